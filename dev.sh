@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The two entry points of the project:
+#   ./dev.sh run    build and start movark_desktop (under Xvfb when there is no display)
+#   ./dev.sh test   build the test build and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc)
+
+install_deps() {
+  bash scripts/install-deps.sh
+  if [ -f renderer/package-lock.json ]; then
+    (cd renderer && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; })
+  fi
+  if [ -f tests/package-lock.json ]; then
+    (cd tests && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; })
+  fi
+}
+
+cmd_run() {
+  install_deps
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release --target movark_desktop -j "$jobs"
+  if [ -n "${DISPLAY:-}" ]; then
+    exec build/release/desktop/movark_desktop "$@"
+  fi
+  bash scripts/run-headless.sh build/release/desktop/movark_desktop "$@"
+}
+
+cmd_test() {
+  install_deps
+  local build=build/test
+  mkdir -p "$build"
+  bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOVARK_TEST_BUILD=ON \
+    -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
+    -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
+  cmake --build "$build" -j "$jobs"
+  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+case "${1:-}" in
+  run) shift; cmd_run "$@" ;;
+  test) shift; cmd_test "$@" ;;
+  *) echo "usage: ./dev.sh run | test" >&2; exit 2 ;;
+esac

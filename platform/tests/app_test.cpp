@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "platform/testing/memory_backend.h"
+
+using platform::Acl;
+using platform::Json;
+using platform::testing::TestApp;
+
+namespace {
+
+const char* kOwnPage = "own://localhost/index.html";
+
+struct Counter {
+  int calls = 0;
+};
+
+TestApp make_app(Acl acl, std::shared_ptr<Counter> counter) {
+  return TestApp([&](platform::Builder& b) {
+    b.register_uri_scheme("own", [](const platform::SchemeRequest&, platform::SchemeResponder& r) {
+      r.respond({});
+    });
+    b.acl(acl);
+    b.manage(counter);
+    b.invoke_handler([](platform::App& app, platform::Invoke& inv) {
+      if (inv.command == "ping") {
+        ++app.state<Counter>().calls;
+        inv.responder.resolve("pong");
+        return true;
+      }
+      if (inv.command == "throws") throw std::runtime_error("body failed");
+      if (inv.command == "drops") return true;  // responder dropped unanswered
+      if (inv.command == "later") {
+        app.runtime().spawn([r = inv.responder] { r.resolve(42); });
+        return true;
+      }
+      return false;
+    });
+  });
+}
+
+Acl grants(std::map<std::string, std::vector<std::string>> g) {
+  Acl acl;
+  acl.grants = std::move(g);
+  return acl;
+}
+
+}  // namespace
+
+TEST(Permission, refused_calls_never_reach_the_handler) {
+  auto counter = std::make_shared<Counter>();
+  TestApp t = make_app(grants({{"ping", {"main"}}}), counter);
+  struct Case {
+    const char* label;
+    const char* url;
+    bool admitted;
+  } cases[] = {
+      {"main", kOwnPage, true},
+      {"widget", kOwnPage, false},
+      {"Main", kOwnPage, false},
+      {"main", "https://evil.example/", false},
+      {"main", "own://localhost.evil/", false},
+      {"main", "own://localhost:8080/", false},
+      {"main", "OWN://localhost/x", true},
+  };
+  for (const auto& c : cases) {
+    int before = counter->calls;
+    auto out = t.invoke(c.label, "ping", Json::object(), c.url);
+    EXPECT_EQ(out.ok, c.admitted) << c.label << " " << c.url;
+    EXPECT_EQ(counter->calls - before, c.admitted ? 1 : 0);
+    if (!c.admitted) EXPECT_EQ(out.error(), "Command ping not allowed by ACL");
+  }
+}
+
+TEST(Permission, own_commands_pass_without_grant_only_in_open_mode) {
+  Acl open;
+  open.mode = Acl::Mode::OwnCommandsOpen;
+  TestApp t = make_app(open, std::make_shared<Counter>());
+  EXPECT_TRUE(t.invoke("any", "ping", Json::object(), kOwnPage).ok);
+  EXPECT_FALSE(t.invoke("any", "ping", Json::object(), "https://x.example/").ok);
+  // Framework commands still need a grant.
+  EXPECT_EQ(t.invoke("any", "plugin:window|minimize", Json::object(), kOwnPage).error(),
+            "Command plugin:window|minimize not allowed by ACL");
+}
+
+TEST(Invoke, every_call_gets_exactly_one_answer) {
+  Acl acl = grants({{"ping", {"main"}}, {"throws", {"main"}}, {"drops", {"main"}},
+                    {"later", {"main"}}, {"unknown", {"main"}}});
+  TestApp t = make_app(acl, std::make_shared<Counter>());
+  EXPECT_EQ(t.invoke("main", "throws", {}, kOwnPage).error(), "body failed");
+  auto dropped = t.invoke("main", "drops", {}, kOwnPage);
+  EXPECT_TRUE(dropped.answered);
+  EXPECT_FALSE(dropped.ok);
+  EXPECT_EQ(t.invoke("main", "unknown", {}, kOwnPage).error(), "Command unknown not found");
+  auto later = t.invoke("main", "later", {}, kOwnPage);
+  EXPECT_TRUE(later.ok);
+  EXPECT_EQ(later.value, 42);
+}
+
+TEST(Events, emit_reaches_listeners_of_the_target_window_only) {
+  Acl acl = grants({{"plugin:event|listen", {"main", "widget"}},
+                    {"plugin:event|emit", {"main", "widget"}},
+                    {"plugin:event|emit_to", {"main", "widget"}}});
+  TestApp t = make_app(acl, std::make_shared<Counter>());
+  ASSERT_TRUE(t.app().create_window({.label = "main", .url = kOwnPage}));
+  ASSERT_TRUE(t.app().create_window({.label = "widget", .url = kOwnPage}));
+  t.listen("main", "widget:data");
+  t.listen("widget", "widget:data");
+  EXPECT_TRUE(t.invoke("widget", "plugin:event|emit_to",
+                       {{"target", "main"}, {"event", "widget:data"}, {"payload", 1}})
+                  .ok);
+  t.app().emit("widget:data", 2);
+  auto main_events = t.events("main");
+  auto widget_events = t.events("widget");
+  ASSERT_EQ(main_events.size(), 2u);
+  EXPECT_EQ(main_events[0].second, 1);
+  EXPECT_EQ(main_events[1].second, 2);
+  ASSERT_EQ(widget_events.size(), 1u);
+  // A reload drops the page's listeners.
+  t.backend().window("main")->options.on_navigation = nullptr;
+  t.app().get_window("main")->reload();
+  t.app().emit("widget:data", 3);
+  EXPECT_EQ(t.events("main").size(), 2u);
+}
+
+TEST(Windows, close_can_be_prevented_by_the_event_handler) {
+  TestApp t = make_app(Acl{}, std::make_shared<Counter>());
+  auto w = t.app().create_window({.label = "main", .url = kOwnPage});
+  ASSERT_TRUE(w);
+  bool hide_instead = true;
+  (*w)->on_window_event([&](platform::Window& win, const platform::WindowEvent& e) {
+    if (e.kind == platform::WindowEventKind::CloseRequested && hide_instead) {
+      e.close->prevent();
+      win.hide();
+    }
+  });
+  EXPECT_TRUE(t.backend().request_close("main"));
+  EXPECT_FALSE(t.backend().window("main")->visible);
+  hide_instead = false;
+  EXPECT_FALSE(t.backend().request_close("main"));
+  EXPECT_EQ(t.app().get_window("main"), nullptr);
+  EXPECT_TRUE(t.app().create_window({.label = "dup"}).ok());
+  EXPECT_FALSE(t.app().create_window({.label = "dup"}).ok());
+}
