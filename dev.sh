@@ -39,8 +39,16 @@ cmd_test() {
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+cmd_bench() {
+  install_deps
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release -j "$jobs"
+  for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done
+}
+
 case "${1:-}" in
+  bench) shift; cmd_bench "$@" ;;
   run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
-  *) echo "usage: ./dev.sh run | test" >&2; exit 2 ;;
+  *) echo "usage: ./dev.sh run | test | bench" >&2; exit 2 ;;
 esac
