@@ -1,0 +1,134 @@
+#include "desktop/config/app_context.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "build_options.h"
+
+namespace movark::config {
+
+namespace {
+
+struct Directive {
+  const char* name;
+  std::vector<std::string> sources;
+};
+
+std::string join_policy(const std::vector<Directive>& directives) {
+  std::string out;
+  for (const auto& d : directives) {
+    if (!out.empty()) out += "; ";
+    out += d.name;
+    for (const auto& s : d.sources) out += " " + s;
+  }
+  return out;
+}
+
+std::vector<Directive> production_directives() {
+  const std::string site = build_options::kSiteHost;
+  const std::string api = build_options::kApiHost;
+  std::vector<std::string> connect = {"'self'", https_origin(site), "https://*." + site,
+                                      "wss://" + site, "wss://*." + site};
+  // A separately configured API host must be reachable too.
+  if (api != site && api.size() > site.size() + 1 &&
+      api.compare(api.size() - site.size() - 1, std::string::npos, "." + site) != 0)
+    connect.insert(connect.begin() + 1, https_origin(api));
+  return {
+      {"default-src", {"'self'"}},
+      {"script-src", {"'self'"}},
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+      {"style-src-elem", {"'self'", "'unsafe-inline'"}},
+      {"img-src",
+       {"'self'", "asset:", "http://asset.localhost", "data:", https_origin(site),
+        "https://*." + site, std::string("https://*.") + build_options::kMapTileHost,
+        https_origin(build_options::kAvatarHost),
+        std::string("https://*.") + build_options::kUserContentHost,
+        https_origin(build_options::kStockImageHost)}},
+      {"connect-src", connect},
+      {"font-src", {"'self'", "data:"}},
+      {"frame-src", {"'none'"}},
+      {"object-src", {"'none'"}},
+      {"base-uri", {"'self'"}},
+      {"form-action", {"'self'"}},
+  };
+}
+
+void insert_after(std::vector<std::string>& sources, const std::string& anchor,
+                  std::initializer_list<const char*> added) {
+  auto it = std::find(sources.begin(), sources.end(), anchor);
+  it = it == sources.end() ? sources.end() : it + 1;
+  sources.insert(it, added.begin(), added.end());
+}
+
+}  // namespace
+
+std::string https_origin(const std::string& host) { return "https://" + host; }
+
+std::string production_csp() { return join_policy(production_directives()); }
+
+std::string development_csp() {
+  auto directives = production_directives();
+  for (auto& d : directives) {
+    if (std::string(d.name) == "img-src")
+      insert_after(d.sources, "data:", {"http://localhost:*", "http://127.0.0.1:*"});
+    if (std::string(d.name) == "connect-src")
+      insert_after(d.sources, "'self'",
+                   {"http://localhost:*", "http://127.0.0.1:*", "ws://localhost:*", "ws://127.0.0.1:*"});
+  }
+  return join_policy(directives);
+}
+
+platform::Json updater_config() {
+  // nlohmann::json keeps keys sorted, which is also their configured order.
+  return {
+      {"endpoints", {https_origin(build_options::kSiteHost) + "/downloads/masaustu/latest.json"}},
+      {"pubkey", build_options::kUpdaterPubkey},
+      {"windows", {{"installMode", "quiet"}}},
+  };
+}
+
+platform::Image make_default_window_icon() {
+  // A grey "M" on white, fully opaque.
+  static const char* rows[16] = {
+      "................", "................", "..##........##..", "..###......###..",
+      "..####....####..", "..##.##..##.##..", "..##..####..##..", "..##...##...##..",
+      "..##........##..", "..##........##..", "..##........##..", "..##........##..",
+      "..##........##..", "..##........##..", "................", "................",
+  };
+  platform::Image icon;
+  icon.width = 16;
+  icon.height = 16;
+  icon.rgba.reserve(16 * 16 * 4);
+  for (const char* row : rows) {
+    for (int x = 0; x < 16; ++x) {
+      uint8_t v = row[x] == '#' ? 0x5A : 0xFF;
+      icon.rgba.insert(icon.rgba.end(), {v, v, v, 0xFF});
+    }
+  }
+  return icon;
+}
+
+std::unique_ptr<AppContext> build_app_context() {
+  auto context = std::make_unique<AppContext>();
+  AppConfig& c = context->config;
+  c.product_name = kProductName;
+  c.main_binary_name = "Movark";
+  c.version = kVersion;
+  c.identifier = kIdentifier;
+  c.csp = production_csp();
+  c.dev_csp = development_csp();
+  c.dev_url = "http://localhost:8890/";
+  c.frontend_dist = "../renderer/out";
+  c.bundle_icons = {"icons/icon.ico"};
+  c.plugins = platform::Json::object();
+  c.plugins["updater"] = updater_config();
+
+  context->package_info = PackageInfo{"Movark", SemVer{1, 0, 21}, "Movark",
+                                      "Movark Masaustu Yonetim Uygulamasi", "movark-desktop"};
+  context->default_window_icon = make_default_window_icon();
+  context->permission_manifests.emplace("__app-acl__", app_acl_manifest());
+  context->command_grants = resolved_command_grants();
+  return context;
+}
+
+}  // namespace movark::config
