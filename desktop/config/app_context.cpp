@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "build_options.h"
+#include "desktop/config/embedded_asset_store.h"
 
 namespace movark::config {
 
@@ -126,6 +127,7 @@ std::unique_ptr<AppContext> build_app_context() {
   context->package_info = PackageInfo{"Movark", SemVer{1, 0, 21}, "Movark",
                                       "Movark Masaustu Yonetim Uygulamasi", "movark-desktop"};
   context->default_window_icon = make_default_window_icon();
+  context->assets = std::make_shared<const EmbeddedAssetStore>(embedded_files(), c.csp);
   context->permission_manifests.emplace("__app-acl__", app_acl_manifest());
   context->command_grants = resolved_command_grants();
   return context;

@@ -46,7 +46,7 @@ struct AppContext {
   AppConfig config;
   PackageInfo package_info;
   platform::Image default_window_icon;
-  std::shared_ptr<const EmbeddedAssetStore> assets;  // null until the web build is embedded
+  std::shared_ptr<const EmbeddedAssetStore> assets;
   std::map<std::string, PermissionManifest> permission_manifests;
   std::map<std::string, std::vector<CommandGrant>> command_grants;
 };

@@ -4,6 +4,7 @@
 
 #include "build_options.h"
 #include "desktop/config/app_context.h"
+#include "desktop/config/embedded_asset_store.h"
 #include "platform/testing/memory_backend.h"
 
 using movark::config::build_app_context;
@@ -138,6 +139,10 @@ TEST(AppConfig, carries_identity_policies_and_updater_settings) {
   EXPECT_EQ(updater["windows"]["installMode"], "quiet");
   EXPECT_EQ(updater["pubkey"].get<std::string>().size(), 152u);
   EXPECT_EQ(context->package_info.version.patch, 21u);
+  ASSERT_TRUE(context->assets);
+  EXPECT_TRUE(context->assets->get("/index.html").has_value());
+  // Pages always get the production policy, never the development one.
+  EXPECT_EQ(context->assets->csp(), c.csp);
   const auto& icon = context->default_window_icon;
   ASSERT_EQ(icon.rgba.size(), 1024u);
   for (size_t i = 3; i < icon.rgba.size(); i += 4) EXPECT_EQ(icon.rgba[i], 0xFF);
