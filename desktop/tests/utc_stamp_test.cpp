@@ -39,7 +39,9 @@ TEST(UtcStamp, accepts_only_the_two_zulu_forms_without_range_checks) {
   for (const auto& [text, ok] : cases) {
     auto got = parse_utc_stamp(text);
     EXPECT_EQ(got.has_value(), ok) << text;
-    if (ok && got) EXPECT_EQ(*got, text);
+    if (ok && got) {
+      EXPECT_EQ(*got, text);
+    }
   }
 }
 
