@@ -13,6 +13,7 @@ std::string_view bridge_script();
 inline constexpr const char* kBridgeHandlerName = "__native__";
 inline constexpr const char* kBridgeWorldName = "native-bridge";
 // Prefix that makes the script act as the relay in the isolated world.
-inline constexpr std::string_view kBridgeRelayPrefix = "globalThis.__nativeBridgeRole = \"relay\";\n";
+inline constexpr std::string_view kBridgeRelayPrefix =
+    "globalThis.__nativeBridgeRole = \"relay\";\n";
 
 }  // namespace platform

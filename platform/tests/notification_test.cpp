@@ -1,6 +1,7 @@
+#include "platform/plugins/notification.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/plugins/notification.h"
 #include "platform/testing/memory_backend.h"
 
 using platform::Json;
@@ -12,9 +13,8 @@ const char* kPage = "own://localhost/index.html";
 
 TestApp make_app() {
   return TestApp([](platform::Builder& b) {
-    b.register_uri_scheme("own", [](const platform::SchemeRequest&, platform::SchemeResponder& r) {
-      r.respond({});
-    });
+    b.register_uri_scheme(
+        "own", [](const platform::SchemeRequest&, platform::SchemeResponder& r) { r.respond({}); });
     platform::Acl acl;
     for (const char* c : {"is_permission_granted", "request_permission", "notify"})
       acl.grants[std::string("plugin:notification|") + c] = {"main"};
@@ -39,13 +39,14 @@ TEST(NotificationPlugin, permission_is_granted_and_notify_reaches_the_backend) {
 
 TEST(NotificationPlugin, notify_refuses_malformed_options_without_showing) {
   TestApp t = make_app();
-  for (const Json& args : {Json::object(), Json{{"options", "x"}}, Json{{"options", {{"body", "b"}}}},
-                           Json{{"options", {{"title", 3}}}},
-                           Json{{"options", {{"title", "t"}, {"body", 1}}}}}) {
+  for (const Json& args :
+       {Json::object(), Json{{"options", "x"}}, Json{{"options", {{"body", "b"}}}},
+        Json{{"options", {{"title", 3}}}}, Json{{"options", {{"title", "t"}, {"body", 1}}}}}) {
     auto out = t.invoke("main", "plugin:notification|notify", args, kPage);
     EXPECT_FALSE(out.ok) << args.dump();
   }
   EXPECT_TRUE(t.backend().notifications.empty());
-  EXPECT_FALSE(t.invoke("widget", "plugin:notification|notify",
-                        Json{{"options", {{"title", "t"}}}}, kPage).ok);
+  EXPECT_FALSE(
+      t.invoke("widget", "plugin:notification|notify", Json{{"options", {{"title", "t"}}}}, kPage)
+          .ok);
 }
