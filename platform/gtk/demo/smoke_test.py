@@ -125,6 +125,15 @@ def scenario(d, env, shot):
     """)
     check("a channel delivers every message in order", got, {"n": 200, "inOrder": True, "count": 200})
 
+    d.run("""
+      __native__.window.onResized(e => { window.__sizes = (window.__sizes || []).concat([e.payload]); })
+        .then(() => done(1));
+    """)
+    d.s("POST", "/window/rect", {"width": 700, "height": 520})
+    wait_until("a resize event", lambda: d.eval("(window.__sizes || []).length") > 0, 10)
+    check("a resize of the window reaches the page", d.eval("window.__sizes.slice(-1)[0]"),
+          {"width": 700, "height": 520})
+
     check("window state query", invoke(d, "plugin:window|is_maximized"), {"ok": True, "value": False})
     check("notification permission", invoke(d, "plugin:notification|is_permission_granted"),
           {"ok": True, "value": True})
