@@ -1,0 +1,218 @@
+// The page bridge: injected at document start into the top frame of every page
+// served by the program's own scheme ("<scheme>://localhost/*"), never into
+// other pages or frames.
+//
+// It runs twice per page, once in each script world:
+//   relay  an isolated world (globalThis.__nativeBridgeRole === "relay"). Only
+//          this world can reach the native message handler, so a page of
+//          another origin (an iframe, say) can never send a command.
+//   page   the page's own world. Defines window.__native__ (below).
+// The two worlds share only the DOM; they talk through CustomEvents on
+// `document` whose `detail` is always JSON text.
+//
+// window.__native__
+//   invoke(cmd, args = {}) -> Promise
+//       args must be a plain JSON object. Resolves with the command's answer.
+//       Rejects with the native error text itself (a string, not an Error),
+//       e.g. "Command x not allowed by ACL".
+//   Channel: new Channel(onmessage?) has `id`, `onmessage`, and serialises
+//       (JSON.stringify) as "__CHANNEL__:<id>". Pass it inside invoke args;
+//       its messages reach `onmessage` in the order the native side sent them.
+//   listen(event, handler) -> Promise<unlisten()>
+//       invokes "plugin:event|listen" {event, handler: "__CHANNEL__:<id>"},
+//       which answers the event id; handler receives {event, id, payload}.
+//       unlisten() invokes "plugin:event|unlisten" {event, eventId}.
+//   emit(event, payload)            -> "plugin:event|emit" {event, payload}
+//   emitTo(target, event, payload)  -> "plugin:event|emit_to" {target, event, payload}
+//   window.minimize() / toggleMaximize() / isMaximized() / close() /
+//       startDragging()             -> "plugin:window|<command>"
+//   window.onResized(handler)       -> listen("native://resize"); payload
+//       {width, height}: the window's new inner size in physical pixels.
+//   notification.isPermissionGranted() -> "plugin:notification|is_permission_granted"
+//   notification.requestPermission()   -> "plugin:notification|request_permission"
+//   notification.sendNotification({title, body})
+//                                      -> "plugin:notification|notify" {options}
+//   Drag regions: a left mouse press on an element that itself carries the
+//   attribute `data-drag-region` starts moving the window
+//   ("plugin:window|start_dragging"); a double press toggles maximising
+//   ("plugin:window|internal_toggle_maximize"). Children do not inherit it.
+//
+// Wire (between the worlds, then to the native side):
+//   page -> relay  "__native__:call"    {id, cmd, args}   (cancelled by the relay
+//                                         when it takes the call)
+//   relay -> native postMessage('{"cmd":..., "args":{...}}'), answered with the
+//                                         value or an error message
+//   relay -> page  "__native__:reply"   {id, ok: true, value} | {id, ok: false, error}
+//   native -> page "__native__:message" {kind: "channel", id, message}
+(function () {
+  "use strict";
+  var CALL = "__native__:call";
+  var REPLY = "__native__:reply";
+  var MESSAGE = "__native__:message";
+  var doc = globalThis.document;
+  if (!doc) return;
+
+  // Returns false when a listener cancelled the event.
+  function send(name, text, cancelable) {
+    return doc.dispatchEvent(new CustomEvent(name, { detail: text, cancelable: !!cancelable }));
+  }
+
+  function parse(text) {
+    if (typeof text !== "string") return undefined;
+    try {
+      return JSON.parse(text);
+    } catch (_) {
+      return undefined;
+    }
+  }
+
+  if (globalThis.__nativeBridgeRole === "relay") {
+    var handlers = globalThis.webkit && globalThis.webkit.messageHandlers;
+    var native = handlers && handlers.__native__;
+    if (!native || globalThis.__nativeRelayDeliver) return;
+    doc.addEventListener(CALL, function (e) {
+      var call = parse(e.detail);
+      if (!call || typeof call.id !== "number") return;
+      e.preventDefault();  // tells the page the call was taken
+      var answer = function (ok, value) {
+        send(REPLY, JSON.stringify(ok ? { id: call.id, ok: true, value: value === undefined ? null : value }
+                                      : { id: call.id, ok: false, error: value }));
+      };
+      Promise.resolve()
+        .then(function () {
+          return native.postMessage(JSON.stringify({ cmd: call.cmd, args: call.args }));
+        })
+        .then(
+          function (value) { answer(true, value); },
+          function (err) {
+            answer(false, err && typeof err.message === "string" ? err.message : String(err));
+          });
+    });
+    // The native side calls this with the JSON text of one message.
+    globalThis.__nativeRelayDeliver = function (text) {
+      if (typeof text === "string") send(MESSAGE, text);
+    };
+    return;
+  }
+
+  if (globalThis.__native__) return;
+  var pending = new Map();
+  var channels = new Map();
+  var nextCall = 1;
+  var nextChannel = 1;
+
+  doc.addEventListener(REPLY, function (e) {
+    var reply = parse(e.detail);
+    if (!reply || !pending.has(reply.id)) return;
+    var p = pending.get(reply.id);
+    pending.delete(reply.id);
+    if (reply.ok) p.resolve(reply.value);
+    else p.reject(reply.error);
+  });
+
+  doc.addEventListener(MESSAGE, function (e) {
+    var m = parse(e.detail);
+    if (!m || m.kind !== "channel") return;
+    var channel = channels.get(m.id);
+    if (channel && typeof channel.onmessage === "function") channel.onmessage(m.message);
+  });
+
+  function Channel(onmessage) {
+    this.id = nextChannel++;
+    this.onmessage = onmessage;
+    channels.set(this.id, this);
+  }
+  Channel.prototype.toJSON = function () {
+    return "__CHANNEL__:" + this.id;
+  };
+
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      if (typeof cmd !== "string" || cmd === "") return reject("invalid command name");
+      if (args === undefined) args = {};
+      if (args === null || typeof args !== "object" || Array.isArray(args))
+        return reject("invalid args for command " + cmd + ": expected an object");
+      var id = nextCall++;
+      var text;
+      try {
+        text = JSON.stringify({ id: id, cmd: cmd, args: args });
+      } catch (err) {
+        return reject("invalid args for command " + cmd + ": " + (err && err.message));
+      }
+      pending.set(id, { resolve: resolve, reject: reject });
+      if (send(CALL, text, true)) {
+        // Nobody took the call: this page has no native side.
+        pending.delete(id);
+        reject("native bridge unavailable");
+      }
+    });
+  }
+
+  function listen(event, handler) {
+    var channel = new Channel(function (message) {
+      handler(message);
+    });
+    return invoke("plugin:event|listen", { event: event, handler: channel }).then(
+      function (eventId) {
+        return function unlisten() {
+          channels.delete(channel.id);
+          return invoke("plugin:event|unlisten", { event: event, eventId: eventId });
+        };
+      },
+      function (err) {
+        channels.delete(channel.id);
+        throw err;
+      });
+  }
+
+  function windowCommand(name) {
+    return function () {
+      return invoke("plugin:window|" + name);
+    };
+  }
+
+  doc.addEventListener("mousedown", function (e) {
+    var target = e.target;
+    if (e.button !== 0 || !target || typeof target.hasAttribute !== "function") return;
+    if (!target.hasAttribute("data-drag-region")) return;
+    e.preventDefault();
+    var cmd = e.detail === 2 ? "internal_toggle_maximize" : "start_dragging";
+    invoke("plugin:window|" + cmd).catch(function () {});
+  });
+
+  var api = {
+    invoke: invoke,
+    Channel: Channel,
+    listen: listen,
+    emit: function (event, payload) {
+      return invoke("plugin:event|emit", { event: event, payload: payload });
+    },
+    emitTo: function (target, event, payload) {
+      return invoke("plugin:event|emit_to", { target: target, event: event, payload: payload });
+    },
+    window: {
+      minimize: windowCommand("minimize"),
+      toggleMaximize: windowCommand("toggle_maximize"),
+      isMaximized: windowCommand("is_maximized"),
+      close: windowCommand("close"),
+      startDragging: windowCommand("start_dragging"),
+      onResized: function (handler) {
+        return listen("native://resize", handler);
+      },
+    },
+    notification: {
+      isPermissionGranted: function () {
+        return invoke("plugin:notification|is_permission_granted");
+      },
+      requestPermission: function () {
+        return invoke("plugin:notification|request_permission");
+      },
+      sendNotification: function (options) {
+        return invoke("plugin:notification|notify", { options: options });
+      },
+    },
+  };
+  Object.freeze(api.window);
+  Object.freeze(api.notification);
+  Object.defineProperty(globalThis, "__native__", { value: Object.freeze(api), enumerable: false });
+})();

@@ -1,0 +1,89 @@
+#pragma once
+// Shared between the GTK backend's files; not for programs.
+//
+// Thread rule: GTK and WebKit are touched only on the UI thread (the thread
+// that made the backend and runs its loop). Other threads reach it only through
+// GtkBackend::post, which queues without blocking; queued tasks run in order.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/app.h"
+#include "platform/gtk/gtk_backend.h"
+
+namespace platform::gtk {
+
+class GtkBackend final : public Backend {
+ public:
+  explicit GtkBackend(GtkBackendOptions options);
+  ~GtkBackend() override;
+
+  void register_scheme(const std::string& scheme, SchemeHandler handler) override;
+  void add_page_script(const std::string& script) override;
+  void attach(App& app) override;
+  int run(std::function<void()> on_ready) override;
+  void request_exit(int code) override;
+  void post(std::function<void()> task) override;
+  bool is_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
+  std::vector<Monitor> monitors() const override;
+  Result<std::unique_ptr<NativeTray>> create_tray(const TraySpec& spec,
+                                                  TrayHandlers handlers) override;
+  void show_notification(const std::string& title, const std::string& body) override;
+
+  App& app() { return *app_; }
+  const GtkBackendOptions& options() const { return options_; }
+  WebKitWebContext* context() { return context_; }
+  // A fresh content manager with the bridge, the relay and the plug-in
+  // scripts, and the command handler of the isolated world.
+  WebKitUserContentManager* new_content_manager();
+
+  // Web views handed to a WebDriver session come from here (automation only).
+  void track_view(WebKitWebView* view, bool alive);
+
+ private:
+  static gboolean drain(gpointer self);
+  void create_context();
+
+  GtkBackendOptions options_;
+  App* app_ = nullptr;
+  std::thread::id ui_thread_;
+  GMainLoop* loop_ = nullptr;
+  std::optional<int> exit_code_;
+
+  std::mutex queue_mutex_;  // guards queue_ and drain_scheduled_
+  std::deque<std::function<void()>> queue_;
+  bool drain_scheduled_ = false;
+
+  std::vector<std::pair<std::string, SchemeHandler>> schemes_;
+  std::vector<std::string> page_scripts_;
+  WebKitWebContext* context_ = nullptr;
+  std::vector<WebKitUserScript*> user_scripts_;
+  std::vector<WebKitWebView*> views_;  // alive, in creation order
+};
+
+// webkit_scheme.cpp: answers one request of a registered scheme.
+void serve_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& handler);
+
+// webkit_bridge.cpp: page calls in, messages out.
+void connect_bridge(GtkBackend& backend, WebKitUserContentManager* ucm, WebKitWebView* view,
+                    const std::string& window_label);
+void send_to_page(WebKitWebView* view, const Json& message);
+
+// gtk_window.cpp
+Result<std::unique_ptr<NativeWindow>> make_web_window(GtkBackend& backend,
+                                                      const WindowOptions& options);
+
+// gtk_tray.cpp
+Result<std::unique_ptr<NativeTray>> make_status_icon_tray(const TraySpec& spec,
+                                                          TrayHandlers handlers);
+
+// RGBA image as a pixbuf (new reference), or null for an empty image.
+GdkPixbuf* pixbuf_from_image(const Image& image);
+
+}  // namespace platform::gtk

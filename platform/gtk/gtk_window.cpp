@@ -1,0 +1,375 @@
+// One GtkWindow holding one WebKitWebView: window options, window events,
+// the navigation guard, permission requests and the context menu.
+#include <cmath>
+
+#include "platform/gtk/gtk_internal.h"
+
+namespace platform::gtk {
+
+namespace {
+
+constexpr const char* kResizeEvent = "native://resize";
+
+class WebWindow final : public NativeWindow {
+ public:
+  WebWindow(GtkBackend& backend, const WindowOptions& options);
+  ~WebWindow() override;
+
+  void show() override { gtk_widget_show_all(window_); }
+  void hide() override { gtk_widget_hide(window_); }
+  void set_focus() override { gtk_window_present(win()); }
+  void minimize() override { gtk_window_iconify(win()); }
+  void unminimize() override { gtk_window_deiconify(win()); }
+  void toggle_maximize() override {
+    if (is_maximized()) {
+      gtk_window_unmaximize(win());
+    } else {
+      gtk_window_maximize(win());
+    }
+  }
+  bool is_maximized() const override { return gtk_window_is_maximized(win()); }
+  bool is_minimized() const override { return state() & GDK_WINDOW_STATE_ICONIFIED; }
+  bool is_visible() const override { return gtk_widget_get_visible(window_); }
+  bool is_focused() const override { return gtk_window_is_active(win()); }
+  void close() override;
+  void destroy() override;
+  void start_dragging() override;
+  void set_title(const std::string& title) override { gtk_window_set_title(win(), title.c_str()); }
+  void set_always_on_top(bool on) override { gtk_window_set_keep_above(win(), on); }
+  void set_theme(std::optional<Theme> theme) override;
+  void set_overlay_icon(std::optional<Image> icon) override { overlay_icon_ = std::move(icon); }
+  Result<void> set_zoom(double factor) override;
+  void set_position(PhysicalPosition p) override {
+    int scale = gtk_widget_get_scale_factor(window_);
+    gtk_window_move(win(), p.x / scale, p.y / scale);
+  }
+  PhysicalPosition outer_position() const override { return frame().position; }
+  PhysicalSize outer_size() const override { return frame().size; }
+  void navigate(const std::string& url) override { webkit_web_view_load_uri(view_, url.c_str()); }
+  void reload() override { webkit_web_view_reload(view_); }
+  std::string current_url() const override {
+    const char* uri = webkit_web_view_get_uri(view_);  // null before loading begins
+    return uri ? uri : "";
+  }
+  void send_to_page(const Json& message) override {
+    if (!destroyed_) gtk::send_to_page(view_, message);
+  }
+  Result<void> set_context_menu_enabled(bool enabled) override {
+    context_menu_enabled_ = enabled;
+    return {};
+  }
+  // WebKitGTK binds almost no browser keys of its own; nothing to turn off.
+  Result<void> set_browser_accelerator_keys_enabled(bool) override { return {}; }
+  Result<void> set_permission_handler(PermissionHandler handler) override {
+    permission_handler_ = std::move(handler);
+    return {};
+  }
+
+ private:
+  GtkWindow* win() const { return GTK_WINDOW(window_); }
+  GdkWindowState state() const {
+    GdkWindow* gdk = gtk_widget_get_window(window_);
+    return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+  }
+  Rect frame() const;
+  void deliver(const WindowEvent& event) { backend_.app().deliver_window_event(label_, event); }
+  void disconnect();
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroyed(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer self);
+  static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
+
+  GtkBackend& backend_;
+  std::string label_;
+  NavigationHandler on_navigation_;
+  NewWindowHandler on_new_window_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool destroyed_ = false;
+  bool context_menu_enabled_ = true;
+  PermissionHandler permission_handler_;
+  std::optional<Image> overlay_icon_;  // no taskbar overlay on X11; kept only
+  PhysicalSize last_size_;
+  PhysicalPosition last_position_;
+};
+
+WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
+    : backend_(backend),
+      label_(o.label),
+      on_navigation_(o.on_navigation),
+      on_new_window_(o.on_new_window) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = win();
+  gtk_window_set_title(w, o.title.c_str());
+  gtk_window_set_default_size(w, static_cast<int>(o.inner_size.width),
+                              static_cast<int>(o.inner_size.height));
+  gtk_window_set_resizable(w, o.resizable);
+  gtk_window_set_decorated(w, o.decorations);
+  gtk_window_set_deletable(w, o.closable);
+  gtk_window_set_skip_taskbar_hint(w, o.skip_taskbar);
+  gtk_window_set_skip_pager_hint(w, o.skip_taskbar);
+  gtk_window_set_keep_above(w, o.always_on_top);
+  if (o.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(o.min_inner_size->width);
+    hints.min_height = static_cast<int>(o.min_inner_size->height);
+    gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (o.icon) {
+    if (GdkPixbuf* icon = pixbuf_from_image(*o.icon)) {
+      gtk_window_set_icon(w, icon);
+      g_object_unref(icon);
+    }
+  }
+  if (o.transparent) {
+    GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_));
+    if (visual) gtk_widget_set_visual(window_, visual);
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+  if (o.theme) set_theme(o.theme);
+
+  WebKitUserContentManager* ucm = backend.new_content_manager();
+  WebKitSettings* settings = webkit_settings_new();
+  // Clipboard reads go through the permission request, never granted wholesale.
+  g_object_set(settings, "javascript-can-access-clipboard", FALSE, "enable-developer-extras", FALSE,
+               nullptr);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", backend.context(), "user-content-manager", ucm,
+      "settings", settings, "is-controlled-by-automation", backend.options().automation, nullptr));
+  connect_bridge(backend, ucm, view_, label_);
+  g_object_unref(settings);
+  g_object_unref(ucm);
+  if (o.background_color || o.transparent) {
+    Rgba c = o.background_color.value_or(Rgba{0, 0, 0, 0});
+    GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+    webkit_web_view_set_background_color(view_, &rgba);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroyed), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  backend.track_view(view_, true);
+
+  if (o.center) {
+    gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  } else if (o.position) {
+    set_position(*o.position);
+  }
+  if (o.fullscreen) gtk_window_fullscreen(w);
+  if (!o.url.empty()) navigate(o.url);
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (o.visible) {
+    gtk_window_set_focus_on_map(w, o.focused);
+    gtk_widget_show(window_);
+    if (o.focused) gtk_window_present(w);
+  }
+}
+
+WebWindow::~WebWindow() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  disconnect();
+  gtk_widget_destroy(window_);
+}
+
+void WebWindow::disconnect() {
+  backend_.track_view(view_, false);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+Rect WebWindow::frame() const {
+  int scale = gtk_widget_get_scale_factor(window_);
+  GdkRectangle r{};
+  if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
+    gdk_window_get_frame_extents(gdk, &r);
+  } else {
+    gtk_window_get_position(win(), &r.x, &r.y);
+    gtk_window_get_size(win(), &r.width, &r.height);
+  }
+  return Rect{{r.x * scale, r.y * scale}, {r.width * scale, r.height * scale}};
+}
+
+void WebWindow::close() {
+  if (destroyed_) return;
+  CloseRequest request;
+  WindowEvent event{WindowEventKind::CloseRequested, &request};
+  deliver(event);
+  if (!request.prevented()) destroy();
+}
+
+void WebWindow::destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  deliver(WindowEvent{WindowEventKind::Destroyed});
+  disconnect();
+  gtk_widget_destroy(window_);
+  backend_.app().window_destroyed(label_);  // frees this object later
+}
+
+void WebWindow::start_dragging() {
+  // The page's press is already over: take the pointer where it is now.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(win(), 1, x, y, GDK_CURRENT_TIME);
+}
+
+void WebWindow::set_theme(std::optional<Theme> theme) {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+               theme == Theme::Dark ? TRUE : FALSE, nullptr);
+}
+
+Result<void> WebWindow::set_zoom(double factor) {
+  if (!std::isfinite(factor) || factor <= 0) return make_error("invalid zoom factor");
+  webkit_web_view_set_zoom_level(view_, factor);
+  return {};
+}
+
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebWindow*>(self)->close();
+  return TRUE;  // destroyed by close() unless prevented
+}
+
+void WebWindow::on_destroyed(GtkWidget*, gpointer data) {
+  // GTK destroyed the window on its own (not through destroy()).
+  auto* self = static_cast<WebWindow*>(data);
+  if (self->destroyed_) return;
+  self->destroyed_ = true;
+  self->deliver(WindowEvent{WindowEventKind::Destroyed});
+  self->disconnect();
+  self->backend_.app().window_destroyed(self->label_);
+}
+
+gboolean WebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* ev, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  int scale = gtk_widget_get_scale_factor(widget);
+  PhysicalSize size{ev->width * scale, ev->height * scale};
+  PhysicalPosition position = self->frame().position;
+  if (position != self->last_position_) {
+    self->last_position_ = position;
+    WindowEvent event{WindowEventKind::Moved};
+    event.position = position;
+    self->deliver(event);
+  }
+  if (size != self->last_size_) {
+    self->last_size_ = size;
+    WindowEvent event{WindowEventKind::Resized};
+    event.size = size;
+    self->deliver(event);
+    self->backend_.app().emit_to(self->label_, kResizeEvent,
+                                 Json{{"width", size.width}, {"height", size.height}});
+  }
+  return FALSE;
+}
+
+gboolean WebWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
+  static_cast<WebWindow*>(self)->deliver(
+      WindowEvent{event->in ? WindowEventKind::Focused : WindowEventKind::Unfocused});
+  return FALSE;
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* self = static_cast<WebWindow*>(data);
+  // No main-frame flag here: the rule holds for every frame.
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string url = uri ? uri : "";
+  bool allow = false;
+  try {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // The handler may hand the link elsewhere; the program never opens a
+      // window from a page.
+      if (self->on_new_window_) self->on_new_window_(url);
+    } else {
+      allow = !self->on_navigation_ || self->on_navigation_(url);
+    }
+  } catch (...) {
+    allow = false;
+  }
+  if (allow) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+GtkWidget* WebWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  try {
+    if (self->on_new_window_) self->on_new_window_(uri ? uri : "");
+  } catch (...) {
+  }
+  return nullptr;  // refused
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED) self->backend_.app().page_loading(self->label_);
+}
+
+gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer self) {
+  return !static_cast<WebWindow*>(self)->context_menu_enabled_;
+}
+
+gboolean WebWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (!WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) || !self->permission_handler_) return FALSE;
+  PermissionDecision decision = PermissionDecision::Default;
+  try {
+    decision = self->permission_handler_(PermissionKind::ClipboardRead, self->current_url());
+  } catch (...) {
+    decision = PermissionDecision::Deny;
+  }
+  if (decision == PermissionDecision::Default) return FALSE;  // the engine's own answer
+  if (decision == PermissionDecision::Allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+void WebWindow::on_view_close(WebKitWebView*, gpointer self) {
+  // A WebDriver session closing its browsing context.
+  static_cast<WebWindow*>(self)->destroy();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<NativeWindow>> make_web_window(GtkBackend& backend,
+                                                      const WindowOptions& options) {
+  if (!backend.context()) return make_error("backend not attached to an app");
+  return std::unique_ptr<NativeWindow>(std::make_unique<WebWindow>(backend, options));
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,183 @@
+// The page bridge in both of its worlds, with a fake native side.
+// Run: node platform/tests/bridge_test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import vm from "node:vm";
+
+const source = readFileSync(new URL("../bridge/bridge.js", import.meta.url), "utf8");
+
+// An element stand-in for mouse presses: dispatched on `document`, but
+// reporting its own target.
+class Press extends Event {
+  constructor(target, props) {
+    super("mousedown", { cancelable: true });
+    this._target = target;
+    Object.assign(this, props);
+  }
+  get target() {
+    return this._target;
+  }
+}
+const element = (attrs) => ({ hasAttribute: (name) => attrs.includes(name) });
+
+// A page with the relay world, the page world and a scripted native side.
+// `answer(cmd, args)` returns a value, throws (an error message), or returns a
+// promise; every call is recorded.
+function makePage(answer = () => null, { relay = true } = {}) {
+  const document = new EventTarget();
+  const calls = [];
+  const relayWorld = vm.createContext({
+    document,
+    CustomEvent,
+    __nativeBridgeRole: "relay",
+    webkit: {
+      messageHandlers: {
+        __native__: {
+          postMessage(text) {
+            const { cmd, args } = JSON.parse(text);
+            calls.push({ cmd, args });
+            return new Promise((resolve, reject) => {
+              Promise.resolve()
+                .then(() => answer(cmd, args))
+                .then(resolve, (message) => reject(new Error(message)));
+            });
+          },
+        },
+      },
+    },
+  });
+  const pageWorld = vm.createContext({ document, CustomEvent });
+  if (relay) vm.runInContext(source, relayWorld);
+  vm.runInContext(source, pageWorld);
+  const api = pageWorld.__native__;
+  const deliver = (message) => relayWorld.__nativeRelayDeliver(JSON.stringify(message));
+  return { document, api, calls, deliver, pageWorld, relayWorld };
+}
+
+// Values made in the page world have that world's prototypes.
+const plain = (v) => JSON.parse(JSON.stringify(v));
+const tick = () => new Promise((r) => setTimeout(r, 0));
+
+test("invoke resolves with the native answer and sends args as an object", async () => {
+  const page = makePage((cmd, args) => ({ cmd, args }));
+  assert.deepEqual(plain(await page.api.invoke("echo", { a: [1, "ü"] })), { cmd: "echo", args: { a: [1, "ü"] } });
+  assert.deepEqual(plain(await page.api.invoke("bare")), { cmd: "bare", args: {} });
+  assert.equal(await makePage(() => undefined).api.invoke("nothing"), null);
+});
+
+test("a native refusal rejects with the error text itself", async () => {
+  const page = makePage((cmd) => {
+    throw `Command ${cmd} not allowed by ACL`;
+  });
+  await assert.rejects(page.api.invoke("secret"), (e) => e === "Command secret not allowed by ACL");
+});
+
+test("calls that cannot be sent reject without reaching the native side", async () => {
+  const page = makePage();
+  const cyclic = {};
+  cyclic.self = cyclic;
+  for (const [cmd, args] of [["", {}], ["x", null], ["x", [1]], ["x", 3], ["x", cyclic]]) {
+    await assert.rejects(page.api.invoke(cmd, args), (e) => typeof e === "string");
+  }
+  assert.equal(page.calls.length, 0);
+  const lonely = makePage(() => 1, { relay: false });
+  await assert.rejects(lonely.api.invoke("x"), (e) => e === "native bridge unavailable");
+});
+
+test("answers that come back out of order settle their own calls", async () => {
+  const gates = {};
+  const page = makePage((cmd) => new Promise((resolve) => (gates[cmd] = resolve)));
+  const first = page.api.invoke("first");
+  const second = page.api.invoke("second");
+  await tick();
+  gates.second("two");
+  gates.first("one");
+  assert.deepEqual(await Promise.all([first, second]), ["one", "two"]);
+});
+
+test("a channel in args serialises as its reference and gets messages in order", async () => {
+  const page = makePage(() => null);
+  const got = [];
+  const channel = new page.api.Channel((m) => got.push(m));
+  await page.api.invoke("count", { on: channel });
+  const ref = page.calls[0].args.on;
+  assert.match(ref, /^__CHANNEL__:\d+$/);
+  const id = Number(ref.split(":")[1]);
+  for (let i = 1; i <= 5; i++) page.deliver({ kind: "channel", id, message: { n: i } });
+  page.deliver({ kind: "channel", id: id + 100, message: "elsewhere" });
+  page.deliver({ kind: "other", id, message: "not a channel message" });
+  page.relayWorld.__nativeRelayDeliver("{broken");
+  assert.deepEqual(got.map((m) => m.n), [1, 2, 3, 4, 5]);
+});
+
+test("listen registers a channel, delivers the event envelope, and unlisten stops it", async () => {
+  const page = makePage((cmd) => (cmd === "plugin:event|listen" ? 7 : null));
+  const seen = [];
+  const unlisten = await page.api.listen("hello", (e) => seen.push(e));
+  const { cmd, args } = page.calls[0];
+  assert.equal(cmd, "plugin:event|listen");
+  assert.equal(args.event, "hello");
+  const id = Number(args.handler.split(":")[1]);
+  page.deliver({ kind: "channel", id, message: { event: "hello", id: 7, payload: { x: 1 } } });
+  assert.deepEqual(plain(seen), [{ event: "hello", id: 7, payload: { x: 1 } }]);
+  await unlisten();
+  assert.deepEqual(page.calls[1], { cmd: "plugin:event|unlisten", args: { event: "hello", eventId: 7 } });
+  page.deliver({ kind: "channel", id, message: { event: "hello", id: 7, payload: 2 } });
+  assert.equal(seen.length, 1);
+});
+
+test("event, window and notification helpers send the framework commands", async () => {
+  const page = makePage(() => null);
+  const { api } = page;
+  await api.emit("e", { p: 1 });
+  await api.emitTo("main", "e", 2);
+  await api.window.minimize();
+  await api.window.toggleMaximize();
+  await api.window.isMaximized();
+  await api.window.close();
+  await api.notification.isPermissionGranted();
+  await api.notification.requestPermission();
+  await api.notification.sendNotification({ title: "T", body: "B" });
+  assert.deepEqual(
+    page.calls.map((c) => [c.cmd, c.args]),
+    [
+      ["plugin:event|emit", { event: "e", payload: { p: 1 } }],
+      ["plugin:event|emit_to", { target: "main", event: "e", payload: 2 }],
+      ["plugin:window|minimize", {}],
+      ["plugin:window|toggle_maximize", {}],
+      ["plugin:window|is_maximized", {}],
+      ["plugin:window|close", {}],
+      ["plugin:notification|is_permission_granted", {}],
+      ["plugin:notification|request_permission", {}],
+      ["plugin:notification|notify", { options: { title: "T", body: "B" } }],
+    ]);
+});
+
+test("presses on a drag region move or maximise the window; others do nothing", async () => {
+  const page = makePage(() => null);
+  const region = element(["data-drag-region"]);
+  const button = element([]);
+  const cases = [
+    [region, { button: 0, detail: 1 }, "plugin:window|start_dragging"],
+    [region, { button: 0, detail: 2 }, "plugin:window|internal_toggle_maximize"],
+    [region, { button: 2, detail: 1 }, null],
+    [button, { button: 0, detail: 1 }, null],
+  ];
+  for (const [target, props, expected] of cases) {
+    page.calls.length = 0;
+    page.document.dispatchEvent(new Press(target, props));
+    await tick();
+    assert.deepEqual(page.calls.map((c) => c.cmd), expected ? [expected] : [], JSON.stringify(props));
+  }
+});
+
+test("the page world cannot reach the native handler and the api is frozen", () => {
+  const page = makePage();
+  assert.equal(page.pageWorld.webkit, undefined);
+  assert.equal(page.pageWorld.__nativeRelayDeliver, undefined);
+  assert.ok(Object.isFrozen(page.api));
+  // Injecting twice keeps the first instance.
+  vm.runInContext(source, page.pageWorld);
+  assert.equal(page.pageWorld.__native__, page.api);
+});
