@@ -1,15 +1,7 @@
 #include "desktop/src/main/guards.h"
 
 #include "build_options.h"
-
-#if __has_include("platform/url/url.h")
 #include "platform/url/url.h"
-#define MOVARK_HAVE_URL_PARSER 1
-#else
-// Without the URL parser every text counts as unparsable: nothing is internal
-// and nothing is handed out, so every navigation away from the first page is refused.
-#define MOVARK_HAVE_URL_PARSER 0
-#endif
 
 namespace movark::shell {
 
@@ -21,8 +13,6 @@ const std::array<std::string, 3>& allowed_link_hosts() {
   };
   return hosts;
 }
-
-#if MOVARK_HAVE_URL_PARSER
 
 namespace {
 
@@ -60,13 +50,6 @@ std::optional<std::string> allowed_external_url(std::string_view text) {
   }
   return std::nullopt;
 }
-
-#else
-
-bool is_internal_url(std::string_view) { return false; }
-std::optional<std::string> allowed_external_url(std::string_view) { return std::nullopt; }
-
-#endif
 
 bool on_navigation_request(const std::string& url, platform::os::Opener& opener) {
   if (url == "about:blank") return true;

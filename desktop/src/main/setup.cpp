@@ -2,13 +2,7 @@
 
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
-
-#if __has_include("platform/url/url.h")
 #include "platform/url/url.h"
-#define MOVARK_HAVE_URL_PARSER 1
-#else
-#define MOVARK_HAVE_URL_PARSER 0
-#endif
 
 namespace movark::shell {
 
@@ -60,10 +54,8 @@ platform::WindowOptions main_window_options(const ShellServices& services) {
 }
 
 platform::Result<void> create_main_window(platform::App& app, const ShellServices& services) {
-#if MOVARK_HAVE_URL_PARSER
   // A constant: this fails only when the constant is broken.
   if (!platform::url::parse(kMainUrl)) return platform::make_error("statik URL");
-#endif
   auto built = app.create_window(main_window_options(services));
   if (!built) return platform::make_error(built.error());
   // Native web view settings go here, right after the build:
