@@ -41,7 +41,7 @@ struct ProgramRun {
       auto backend = std::make_unique<MemoryBackend>();
       MemoryBackend* raw = backend.get();
       raw->post([this, raw] { raw->request_exit(in_loop(*raw)); });
-      return backend;
+      return platform::Result<std::unique_ptr<platform::Backend>>(std::move(backend));
     };
   }
   int operator()() { return run_app(options); }
@@ -219,12 +219,23 @@ TEST(RunApp, fatal_start_up_failures_write_one_line_and_exit_101) {
     auto backend_factory = run.options.make_backend;
     run.options.make_backend = [backend_factory] {
       auto backend = backend_factory();
-      static_cast<MemoryBackend&>(*backend).faults.create_window = "no display";
+      static_cast<MemoryBackend&>(**backend).faults.create_window = "no display";
       return backend;
     };
     EXPECT_EQ(run(), 101);
     EXPECT_EQ(run.sink->lines(),
               std::vector<std::string>{
                   "Failed to setup app: error encountered during setup hook: no display"});
+  }
+  {
+    ProgramRun run;
+    run.options.make_backend = [] {
+      return platform::Result<std::unique_ptr<platform::Backend>>(
+          platform::make_error("cannot open display"));
+    };
+    EXPECT_EQ(run(), 101);
+    EXPECT_EQ(
+        run.sink->lines(),
+        std::vector<std::string>{"error while running Movark application: cannot open display"});
   }
 }

@@ -85,7 +85,12 @@ int run_app(const RunOptions& options) {
   const std::string pubkey = updater_public_key(context->config.plugins);
 
   // 4-9. The builder and every registration.
-  platform::Builder builder(options.make_backend());
+  auto backend = options.make_backend();
+  if (!backend) {
+    err.write_line(std::string(kRunFailed) + ": " + backend.error());
+    return kFatalExitCode;
+  }
+  platform::Builder builder(std::move(backend.value()));
   builder.error_sink(options.error_sink);
   if (options.app_data_root) builder.app_data_root(*options.app_data_root);
   configure_app(builder, *context, control, pubkey, options.services);

@@ -42,8 +42,9 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
                    const ShellServices& services);
 
 struct RunOptions {
-  // The backend the event loop runs on (the GTK one in the program).
-  std::function<std::unique_ptr<platform::Backend>()> make_backend;
+  // The backend the event loop runs on (the GTK one in the program); its
+  // failure (no display) is fatal like a failed application build.
+  std::function<platform::Result<std::unique_ptr<platform::Backend>>()> make_backend;
   std::shared_ptr<platform::os::ErrorSink> error_sink =
       std::make_shared<platform::os::StderrSink>();
   ShellServices services;
