@@ -60,9 +60,11 @@ int run_app(const RunOptions& options) {
   // 2. The configuration, built on its own 8 MiB thread and waited for.
   std::unique_ptr<config::AppContext> context;
   std::string config_error;
+  bool thread_started = false;
   auto run_on_thread =
       options.run_on_thread ? options.run_on_thread : platform::run_on_thread_with_stack;
   auto joined = run_on_thread(kConfigThreadStack, [&] {
+    thread_started = true;
     try {
       context = options.build_context();
       if (!context) config_error = "no configuration was built";
@@ -73,7 +75,9 @@ int run_app(const RunOptions& options) {
     }
   });
   if (!joined) {
-    err.write_line(kThreadFailed);
+    // A thread that ran but could not be joined is a different fault from one never started.
+    err.write_line(thread_started ? std::string(kJoinFailed) + ": " + joined.error()
+                                  : std::string(kThreadFailed));
     return kFatalExitCode;
   }
   if (!context) {

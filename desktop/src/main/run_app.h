@@ -26,6 +26,7 @@ inline constexpr const char* kThreadFailed = "unable to create thread with 8MiB 
 inline constexpr const char* kRunFailed = "error while running Movark application";
 inline constexpr const char* kSetupFailed = "Failed to setup app: ";
 inline constexpr const char* kConfigFailed = "creating the application configuration failed";
+inline constexpr const char* kJoinFailed = "waiting for the configuration thread failed";
 
 // "Movark/1.0.21": sent by the updater on every request.
 std::string updater_user_agent();
