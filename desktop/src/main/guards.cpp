@@ -1,0 +1,83 @@
+#include "desktop/src/main/guards.h"
+
+#include "build_options.h"
+
+#if __has_include("platform/url/url.h")
+#include "platform/url/url.h"
+#define MOVARK_HAVE_URL_PARSER 1
+#else
+// Without the URL parser every text counts as unparsable: nothing is internal
+// and nothing is handed out, so every navigation away from the first page is refused.
+#define MOVARK_HAVE_URL_PARSER 0
+#endif
+
+namespace movark::shell {
+
+const std::array<std::string, 3>& allowed_link_hosts() {
+  static const std::array<std::string, 3> hosts = {
+      build_options::kChatHost,
+      std::string("www.") + build_options::kSiteHost,
+      build_options::kSiteHost,
+  };
+  return hosts;
+}
+
+#if MOVARK_HAVE_URL_PARSER
+
+namespace {
+
+// Digits, the blank, "(", ")", "+" and "-".
+bool is_tel_character(char c) {
+  return (c >= '0' && c <= '9') || c == ' ' || c == '(' || c == ')' || c == '+' || c == '-';
+}
+
+}  // namespace
+
+bool is_internal_url(std::string_view text) {
+  auto url = platform::url::parse(text);
+  if (!url) return false;
+  const std::string& scheme = url->scheme();
+  const std::string& host = url->hostname();
+  return (scheme == "zozavaza" && host == "localhost") ||
+         ((scheme == "http" || scheme == "https") && host == "zozavaza.localhost");
+}
+
+std::optional<std::string> allowed_external_url(std::string_view text) {
+  auto url = platform::url::parse(text);
+  if (!url) return std::nullopt;
+  if (url->scheme() == "tel") {
+    const std::string path = url->pathname();
+    if (path.empty()) return std::nullopt;
+    for (char c : path)
+      if (!is_tel_character(c)) return std::nullopt;
+    return url->href();
+  }
+  if (url->scheme() == "https" && url->has_host()) {
+    if (!url->username().empty() || !url->password().empty()) return std::nullopt;
+    for (const auto& host : allowed_link_hosts())
+      if (url->hostname() == host) return url->href();
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+#else
+
+bool is_internal_url(std::string_view) { return false; }
+std::optional<std::string> allowed_external_url(std::string_view) { return std::nullopt; }
+
+#endif
+
+bool on_navigation_request(const std::string& url, platform::os::Opener& opener) {
+  if (url == "about:blank") return true;
+  if (is_internal_url(url)) return true;
+  if (auto external = allowed_external_url(url)) (void)opener.open(*external);
+  return false;
+}
+
+bool on_new_window_request(const std::string& url, platform::os::Opener& opener) {
+  if (auto external = allowed_external_url(url)) (void)opener.open(*external);
+  return false;
+}
+
+}  // namespace movark::shell
