@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "build_options.h"
+#include "desktop/src/main/run_app.h"
+#include "desktop/src/main/setup.h"
+#include "platform/core/thread.h"
+#include "platform/testing/memory_backend.h"
+
+using namespace movark::shell;
+using platform::Json;
+using platform::testing::MemoryBackend;
+
+namespace {
+
+std::string state_entry(const std::type_info& type) { return "state:" + platform::type_name(type); }
+
+struct Startup {
+  std::shared_ptr<platform::os::RecordingOpener> opener =
+      std::make_shared<platform::os::RecordingOpener>();
+  std::shared_ptr<ControlState> control = std::make_shared<ControlState>();
+  std::unique_ptr<movark::config::AppContext> context = movark::config::build_app_context();
+  platform::testing::TestApp t{[this](platform::Builder& b) {
+    configure_app(b, *context, control, "key", ShellServices{opener});
+  }};
+};
+
+// run_app on the in-memory backend, with the seams a test needs.
+struct ProgramRun {
+  std::shared_ptr<platform::os::CapturingSink> sink =
+      std::make_shared<platform::os::CapturingSink>();
+  RunOptions options;
+  // Runs on the UI thread once the loop dispatches; its answer is the exit code.
+  std::function<int(MemoryBackend&)> in_loop = [](MemoryBackend&) { return 0; };
+
+  ProgramRun() {
+    options.error_sink = sink;
+    options.services.opener = std::make_shared<platform::os::RecordingOpener>();
+    options.make_backend = [this] {
+      auto backend = std::make_unique<MemoryBackend>();
+      MemoryBackend* raw = backend.get();
+      raw->post([this, raw] { raw->request_exit(in_loop(*raw)); });
+      return backend;
+    };
+  }
+  int operator()() { return run_app(options); }
+};
+
+}  // namespace
+
+TEST(Startup, registers_the_five_states_then_the_hook_then_the_dispatcher) {
+  platform::Builder builder(std::make_unique<MemoryBackend>());
+  auto context = movark::config::build_app_context();
+  configure_app(builder, *context, std::make_shared<ControlState>(), "", ShellServices{});
+  const std::vector<std::string> expected = {
+      state_entry(typeid(AuthState)),
+      state_entry(typeid(AppLifecycle)),
+      state_entry(typeid(ControlState)),
+      state_entry(typeid(UiPatchState)),
+      state_entry(typeid(UpdateSlot)),
+      "setup",
+      "invoke_handler",
+  };
+  EXPECT_EQ(builder.registrations(), expected);
+}
+
+TEST(Startup, states_exist_before_the_hook_and_control_state_is_the_shared_instance) {
+  Startup s;
+  platform::App& app = s.t.app();
+  EXPECT_EQ(app.try_state<ControlState>(), s.control);
+  EXPECT_NE(app.try_state<AuthState>(), nullptr);
+  EXPECT_NE(app.try_state<UiPatchState>(), nullptr);
+  EXPECT_NE(app.try_state<UpdateSlot>(), nullptr);
+  auto lifecycle = app.try_state<AppLifecycle>();
+  ASSERT_NE(lifecycle, nullptr);
+  EXPECT_FALSE(lifecycle->quitting.load());
+  EXPECT_TRUE(app.window_labels().empty());
+  EXPECT_EQ(app.identifier(), "com.movark.desktop");
+}
+
+TEST(Startup, updater_key_is_the_pubkey_text_or_empty) {
+  struct Case {
+    Json plugins;
+    std::string key;
+  } cases[] = {
+      {Json::object(), ""},
+      {Json{{"updater", "x"}}, ""},
+      {Json{{"updater", Json::array({"pubkey", "k"})}}, ""},
+      {Json{{"updater", Json::object()}}, ""},
+      {Json{{"updater", {{"pubkey", 5}}}}, ""},
+      {Json{{"updater", {{"pubkey", nullptr}}}}, ""},
+      {Json{{"updater", {{"pubkey", "k1"}}}}, "k1"},
+      {Json(nullptr), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(updater_public_key(c.plugins), c.key) << c.plugins.dump();
+  EXPECT_EQ(updater_public_key(movark::config::build_app_context()->config.plugins),
+            build_options::kUpdaterPubkey);
+  EXPECT_EQ(updater_user_agent(), "Movark/1.0.21");
+}
+
+TEST(Setup, opens_the_main_window_once_with_its_fixed_settings) {
+  Startup s;
+  ASSERT_TRUE(s.t.start());
+  ASSERT_TRUE(s.t.start());  // the hook runs once
+  auto& backend = s.t.backend();
+  EXPECT_EQ(backend.windows_created, std::vector<std::string>{"main"});
+  auto* main = backend.window("main");
+  ASSERT_NE(main, nullptr);
+  const auto& o = main->options;
+  EXPECT_EQ(o.url, "zozavaza://localhost/index.html");
+  EXPECT_EQ(o.title, "Movark");
+  EXPECT_EQ(o.inner_size, (platform::Size{1280, 800}));
+  EXPECT_EQ(o.min_inner_size, (platform::Size{960, 640}));
+  EXPECT_FALSE(o.decorations);
+  EXPECT_TRUE(o.shadow);
+  EXPECT_TRUE(o.center);
+  EXPECT_TRUE(o.resizable);
+  EXPECT_FALSE(o.fullscreen);
+  EXPECT_TRUE(o.visible);
+  EXPECT_TRUE(o.focused);
+  EXPECT_FALSE(o.skip_taskbar);  // the badge needs the taskbar button
+  EXPECT_FALSE(o.always_on_top);
+  EXPECT_TRUE(o.on_navigation);
+  EXPECT_TRUE(o.on_new_window);
+  // Centred in the work area of the 1920 x 1040 test monitor.
+  EXPECT_EQ(main->position, (platform::PhysicalPosition{320, 120}));
+  // The window-event handler is on: a close request only hides it.
+  EXPECT_TRUE(backend.request_close("main"));
+  EXPECT_FALSE(backend.window("main")->visible);
+}
+
+TEST(Setup, a_main_window_build_failure_fails_the_hook_before_any_later_step) {
+  Startup s;
+  s.t.backend().faults.create_window = "no display";
+  auto result = s.t.start();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "no display");
+  EXPECT_EQ(s.t.backend().tray(), nullptr);
+  EXPECT_TRUE(s.t.app().window_labels().empty());
+  // The main window comes after the boot steps and before the tray and the widget.
+  std::vector<std::string> names;
+  for (const auto& step : setup_steps()) names.emplace_back(step.name);
+  auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  ASSERT_LT(at("create_main_window"), static_cast<long>(names.size()));
+  for (const char* before : {"boot_ui_patch", "load_stored_auth", "boot_release_control"})
+    if (at(before) < static_cast<long>(names.size())) {
+      EXPECT_LT(at(before), at("create_main_window"));
+    }
+  for (const char* after : {"build_tray", "restore_widget"})
+    if (at(after) < static_cast<long>(names.size())) {
+      EXPECT_GT(at(after), at("create_main_window"));
+    }
+}
+
+TEST(RunApp, runs_the_loop_after_the_hook_and_ends_with_its_exit_code) {
+  ProgramRun run;
+  std::size_t stack = 0;
+  std::thread::id config_thread;
+  run.options.run_on_thread = [&](std::size_t bytes, const std::function<void()>& body) {
+    stack = bytes;
+    return platform::run_on_thread_with_stack(bytes, [&] {
+      config_thread = std::this_thread::get_id();
+      body();
+    });
+  };
+  bool main_window_seen = false;
+  run.in_loop = [&](MemoryBackend& b) {
+    main_window_seen = b.window("main") != nullptr;
+    return 7;
+  };
+  EXPECT_EQ(run(), 7);
+  EXPECT_TRUE(main_window_seen);
+  EXPECT_EQ(stack, 8u * 1024 * 1024);
+  EXPECT_NE(config_thread, std::this_thread::get_id());
+  EXPECT_TRUE(run.sink->lines().empty());
+}
+
+TEST(RunApp, fatal_start_up_failures_write_one_line_and_exit_101) {
+  {
+    ProgramRun run;
+    bool built = false;
+    run.options.run_on_thread = [](std::size_t,
+                                   const std::function<void()>&) -> platform::Result<void> {
+      return platform::make_error("EAGAIN");
+    };
+    run.options.build_context = [&] {
+      built = true;
+      return movark::config::build_app_context();
+    };
+    EXPECT_EQ(run(), 101);
+    EXPECT_EQ(run.sink->lines(),
+              std::vector<std::string>{"unable to create thread with 8MiB stack"});
+    EXPECT_FALSE(built);
+  }
+  {
+    ProgramRun run;
+    run.options.build_context = []() -> std::unique_ptr<movark::config::AppContext> {
+      throw std::runtime_error("bad icon");
+    };
+    EXPECT_EQ(run(), 101);
+    EXPECT_EQ(run.sink->lines(),
+              std::vector<std::string>{"creating the application configuration failed: bad icon"});
+  }
+  {
+    ProgramRun run;
+    run.options.build_context = [] {
+      auto c = movark::config::build_app_context();
+      c->config.identifier.clear();
+      return c;
+    };
+    EXPECT_EQ(run(), 101);
+    EXPECT_EQ(run.sink->lines(),
+              std::vector<std::string>{
+                  "error while running Movark application: application identifier missing"});
+  }
+  {
+    ProgramRun run;
+    auto backend_factory = run.options.make_backend;
+    run.options.make_backend = [backend_factory] {
+      auto backend = backend_factory();
+      static_cast<MemoryBackend&>(*backend).faults.create_window = "no display";
+      return backend;
+    };
+    EXPECT_EQ(run(), 101);
+    EXPECT_EQ(run.sink->lines(),
+              std::vector<std::string>{
+                  "Failed to setup app: error encountered during setup hook: no display"});
+  }
+}
