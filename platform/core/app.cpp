@@ -92,6 +92,10 @@ void Window::dispatch_event(const WindowEvent& event) {
 // ---------------------------------------------------------------- App
 
 App::~App() {
+  {
+    std::lock_guard lock(timer_mutex_);
+    timer_.reset();
+  }
   if (runtime_) runtime_->shutdown();
   windows_.clear();
   tray_.reset();
@@ -199,6 +203,15 @@ void App::run_on_main_thread(std::function<void()> task) {
   } else {
     backend_->post(std::move(task));
   }
+}
+
+void App::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (backend_->post_after(delay, task)) return;
+  std::lock_guard lock(timer_mutex_);
+  if (!timer_)
+    timer_ = std::make_unique<TimerQueue>(
+        [this](std::function<void()> t) { backend_->post(std::move(t)); });
+  timer_->schedule(delay, std::move(task));
 }
 
 bool App::is_ui_thread() const { return backend_->is_ui_thread(); }

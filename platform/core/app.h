@@ -25,6 +25,7 @@
 #include "platform/core/result.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scheme.h"
+#include "platform/core/timer.h"
 #include "platform/core/tray.h"
 #include "platform/core/window.h"
 #include "platform/os/stderr_sink.h"
@@ -98,6 +99,9 @@ class App {
 
   // ---- threads
   void run_on_main_thread(std::function<void()> task);
+  // Runs `task` on the UI thread once `delay` has passed (any thread). A task
+  // not yet run when the event loop ends or the App goes away never runs.
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task);
   bool is_ui_thread() const;
   Runtime& runtime() { return *runtime_; }
 
@@ -135,6 +139,8 @@ class App {
 
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Runtime> runtime_;
+  std::mutex timer_mutex_;
+  std::unique_ptr<TimerQueue> timer_;  // only for backends without timers
   std::shared_ptr<os::ErrorSink> error_sink_;
   std::vector<Plugin> plugins_;
   SetupHook setup_;

@@ -3,6 +3,7 @@
 // the core. The core keeps every rule (permissions, replies, events); a
 // backend only translates.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,13 @@ class Backend {
   // The one door onto the UI thread: runs `task` there later, never blocks.
   virtual void post(std::function<void()> task) = 0;
   virtual bool is_ui_thread() const = 0;
+  // Runs `task` on the UI thread once `delay` has passed. Returns false when
+  // the backend has no timers of its own; the core then keeps the task itself.
+  virtual bool post_after(std::chrono::milliseconds delay, std::function<void()>& task) {
+    (void)delay;
+    (void)task;
+    return false;
+  }
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) = 0;
   virtual std::vector<Monitor> monitors() const = 0;

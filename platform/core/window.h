@@ -90,6 +90,16 @@ class NativeWindow {
   virtual void set_always_on_top(bool on) = 0;
   virtual void set_theme(std::optional<Theme> theme) = 0;
   virtual void set_overlay_icon(std::optional<Image> icon) = 0;
+  // Background colour of the window, and of its web view; a backend that
+  // cannot set one reports it.
+  virtual Result<void> set_background_color(Rgba color) {
+    (void)color;
+    return make_error("background colour not supported");
+  }
+  virtual Result<void> set_webview_background_color(Rgba color) {
+    (void)color;
+    return make_error("web view background colour not supported");
+  }
   virtual Result<void> set_zoom(double factor) = 0;
   virtual void set_position(PhysicalPosition position) = 0;
   virtual PhysicalPosition outer_position() const = 0;
@@ -128,6 +138,10 @@ class Window {
   void set_always_on_top(bool on) { native_->set_always_on_top(on); }
   void set_theme(std::optional<Theme> t) { native_->set_theme(t); }
   void set_overlay_icon(std::optional<Image> icon) { native_->set_overlay_icon(std::move(icon)); }
+  Result<void> set_background_color(Rgba c) { return native_->set_background_color(c); }
+  Result<void> set_webview_background_color(Rgba c) {
+    return native_->set_webview_background_color(c);
+  }
   Result<void> set_zoom(double factor) { return native_->set_zoom(factor); }
   void set_position(PhysicalPosition p) { native_->set_position(p); }
   PhysicalPosition outer_position() const { return native_->outer_position(); }

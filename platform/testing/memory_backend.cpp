@@ -42,6 +42,12 @@ void MemoryWindow::reload() {
   backend_.app_->page_loading(r_->options.label);
 }
 
+Result<void> MemoryWindow::set_background_color(Rgba c) {
+  if (backend_.faults.background_color) return make_error(*backend_.faults.background_color);
+  r_->background_color = c;
+  return {};
+}
+
 Result<void> MemoryWindow::set_context_menu_enabled(bool e) {
   if (backend_.faults.context_menu) return make_error(*backend_.faults.context_menu);
   r_->context_menu_enabled = e;
@@ -130,6 +136,39 @@ void MemoryBackend::request_exit(int code) {
 void MemoryBackend::post(std::function<void()> task) {
   std::lock_guard lock(queue_mutex_);
   queue_.push_back(std::move(task));
+}
+
+bool MemoryBackend::post_after(std::chrono::milliseconds delay, std::function<void()>& task) {
+  std::lock_guard lock(timers_mutex_);
+  timers_.emplace(clock_ + delay, std::move(task));
+  return true;
+}
+
+std::size_t MemoryBackend::pending_timers() const {
+  std::lock_guard lock(timers_mutex_);
+  return timers_.size();
+}
+
+int MemoryBackend::advance_clock(std::chrono::milliseconds by) {
+  const auto target = clock_ + by;
+  int ran = 0;
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(timers_mutex_);
+      auto first = timers_.begin();
+      if (first == timers_.end() || first->first > target) break;
+      clock_ = first->first;
+      task = std::move(first->second);
+      timers_.erase(first);
+    }
+    task();
+    ++ran;
+    pump();
+  }
+  std::lock_guard lock(timers_mutex_);
+  clock_ = target;
+  return ran;
 }
 
 Result<std::unique_ptr<NativeWindow>> MemoryBackend::create_window(const WindowOptions& options) {

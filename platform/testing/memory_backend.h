@@ -38,7 +38,11 @@ struct MemoryWindowRecord {
   bool context_menu_enabled = true;
   bool accelerator_keys_enabled = true;
   PermissionHandler permission_handler;
+  std::optional<Rgba> background_color;
+  std::optional<Rgba> webview_background_color;
   std::vector<Json> page_messages;  // everything sent to the page, in order
+  // Called for each message as it is sent (tests look at the window then).
+  std::function<void(const Json&)> on_page_message;
   std::vector<std::string> refused_navigations;
   int reloads = 0;
   int drags = 0;
@@ -75,7 +79,15 @@ class MemoryWindow : public NativeWindow {
   void navigate(const std::string& url) override;
   void reload() override;
   std::string current_url() const override { return r_->url; }
-  void send_to_page(const Json& message) override { r_->page_messages.push_back(message); }
+  void send_to_page(const Json& message) override {
+    r_->page_messages.push_back(message);
+    if (r_->on_page_message) r_->on_page_message(message);
+  }
+  Result<void> set_background_color(Rgba c) override;
+  Result<void> set_webview_background_color(Rgba c) override {
+    r_->webview_background_color = c;
+    return {};
+  }
   Result<void> set_context_menu_enabled(bool e) override;
   Result<void> set_browser_accelerator_keys_enabled(bool e) override;
   Result<void> set_permission_handler(PermissionHandler h) override;
@@ -116,6 +128,7 @@ struct MemoryFaults {
   std::optional<std::string> context_menu;
   std::optional<std::string> accelerator_keys;
   std::optional<std::string> permission_handler;
+  std::optional<std::string> background_color;
 };
 
 class MemoryBackend : public Backend {
@@ -130,6 +143,8 @@ class MemoryBackend : public Backend {
   void request_exit(int code) override;
   void post(std::function<void()> task) override;
   bool is_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
+  // Timers run on a test-driven clock: see advance_clock.
+  bool post_after(std::chrono::milliseconds delay, std::function<void()>& task) override;
   Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   std::vector<Monitor> monitors() const override { return monitor_list; }
   Result<std::unique_ptr<NativeTray>> create_tray(const TraySpec& spec,
@@ -162,6 +177,15 @@ class MemoryBackend : public Backend {
 
   std::optional<int> exit_code() const { return exit_code_; }
 
+  // Moves the timer clock on by `by`, running every timer that falls due on
+  // the way in due order (and the work each one posts). Returns how many ran.
+  int advance_clock(std::chrono::milliseconds by);
+  std::chrono::milliseconds clock() const {
+    std::lock_guard lock(timers_mutex_);
+    return clock_;
+  }
+  std::size_t pending_timers() const;
+
   std::vector<Monitor> monitor_list;
   std::vector<std::string> page_scripts;
   std::vector<Notification> notifications;
@@ -178,6 +202,9 @@ class MemoryBackend : public Backend {
   std::map<std::string, SchemeHandler> schemes_;
   std::map<std::string, std::shared_ptr<MemoryWindowRecord>> records_;
   std::shared_ptr<MemoryTrayRecord> tray_;
+  std::chrono::milliseconds clock_{0};
+  mutable std::mutex timers_mutex_;
+  std::multimap<std::chrono::milliseconds, std::function<void()>> timers_;
 };
 
 // What a page got back from one call.
