@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 
+#include "build_options.h"
 #include "desktop/src/auth_refresh/commands.h"
 #include "desktop/src/auth_refresh/service.h"
 #include "desktop/tests/support/https_server.h"
@@ -83,6 +84,18 @@ TEST(AllowedApiOrigin, admits_only_the_services_own_https_origin) {
       EXPECT_FALSE(got) << c.base << " gave " << got.value_or("");
     }
   }
+}
+
+TEST(ServiceConfigFromBuild, origin_check_and_requests_share_the_build_api_host) {
+  const ServiceConfig c = service_config_from_build();
+  const std::string host = build_options::kApiHost;
+  EXPECT_EQ(c.api_host, host);
+  EXPECT_EQ(allowed_api_origin("https://" + host + "/"), "https://" + host);
+  EXPECT_FALSE(allowed_api_origin("https://www." + host));
+  EXPECT_EQ(c.ca_file, build_options::kTestBuild ? build_options::kTestCaFile : "");
+  EXPECT_TRUE(c.connect_to.empty());
+  EXPECT_EQ(c.refresh_limit, std::chrono::seconds(15));
+  EXPECT_EQ(c.logout_limit, std::chrono::seconds(5));
 }
 
 // ---------------------------------------------------------------- requests
