@@ -11,7 +11,8 @@
 
 namespace platform {
 
-using Json = nlohmann::json;
+// Ordered: records answer the page with their members in field order.
+using Json = nlohmann::ordered_json;
 
 struct Size {
   double width = 0;
