@@ -1,0 +1,2 @@
+// Routes that render without the application frame.
+export const FRAMELESS_ROUTES: ReadonlySet<string> = new Set(['/widget']);

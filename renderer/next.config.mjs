@@ -1,0 +1,16 @@
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+/** @type {import('next').NextConfig} */
+const nextConfig = {
+  // The export is embedded into the desktop program and served from its own
+  // scheme root, so every reference must be relative and every route a file.
+  output: 'export',
+  assetPrefix: '.',
+  trailingSlash: false,
+  reactStrictMode: true,
+  images: { unoptimized: true },
+  turbopack: { root: path.dirname(fileURLToPath(import.meta.url)) },
+};
+
+export default nextConfig;

@@ -1,0 +1,3 @@
+import PanelPage from '@/components/PanelPage';
+
+export default PanelPage;
