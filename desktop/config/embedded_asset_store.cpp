@@ -1,0 +1,138 @@
+#include "desktop/config/embedded_asset_store.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace movark::config {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Directive names and keywords are case-insensitive in a policy.
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && is_blank(text[pos])) ++pos;
+    std::size_t start = pos;
+    while (pos < text.size() && !is_blank(text[pos])) ++pos;
+    if (pos > start) words.emplace_back(text.substr(start, pos - start));
+  }
+  return words;
+}
+
+struct Directive {
+  std::string name;
+  std::vector<std::string> sources;
+};
+
+std::vector<Directive> parse_policy(std::string_view policy) {
+  std::vector<Directive> directives;
+  std::size_t pos = 0;
+  while (pos <= policy.size()) {
+    std::size_t end = policy.find(';', pos);
+    if (end == std::string_view::npos) end = policy.size();
+    auto words = split_words(policy.substr(pos, end - pos));
+    if (!words.empty()) {
+      Directive d{std::move(words.front()), {}};
+      d.sources.assign(std::make_move_iterator(words.begin() + 1),
+                       std::make_move_iterator(words.end()));
+      directives.push_back(std::move(d));
+    }
+    pos = end + 1;
+  }
+  return directives;
+}
+
+}  // namespace
+
+EmbeddedAssetStore::EmbeddedAssetStore(const EmbeddedFiles& tables, std::string csp)
+    : tables_(tables), csp_(std::move(csp)) {
+  files_by_path_.reserve(tables_.files.size());
+  for (const auto& file : tables_.files) files_by_path_.emplace(file.path, file.compressed);
+  for (const auto& page : tables_.page_hashes)
+    page_hashes_by_path_.emplace(page.path, page.sources);
+}
+
+std::optional<std::vector<uint8_t>> EmbeddedAssetStore::get(std::string_view path) const {
+  auto it = files_by_path_.find(path);
+  if (it == files_by_path_.end()) return std::nullopt;
+  std::span<const uint8_t> input = it->second;
+
+  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  if (!decoder) return std::nullopt;
+
+  // Starts at the compressed size and doubles: text files are a few times
+  // larger than their stream, fonts and images about the same.
+  std::vector<uint8_t> out(std::max<std::size_t>(input.size(), 64));
+  std::size_t available_in = input.size();
+  const uint8_t* next_in = input.data();
+  std::size_t written = 0;
+  for (;;) {
+    std::size_t available_out = out.size() - written;
+    uint8_t* next_out = out.data() + written;
+    BrotliDecoderResult result = BrotliDecoderDecompressStream(
+        decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    written = out.size() - available_out;
+    if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+      // Bytes after the end of the stream mean the table is not what the build wrote.
+      if (available_in != 0) return std::nullopt;
+      out.resize(written);
+      return out;
+    }
+    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // An error, or a stream that ends before its last block.
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> EmbeddedAssetStore::csp_hashes(std::string_view path) const {
+  std::vector<std::string> sources(tables_.script_hashes.begin(), tables_.script_hashes.end());
+  if (auto it = page_hashes_by_path_.find(path); it != page_hashes_by_path_.end()) {
+    sources.insert(sources.end(), it->second.begin(), it->second.end());
+  }
+  return sources;
+}
+
+std::string EmbeddedAssetStore::page_policy(std::string_view path) const {
+  auto directives = parse_policy(csp_);
+  auto hashes = csp_hashes(path);
+  if (!hashes.empty()) {
+    auto script_src = std::find_if(directives.begin(), directives.end(), [](const Directive& d) {
+      return iequals(d.name, "script-src");
+    });
+    if (script_src == directives.end()) {
+      directives.push_back({"script-src", {}});
+      script_src = directives.end() - 1;
+    }
+    auto& sources = script_src->sources;
+    if (std::none_of(sources.begin(), sources.end(),
+                     [](const std::string& s) { return iequals(s, "'self'"); })) {
+      sources.push_back("'self'");
+    }
+    sources.insert(sources.end(), std::make_move_iterator(hashes.begin()),
+                   std::make_move_iterator(hashes.end()));
+  }
+  std::string policy;
+  for (const auto& directive : directives) {
+    if (!policy.empty()) policy += "; ";
+    policy += directive.name;
+    for (const auto& source : directive.sources) policy += " " + source;
+  }
+  return policy;
+}
+
+}  // namespace movark::config
