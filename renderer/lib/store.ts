@@ -227,8 +227,20 @@ const ALIASES: Record<string, [string, Partial<StoreState>]> = {
   'paket-talepleri': ['siparisler', { pendingSiparislerTab: 'package-requests' }],
 };
 
+// Without local storage (prerendering, a locked-down webview) the store
+// simply lives in memory.
+const noStorage = { getItem: () => null, setItem: () => {}, removeItem: () => {} };
+
 function safeStorage() {
-  return createJSONStorage<PersistedState>(() => localStorage);
+  return createJSONStorage<PersistedState>(() => {
+    try {
+      const storage = window.localStorage;
+      void storage.length;
+      return storage;
+    } catch {
+      return noStorage;
+    }
+  });
 }
 
 export const useStore = create<StoreState>()(

@@ -19,6 +19,7 @@ export function createState() {
     refreshTokens: new Map(), // refresh token -> user id
     revokedRefresh: new Set(),
     counter: 0,
+    delayMs: 0, // answer delay, for tests that need a request in flight
     log: [], // {method, path, authorization, client, language}
     businesses: [
       {
@@ -136,6 +137,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       return;
     }
     const [status, json] = answer;
+    if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
   });
   return new Promise((resolve, reject) => {
