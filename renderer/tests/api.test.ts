@@ -2,6 +2,7 @@
 // desktop shell's refresh played by a recording bridge.
 import https from 'node:https';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+// @ts-expect-error: the fake service is plain JavaScript without declarations
 import { startFakeService } from '../../tests/fake-service/server.mjs';
 import { installFakeBridge, type FakeBridge } from './support/fakeBridge';
 import { testCertificates } from './support/fixtures';
