@@ -72,30 +72,31 @@ std::optional<std::vector<uint8_t>> EmbeddedAssetStore::get(std::string_view pat
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!decoder) return std::nullopt;
 
-  // Starts at the compressed size and doubles: text files are a few times
-  // larger than their stream, fonts and images about the same.
-  std::vector<uint8_t> out(std::max<std::size_t>(input.size(), 64));
+  // The buffer starts at the compressed size and grows geometrically. The
+  // decoder writes into its own window and hands the bytes over, so the
+  // buffer is only ever appended to, never zero-filled.
+  std::vector<uint8_t> out;
+  out.reserve(input.size());
   std::size_t available_in = input.size();
   const uint8_t* next_in = input.data();
-  std::size_t written = 0;
   for (;;) {
-    std::size_t available_out = out.size() - written;
-    uint8_t* next_out = out.data() + written;
+    std::size_t available_out = 0;
     BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-    written = out.size() - available_out;
+        decoder.get(), &available_in, &next_in, &available_out, nullptr, nullptr);
+    while (BrotliDecoderHasMoreOutput(decoder.get())) {
+      std::size_t taken = 0;
+      const uint8_t* chunk = BrotliDecoderTakeOutput(decoder.get(), &taken);
+      out.insert(out.end(), chunk, chunk + taken);
+    }
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {
       // Bytes after the end of the stream mean the table is not what the build wrote.
       if (available_in != 0) return std::nullopt;
-      out.resize(written);
       return out;
     }
-    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
-      out.resize(out.size() * 2);
-      continue;
+    if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      // An error, or a stream that ends before its last block.
+      return std::nullopt;
     }
-    // An error, or a stream that ends before its last block.
-    return std::nullopt;
   }
 }
 

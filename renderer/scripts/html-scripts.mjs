@@ -29,6 +29,27 @@ function parseAttributes(text) {
   return attrs;
 }
 
+// The ">" that closes a start tag, skipping quoted attribute values.
+function findTagEnd(html, from) {
+  let quote = null;
+  for (let i = from; i < html.length; i++) {
+    const c = html[i];
+    if (quote) {
+      if (c === quote) quote = null;
+    } else if (c === '"' || c === "'") {
+      quote = c;
+    } else if (c === '>') {
+      return i;
+    }
+  }
+  return -1;
+}
+
+function insideComment(html, index) {
+  const open = html.lastIndexOf('<!--', index);
+  return open >= 0 && html.lastIndexOf('-->', index) < open;
+}
+
 /**
  * Every script element of `html` in document order:
  * { start, end, openTag, attrs, text } where start/end span the whole element.
@@ -38,7 +59,8 @@ export function findScripts(html) {
   OPEN_TAG.lastIndex = 0;
   let open;
   while ((open = OPEN_TAG.exec(html)) !== null) {
-    const tagEnd = html.indexOf('>', open.index);
+    if (insideComment(html, open.index)) continue;
+    const tagEnd = findTagEnd(html, open.index + 7);
     if (tagEnd < 0) throw new Error(`unterminated <script> tag at ${open.index}`);
     const openTag = html.slice(open.index, tagEnd + 1);
     const attrs = parseAttributes(html.slice(open.index + 7, tagEnd));
