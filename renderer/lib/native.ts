@@ -9,6 +9,8 @@ export interface NativeWindowOps {
   toggleMaximize(): Promise<void>;
   isMaximized(): Promise<boolean>;
   close(): Promise<void>;
+  startDragging(): Promise<void>;
+  onResized(handler: (event: unknown) => void): Promise<Unlisten>;
 }
 
 interface NativeBridge {
@@ -54,7 +56,7 @@ export function nativeInvoke(cmd: string, args?: Record<string, unknown>): Promi
   }
 }
 
-// The bridge hands listeners an envelope {event, payload}; callers want the payload.
+// The bridge hands listeners an envelope {event, id, payload}; callers want the payload.
 function payloadOf(event: unknown): unknown {
   if (event && typeof event === 'object' && 'payload' in event) {
     return (event as { payload: unknown }).payload;
