@@ -1,0 +1,311 @@
+// The one HTTP client of the panel, its cached-read hook and the texts of
+// failed requests. An expired access token is renewed through the desktop
+// shell, once for all requests that are waiting at that moment.
+import axios, { AxiosError, AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
+import useSWR, { type SWRConfiguration } from 'swr';
+import { API_BASE_URL, SITE_ORIGIN, WEB_BASE_URL } from './config';
+import { getDesktopBridge } from './desktop';
+import { sessionGeneration } from './session';
+import { useStore, type StoredUser } from './store';
+import { showToast } from './toast';
+
+export const REQUEST_TIMEOUT_MS = 15_000;
+export const DEDUPE_INTERVAL_MS = 20_000;
+
+// ---- client header -------------------------------------------------------
+
+const VERSION_PATTERN = /^[0-9A-Za-z.+_-]{1,32}$/;
+let programVersion: string | null = null;
+
+export function clientHeaderValue(): string {
+  return programVersion ? `desktop/${programVersion}` : 'desktop';
+}
+
+export function clientHeaders(): Record<string, string> {
+  return { 'X-Movark-Client': clientHeaderValue() };
+}
+
+/** Takes the shell's version answer; only a well-formed one is kept, once. */
+export function acceptProgramVersion(answer: unknown): void {
+  if (programVersion === null && typeof answer === 'string' && VERSION_PATTERN.test(answer)) {
+    programVersion = answer;
+  }
+}
+
+if (typeof window !== 'undefined') {
+  getDesktopBridge()?.invoke('app:version').then(acceptProgramVersion, () => {});
+}
+
+// ---- device information --------------------------------------------------
+
+export type DeviceInfo = { device?: { label: string } };
+let deviceInfoPromise: Promise<DeviceInfo> | null = null;
+
+async function askDeviceInfo(): Promise<DeviceInfo> {
+  const bridge = getDesktopBridge();
+  if (!bridge) return {};
+  try {
+    const answer = await bridge.invoke('device:label');
+    if (typeof answer !== 'string') return {};
+    const label = answer.trim().slice(0, 64);
+    return label ? { device: { label } } : {};
+  } catch {
+    return {};
+  }
+}
+
+export function deviceInfo(): Promise<DeviceInfo> {
+  deviceInfoPromise ??= askDeviceInfo();
+  return deviceInfoPromise;
+}
+
+// ---- the client ----------------------------------------------------------
+
+type RetryConfig = InternalAxiosRequestConfig & { _movarkRetry?: boolean };
+
+export const apiClient = axios.create({ timeout: REQUEST_TIMEOUT_MS });
+
+function originOf(url: string): string | null {
+  try {
+    return new URL(url).origin;
+  } catch {
+    return null;
+  }
+}
+
+/** Whether a request is addressed to the service's API (and may carry the token). */
+export function targetsApi(config: { baseURL?: string; url?: string }, apiBaseUrl: string): boolean {
+  const url = config.url ?? '';
+  let target: string | null;
+  if (/^[a-z][a-z0-9+.-]*:/i.test(url) || url.startsWith('//')) {
+    target = originOf(new URL(url, apiBaseUrl).href);
+  } else {
+    target = originOf(config.baseURL ?? apiBaseUrl);
+  }
+  return target !== null && target === originOf(apiBaseUrl);
+}
+
+apiClient.interceptors.request.use((config) => {
+  const state = useStore.getState();
+  if (!config.baseURL) config.baseURL = state.apiBaseUrl;
+  const headers = AxiosHeaders.from(config.headers);
+  if (state.token && targetsApi(config, state.apiBaseUrl)) {
+    headers.set('Authorization', `Bearer ${state.token}`);
+  } else {
+    headers.delete('Authorization');
+  }
+  headers.set('Accept-Language', state.language || 'tr');
+  headers.set('X-Movark-Client', clientHeaderValue());
+  config.headers = headers;
+  return config;
+});
+
+function sentToken(config: InternalAxiosRequestConfig): string | null {
+  const value = AxiosHeaders.from(config.headers).get('Authorization');
+  if (typeof value !== 'string' || !value.startsWith('Bearer ')) return null;
+  return value.slice('Bearer '.length) || null;
+}
+
+// ---- single-flight refresh ------------------------------------------------
+
+interface AuthRefreshResult {
+  ok?: unknown;
+  token?: unknown;
+  user?: unknown;
+  rejected?: unknown;
+}
+
+let refreshInFlight: Promise<string> | null = null;
+
+async function runRefresh(staleToken: string | null): Promise<string> {
+  const generation = sessionGeneration.current();
+  const bridge = getDesktopBridge();
+  if (!bridge) throw new Error('No desktop bridge');
+  let answer: AuthRefreshResult | null;
+  try {
+    answer = (await bridge.invoke('auth:refresh', {
+      apiBaseUrl: useStore.getState().apiBaseUrl,
+      staleToken,
+    })) as AuthRefreshResult | null;
+  } catch {
+    throw new Error('Refresh unavailable');
+  }
+  const token = answer?.token;
+  if (answer?.ok !== true || typeof token !== 'string' || token === '') {
+    const rejected = answer?.rejected === true;
+    if (rejected && sessionGeneration.isCurrent(generation)) {
+      useStore.getState().endSessionRemotely('refresh');
+    }
+    throw new Error(rejected ? 'Refresh rejected' : 'Refresh failed');
+  }
+  if (!sessionGeneration.isCurrent(generation) || !useStore.getState().user) {
+    throw new Error('Session changed during refresh');
+  }
+  const user = answer.user && typeof answer.user === 'object' ? (answer.user as StoredUser) : null;
+  useStore.getState().applyRefreshed(user, token);
+  return token;
+}
+
+/** Renews the access token once for every caller waiting at the same time. */
+export function refreshSession(staleToken: string | null): Promise<string> {
+  if (!refreshInFlight) {
+    refreshInFlight = runRefresh(staleToken).finally(() => {
+      refreshInFlight = null;
+    });
+  }
+  return refreshInFlight;
+}
+
+apiClient.interceptors.response.use(undefined, async (error: unknown) => {
+  if (!axios.isAxiosError(error) || error.response?.status !== 401 || !error.config) throw error;
+  const config = error.config as RetryConfig;
+  if (config._movarkRetry) throw error;
+  config._movarkRetry = true;
+  const state = useStore.getState();
+  // Requests elsewhere than the API never touch the session.
+  if (!targetsApi(config, state.apiBaseUrl)) throw error;
+  const sent = sentToken(config);
+  if (!state.canRefresh) {
+    // Only a request that carried the session can end it: a 401 of a
+    // request without a token (a wrong password at sign-in) is just an answer.
+    if (sent) state.logout();
+    throw error;
+  }
+  if (!refreshInFlight && state.token && sent && state.token !== sent) {
+    return apiClient(config);
+  }
+  await refreshSession(sent);
+  return apiClient(config);
+});
+
+// ---- failures as texts ---------------------------------------------------
+
+export class ApiFetchError extends Error {
+  status: number;
+  isNetwork: boolean;
+  serverMessage?: string;
+
+  constructor(message: string, status: number, serverMessage?: string) {
+    super(message);
+    this.name = 'ApiFetchError';
+    this.status = status;
+    this.isNetwork = status === 0;
+    if (serverMessage) this.serverMessage = serverMessage;
+  }
+}
+
+function isBlank(v: unknown): boolean {
+  return typeof v !== 'string' || v.trim() === '';
+}
+
+export function apiErrorMessage(
+  error: unknown,
+  fallback: string,
+  options: { allowRawMessage?: boolean } = {},
+): string {
+  const data = (error as AxiosError<{ error?: unknown }> | undefined)?.response?.data;
+  if (data && typeof data === 'object' && !isBlank((data as { error?: unknown }).error)) {
+    return (data as { error: string }).error;
+  }
+  if (options.allowRawMessage && error instanceof Error && !isBlank(error.message)) {
+    return error.message;
+  }
+  return fallback;
+}
+
+export function responseStatus(error: unknown): number | undefined {
+  if (error instanceof ApiFetchError) return error.status || undefined;
+  const status = (error as AxiosError | undefined)?.response?.status;
+  return typeof status === 'number' ? status : undefined;
+}
+
+export async function fetchJson<T = unknown>(path: string): Promise<T> {
+  try {
+    const res = await apiClient.get<T>(path);
+    return res.data;
+  } catch (error) {
+    const status = responseStatus(error) ?? 0;
+    const server = apiErrorMessage(error, '', { allowRawMessage: true }).trim();
+    throw new ApiFetchError(
+      apiErrorMessage(error, 'request failed', { allowRawMessage: true }),
+      status,
+      server || undefined,
+    );
+  }
+}
+
+export function loadErrorText(error: unknown, offlineText: string, failedText: string): string {
+  if (error instanceof ApiFetchError) {
+    if (error.isNetwork) return offlineText;
+    return isBlank(error.serverMessage) ? failedText : error.serverMessage!;
+  }
+  if (responseStatus(error) === undefined) return offlineText;
+  return apiErrorMessage(error, failedText);
+}
+
+export function toastApiError(error: unknown, fallback: string): void {
+  showToast(apiErrorMessage(error, fallback), { tone: 'error' });
+}
+
+// ---- cached reads ---------------------------------------------------------
+
+export const swrDefaults: SWRConfiguration = {
+  dedupingInterval: DEDUPE_INTERVAL_MS,
+  revalidateOnFocus: false,
+  revalidateOnReconnect: true,
+};
+
+/** Cached read of an API path; a null key reads nothing for now. */
+export function useApi<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}) {
+  return useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...options });
+}
+
+// ---- media addresses ------------------------------------------------------
+
+function webBase(): string {
+  if (WEB_BASE_URL) return WEB_BASE_URL;
+  const api = useStore.getState().apiBaseUrl || API_BASE_URL;
+  try {
+    const url = new URL(api);
+    if ((url.hostname === 'localhost' || url.hostname === '127.0.0.1') && url.port === '8888') {
+      url.port = '4000';
+    }
+    return url.href.replace(/\/+$/, '');
+  } catch {
+    return SITE_ORIGIN;
+  }
+}
+
+export function resolveMediaUrl(address: unknown): string {
+  if (typeof address !== 'string' || address.trim() === '') return '';
+  const base = webBase();
+  if (address.startsWith('/uploads/')) return base + address;
+  if (address.startsWith('uploads/')) return `${base}/${address}`;
+  try {
+    const url = new URL(address);
+    const apiHost = new URL(useStore.getState().apiBaseUrl).host;
+    if (url.pathname.startsWith('/uploads/') && url.host === apiHost) {
+      const web = new URL(base);
+      url.protocol = web.protocol;
+      url.host = web.host;
+      return url.href;
+    }
+  } catch {
+    // Not an absolute URL: used as it is.
+  }
+  return address;
+}
+
+const PLACEHOLDERS = ['/placeholder.svg', '/placeholder-logo.svg', '/placeholder-package.svg'];
+
+export function isPlaceholderImage(address: unknown): boolean {
+  if (typeof address !== 'string' || address.trim() === '') return true;
+  let path: string;
+  try {
+    path = new URL(address).pathname;
+  } catch {
+    path = address.split(/[?#]/)[0];
+    if (!path.startsWith('/')) path = `/${path}`;
+  }
+  return PLACEHOLDERS.includes(path) || path.endsWith('/placeholder.svg') || path.startsWith('/placeholders/');
+}

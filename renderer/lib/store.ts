@@ -1,0 +1,352 @@
+// The main page's one state store. Theme, language, zoom, sidebar and the
+// business choice survive a restart in local storage; the session never does
+// (the desktop shell keeps it).
+import { create } from 'zustand';
+import { createJSONStorage, persist } from 'zustand/middleware';
+import { clearReadCache } from './cache';
+import { isHotelCategory } from './categories';
+import { API_BASE_URL } from './config';
+import { getDesktopBridge } from './desktop';
+import { textsFor } from './i18n';
+import { disconnectRealtime } from './realtime';
+import { sessionGeneration } from './session';
+import { deleteAllSnapshots } from './snapshots';
+import { showToast } from './toast';
+
+export const STORE_KEY = 'movark-desktop-store';
+export const STORE_VERSION = 3;
+export const ZOOM_MIN = 0.5;
+export const ZOOM_MAX = 3;
+
+export interface StoredUser {
+  id: string | number;
+  name?: string;
+  email?: string;
+  phone?: string | null;
+  role?: string;
+  extraRoles?: string[] | null;
+  isActive?: boolean;
+  avatar?: string | null;
+  createdAt?: string;
+}
+
+export type Theme = 'light' | 'dark';
+export type EndReason = 'refresh' | 'revoked' | 'handshake' | 'logout';
+
+export interface BusinessBranch {
+  id?: string | number;
+  name?: string;
+  features?: Record<string, unknown>;
+  [key: string]: unknown;
+}
+
+export interface BusinessEntry {
+  id?: string | number;
+  uuid?: string;
+  slug?: string | null;
+  name?: string;
+  businessType?: string | null;
+  categoryId?: string | null;
+  features?: Record<string, unknown>;
+  modules?: Record<string, unknown>;
+  branches?: BusinessBranch[];
+  [key: string]: unknown;
+}
+
+interface BusinessFields {
+  businessId: string | null;
+  businessSlug: string | null;
+  businessObjectId: string | null;
+  selectedBranchId: string | null;
+  businessFeatures: Record<string, unknown>;
+  modules: Record<string, unknown>;
+  businessType: string | null;
+}
+
+export interface StoreState extends BusinessFields {
+  user: StoredUser | null;
+  token: string | null;
+  canRefresh: boolean;
+  isAuthenticated: boolean;
+  theme: Theme;
+  language: string;
+  sidebarCollapsed: boolean;
+  zoomLevel: number;
+  activePage: string;
+  apiBaseUrl: string;
+  pendingUrunlerTab: string | null;
+  pendingSiparislerTab: string | null;
+  orderSearchRequest: { query: string; nonce: number } | null;
+  pendingSettingsTab: string | null;
+  pendingBusinessId: string | null;
+  pendingBranchId: string | null;
+  pendingConversationId: string | null;
+
+  setUser(user: StoredUser | null): void;
+  setToken(token: string | null): void;
+  setCanRefresh(flag: boolean): void;
+  applyRefreshed(user: StoredUser | null, token: string): void;
+  login(user: StoredUser, token: string, refreshToken?: string | null): void;
+  logout(): void;
+  endSessionRemotely(reason: EndReason): void;
+  setBusinessId(v: string | null): void;
+  setBusinessSlug(v: string | null): void;
+  setBusinessObjectId(v: string | null): void;
+  setSelectedBranchId(v: string | null): void;
+  setBusinessFeatures(v: Record<string, unknown>): void;
+  setModules(v: Record<string, unknown>): void;
+  setBusinessType(v: string | null): void;
+  applyBusinessList(list: unknown): void;
+  setTheme(theme: Theme): void;
+  toggleTheme(): void;
+  setLanguage(code: string): void;
+  setZoomLevel(factor: unknown): void;
+  toggleSidebar(): void;
+  setActivePage(page: string): void;
+  setPendingUrunlerTab(v: string | null): void;
+  setPendingSiparislerTab(v: string | null): void;
+  setPendingSettingsTab(v: string | null): void;
+  setPendingBusinessId(v: string | null): void;
+  setPendingBranchId(v: string | null): void;
+  setPendingConversationId(v: string | null): void;
+  requestOrderSearch(query: string): void;
+  clearOrderSearchRequest(): void;
+}
+
+export const PERSISTED_FIELDS = [
+  'theme',
+  'language',
+  'sidebarCollapsed',
+  'zoomLevel',
+  'businessId',
+  'businessSlug',
+  'selectedBranchId',
+  'businessFeatures',
+  'modules',
+  'businessType',
+] as const;
+
+type PersistedField = (typeof PERSISTED_FIELDS)[number];
+export type PersistedState = Pick<StoreState, PersistedField>;
+
+const SESSION_KEYS = ['apiBaseUrl', 'token', 'user', 'isAuthenticated'];
+
+export function clampZoom(factor: unknown): number {
+  if (typeof factor !== 'number' || !Number.isFinite(factor)) return 1;
+  return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, factor));
+}
+
+const EMPTY_BUSINESS: BusinessFields = {
+  businessId: null,
+  businessSlug: null,
+  businessObjectId: null,
+  selectedBranchId: null,
+  businessFeatures: {},
+  modules: {},
+  businessType: null,
+};
+
+function isObject(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+function idText(v: unknown): string | null {
+  if (v === undefined || v === null) return null;
+  const text = String(v);
+  return text === '' ? null : text;
+}
+
+/** The business type the panel works with for one entry of the business list. */
+export function resolveBusinessType(entry: BusinessEntry): string {
+  const type = entry.businessType || 'classic';
+  if (type === 'hotel' || type === 'apart') return type;
+  if (isHotelCategory(entry.categoryId) && isObject(entry.modules) && entry.modules.rooms === true) {
+    return 'hotel';
+  }
+  return type;
+}
+
+export function chooseBusiness(list: unknown, current: { businessId: string | null; selectedBranchId: string | null }): BusinessFields {
+  const entries = (Array.isArray(list) ? list : []).filter(
+    (e): e is BusinessEntry => isObject(e) && (idText(e.id) !== null || idText(e.uuid) !== null),
+  );
+  if (entries.length === 0) return { ...EMPTY_BUSINESS };
+  const entry =
+    entries.find((e) => idText(e.id) === current.businessId || idText(e.uuid) === current.businessId) ??
+    entries[0];
+  const branches = (Array.isArray(entry.branches) ? entry.branches : []).filter(
+    (b) => isObject(b) && idText(b.id) !== null,
+  );
+  const branch = branches.find((b) => idText(b.id) === current.selectedBranchId) ?? branches[0] ?? null;
+  const features = {
+    ...(isObject(entry.features) ? entry.features : {}),
+    ...(branch && isObject(branch.features) ? branch.features : {}),
+  };
+  return {
+    businessId: idText(entry.id) ?? idText(entry.uuid),
+    businessSlug: typeof entry.slug === 'string' && entry.slug ? entry.slug : null,
+    businessObjectId: idText(entry.uuid) ?? idText(entry.id),
+    selectedBranchId: branch ? idText(branch.id) : null,
+    businessFeatures: features,
+    modules: isObject(entry.modules) ? { ...entry.modules } : {},
+    businessType: resolveBusinessType(entry),
+  };
+}
+
+/** An older record loses its session keys and keeps the rest. */
+export function migratePersisted(state: unknown): Record<string, unknown> {
+  if (!isObject(state)) return {};
+  const out = { ...state };
+  for (const key of SESSION_KEYS) delete out[key];
+  return out;
+}
+
+/** Only the persisted fields are taken from storage; a saved zoom is clamped. */
+export function mergePersisted(loaded: unknown, current: StoreState): StoreState {
+  if (!isObject(loaded)) return current;
+  const next: StoreState = { ...current };
+  for (const field of PERSISTED_FIELDS) {
+    if (Object.prototype.hasOwnProperty.call(loaded, field)) {
+      (next as unknown as Record<string, unknown>)[field] = loaded[field];
+    }
+  }
+  next.zoomLevel = clampZoom(next.zoomLevel);
+  return next;
+}
+
+function applyThemeClass(theme: string): void {
+  if (typeof document === 'undefined') return;
+  document.documentElement.classList.toggle('dark', theme === 'dark');
+}
+
+let orderSearchNonce = 0;
+let endingSession = false;
+
+const ALIASES: Record<string, [string, Partial<StoreState>]> = {
+  'hizmet-paketleri': ['urunler', { pendingUrunlerTab: 'packages' }],
+  'paket-talepleri': ['siparisler', { pendingSiparislerTab: 'package-requests' }],
+};
+
+// Without local storage (prerendering, a locked-down webview) the store
+// simply lives in memory.
+const noStorage = { getItem: () => null, setItem: () => {}, removeItem: () => {} };
+
+function safeStorage() {
+  return createJSONStorage<PersistedState>(() => {
+    try {
+      const storage = window.localStorage;
+      void storage.length;
+      return storage;
+    } catch {
+      return noStorage;
+    }
+  });
+}
+
+export const useStore = create<StoreState>()(
+  persist(
+    (set, get) => ({
+      user: null,
+      token: null,
+      canRefresh: false,
+      isAuthenticated: false,
+      theme: 'light',
+      language: 'tr',
+      sidebarCollapsed: false,
+      zoomLevel: 1,
+      activePage: 'dashboard',
+      apiBaseUrl: API_BASE_URL,
+      ...EMPTY_BUSINESS,
+      pendingUrunlerTab: null,
+      pendingSiparislerTab: null,
+      orderSearchRequest: null,
+      pendingSettingsTab: null,
+      pendingBusinessId: null,
+      pendingBranchId: null,
+      pendingConversationId: null,
+
+      setUser: (user) => set({ user, isAuthenticated: !!user }),
+      setToken: (token) => set({ token }),
+      setCanRefresh: (canRefresh) => set({ canRefresh }),
+      applyRefreshed: (user, token) => set(user ? { user, token } : { token }),
+
+      login: (user, token, refreshToken) => {
+        const prev = get();
+        if (!prev.isAuthenticated || !prev.user || prev.user.id !== user.id) sessionGeneration.bump();
+        set({ user, token, canRefresh: !!refreshToken, isAuthenticated: true });
+        getDesktopBridge()
+          ?.invoke('auth:set', { user, token, refreshToken: refreshToken ?? null })
+          .catch(() => {});
+      },
+
+      logout: () => {
+        sessionGeneration.bump();
+        const { apiBaseUrl } = get();
+        set({ user: null, token: null, canRefresh: false, isAuthenticated: false, ...EMPTY_BUSINESS });
+        clearReadCache();
+        deleteAllSnapshots();
+        getDesktopBridge()
+          ?.invoke('auth:logout', { apiBaseUrl })
+          .catch(() => {});
+        sessionGeneration.bump();
+      },
+
+      endSessionRemotely: (reason) => {
+        if (reason === 'logout' || endingSession || !get().isAuthenticated) return;
+        endingSession = true;
+        try {
+          disconnectRealtime();
+          get().logout();
+          showToast(textsFor(get().language).activeDevices.sessionEndedToast, {
+            id: 'session-ended',
+            tone: 'error',
+            durationMs: 6000,
+          });
+        } finally {
+          endingSession = false;
+        }
+      },
+
+      setBusinessId: (businessId) => set({ businessId }),
+      setBusinessSlug: (businessSlug) => set({ businessSlug }),
+      setBusinessObjectId: (businessObjectId) => set({ businessObjectId }),
+      setSelectedBranchId: (selectedBranchId) => set({ selectedBranchId }),
+      setBusinessFeatures: (businessFeatures) => set({ businessFeatures }),
+      setModules: (modules) => set({ modules }),
+      setBusinessType: (businessType) => set({ businessType }),
+      applyBusinessList: (list) => set(chooseBusiness(list, get())),
+
+      setTheme: (theme) => {
+        set({ theme });
+        applyThemeClass(theme);
+      },
+      toggleTheme: () => get().setTheme(get().theme === 'light' ? 'dark' : 'light'),
+      setLanguage: (language) => set({ language }),
+      setZoomLevel: (factor) => set({ zoomLevel: clampZoom(factor) }),
+      toggleSidebar: () => set({ sidebarCollapsed: !get().sidebarCollapsed }),
+      setActivePage: (page) => {
+        const alias = ALIASES[page];
+        set(alias ? { activePage: alias[0], ...alias[1] } : { activePage: page });
+      },
+      setPendingUrunlerTab: (pendingUrunlerTab) => set({ pendingUrunlerTab }),
+      setPendingSiparislerTab: (pendingSiparislerTab) => set({ pendingSiparislerTab }),
+      setPendingSettingsTab: (pendingSettingsTab) => set({ pendingSettingsTab }),
+      setPendingBusinessId: (pendingBusinessId) => set({ pendingBusinessId }),
+      setPendingBranchId: (pendingBranchId) => set({ pendingBranchId }),
+      setPendingConversationId: (pendingConversationId) => set({ pendingConversationId }),
+      requestOrderSearch: (query) => {
+        orderSearchNonce += 1;
+        set({ activePage: 'siparisler', orderSearchRequest: { query, nonce: orderSearchNonce } });
+      },
+      clearOrderSearchRequest: () => set({ orderSearchRequest: null }),
+    }),
+    {
+      name: STORE_KEY,
+      version: STORE_VERSION,
+      storage: safeStorage(),
+      partialize: (s) => Object.fromEntries(PERSISTED_FIELDS.map((f) => [f, s[f]])) as PersistedState,
+      migrate: (state) => migratePersisted(state) as unknown as PersistedState,
+      merge: (loaded, current) => mergePersisted(loaded, current),
+    },
+  ),
+);

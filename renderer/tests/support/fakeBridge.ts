@@ -1,0 +1,57 @@
+// A recording stand-in for the desktop program's page bridge.
+type Handler = (event: unknown) => void;
+
+export interface FakeBridge {
+  calls: { cmd: string; args: unknown }[];
+  emitted: { event: string; payload: unknown }[];
+  answers: Record<string, (args: unknown) => unknown>;
+  listeners: Map<string, Set<Handler>>;
+  unlistened: string[];
+  fire(event: string, payload: unknown): void;
+  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  listen(event: string, handler: Handler): Promise<() => void>;
+  emit(event: string, payload?: unknown): Promise<void>;
+  emitTo(target: string, event: string, payload?: unknown): Promise<void>;
+}
+
+export function installFakeBridge(answers: FakeBridge['answers'] = {}): FakeBridge {
+  const fake: FakeBridge = {
+    calls: [],
+    emitted: [],
+    answers,
+    listeners: new Map(),
+    unlistened: [],
+    fire(event, payload) {
+      fake.listeners.get(event)?.forEach((h) => h({ event, payload }));
+    },
+    async invoke(cmd, ...rest) {
+      fake.calls.push({ cmd, args: rest.length ? rest[0] : undefined });
+      const answer = fake.answers[cmd];
+      return answer ? answer(rest[0]) : null;
+    },
+    async listen(event, handler) {
+      await Promise.resolve();
+      if (!fake.listeners.has(event)) fake.listeners.set(event, new Set());
+      fake.listeners.get(event)!.add(handler);
+      return () => {
+        fake.unlistened.push(event);
+        fake.listeners.get(event)?.delete(handler);
+      };
+    },
+    async emit(event, payload) {
+      fake.emitted.push({ event, payload });
+    },
+    async emitTo(_target, event, payload) {
+      fake.emitted.push({ event, payload });
+    },
+  };
+  const g = globalThis as unknown as { window?: Record<string, unknown> };
+  if (typeof g.window === 'undefined') g.window = {};
+  g.window.__native__ = fake;
+  return fake;
+}
+
+export function removeFakeBridge(): void {
+  const g = globalThis as unknown as { window?: Record<string, unknown> };
+  if (g.window) delete g.window.__native__;
+}

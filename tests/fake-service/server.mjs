@@ -1,0 +1,174 @@
+// A small stand-in for the maker's service: HTTPS on loopback with a
+// certificate made at test time, CORS for the program's own origin, and
+// in-memory data for the requests the pages make.
+//
+//   node server.mjs --cert server.pem --key server.key [--port 443] [--origin URL]...
+import fs from 'node:fs';
+import https from 'node:https';
+import { fileURLToPath } from 'node:url';
+
+const DEFAULT_ORIGINS = ['zozavaza://localhost'];
+
+export function createState() {
+  return {
+    users: [
+      { id: 'u1', name: 'Ayşe Yılmaz', email: 'ayse@example.com', password: 'dogru-sifre', role: 'vendor' },
+      { id: 'u2', name: 'Can Müşteri', email: 'can@example.com', password: 'dogru-sifre', role: 'customer' },
+    ],
+    tokens: new Map(), // access token -> user id
+    refreshTokens: new Map(), // refresh token -> user id
+    revokedRefresh: new Set(),
+    counter: 0,
+    delayMs: 0, // answer delay, for tests that need a request in flight
+    log: [], // {method, path, authorization, client, language}
+    businesses: [
+      {
+        id: 'b1',
+        uuid: 'b1-uuid',
+        slug: 'ayse-kafe',
+        name: 'Ayşe Kafe',
+        businessType: 'cafe',
+        categoryId: 'kafe',
+        features: { order: true },
+        modules: { pos: true },
+        branches: [{ id: 'br1', name: 'Merkez', features: { delivery: true } }],
+      },
+    ],
+    summary: {
+      businessName: 'Ayşe Kafe',
+      counts: { pendingOrders: 3, todayAppointments: 2, unreadMessages: 1 },
+      nextAppointment: { time: '14:30', service: 'Kahve tadımı' },
+      revenue: 1250,
+    },
+  };
+}
+
+function issue(state, userId) {
+  state.counter += 1;
+  const token = `acc-${userId}-${state.counter}`;
+  const refreshToken = `ref-${userId}-${state.counter}`;
+  state.tokens.set(token, userId);
+  state.refreshTokens.set(refreshToken, userId);
+  return { token, refreshToken };
+}
+
+function publicUser(u) {
+  const { password: _password, ...rest } = u;
+  return rest;
+}
+
+function readBody(req) {
+  return new Promise((resolve) => {
+    let text = '';
+    req.setEncoding('utf8');
+    req.on('data', (c) => (text += c));
+    req.on('end', () => {
+      try {
+        resolve(text ? JSON.parse(text) : {});
+      } catch {
+        resolve(null);
+      }
+    });
+  });
+}
+
+function route(state, req, body, url) {
+  const auth = req.headers.authorization ?? '';
+  const token = auth.startsWith('Bearer ') ? auth.slice(7) : null;
+  const userId = token ? state.tokens.get(token) : undefined;
+  const user = state.users.find((u) => u.id === userId);
+  const path = url.pathname;
+  const need = () => (user ? null : [401, { error: 'Oturum süresi doldu' }]);
+
+  if (req.method === 'POST' && path === '/api/auth/login') {
+    const found = state.users.find((u) => u.email === body?.email && u.password === body?.password);
+    if (!found) return [401, { error: 'E-posta veya şifre hatalı' }];
+    return [200, { user: publicUser(found), ...issue(state, found.id) }];
+  }
+  if (req.method === 'POST' && path === '/api/auth/refresh') {
+    const owner = state.refreshTokens.get(body?.refreshToken);
+    if (!owner || state.revokedRefresh.has(body.refreshToken)) return [401, { error: 'invalid refresh token' }];
+    state.refreshTokens.delete(body.refreshToken);
+    const fresh = issue(state, owner);
+    return [200, { ...fresh, user: publicUser(state.users.find((u) => u.id === owner)) }];
+  }
+  if (req.method === 'POST' && path === '/api/auth/logout') {
+    state.refreshTokens.delete(body?.refreshToken);
+    return [200, { ok: true }];
+  }
+  if (req.method === 'GET' && path === '/api/vendor/businesses') {
+    return need() ?? [200, { businesses: state.businesses }];
+  }
+  if (req.method === 'GET' && path === '/api/vendor/widget-summary') {
+    return (
+      need() ?? [200, { ...state.summary, generatedAt: new Date().toISOString() }]
+    );
+  }
+  if (req.method === 'GET' && path === '/api/user/consent') {
+    return need() ?? [200, { needsConsent: false }];
+  }
+  if (req.method === 'GET' && path === '/api/echo') {
+    return [200, { authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null, language: req.headers['accept-language'] ?? null }];
+  }
+  if (req.method === 'GET' && path === '/api/slow') return 'slow';
+  return [404, { error: 'Bulunamadı' }];
+}
+
+export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', origins = [], state = createState() }) {
+  const allowed = new Set([...DEFAULT_ORIGINS, ...origins]);
+  const server = https.createServer({ cert, key }, async (req, res) => {
+    const origin = req.headers.origin;
+    if (origin && allowed.has(origin)) {
+      res.setHeader('Access-Control-Allow-Origin', origin);
+      res.setHeader('Vary', 'Origin');
+      res.setHeader('Access-Control-Allow-Headers', 'Authorization, Content-Type, Accept-Language, X-Movark-Client');
+      res.setHeader('Access-Control-Allow-Methods', 'GET, POST, PUT, PATCH, DELETE, OPTIONS');
+    }
+    if (req.method === 'OPTIONS') {
+      res.writeHead(204).end();
+      return;
+    }
+    const url = new URL(req.url, 'https://localhost');
+    const body = await readBody(req);
+    state.log.push({ method: req.method, path: url.pathname, authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null });
+    const answer = route(state, req, body, url);
+    if (answer === 'slow') {
+      setTimeout(() => res.writeHead(200, { 'Content-Type': 'application/json' }).end('{}'), 5000).unref();
+      return;
+    }
+    const [status, json] = answer;
+    if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
+    res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => {
+      resolve({ server, state, port: server.address().port, close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }) });
+    });
+  });
+}
+
+function parseArgs(argv) {
+  const opts = { origins: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const [name, value] = [argv[i], argv[i + 1]];
+    if (name === '--cert') opts.cert = value;
+    else if (name === '--key') opts.key = value;
+    else if (name === '--port') opts.port = Number(value);
+    else if (name === '--origin') opts.origins.push(value);
+    else continue;
+    i++;
+  }
+  return opts;
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const opts = parseArgs(process.argv.slice(2));
+  const port = opts.port ?? Number(process.env.FAKE_SERVICE_PORT ?? 443);
+  if (!opts.cert || !opts.key) {
+    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL]');
+    process.exit(2);
+  }
+  const svc = await startFakeService({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key), port, origins: opts.origins });
+  console.log(`fake service listening on https://127.0.0.1:${svc.port}`);
+}
