@@ -49,11 +49,14 @@ struct ProgramRun {
 
 }  // namespace
 
-TEST(Startup, registers_the_five_states_then_the_hook_then_the_dispatcher) {
+TEST(Startup, registers_plugins_scheme_states_hook_and_dispatcher_in_order) {
   platform::Builder builder(std::make_unique<MemoryBackend>());
   auto context = movark::config::build_app_context();
   configure_app(builder, *context, std::make_shared<ControlState>(), "", ShellServices{});
   const std::vector<std::string> expected = {
+      "plugin:process",
+      "plugin:notification",
+      "scheme:zozavaza",
       state_entry(typeid(AuthState)),
       state_entry(typeid(AppLifecycle)),
       state_entry(typeid(ControlState)),

@@ -3,7 +3,14 @@
 #include <exception>
 
 #include "desktop/src/main/args.h"
+#include "desktop/src/auth_refresh/commands.h"
+#include "desktop/src/auth_store/commands.h"
 #include "desktop/src/main/shell_commands.h"
+#include "desktop/src/main/states.h"
+#include "desktop/src/tray/update.h"
+#include "desktop/src/ui_patch/error_log.h"
+#include "desktop/src/ui_patch/paths.h"
+#include "desktop/src/widget_window/widget.h"
 
 namespace movark::shell {
 
@@ -15,6 +22,9 @@ using platform::Result;
 platform::Json write_ok_reply(bool ok) { return Json{{"ok", ok}}; }
 
 namespace {
+
+// A binder that started the work itself returns this empty body; the work answers the call.
+const CommandBody kStartedBody{};
 
 // ---- binders: read the arguments, bind the body
 
@@ -64,15 +74,113 @@ Result<CommandBody> bind_app_platform(const CommandContext&, Invoke&) {
   return CommandBody([]() -> Result<Json> { return Json(app_platform()); });
 }
 
-// The rows, in the order of the program's command list. The other modules'
-// commands join here as their bodies land (one row and one binder each):
-//   auth_get, auth_set (task), auth_refresh (task), auth_logout (task), device_label,
-//   ui_patch_log, ui_patch_prepare, ui_patch_put_object, ui_patch_activate,
-//   ui_patch_confirm, ui_patch_rollback, ui_patch_status, release_control_apply,
-//   desktop_update_check (task), desktop_update_download (task), desktop_update_install (task),
-//   tray_set_labels, widget_toggle, widget_hide, widget_status, widget_set_pinned.
+// ---- session commands. auth_set, auth_refresh and auth_logout queue on the
+// session's FIFO lock in the order the calls arrive, so they are started here
+// on the UI thread and answer from the run time when their turn has run.
+
+auth_store::Reply reply_to(const platform::Responder& responder) {
+  return [responder](Json value) { responder.resolve(std::move(value)); };
+}
+
+Result<CommandBody> bind_auth_get(const CommandContext& c, Invoke&) {
+  return CommandBody([&app = c.app]() -> Result<Json> {
+    return auth_store::auth_get(app.state<AuthState>());
+  });
+}
+
+Result<CommandBody> bind_auth_set(const CommandContext& c, Invoke& call) {
+  auto record = arg_record<auth_store::StoredAuth>(call, "payload", auth_store::stored_auth_from_value);
+  if (!record) return make_error(record.error());
+  auth_store::auth_set_command(c.app, c.app.state<AuthState>(), std::move(*record),
+                               reply_to(call.responder));
+  return kStartedBody;
+}
+
+Result<CommandBody> bind_auth_refresh(const CommandContext& c, Invoke& call) {
+  auto request = arg_record<auth_refresh::RefreshRequest>(call, "payload",
+                                                          auth_refresh::refresh_request_from_value);
+  if (!request) return make_error(request.error());
+  auth_refresh::auth_refresh_command(c.app, c.app.state<AuthState>(), std::move(*request),
+                                     reply_to(call.responder));
+  return kStartedBody;
+}
+
+Result<CommandBody> bind_auth_logout(const CommandContext& c, Invoke& call) {
+  auto request = arg_record<auth_refresh::LogoutRequest>(call, "payload",
+                                                         auth_refresh::logout_request_from_value);
+  if (!request) return make_error(request.error());
+  auth_refresh::auth_logout_command(c.app, c.app.state<AuthState>(), std::move(*request),
+                                    reply_to(call.responder));
+  return kStartedBody;
+}
+
+Result<CommandBody> bind_device_label(const CommandContext&, Invoke&) {
+  return CommandBody([]() -> Result<Json> { return auth_store::device_label(); });
+}
+
+// ---- UI patch
+
+Result<CommandBody> bind_ui_patch_log(const CommandContext& c, Invoke& call) {
+  auto context = arg_text(call, "context");
+  if (!context) return make_error(context.error());
+  auto message = arg_text(call, "message");
+  if (!message) return make_error(message.error());
+  return CommandBody([&app = c.app, context = std::move(*context),
+                      message = std::move(*message)]() -> Result<Json> {
+    auto data = app.app_data_dir();
+    if (!data) return Json(nullptr);  // no folder: nothing to write to
+    return ui_patch::ui_patch_log_in(ui_patch::ui_dir_in(*data), context, message);
+  });
+}
+
+// ---- tray and widget
+
+Result<CommandBody> bind_tray_set_labels(const CommandContext& c, Invoke& call) {
+  auto update = arg_record<tray::TrayUpdate>(call, "payload", tray::read_tray_update);
+  if (!update) return make_error(update.error());
+  return CommandBody([&app = c.app, update = std::move(*update)]() -> Result<Json> {
+    return tray::tray_set_labels(app, update);
+  });
+}
+
+Result<CommandBody> bind_widget_toggle(const CommandContext& c, Invoke&) {
+  return CommandBody([&app = c.app]() -> Result<Json> { return widget_window::widget_toggle(app); });
+}
+
+Result<CommandBody> bind_widget_hide(const CommandContext& c, Invoke&) {
+  return CommandBody([&app = c.app]() -> Result<Json> { return widget_window::widget_hide(app); });
+}
+
+Result<CommandBody> bind_widget_status(const CommandContext& c, Invoke&) {
+  return CommandBody([&app = c.app]() -> Result<Json> { return widget_window::widget_status(app); });
+}
+
+Result<CommandBody> bind_widget_set_pinned(const CommandContext& c, Invoke& call) {
+  auto pinned = arg_bool(call, "payload");
+  if (!pinned) return make_error(pinned.error());
+  return CommandBody([&app = c.app, pinned = *pinned]() -> Result<Json> {
+    return widget_window::widget_set_pinned(app, pinned);
+  });
+}
+
+// The rows, in the order of the program's command list. The commands of
+// modules still to come join here (one row and one binder each):
+//   ui_patch_prepare, ui_patch_put_object, ui_patch_activate, ui_patch_confirm,
+//   ui_patch_rollback, ui_patch_status, release_control_apply,
+//   desktop_update_check (task), desktop_update_download (task), desktop_update_install (task).
 const CommandRow kCommands[] = {
+    {"auth_get", Runs::Inline, bind_auth_get},
+    {"auth_set", Runs::Task, bind_auth_set},
+    {"auth_refresh", Runs::Task, bind_auth_refresh},
+    {"auth_logout", Runs::Task, bind_auth_logout},
+    {"device_label", Runs::Inline, bind_device_label},
     {"shell_open_external", Runs::Inline, bind_shell_open_external},
+    {"ui_patch_log", Runs::Inline, bind_ui_patch_log},
+    {"tray_set_labels", Runs::Inline, bind_tray_set_labels},
+    {"widget_toggle", Runs::Inline, bind_widget_toggle},
+    {"widget_hide", Runs::Inline, bind_widget_hide},
+    {"widget_status", Runs::Inline, bind_widget_status},
+    {"widget_set_pinned", Runs::Inline, bind_widget_set_pinned},
     {"widget_open_main", Runs::Inline, bind_widget_open_main},
     {"app_set_badge", Runs::Inline, bind_app_set_badge},
     {"app_set_zoom", Runs::Inline, bind_app_set_zoom},
@@ -118,6 +226,7 @@ bool dispatch_with(std::span<const CommandRow> table, const CommandContext& cont
     call.responder.reject(body.error());
     return true;
   }
+  if (!*body) return true;  // started by its binder; it answers when done
   if (row->runs == Runs::Inline) {
     answer(call.responder, run_body(*body));
     return true;

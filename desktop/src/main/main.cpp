@@ -2,7 +2,10 @@
 // read is "--automation", which turns WebDriver automation on; it is never on
 // by default.
 
+#include <filesystem>
 #include <string_view>
+
+#include "build_options.h"
 
 #include "desktop/src/main/run_app.h"
 #include "platform/gtk/gtk_backend.h"
@@ -11,6 +14,10 @@ int main(int argc, char** argv) {
   platform::gtk::GtkBackendOptions backend_options;
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--automation") backend_options.automation = true;
+  // A test build trusts the fake service's certificate, made beside its CA.
+  if (build_options::kTestBuild && build_options::kTestCaFile[0] != '\0')
+    backend_options.localhost_tls_certificate =
+        std::filesystem::path(build_options::kTestCaFile).parent_path() / "server.pem";
 
   movark::shell::RunOptions options;
   options.make_backend = [backend_options] {

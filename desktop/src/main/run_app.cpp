@@ -4,7 +4,11 @@
 
 #include "desktop/src/main/dispatcher.h"
 #include "desktop/src/main/setup.h"
+#include "desktop/src/ui_patch/paths.h"
+#include "desktop/src/ui_patch/serve.h"
 #include "platform/core/thread.h"
+#include "platform/plugins/notification.h"
+#include "platform/plugins/process.h"
 
 namespace movark::shell {
 
@@ -28,24 +32,41 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   builder.acl(config::to_platform_acl(context.command_grants));
   builder.default_window_icon(context.default_window_icon);
 
-  // Plug-ins, in this order, as their modules land:
-  //   updater        header User-Agent updater_user_agent(), the version comparator
-  //                  built from updater_pubkey and `control`
-  //   process
-  //   notification   (brings its page script)
+  // Plug-ins, in this order. The updater plug-in (header User-Agent
+  // updater_user_agent(), the version comparator built from updater_pubkey and
+  // `control`) joins first when the program-update module lands.
   (void)updater_pubkey;
+  builder.plugin(platform::plugins::process());
+  builder.plugin(platform::plugins::notification());
 
-  // The program's own scheme, as its handler lands:
-  //   builder.register_uri_scheme(config::kScheme, serve_ui_request);
+  // The program's own scheme. The handler reaches the app (for the ui folder)
+  // once the loop runs; no page is requested before the set-up hook.
+  auto patch_state = std::make_shared<UiPatchState>();
+  auto running_app = std::make_shared<platform::App*>(nullptr);
+  builder.register_uri_scheme(
+      config::kScheme, [assets = context.assets, patch_state, running_app](
+                           const platform::SchemeRequest& request, platform::SchemeResponder& responder) {
+        ui_patch::ServeInputs inputs;
+        inputs.store = assets.get();
+        inputs.patch = patch_state.get();
+        if (*running_app) {
+          auto data = (*running_app)->app_data_dir();
+          if (data) inputs.ui_folder = ui_patch::ui_dir_in(*data);
+        }
+        ui_patch::serve_ui_request(inputs, request, responder);
+      });
 
   // Managed states, each empty, in this order.
   builder.manage(std::make_shared<AuthState>());
   builder.manage(std::make_shared<AppLifecycle>());
   builder.manage(std::move(control));
-  builder.manage(std::make_shared<UiPatchState>());
+  builder.manage(patch_state);
   builder.manage(std::make_shared<UpdateSlot>());
 
-  builder.setup([services](platform::App& app) { return setup_app(app, services); });
+  builder.setup([services, running_app](platform::App& app) {
+    *running_app = &app;
+    return setup_app(app, services);
+  });
   builder.invoke_handler([services](platform::App& app, platform::Invoke& call) {
     return dispatch_command(app, call, services);
   });

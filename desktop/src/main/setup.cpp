@@ -1,6 +1,12 @@
 #include "desktop/src/main/setup.h"
 
+#include "desktop/src/auth_store/auth_file.h"
+#include "desktop/src/auth_store/commands.h"
 #include "desktop/src/main/guards.h"
+#include "desktop/src/main/states.h"
+#include "desktop/src/main/webview_settings.h"
+#include "desktop/src/tray/tray.h"
+#include "desktop/src/widget_window/widget.h"
 #include "desktop/src/main/lifecycle.h"
 #include "platform/url/url.h"
 
@@ -15,8 +21,20 @@ namespace {
 //   {"build_tray", ...}             after the main window: tray state, menu and icon (fatal
 //   failures)
 //   {"restore_widget", ...}         widget state, reopens the widget when it was visible
+platform::Result<void> load_stored_session(platform::App& app, const ShellServices&) {
+  auth_store::load_session_at_start(auth_store::session_file(app), app.state<AuthState>());
+  return {};
+}
+
+platform::Result<void> build_tray_step(platform::App& app, const ShellServices&) {
+  return tray::build_tray(app);
+}
+
 const SetupStep kSteps[] = {
+    {"load_stored_auth", load_stored_session},
     {"create_main_window", create_main_window},
+    {"build_tray", build_tray_step},
+    {"restore_widget", widget_window::restore_widget},
 };
 
 }  // namespace
@@ -58,8 +76,7 @@ platform::Result<void> create_main_window(platform::App& app, const ShellService
   if (!platform::url::parse(kMainUrl)) return platform::make_error("statik URL");
   auto built = app.create_window(main_window_options(services));
   if (!built) return platform::make_error(built.error());
-  // Native web view settings go here, right after the build:
-  //   apply_webview_settings(**built);   (native webview settings module)
+  apply_webview_settings(app, kMainLabel);
   if (platform::Window* main = app.get_window(kMainLabel))
     main->on_window_event(on_main_window_event);
   return {};

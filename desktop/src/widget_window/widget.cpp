@@ -1,5 +1,7 @@
 #include "desktop/src/widget_window/widget.h"
 
+#include "desktop/src/main/webview_settings.h"
+
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
 
@@ -96,7 +98,7 @@ void show_widget(App& app) {
     auto built = app.create_window(widget_options(stored, state ? state->opener : nullptr));
     if (!built) return;  // the next show tries again
     platform::Window& window = **built;
-    // Native web view settings join here once that module lands (as for "main").
+    shell::apply_webview_settings(app, window.label());
 
     platform::PhysicalSize size = window.outer_size();
     if (size.width <= 0 || size.height <= 0) size = {kWidgetWidth, kWidgetHeight};

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "desktop/src/main/webview_settings.h"
+#include "platform/testing/memory_backend.h"
+
+using movark::shell::apply_webview_settings;
+using movark::shell::on_permission_requested;
+using platform::PermissionDecision;
+using platform::PermissionKind;
+
+TEST(WebviewSettings, clipboard_reads_are_granted_only_to_the_programs_own_pages) {
+  struct Case {
+    PermissionKind kind;
+    const char* url;
+    PermissionDecision decision;
+  } cases[] = {
+      {PermissionKind::ClipboardRead, "zozavaza://localhost/index.html", PermissionDecision::Allow},
+      {PermissionKind::ClipboardRead, "zozavaza://localhost", PermissionDecision::Allow},
+      // Never served by the program on this platform: no clipboard.
+      {PermissionKind::ClipboardRead, "https://zozavaza.localhost/", PermissionDecision::Default},
+      {PermissionKind::ClipboardRead, "http://localhost:8890/", PermissionDecision::Default},
+      {PermissionKind::ClipboardRead, "zozavaza://localhost.evil/", PermissionDecision::Default},
+      {PermissionKind::ClipboardRead, "https://evil.example/", PermissionDecision::Default},
+      {PermissionKind::Notification, "zozavaza://localhost/index.html", PermissionDecision::Default},
+  };
+  for (const auto& c : cases) EXPECT_EQ(on_permission_requested(c.kind, c.url), c.decision) << c.url;
+}
+
+TEST(WebviewSettings, applied_after_the_caller_returns_and_failures_only_reported) {
+  auto sink = std::make_shared<platform::os::CapturingSink>();
+  platform::testing::TestApp t([&](platform::Builder& b) { b.error_sink(sink); });
+  ASSERT_TRUE(t.app().create_window({.label = "main", .url = "zozavaza://localhost/index.html"}));
+  apply_webview_settings(t.app(), "main");
+  EXPECT_TRUE(t.backend().window("main")->context_menu_enabled);  // queued, not yet applied
+  t.backend().pump();
+  auto* w = t.backend().window("main");
+  EXPECT_FALSE(w->context_menu_enabled);
+  EXPECT_FALSE(w->accelerator_keys_enabled);
+  ASSERT_TRUE(w->permission_handler);
+  EXPECT_TRUE(sink->lines().empty());
+
+  // A failing step is reported and the others still apply.
+  ASSERT_TRUE(t.app().create_window({.label = "widget", .url = "zozavaza://localhost/widget.html"}));
+  t.backend().faults.accelerator_keys = "not offered";
+  apply_webview_settings(t.app(), "widget");
+  t.backend().pump();
+  EXPECT_EQ(sink->lines(), std::vector<std::string>{"[webview-settings] kısayollar kapatılamadı: not offered"});
+  EXPECT_FALSE(t.backend().window("widget")->context_menu_enabled);
+  EXPECT_TRUE(t.backend().window("widget")->permission_handler);
+}
