@@ -59,6 +59,8 @@ TEST(StoredRecords, reads_object_and_array_forms_by_the_field_rules) {
   const Case cases[] = {
       {R"({"id":"u1","name":"A","email":"e","role":"admin"})", ""},
       {R"({"_id":"u1","name":"A","email":"e","role":"admin","extra":{"deep":[1,2]}})", ""},
+      // A key that names no field is skipped whatever it holds, repeats included.
+      {R"({"id":"u1","x":1,"name":"A","email":"e","role":"admin","x":{"y":1,"y":2}})", ""},
       {R"({"id":"u1","_id":"u2","name":"A","email":"e","role":"admin"})", "duplicate field `id`"},
       {R"({"id":"u1","id":"u2","name":"A","email":"e","role":"admin"})", "duplicate field `id`"},
       {R"({"id":"u1","name":"A","email":"e","role":"admin","isActive":null})",

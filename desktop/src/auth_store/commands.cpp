@@ -18,7 +18,7 @@ Json auth_get(AuthState& state) {
 }
 
 platform::Result<StoredAuth> stored_auth_from_value(const Json& payload) {
-  return stored_auth_from_json(JsonSource(payload));
+  return stored_auth_from_json(payload);
 }
 
 void auth_set_command(const FifoLock::Schedule& schedule, AuthState& state, SessionFile file,
