@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "desktop/src/tray/strict_json.h"
+#include "platform/json/record.h"
+#include "platform/json/strict.h"
 #include "platform/os/fs.h"
 
 namespace movark::tray {
@@ -141,67 +142,46 @@ std::optional<std::filesystem::path> tray_settings_path(const platform::App& app
   return *dir / "tray.json";
 }
 
-platform::Result<TrayLabels> read_tray_labels(
-    const platform::Json& value, const std::function<bool(const std::string&)>& repeated) {
-  TrayLabels labels = default_tray_labels();
-  if (value.is_array()) {
-    if (value.size() > kLabelCount) return platform::make_error("too many labels");
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_string()) return platform::make_error("label is not a string");
-      labels.field(i) = value[i].get<std::string>();
-    }
-    return labels;
-  }
-  if (!value.is_object()) return platform::make_error("labels are not an object");
-  for (const auto& [key, member] : value.items()) {
-    auto index = tray_labels_field(key);
-    if (!index) continue;
-    if (repeated(key)) return platform::make_error("duplicate field `" + key + "`");
-    if (!member.is_string()) return platform::make_error("label `" + key + "` is not a string");
-    labels.field(*index) = member.get<std::string>();
-  }
-  return labels;
-}
-
 namespace {
 
-std::optional<SavedTray> read_saved_tray(const std::string& text) {
-  auto parsed = parse_strict_json(text);
-  if (!parsed) return std::nullopt;
-  const platform::Json& root = parsed->value;
-  const platform::Json* labels = nullptr;
-  const platform::Json* theme = nullptr;
-  std::string labels_path = "/labels";
-  if (root.is_object()) {
-    if (parsed->repeated("/labels") || parsed->repeated("/theme")) return std::nullopt;
-    if (auto it = root.find("labels"); it != root.end()) labels = &*it;
-    if (auto it = root.find("theme"); it != root.end()) theme = &*it;
-  } else if (root.is_array()) {
-    if (root.size() > 2) return std::nullopt;
-    if (root.size() > 0) labels = &root[0];
-    if (root.size() > 1) theme = &root[1];
-    labels_path = "/[]";
-  } else {
-    return std::nullopt;
-  }
+namespace json = platform::json;
 
-  SavedTray out;
-  out.labels = default_tray_labels();
-  if (labels) {
-    auto read = read_tray_labels(
-        *labels, [&](const std::string& key) { return parsed->repeated(labels_path + "/" + key); });
-    if (!read) return std::nullopt;
-    out.labels = *read;
-  }
-  if (theme && !theme->is_null()) {
-    if (!theme->is_string()) return std::nullopt;
-    const auto& t = theme->get_ref<const std::string&>();
-    if (t == "dark" || t == "light") out.theme = t;
-  }
+const std::array<json::Field, kLabelCount> kLabelFields = [] {
+  std::array<json::Field, kLabelCount> fields{};
+  for (std::size_t i = 0; i < kLabelCount; ++i) fields[i].key = kLabelKeys[i];
+  return fields;
+}();
+
+constexpr json::Field kSavedTrayFields[] = {{"labels"}, {"theme"}};
+
+std::optional<SavedTray> read_saved_tray(std::string_view text) {
+  auto parsed = json::parse(text, {.keep_repeated_keys = true});
+  if (!parsed) return std::nullopt;
+  SavedTray out{default_tray_labels(), std::nullopt};
+  auto given = json::read_record(
+      *parsed, {"struct SavedTray", kSavedTrayFields, false, true},
+      [&out](std::size_t field, const platform::Json& v) -> platform::Result<void> {
+        if (field == 0) return json::assign(out.labels, read_tray_labels(v));
+        auto theme = json::get_optional(v, json::get_string);
+        if (!theme) return platform::make_error(theme.error());
+        if (*theme == "dark" || *theme == "light") out.theme = *theme;
+        return platform::ok_result();
+      });
+  if (!given) return std::nullopt;
   return out;
 }
 
 }  // namespace
+
+platform::Result<TrayLabels> read_tray_labels(const platform::Json& value) {
+  TrayLabels labels = default_tray_labels();
+  auto given = json::read_record(value, {"struct TrayLabels", kLabelFields, false, true},
+                                 [&labels](std::size_t field, const platform::Json& v) {
+                                   return json::assign(labels.field(field), json::get_string(v));
+                                 });
+  if (!given) return platform::make_error(given.error());
+  return labels;
+}
 
 SavedTray load_saved_tray(const platform::App& app) {
   SavedTray out{sanitize_tray_labels(default_tray_labels()), std::nullopt};
