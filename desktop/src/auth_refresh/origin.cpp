@@ -1,6 +1,6 @@
 #include "build_options.h"
 #include "desktop/src/auth_refresh/service.h"
-#include "desktop/src/auth_store/text.h"
+#include "desktop/src/common/utf8.h"
 
 namespace movark::auth_refresh {
 
@@ -38,8 +38,7 @@ std::string percent_decode(std::string_view s) {
 std::optional<std::string> allowed_api_origin(std::string_view api_base,
                                               std::string_view api_host) {
   // The URL parser's own clean-up: C0 controls and spaces around, tabs and newlines anywhere.
-  std::string trimmed = auth_store::trim_white_space(api_base);
-  std::string_view t = trimmed;
+  std::string_view t = common::trim_unicode_space(api_base);
   while (!t.empty() && is_c0_or_space(t.front())) t.remove_prefix(1);
   while (!t.empty() && is_c0_or_space(t.back())) t.remove_suffix(1);
   std::string s;

@@ -1,6 +1,6 @@
 #include "desktop/src/auth_store/records.h"
 
-#include "desktop/src/auth_store/text.h"
+#include "desktop/src/common/utf8.h"
 
 namespace movark::auth_store {
 
@@ -145,7 +145,8 @@ bool role_allowed(std::string_view role, const std::optional<std::vector<std::st
 
 bool stored_auth_is_valid(const StoredAuth& a) {
   auto filled = [](const std::string& s, std::size_t max) {
-    return !is_blank(s) && s.size() <= max;
+    // Invalid UTF-8 is never trimmed, so it never counts as blank.
+    return !common::trim_unicode_space(s).empty() && s.size() <= max;
   };
   const StoredUser& u = a.user;
   if (!filled(a.token, 4096)) return false;

@@ -1,8 +1,7 @@
 #include "desktop/src/tray/labels.h"
 
-#include <cstdint>
-#include <vector>
 
+#include "desktop/src/common/utf8.h"
 #include "platform/json/record.h"
 #include "platform/json/strict.h"
 #include "platform/os/fs.h"
@@ -13,47 +12,7 @@ namespace {
 
 constexpr std::size_t kFileLimit = 1 << 20;
 
-// Decodes valid UTF-8 into code points.
-std::vector<char32_t> decode(const std::string& s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 }  // namespace
 
@@ -116,16 +75,15 @@ std::optional<std::size_t> tray_labels_field(const std::string& key) {
 }
 
 std::string sanitize_label(const std::string& value, const std::string& fallback) {
-  std::vector<char32_t> kept;
-  for (char32_t c : decode(value))
+  // Texts come from a JSON reader, so they decode; anything else is not a label.
+  auto decoded = common::decode_utf8(value);
+  if (!decoded) return fallback;
+  std::u32string kept;
+  for (char32_t c : *decoded)
     if (!is_control(c)) kept.push_back(c);
-  std::size_t begin = 0, end = kept.size();
-  while (begin < end && is_white_space(kept[begin])) ++begin;
-  while (end > begin && is_white_space(kept[end - 1])) --end;
-  if (begin == end || end - begin > kMaxLabelCodePoints) return fallback;
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) encode(kept[i], out);
-  return out;
+  const std::u32string_view trimmed = common::trim_unicode_space(kept);
+  if (trimmed.empty() || trimmed.size() > kMaxLabelCodePoints) return fallback;
+  return common::encode_utf8(trimmed);
 }
 
 TrayLabels sanitize_tray_labels(const TrayLabels& labels) {
