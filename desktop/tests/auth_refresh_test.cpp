@@ -57,6 +57,11 @@ TEST(AllowedApiOrigin, admits_only_the_services_own_https_origin) {
       {"https://api.movark.test:0443/", "https://api.movark.test"},
       {"https://api.movark.test:", "https://api.movark.test"},
       {"https:api.movark.test", "https://api.movark.test"},
+      // Read as a browser reads them: dot segments and escapes resolve first.
+      {"https://api.movark.test/./", "https://api.movark.test"},
+      {"https://api%2Emovark.test", "https://api.movark.test"},
+      {"https://api.movark.test/%2e%2e/api", nullptr},
+      {"https://api.movark.test./", nullptr},
       {"https://api.movark.test:8443", nullptr},
       {"http://api.movark.test", nullptr},
       {"https://api.movark.test/api", nullptr},
