@@ -9,14 +9,6 @@ using platform::Json;
 using platform::make_error;
 using platform::Result;
 
-namespace {
-
-Json user_json(const auth_store::StoredUser& user) {
-  return Json::parse(auth_store::stored_user_to_json(user).dump());
-}
-
-}  // namespace
-
 SessionEnv session_env(platform::App& app) {
   return SessionEnv{auth_store::runtime_schedule(app), auth_store::session_file(app),
                     service_config_from_build()};
@@ -42,7 +34,7 @@ AuthRefreshResult AuthRefreshResult::failure(std::string reason,
 Json to_json(const AuthRefreshResult& r) {
   return Json{{"ok", r.ok},
               {"token", r.token ? Json(*r.token) : Json(nullptr)},
-              {"user", r.user ? user_json(*r.user) : Json(nullptr)},
+              {"user", r.user ? auth_store::stored_user_to_json(*r.user) : Json(nullptr)},
               {"status", r.status ? Json(*r.status) : Json(nullptr)},
               {"rejected", r.rejected},
               {"reason", r.reason ? Json(*r.reason) : Json(nullptr)}};

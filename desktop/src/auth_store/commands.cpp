@@ -12,7 +12,7 @@ Json write_ok_reply(bool ok) { return Json{{"ok", ok}}; }
 Json auth_get(AuthState& state) {
   auto held = state.copy_session();
   if (!held) return nullptr;
-  return Json{{"user", Json::parse(stored_user_to_json(held->user).dump())},
+  return Json{{"user", stored_user_to_json(held->user)},
               {"token", held->token},
               {"canRefresh", held->refreshToken.has_value()}};
 }

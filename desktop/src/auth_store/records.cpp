@@ -107,12 +107,12 @@ Result<StoredAuth> stored_auth_from_json(std::string_view text) {
   return stored_auth_from_json(*parsed);
 }
 
-nlohmann::ordered_json stored_user_to_json(const StoredUser& u) {
-  auto opt = [](const auto& o) -> nlohmann::ordered_json {
+Json stored_user_to_json(const StoredUser& u) {
+  auto opt = [](const auto& o) -> Json {
     if (!o) return nullptr;
     return *o;
   };
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  Json j = Json::object();
   j["id"] = u.id;
   j["name"] = u.name;
   j["email"] = u.email;
@@ -126,12 +126,11 @@ nlohmann::ordered_json stored_user_to_json(const StoredUser& u) {
 }
 
 std::string stored_auth_to_json(const StoredAuth& a) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  Json j = Json::object();
   j["user"] = stored_user_to_json(a.user);
   j["token"] = a.token;
-  j["refreshToken"] = a.refreshToken ? nlohmann::ordered_json(*a.refreshToken) : nullptr;
-  // Texts came from a JSON reader, so they are valid UTF-8; replace keeps dump from throwing.
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  j["refreshToken"] = a.refreshToken ? Json(*a.refreshToken) : Json(nullptr);
+  return json::write(j);
 }
 
 bool role_allowed(std::string_view role, const std::optional<std::vector<std::string>>& extra) {

@@ -61,7 +61,7 @@ platform::Result<StoredAuth> stored_auth_from_json(const platform::Json& value);
 platform::Result<StoredAuth> stored_auth_from_json(std::string_view text);
 
 // The nine keys, in order; absent optionals as null.
-nlohmann::ordered_json stored_user_to_json(const StoredUser& user);
+platform::Json stored_user_to_json(const StoredUser& user);
 // Compact JSON text; the plain text of auth.bin.
 std::string stored_auth_to_json(const StoredAuth& auth);
 

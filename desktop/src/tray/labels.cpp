@@ -1,6 +1,5 @@
 #include "desktop/src/tray/labels.h"
 
-
 #include "desktop/src/common/utf8.h"
 #include "platform/json/record.h"
 #include "platform/json/strict.h"
@@ -154,12 +153,12 @@ SavedTray load_saved_tray(const platform::App& app) {
 }
 
 std::string serialize_saved_tray(const TrayLabels& labels, const std::string& theme) {
-  nlohmann::ordered_json obj;
-  nlohmann::ordered_json l = nlohmann::ordered_json::object();
+  platform::Json obj;
+  platform::Json l = platform::Json::object();
   for (std::size_t i = 0; i < kLabelCount; ++i) l[kLabelKeys[i]] = labels.field(i);
   obj["labels"] = std::move(l);
   obj["theme"] = theme;
-  return obj.dump();
+  return json::write(obj);
 }
 
 void write_saved_tray(const platform::App& app, const TrayLabels& labels,

@@ -62,14 +62,14 @@ std::optional<WidgetSettings> parse_widget_settings(std::string_view text) {
 }
 
 std::string serialize_widget_settings(const WidgetSettings& s) {
-  nlohmann::ordered_json o;
-  o["x"] = s.x ? nlohmann::ordered_json(*s.x) : nlohmann::ordered_json(nullptr);
-  o["y"] = s.y ? nlohmann::ordered_json(*s.y) : nlohmann::ordered_json(nullptr);
+  platform::Json o;
+  o["x"] = s.x ? platform::Json(*s.x) : platform::Json(nullptr);
+  o["y"] = s.y ? platform::Json(*s.y) : platform::Json(nullptr);
   o["pinned"] = s.pinned;
   o["visible"] = s.visible;
   o["dark"] = s.dark;
-  o["title"] = s.title ? nlohmann::ordered_json(*s.title) : nlohmann::ordered_json(nullptr);
-  return o.dump();
+  o["title"] = s.title ? platform::Json(*s.title) : platform::Json(nullptr);
+  return json::write(o);
 }
 
 WidgetSettings load_widget_settings(const platform::App& app) {
