@@ -1,0 +1,30 @@
+#pragma once
+// The signed release-control document and its strict reader.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/result.h"
+
+namespace movark::release_control {
+
+// The UI-patch kill switch under `uiPatch`.
+struct UiPatchControl {
+  bool enabled = true;
+  std::vector<std::string> blockedHashes;  // kept as written; compared trimmed
+};
+
+// Member order is the order of the array form.
+struct ReleaseControl {
+  uint32_t schema = 0;
+  std::optional<std::string> minVersion;
+  std::vector<std::string> blockedVersions;  // kept as written; compared trimmed
+  uint8_t rolloutPercent = 100;              // as given; the comparator caps at 100
+  UiPatchControl uiPatch;
+  std::optional<std::string> generatedAt;
+};
+
+}  // namespace movark::release_control
