@@ -7,6 +7,7 @@
 #include "desktop/src/auth_store/commands.h"
 #include "desktop/src/main/shell_commands.h"
 #include "desktop/src/main/states.h"
+#include "desktop/src/release_control/apply.h"
 #include "desktop/src/tray/update.h"
 #include "desktop/src/ui_patch/error_log.h"
 #include "desktop/src/ui_patch/paths.h"
@@ -133,6 +134,23 @@ Result<CommandBody> bind_ui_patch_log(const CommandContext& c, Invoke& call) {
   });
 }
 
+// ---- release control
+
+Result<CommandBody> bind_release_control_apply(const CommandContext& c, Invoke& call) {
+  auto control = arg_text(call, "control");
+  if (!control) return make_error(control.error());
+  auto signature = arg_text(call, "signature");
+  if (!signature) return make_error(signature.error());
+  return CommandBody([&app = c.app, control = std::move(*control),
+                      signature = std::move(*signature)]() -> Result<Json> {
+    auto result = release_control::release_control_apply(
+        release_control::release_control_env(app), app.state<ControlState>(),
+        app.state<UiPatchState>(), control, signature);
+    if (!result) return make_error(result.error());
+    return release_control::to_json(*result);
+  });
+}
+
 // ---- tray and widget
 
 Result<CommandBody> bind_tray_set_labels(const CommandContext& c, Invoke& call) {
@@ -166,7 +184,7 @@ Result<CommandBody> bind_widget_set_pinned(const CommandContext& c, Invoke& call
 // The rows, in the order of the program's command list. The commands of
 // modules still to come join here (one row and one binder each):
 //   ui_patch_prepare, ui_patch_put_object, ui_patch_activate, ui_patch_confirm,
-//   ui_patch_rollback, ui_patch_status, release_control_apply,
+//   ui_patch_rollback, ui_patch_status,
 //   desktop_update_check (task), desktop_update_download (task), desktop_update_install (task).
 const CommandRow kCommands[] = {
     {"auth_get", Runs::Inline, bind_auth_get},
@@ -176,6 +194,7 @@ const CommandRow kCommands[] = {
     {"device_label", Runs::Inline, bind_device_label},
     {"shell_open_external", Runs::Inline, bind_shell_open_external},
     {"ui_patch_log", Runs::Inline, bind_ui_patch_log},
+    {"release_control_apply", Runs::Inline, bind_release_control_apply},
     {"tray_set_labels", Runs::Inline, bind_tray_set_labels},
     {"widget_toggle", Runs::Inline, bind_widget_toggle},
     {"widget_hide", Runs::Inline, bind_widget_hide},

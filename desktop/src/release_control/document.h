@@ -27,4 +27,9 @@ struct ReleaseControl {
   std::optional<std::string> generatedAt;
 };
 
+// Reads a document text strictly: unknown or repeated keys and wrong types
+// refuse the whole document; the array form is accepted. The error is the
+// JSON reader's description.
+platform::Result<ReleaseControl> read_release_control(std::string_view text);
+
 }  // namespace movark::release_control
