@@ -9,10 +9,12 @@
 #include "desktop/src/main/services.h"
 #include "desktop/src/release_control/apply.h"
 #include "desktop/src/release_control/store.h"
+#include "desktop/src/ui_patch/commands.h"
 #include "desktop/src/ui_patch/manifest.h"
 #include "desktop/src/ui_patch/paths.h"
 #include "desktop/src/ui_patch/ui_patch_state.h"
 #include "desktop/tests/support/minisign_fixture.h"
+#include "desktop/tests/support/ui_patch_fixture.h"
 #include "platform/json/strict.h"
 #include "platform/testing/memory_backend.h"
 
@@ -203,13 +205,6 @@ TEST(UiPatchAllowed, follows_the_switch_and_the_trimmed_block_list) {
   EXPECT_TRUE(ui_patch_allowed(state, kHash));
   state.control = std::make_shared<const ReleaseControl>(c);
   EXPECT_FALSE(ui_patch_allowed(state, kHash));
-}
-
-TEST(ReleaseControlDebugText, shows_absence_and_escapes_like_a_debug_string) {
-  EXPECT_EQ(debug_optional_text(std::nullopt), "None");
-  EXPECT_EQ(debug_optional_text(std::string("2025-01-31T23:59:59Z")),
-            R"(Some("2025-01-31T23:59:59Z"))");
-  EXPECT_EQ(debug_optional_text(std::string("a\"b\\c\nd\x01 ş")), R"(Some("a\"b\\c\nd\u{1} ş"))");
 }
 
 // ---- release_control_apply: every outcome, answered as the page sees it
@@ -536,6 +531,100 @@ TEST_F(ReleaseControlTest, boot_without_both_stored_files_only_stores_the_bucket
   boot_release_control(env_, control_, patch_);
   EXPECT_EQ(in_force(), nullptr);
   EXPECT_TRUE(fs::exists(data_ / "release-control.json"));
+}
+
+}  // namespace
+}  // namespace movark::release_control
+
+namespace movark::release_control {
+namespace {
+
+using movark::testing::ManifestDoc;
+using movark::testing::shared_keys;
+using movark::testing::UiFolder;
+
+// The UI-patch commands and the release-control document over one data folder,
+// both signed with the same updater key.
+struct PatchAndControl {
+  UiFolder folder;
+  ReleaseControlEnv env() const {
+    ReleaseControlEnv e;
+    e.data_dir = folder.data();
+    e.pubkey = shared_keys().public_key_text();
+    return e;
+  }
+  platform::Result<ReleaseControlApplyResult> apply(const std::string& document) {
+    return release_control_apply(env(), folder.control, folder.state, document,
+                                 shared_keys().sign(document));
+  }
+  void activate(const ManifestDoc& doc) {
+    folder.store_objects(doc);
+    const std::string text = doc.text();
+    auto r = ui_patch::ui_patch_activate(folder.env(), text, shared_keys().sign(text));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_NE(folder.state.active, nullptr);
+  }
+  std::string prepare_refusal(const ManifestDoc& doc) {
+    const std::string text = doc.text();
+    auto r = ui_patch::ui_patch_prepare(folder.env(), text, shared_keys().sign(text));
+    return r ? "prepared" : r.error();
+  }
+};
+
+const std::string kKillSwitch =
+    R"({"schema":1,"generatedAt":"2025-02-01T00:00:00Z","uiPatch":{"enabled":false}})";
+
+TEST(ReleaseControlKillSwitch, manifests_are_refused_by_the_document_before_the_crash_list) {
+  PatchAndControl p;
+  p.folder.write("blocked.json", std::string("[\"") + movark::testing::kHashA + "\"]");
+  EXPECT_EQ(p.prepare_refusal(ManifestDoc(movark::testing::kHashA)),
+            "bu yama daha önce açılışta çökmüştü, tekrar denenmiyor");
+  const std::string blocking = std::string(R"({"schema":1,"generatedAt":"2025-02-01T00:00:00Z",)") +
+                               R"("uiPatch":{"blockedHashes":[" )" + movark::testing::kHashA +
+                               R"( "]}})";
+  ASSERT_TRUE(p.apply(blocking));
+  EXPECT_EQ(p.prepare_refusal(ManifestDoc(movark::testing::kHashA)),
+            "UI yaması sunucu tarafından kapatılmış");
+  EXPECT_EQ(p.prepare_refusal(ManifestDoc(movark::testing::kHashB)), "prepared");
+
+  ASSERT_TRUE(p.apply(kKillSwitch));
+  EXPECT_EQ(p.prepare_refusal(ManifestDoc(movark::testing::kHashB)),
+            "UI yaması sunucu tarafından kapatılmış");
+}
+
+TEST(ReleaseControlKillSwitch, tampered_stored_document_is_refused_at_restart_and_patch_stays_out) {
+  PatchAndControl p;
+  p.activate(ManifestDoc(movark::testing::kHashA));
+  auto r = p.apply(kKillSwitch);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->uiPatchEvicted);
+  EXPECT_EQ(p.folder.state.active, nullptr);
+
+  std::string tampered = kKillSwitch;
+  tampered.replace(tampered.find("false"), 5, "true ");
+  write(p.folder.data() / "release-control.json", tampered);
+
+  // Restart: fresh states, the UI-patch check first, then release control.
+  ui_patch::UiPatchState patch;
+  ControlState control;
+  ui_patch::BootInputs boot;
+  boot.ui_folder = p.folder.ui();
+  boot.pubkey = shared_keys().public_key_text();
+  boot.state = &patch;
+  ui_patch::boot_ui_patch(boot);
+  boot_release_control(p.env(), control, patch);
+
+  EXPECT_EQ(patch.active, nullptr);
+  EXPECT_EQ(control.control, nullptr);
+  EXPECT_FALSE(fs::exists(p.folder.data() / "release-control.json"));
+  EXPECT_FALSE(fs::exists(p.folder.data() / "release-control.json.sig"));
+  const std::string log = read(p.folder.ui() / "last-error.log");
+  EXPECT_NE(log.find("[release-control] kayıtlı fren reddedildi: imza doğrulanamadı: The "
+                     "signature verification failed\n"),
+            std::string::npos)
+      << log;
+  for (const char* gone : {"active.json", "active.sig", "pending"})
+    EXPECT_FALSE(p.folder.exists(gone)) << gone;
 }
 
 }  // namespace

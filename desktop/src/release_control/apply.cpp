@@ -6,12 +6,11 @@
 #include <shared_mutex>
 #include <string>
 
-#include "desktop/config/app_context.h"
 #include "desktop/src/common/utf8.h"
 #include "desktop/src/ui_patch/error_log.h"
 #include "desktop/src/ui_patch/manifest.h"
 #include "desktop/src/ui_patch/paths.h"
-#include "desktop/src/ui_patch/signed_text.h"
+#include "desktop/src/ui_patch/store.h"
 #include "desktop/src/ui_patch/ui_patch_state.h"
 #include "platform/core/app.h"
 #include "platform/os/fs.h"
@@ -48,10 +47,11 @@ std::optional<std::string> read_text(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReleaseControlEnv release_control_env(const platform::App& app) {
+ReleaseControlEnv release_control_env(const platform::App& app,
+                                      const std::optional<std::string>& pubkey) {
   ReleaseControlEnv env;
   if (auto dir = app.app_data_dir()) env.data_dir = *dir;
-  env.pubkey = ui_patch::updater_pubkey(Json{{"updater", config::updater_config()}});
+  env.pubkey = pubkey;
   return env;
 }
 
@@ -81,12 +81,6 @@ Json to_json(const ReleaseControlApplyResult& r) {
   return out;
 }
 
-void remove_active_patch_files(const std::filesystem::path& ui_folder,
-                               const platform::os::FsFaults* faults) {
-  for (const char* name : {"active.json", "active.sig", "pending"})
-    (void)platform::os::remove_file(ui_folder / name, faults);
-}
-
 ReleaseControlApplyResult apply_release_control(const ReleaseControlEnv& env,
                                                 ControlState& control_state,
                                                 ui_patch::UiPatchState& patch_state,
@@ -103,7 +97,7 @@ ReleaseControlApplyResult apply_release_control(const ReleaseControlEnv& env,
     if (patch_state.active) active_hash = patch_state.active->frontendHash;
   }
   if (active_hash && !ui_patch_allowed(&control, *active_hash)) {
-    if (env.data_dir) remove_active_patch_files(ui_patch::ui_dir_in(*env.data_dir), env.faults);
+    if (env.data_dir) ui_patch::remove_active_patch(ui_patch::ui_dir_in(*env.data_dir), env.faults);
     {
       std::unique_lock write(patch_state.active_lock);
       patch_state.active.reset();

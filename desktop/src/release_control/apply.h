@@ -28,7 +28,8 @@ namespace movark::release_control {
 inline constexpr std::string_view kProgramVersion = "1.0.21";
 
 // The running program's view: its data directory and the configured updater key.
-ReleaseControlEnv release_control_env(const platform::App& app);
+ReleaseControlEnv release_control_env(const platform::App& app,
+                                      const std::optional<std::string>& pubkey);
 
 // True when no document is given; false when the document switches UI patches
 // off or lists `frontend_hash` (entries trimmed, the hash not) in `blockedHashes`.
@@ -47,11 +48,6 @@ struct ReleaseControlApplyResult {
   bool uiPatchEvicted = false;
 };
 platform::Json to_json(const ReleaseControlApplyResult& result);
-
-// Deletes the active patch's files (`active.json`, `active.sig`, `pending`) in
-// the folder `ui`, ignoring failures; objects and the crash list stay.
-void remove_active_patch_files(const std::filesystem::path& ui_folder,
-                               const platform::os::FsFaults* faults = nullptr);
 
 // Applies a verified document. Never fails.
 ReleaseControlApplyResult apply_release_control(const ReleaseControlEnv& env,

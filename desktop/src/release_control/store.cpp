@@ -7,10 +7,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 
 #include "desktop/src/common/utf8.h"
+#include "desktop/src/ui_patch/manifest.h"
 #include "desktop/src/ui_patch/signed_text.h"
 #include "desktop/src/ui_patch/utc_stamp.h"
 
@@ -75,51 +75,6 @@ void create_data_dir(const ReleaseControlEnv& env) {
 
 }  // namespace
 
-std::string debug_optional_text(const std::optional<std::string>& text) {
-  if (!text) return "None";
-  std::string out = "Some(\"";
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    char32_t c = 0;
-    std::size_t n = common::decode_utf8_char(rest, c);
-    if (n == 0) {  // a text from JSON is UTF-8; keep any stray byte as it is
-      out += rest.front();
-      rest.remove_prefix(1);
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case 0:
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out.append(rest.substr(0, n));
-        }
-    }
-    rest.remove_prefix(n);
-  }
-  return out + "\")";
-}
-
 Result<ReleaseControl> verify_release_control(const ReleaseControlEnv& env,
                                               std::string_view document,
                                               std::string_view signature) {
@@ -133,8 +88,8 @@ Result<ReleaseControl> verify_release_control(const ReleaseControlEnv& env,
   const auto floor = read_release_control_floor(env);
   if (!ui_patch::stamp_at_least(control->generatedAt, floor)) {
     return make_error("kontrol dosyası bayat ya da damgasız (generatedAt=" +
-                      debug_optional_text(control->generatedAt) +
-                      ", taban=" + debug_optional_text(floor) + ")");
+                      ui_patch::debug_optional_text(control->generatedAt) +
+                      ", taban=" + ui_patch::debug_optional_text(floor) + ")");
   }
   return control;
 }

@@ -75,8 +75,4 @@ std::string install_id(const ReleaseControlEnv& env, ControlState& state);
 uint8_t bucket_of_install_id(std::string_view id);
 uint8_t compute_install_bucket(const ReleaseControlEnv& env, ControlState& state);
 
-// `text` as a debug string: "Some(\"...\")" with quotes, backslashes and
-// control characters escaped, or "None".
-std::string debug_optional_text(const std::optional<std::string>& text);
-
 }  // namespace movark::release_control
