@@ -1,6 +1,10 @@
 #include "platform/testing/memory_backend.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 
 namespace platform::testing {
 
@@ -300,11 +304,22 @@ void MemoryBackend::tray_event(TrayEventKind kind) {
 
 // ---------------------------------------------------------------- TestApp
 
+namespace {
+uint64_t next_test_app_id() {
+  static std::atomic<uint64_t> id{0};
+  return ++id;
+}
+}  // namespace
+
 TestApp::TestApp(const std::function<void(Builder&)>& configure) {
   auto backend = std::make_unique<MemoryBackend>();
   backend_ = backend.get();
   Builder builder(std::move(backend));
   builder.identifier("com.example.test");
+  // Never the user's real data folder; a test may point it elsewhere.
+  data_root_ = std::filesystem::temp_directory_path() /
+               ("test-app-" + std::to_string(::getpid()) + "-" + std::to_string(next_test_app_id()));
+  builder.app_data_root(data_root_);
   configure(builder);
   auto built = builder.build();
   if (!built) throw std::runtime_error(built.error());
@@ -314,6 +329,8 @@ TestApp::TestApp(const std::function<void(Builder&)>& configure) {
 TestApp::~TestApp() {
   if (app_) app_->runtime().shutdown();
   if (backend_) backend_->pump();
+  std::error_code ignored;
+  std::filesystem::remove_all(data_root_, ignored);
 }
 
 std::shared_ptr<InvokeOutcome> TestApp::invoke_async(const std::string& label,

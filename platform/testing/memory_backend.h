@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -242,6 +243,7 @@ class TestApp {
 
  private:
   MemoryBackend* backend_ = nullptr;
+  std::filesystem::path data_root_;
   std::unique_ptr<App> app_;
   uint64_t next_channel_ = 1000;
 };
