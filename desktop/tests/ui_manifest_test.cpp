@@ -90,10 +90,11 @@ TEST(UiManifestReader, lower_cases_entry_digests_but_keeps_the_frontend_hash) {
 }
 
 TEST(UiManifestChecks, safe_paths) {
-  for (const char* unsafe : {"assets/../index.html", "./app.js", "a//b.js", "dir/", "C:x.js", "a\\b.js",
-                             "/index.html", "", ".", "..", "a/./b"})
+  for (const char* unsafe : {"assets/../index.html", "./app.js", "a//b.js", "dir/", "C:x.js",
+                             "a\\b.js", "/index.html", "", ".", "..", "a/./b"})
     EXPECT_FALSE(is_safe_path(unsafe)) << unsafe;
-  for (const char* safe : {"_next/static/chunks/app.js", "Ürünler.html", "a.b.c", "...", ".hidden/x"})
+  for (const char* safe :
+       {"_next/static/chunks/app.js", "Ürünler.html", "a.b.c", "...", ".hidden/x"})
     EXPECT_TRUE(is_safe_path(safe)) << safe;
   EXPECT_TRUE(is_safe_path(std::string(512, 'p')));
   EXPECT_FALSE(is_safe_path(std::string(513, 'p')));
@@ -166,7 +167,8 @@ TEST(UiManifestGate, checks_run_in_order_and_name_the_first_faulty_entry) {
             "manifest şeması desteklenmiyor: 2 (beklenen 1)");
   EXPECT_EQ(refusal(folder, set(doc(), "nativeVersion", "1.0.20")),
             "native sürüm uyuşmuyor: manifest 1.0.20 · uygulama 1.0.21");
-  EXPECT_EQ(refusal(folder, set(doc(), "frontendHash", std::string(63, 'a'))), "frontendHash geçersiz");
+  EXPECT_EQ(refusal(folder, set(doc(), "frontendHash", std::string(63, 'a'))),
+            "frontendHash geçersiz");
   EXPECT_EQ(refusal(folder, set(doc(), "frontendHash", std::string(64, 'A'))), "accepted");
   ManifestDoc no_index;
   no_index.json["files"] = Json{{"index.htm", {{"sha256", k64}, {"size", 1}}}};
@@ -176,8 +178,9 @@ TEST(UiManifestGate, checks_run_in_order_and_name_the_first_faulty_entry) {
   // Both faulty: the one that sorts first is named, all checks of an entry first.
   EXPECT_EQ(refusal(folder, doc().entry("b/../x", k64, 1).entry("a.js", "zz", 1)),
             "geçersiz sha256: a.js");
-  EXPECT_EQ(refusal(folder, doc().entry("a.js", std::string(64, 'E'), 1 << 30).entry("B.js", "z", 1)),
-            "geçersiz sha256: B.js");
+  EXPECT_EQ(
+      refusal(folder, doc().entry("a.js", std::string(64, 'E'), 1 << 30).entry("B.js", "z", 1)),
+      "geçersiz sha256: B.js");
 }
 
 TEST(UiManifestGate, signature_kill_switch_crash_list_and_floor_in_that_order) {
@@ -214,9 +217,11 @@ TEST(UiManifestGate, signature_kill_switch_crash_list_and_floor_in_that_order) {
   folder.write("manifest-floor", "no stamp");
   ManifestDoc unstamped(kHashB);
   unstamped.json.erase("generatedAt");
-  EXPECT_EQ(refusal(folder, unstamped), "manifest bayat ya da damgasız (generatedAt=None, taban=None)");
-  EXPECT_EQ(refusal(folder, ManifestDoc(kHashB, "2025-03-01 \"x\\\n")),
-            "manifest bayat ya da damgasız (generatedAt=Some(\"2025-03-01 \\\"x\\\\\\n\"), taban=None)");
+  EXPECT_EQ(refusal(folder, unstamped),
+            "manifest bayat ya da damgasız (generatedAt=None, taban=None)");
+  EXPECT_EQ(
+      refusal(folder, ManifestDoc(kHashB, "2025-03-01 \"x\\\n")),
+      "manifest bayat ya da damgasız (generatedAt=Some(\"2025-03-01 \\\"x\\\\\\n\"), taban=None)");
 
   // Without the folder `ui` the gate answers its text once the kill switch passed.
   ManifestGate no_folder;

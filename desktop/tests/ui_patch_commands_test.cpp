@@ -1,5 +1,3 @@
-#include "desktop/src/ui_patch/commands.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include "desktop/config/app_context.h"
 #include "desktop/src/common/base64.h"
 #include "desktop/src/main/run_app.h"
+#include "desktop/src/ui_patch/commands.h"
 #include "desktop/src/ui_patch/store.h"
 #include "desktop/tests/support/ui_patch_fixture.h"
 #include "platform/testing/memory_backend.h"
@@ -38,8 +37,8 @@ struct Program {
     context->config.plugins["updater"]["pubkey"] = shared_keys().public_key_text();
     t = std::make_unique<platform::testing::TestApp>([this](platform::Builder& b) {
       b.app_data_root(root);
-      movark::shell::configure_app(b, *context, std::make_shared<movark::shell::ControlState>(),
-                                   "", movark::shell::ShellServices{});
+      movark::shell::configure_app(b, *context, std::make_shared<movark::shell::ControlState>(), "",
+                                   movark::shell::ShellServices{});
     });
     if (!t->start()) throw std::runtime_error("set-up failed");
   }
@@ -54,8 +53,9 @@ struct Program {
 };
 
 struct TempRoot {
-  fs::path path = fs::temp_directory_path() / ("ui-program-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path path =
+      fs::temp_directory_path() / ("ui-program-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   TempRoot() { fs::remove_all(path); }
   ~TempRoot() { fs::remove_all(path); }
 };
@@ -79,15 +79,19 @@ TEST(UiPatchProgram, prepare_put_activate_serve_confirm_then_survive_restarts) {
     Program p(root.path);
     auto status = p.call("ui_patch_status");
     ASSERT_TRUE(status.ok);
-    EXPECT_EQ(status.value.dump(), R"({"nativeVersion":"1.0.21","activeHash":null,"pendingHash":null,"blocked":[],"enabled":true})");
+    EXPECT_EQ(
+        status.value.dump(),
+        R"({"nativeVersion":"1.0.21","activeHash":null,"pendingHash":null,"blocked":[],"enabled":true})");
 
     auto prepared = p.call("ui_patch_prepare", {{"manifest", text}, {"signature", sig}});
     ASSERT_TRUE(prepared.ok) << prepared.error();
     Json missing = Json::array();
     for (const auto& [digest, content] : doc.objects) missing.push_back(digest);
-    EXPECT_EQ(prepared.value.dump(),
-              Json({{"frontendHash", kA}, {"objectsBaseUrl", "http://127.0.0.1:8787/objects/"},
-                    {"missing", missing}, {"reused", 0}}).dump());
+    EXPECT_EQ(prepared.value.dump(), Json({{"frontendHash", kA},
+                                           {"objectsBaseUrl", "http://127.0.0.1:8787/objects/"},
+                                           {"missing", missing},
+                                           {"reused", 0}})
+                                         .dump());
 
     for (const auto& [digest, content] : doc.objects) {
       auto put = p.call("ui_patch_put_object", put_args(content));
@@ -228,8 +232,9 @@ TEST(UiPatchCommands, put_object_checks_name_size_digest_and_the_folder_ceiling)
   const std::string half_meg(500000, 'q');
   EXPECT_EQ(put(sha256_hex(half_meg), movark::common::encode_base64(half_meg)),
             "nesne dizini tavanı aşıldı");
-  EXPECT_EQ(movark::testing::read_text_file(folder.ui() / "last-error.log"),
-            "[put_object] sha256 uyuşmadı: " + upper + "\n[put_object] nesne dizini tavanı aşıldı\n");
+  EXPECT_EQ(
+      movark::testing::read_text_file(folder.ui() / "last-error.log"),
+      "[put_object] sha256 uyuşmadı: " + upper + "\n[put_object] nesne dizini tavanı aşıldı\n");
 }
 
 TEST(UiPatchCommands, activate_with_a_missing_object_changes_nothing) {
@@ -261,7 +266,9 @@ TEST(UiPatchCommands, confirm_rollback_and_status_without_a_folder) {
   env.ui_folder = platform::make_error("app_data_dir okunamadı: no home");
   auto status = ui_patch_status(env);
   fs::current_path(old_cwd);
-  EXPECT_EQ(status.dump(), R"({"nativeVersion":"1.0.21","activeHash":null,"pendingHash":null,"blocked":[],"enabled":false})");
+  EXPECT_EQ(
+      status.dump(),
+      R"({"nativeVersion":"1.0.21","activeHash":null,"pendingHash":null,"blocked":[],"enabled":false})");
   EXPECT_EQ(ui_patch_confirm(env), Json(false));
   EXPECT_EQ(ui_patch_rollback(env), Json(false));
   EXPECT_EQ(ui_patch_prepare(env, "{}", "x").error(), "updater pubkey yapılandırılmamış");
@@ -362,8 +369,9 @@ TEST(UiPatchFaults, put_object_failures_keep_the_stored_object_and_leave_no_part
   UiFolder folder;
   const std::string digest = sha256_hex("abc");
   ASSERT_TRUE(ui_patch_put_object(folder.env(), digest, "YWJj"));
-  for (auto [step, text] : {std::pair{FsStep::Write, "geçici dosya yazılamadı: injected write failure"},
-                            std::pair{FsStep::Rename, "nesne taşınamadı: injected rename failure"}}) {
+  for (auto [step, text] :
+       {std::pair{FsStep::Write, "geçici dosya yazılamadı: injected write failure"},
+        std::pair{FsStep::Rename, "nesne taşınamadı: injected rename failure"}}) {
     folder.faults.fail = [step](FsStep s, const fs::path&) { return s == step; };
     EXPECT_EQ(ui_patch_put_object(folder.env(), digest, "YWJj").error(), text);
     EXPECT_EQ(movark::testing::read_text_file(folder.objects() / digest), "abc");
@@ -372,8 +380,9 @@ TEST(UiPatchFaults, put_object_failures_keep_the_stored_object_and_leave_no_part
   folder.faults.fail = nullptr;
   const std::string other = sha256_hex("abd");
   fs::create_directory(folder.objects() / (other + ".part"));
-  EXPECT_EQ(ui_patch_put_object(folder.env(), other, "YWJk").error().rfind("geçici dosya açılamadı: ", 0),
-            0u);
+  EXPECT_EQ(
+      ui_patch_put_object(folder.env(), other, "YWJk").error().rfind("geçici dosya açılamadı: ", 0),
+      0u);
   folder.faults.fail = [](FsStep s, const fs::path&) { return s == FsStep::CreateDir; };
   EXPECT_EQ(ui_patch_put_object(folder.env(), digest, "YWJj").error(),
             "dizin açılamadı: injected mkdir failure");

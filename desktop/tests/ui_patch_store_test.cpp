@@ -53,11 +53,19 @@ TEST(UiPatchStore, pending_marker_text) {
     std::string text;
     std::optional<uint32_t> attempts;  // none: no marker
   } cases[] = {
-      {kA + ":0", 0u},        {kA + ":1", 1u},          {" " + kA + ":7\n", 7u},
-      {kA, 0u},               {kA + ":x", 0u},          {kA + ":", 0u},
-      {kA + ":+5", 5u},       {kA + ":-1", 0u},         {kA + ":4294967296", 0u},
-      {kA + ":4294967295", 4294967295u},                {kA + ": 1", 0u},
-      {"zz:1", std::nullopt}, {kA.substr(1) + ":1", std::nullopt},
+      {kA + ":0", 0u},
+      {kA + ":1", 1u},
+      {" " + kA + ":7\n", 7u},
+      {kA, 0u},
+      {kA + ":x", 0u},
+      {kA + ":", 0u},
+      {kA + ":+5", 5u},
+      {kA + ":-1", 0u},
+      {kA + ":4294967296", 0u},
+      {kA + ":4294967295", 4294967295u},
+      {kA + ": 1", 0u},
+      {"zz:1", std::nullopt},
+      {kA.substr(1) + ":1", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -72,7 +80,8 @@ TEST(UiPatchStore, pending_marker_text) {
 
 TEST(UiPatchStore, crash_list_reads_strictly_and_always_keeps_the_new_crash) {
   UiFolder folder;
-  for (const char* broken : {"{\"a\":1}", "[\"a\",1]", "[\"a\"] x", "[\"a\"", "\xEF\xBB\xBF[\"a\"]"}) {
+  for (const char* broken :
+       {"{\"a\":1}", "[\"a\",1]", "[\"a\"] x", "[\"a\"", "\xEF\xBB\xBF[\"a\"]"}) {
     folder.write("blocked.json", broken);
     EXPECT_TRUE(load_blocked_hashes(folder.ui()).empty()) << broken;
   }

@@ -27,12 +27,13 @@ namespace movark::ui_patch {
 
 // What the commands read besides their arguments; the binder builds it.
 struct UiPatchEnv {
-  platform::Result<std::filesystem::path> ui_folder = platform::make_error("app_data_dir okunamadı");
-  std::optional<std::string> pubkey;                           // the updater key
-  const release_control::ControlState* control = nullptr;      // null: not registered
-  UiPatchState* state = nullptr;                               // null: not registered
-  std::string site_host;                                       // host of the updater endpoint
-  const FsFaults* faults = nullptr;                            // tests fail steps here
+  platform::Result<std::filesystem::path> ui_folder =
+      platform::make_error("app_data_dir okunamadı");
+  std::optional<std::string> pubkey;                       // the updater key
+  const release_control::ControlState* control = nullptr;  // null: not registered
+  UiPatchState* state = nullptr;                           // null: not registered
+  std::string site_host;                                   // host of the updater endpoint
+  const FsFaults* faults = nullptr;                        // tests fail steps here
 };
 
 // The environment of the running app: its folder `ui`, its managed states,

@@ -29,9 +29,9 @@ Result<UiManifest> load_ui_manifest(std::string_view manifest_text, std::string_
   const auto floor = read_manifest_floor(*gate.ui_folder);
   if (!stamp_at_least(manifest->generatedAt,
                       floor ? std::optional<std::string_view>(*floor) : std::nullopt))
-    return make_error("manifest bayat ya da damgasız (generatedAt=" +
-                      debug_optional_text(manifest->generatedAt) +
-                      ", taban=" + debug_optional_text(floor) + ")");
+    return make_error(
+        "manifest bayat ya da damgasız (generatedAt=" + debug_optional_text(manifest->generatedAt) +
+        ", taban=" + debug_optional_text(floor) + ")");
   return manifest;
 }
 

@@ -65,14 +65,14 @@ Result<ManifestEntry> read_manifest_entry(const json::Value& value) {
   ManifestEntry entry;
   auto read = json::read_record(value, kEntrySpec,
                                 [&](std::size_t i, const json::Value& v) -> Result<void> {
-    if (i == 0) {
-      auto digest = json::get_string(v);
-      if (!digest) return make_error(digest.error());
-      entry.sha256 = lower_ascii(std::move(*digest));
-      return {};
-    }
-    return json::assign(entry.size, json::get_u64(v));
-  });
+                                  if (i == 0) {
+                                    auto digest = json::get_string(v);
+                                    if (!digest) return make_error(digest.error());
+                                    entry.sha256 = lower_ascii(std::move(*digest));
+                                    return {};
+                                  }
+                                  return json::assign(entry.size, json::get_u64(v));
+                                });
   if (!read) return make_error(read.error());
   return entry;
 }
@@ -81,17 +81,23 @@ Result<UiManifest> parse_ui_manifest(std::string_view text) {
   auto value = json::parse(text);
   if (!value) return make_error(value.error());
   UiManifest m;
-  auto read = json::read_record(*value, kManifestSpec,
-                                [&](std::size_t i, const json::Value& v) -> Result<void> {
-    switch (i) {
-      case 0: return json::assign(m.schema, json::get_u32(v));
-      case 1: return json::assign(m.nativeVersion, json::get_string(v));
-      case 2: return json::assign(m.frontendHash, json::get_string(v));
-      case 3: return json::assign(m.generatedAt, json::get_optional(v, json::get_string));
-      case 4: return json::assign(m.objectsBaseUrl, json::get_string(v));
-      default: return json::assign(m.files, read_files(v));
-    }
-  });
+  auto read = json::read_record(
+      *value, kManifestSpec, [&](std::size_t i, const json::Value& v) -> Result<void> {
+        switch (i) {
+          case 0:
+            return json::assign(m.schema, json::get_u32(v));
+          case 1:
+            return json::assign(m.nativeVersion, json::get_string(v));
+          case 2:
+            return json::assign(m.frontendHash, json::get_string(v));
+          case 3:
+            return json::assign(m.generatedAt, json::get_optional(v, json::get_string));
+          case 4:
+            return json::assign(m.objectsBaseUrl, json::get_string(v));
+          default:
+            return json::assign(m.files, read_files(v));
+        }
+      });
   if (!read) return make_error(read.error());
   return m;
 }
@@ -111,7 +117,8 @@ bool is_safe_path(std::string_view path) {
   std::size_t start = 0;
   for (;;) {
     std::size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (part.empty() || part == "." || part == ".." || part.find(':') != std::string_view::npos)
       return false;
     if (slash == std::string_view::npos) return true;
@@ -135,8 +142,8 @@ Result<void> check_ui_manifest(const UiManifest& m, std::string_view site_host) 
     return make_error("manifest şeması desteklenmiyor: " + std::to_string(m.schema) +
                       " (beklenen " + std::to_string(kManifestSchema) + ")");
   if (m.nativeVersion != kProgramVersion)
-    return make_error("native sürüm uyuşmuyor: manifest " + m.nativeVersion + " \xC2\xB7 uygulama " +
-                      std::string(kProgramVersion));
+    return make_error("native sürüm uyuşmuyor: manifest " + m.nativeVersion +
+                      " \xC2\xB7 uygulama " + std::string(kProgramVersion));
   if (!is_hex_digest(m.frontendHash)) return make_error("frontendHash geçersiz");
   if (m.files.empty() || m.files.size() > kMaxManifestFiles)
     return make_error("manifest dosya sayısı sınır dışı");
@@ -160,12 +167,24 @@ std::string debug_optional_text(const std::optional<std::string>& text) {
   std::string out = "Some(\"";
   for (unsigned char c : *text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\u{";

@@ -71,7 +71,8 @@ struct ManifestGate {
   // The release-control state; null when it is not registered (the kill switch is skipped).
   const release_control::ControlState* control = nullptr;
   // The folder `ui`, or "app_data_dir okunamadı: " + why not.
-  platform::Result<std::filesystem::path> ui_folder = platform::make_error("app_data_dir okunamadı");
+  platform::Result<std::filesystem::path> ui_folder =
+      platform::make_error("app_data_dir okunamadı");
   std::string site_host;  // host of the updater endpoint
 };
 

@@ -178,7 +178,8 @@ std::shared_ptr<const UiManifest> load_active_patch(const fs::path& ui,
                                                     const FsFaults* faults) {
   if (!pubkey) return nullptr;
   auto manifest_text = platform::os::read_file_limited(ui / kActiveManifestFile, kActiveFileLimit);
-  auto signature_text = platform::os::read_file_limited(ui / kActiveSignatureFile, kActiveFileLimit);
+  auto signature_text =
+      platform::os::read_file_limited(ui / kActiveSignatureFile, kActiveFileLimit);
   if (!manifest_text || !signature_text || !common::validate_utf8(*signature_text)) return nullptr;
   if (!verify_signed_text(*manifest_text, common::trim_unicode_space(*signature_text), *pubkey)) {
     remove_active_patch(ui, faults);
@@ -189,8 +190,8 @@ std::shared_ptr<const UiManifest> load_active_patch(const fs::path& ui,
   const auto floor = read_manifest_floor(ui);
   if (manifest->schema != kManifestSchema || manifest->nativeVersion != kProgramVersion ||
       !is_hex_digest(manifest->frontendHash) ||
-      !stamp_at_least(manifest->generatedAt, floor ? std::optional<std::string_view>(*floor)
-                                                   : std::nullopt)) {
+      !stamp_at_least(manifest->generatedAt,
+                      floor ? std::optional<std::string_view>(*floor) : std::nullopt)) {
     remove_active_patch(ui, faults);
     return nullptr;
   }
@@ -208,8 +209,8 @@ void boot_ui_patch(const BootInputs& in) {
     if (marker->attempts != 0) {
       // The last start after an activation was never confirmed: block it for good.
       auto blocked = add_blocked_hash(load_blocked_hashes(ui), marker->hash);
-      (void)write_store_file(ui / kBlockedFile, platform::json::write(platform::json::Value(blocked)),
-                             in.faults);
+      (void)write_store_file(ui / kBlockedFile,
+                             platform::json::write(platform::json::Value(blocked)), in.faults);
       remove_active_patch(ui, in.faults);
     } else {
       (void)write_store_file(ui / kPendingFile, marker->hash + ":1", in.faults);

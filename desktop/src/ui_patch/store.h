@@ -83,7 +83,8 @@ std::vector<std::string> collect_unreferenced_objects(const std::vector<std::str
 
 // Everything the start-up step reads.
 struct BootInputs {
-  platform::Result<std::filesystem::path> ui_folder = platform::make_error("app_data_dir okunamadı");
+  platform::Result<std::filesystem::path> ui_folder =
+      platform::make_error("app_data_dir okunamadı");
   std::optional<std::string> pubkey;
   UiPatchState* state = nullptr;
   const FsFaults* faults = nullptr;

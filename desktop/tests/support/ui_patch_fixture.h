@@ -20,8 +20,10 @@ namespace movark::testing {
 // Made once per test program: minisign is slow enough to matter per test.
 const MinisignKeyPair& shared_keys();
 
-inline constexpr const char* kHashA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
-inline constexpr const char* kHashB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+inline constexpr const char* kHashA =
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+inline constexpr const char* kHashB =
+    "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 
 // A manifest as JSON; `text()` writes it compactly, `signed_by()` signs that text.
 struct ManifestDoc {
