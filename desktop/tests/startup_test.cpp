@@ -54,6 +54,7 @@ TEST(Startup, registers_plugins_scheme_states_hook_and_dispatcher_in_order) {
   auto context = movark::config::build_app_context();
   configure_app(builder, *context, std::make_shared<ControlState>(), "", ShellServices{});
   const std::vector<std::string> expected = {
+      "plugin:updater",
       "plugin:process",
       "plugin:notification",
       "scheme:zozavaza",

@@ -2,11 +2,9 @@
 // Carries a checked release and its downloaded installer from the update
 // check to the download to the install. Each field has its own lock.
 
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace movark::app_update {
 
@@ -21,7 +19,7 @@ struct FoundUpdate {
 // Installer bytes already verified against the release signature.
 struct DownloadedUpdate {
   std::string version;
-  std::vector<uint8_t> bytes;
+  std::string bytes;
 };
 
 struct UpdateSlot {

@@ -2,9 +2,10 @@
 
 #include <exception>
 
-#include "desktop/src/main/args.h"
+#include "desktop/src/app_update/commands.h"
 #include "desktop/src/auth_refresh/commands.h"
 #include "desktop/src/auth_store/commands.h"
+#include "desktop/src/main/args.h"
 #include "desktop/src/main/shell_commands.h"
 #include "desktop/src/main/states.h"
 #include "desktop/src/release_control/apply.h"
@@ -85,13 +86,13 @@ auth_store::Reply reply_to(const platform::Responder& responder) {
 }
 
 Result<CommandBody> bind_auth_get(const CommandContext& c, Invoke&) {
-  return CommandBody([&app = c.app]() -> Result<Json> {
-    return auth_store::auth_get(app.state<AuthState>());
-  });
+  return CommandBody(
+      [&app = c.app]() -> Result<Json> { return auth_store::auth_get(app.state<AuthState>()); });
 }
 
 Result<CommandBody> bind_auth_set(const CommandContext& c, Invoke& call) {
-  auto record = arg_record<auth_store::StoredAuth>(call, "payload", auth_store::stored_auth_from_value);
+  auto record =
+      arg_record<auth_store::StoredAuth>(call, "payload", auth_store::stored_auth_from_value);
   if (!record) return make_error(record.error());
   auth_store::auth_set_command(c.app, c.app.state<AuthState>(), std::move(*record),
                                reply_to(call.responder));
@@ -212,7 +213,8 @@ Result<CommandBody> bind_tray_set_labels(const CommandContext& c, Invoke& call) 
 }
 
 Result<CommandBody> bind_widget_toggle(const CommandContext& c, Invoke&) {
-  return CommandBody([&app = c.app]() -> Result<Json> { return widget_window::widget_toggle(app); });
+  return CommandBody(
+      [&app = c.app]() -> Result<Json> { return widget_window::widget_toggle(app); });
 }
 
 Result<CommandBody> bind_widget_hide(const CommandContext& c, Invoke&) {
@@ -220,7 +222,8 @@ Result<CommandBody> bind_widget_hide(const CommandContext& c, Invoke&) {
 }
 
 Result<CommandBody> bind_widget_status(const CommandContext& c, Invoke&) {
-  return CommandBody([&app = c.app]() -> Result<Json> { return widget_window::widget_status(app); });
+  return CommandBody(
+      [&app = c.app]() -> Result<Json> { return widget_window::widget_status(app); });
 }
 
 Result<CommandBody> bind_widget_set_pinned(const CommandContext& c, Invoke& call) {
@@ -231,9 +234,39 @@ Result<CommandBody> bind_widget_set_pinned(const CommandContext& c, Invoke& call
   });
 }
 
-// The rows, in the order of the program's command list. The commands of
-// modules still to come join here (one row and one binder each):
-//   desktop_update_check (task), desktop_update_download (task), desktop_update_install (task).
+// ---- program updates: task bodies, each blocking its worker while the updater works
+
+Result<CommandBody> bind_desktop_update_check(const CommandContext& c, Invoke&) {
+  return CommandBody([&app = c.app, updater = c.services.updater,
+                      pubkey = c.services.updater_pubkey]() -> Result<Json> {
+    if (!updater) return make_error("updater plug-in is not set up");
+    std::optional<std::filesystem::path> ui_folder;
+    if (auto data = app.app_data_dir()) ui_folder = ui_patch::ui_dir_in(*data);
+    return app_update::desktop_update_check(
+        {*updater, app.state<UpdateSlot>(), app.state<ControlState>(), pubkey, ui_folder});
+  });
+}
+
+Result<CommandBody> bind_desktop_update_download(const CommandContext& c, Invoke& call) {
+  auto channel = arg_channel(c.app, call, "onEvent");
+  if (!channel) return make_error(channel.error());
+  return CommandBody(
+      [&app = c.app, updater = c.services.updater, channel = *channel]() -> Result<Json> {
+        if (!updater) return make_error("updater plug-in is not set up");
+        return app_update::desktop_update_download(
+            *updater, app.state<UpdateSlot>(),
+            [&channel](const Json& message) { channel.send(message); });
+      });
+}
+
+Result<CommandBody> bind_desktop_update_install(const CommandContext& c, Invoke&) {
+  return CommandBody([&app = c.app, updater = c.services.updater]() -> Result<Json> {
+    if (!updater) return make_error("updater plug-in is not set up");
+    return app_update::desktop_update_install(*updater, app.state<UpdateSlot>(), app);
+  });
+}
+
+// The rows, in the order of the program's command list: all 27 commands.
 const CommandRow kCommands[] = {
     {"auth_get", Runs::Inline, bind_auth_get},
     {"auth_set", Runs::Task, bind_auth_set},
@@ -259,6 +292,9 @@ const CommandRow kCommands[] = {
     {"app_set_zoom", Runs::Inline, bind_app_set_zoom},
     {"app_version", Runs::Inline, bind_app_version},
     {"app_platform", Runs::Inline, bind_app_platform},
+    {"desktop_update_check", Runs::Task, bind_desktop_update_check},
+    {"desktop_update_download", Runs::Task, bind_desktop_update_download},
+    {"desktop_update_install", Runs::Task, bind_desktop_update_install},
 };
 
 void answer(const platform::Responder& responder, Result<Json> result) {

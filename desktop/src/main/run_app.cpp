@@ -7,9 +7,11 @@
 #include "desktop/src/ui_patch/paths.h"
 #include "desktop/src/ui_patch/serve.h"
 #include "desktop/src/ui_patch/signed_text.h"
+#include "desktop/src/update_binding/binding.h"
 #include "platform/core/thread.h"
 #include "platform/plugins/notification.h"
 #include "platform/plugins/process.h"
+#include "platform/plugins/updater.h"
 
 namespace movark::shell {
 
@@ -36,10 +38,14 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   builder.acl(config::to_platform_acl(context.command_grants));
   builder.default_window_icon(context.default_window_icon);
 
-  // Plug-ins, in this order. The updater plug-in (header User-Agent
-  // updater_user_agent(), the version comparator built from updater_pubkey and
-  // `control`) joins first when the program-update module lands.
-  (void)updater_pubkey;
+  // Plug-ins, in this order: the updater (fixed User-Agent, the comparator
+  // over the key and the shared ControlState), process, notification.
+  auto updater_config =
+      update_binding::updater_plugin_config(context, updater_user_agent(), updater_pubkey, control);
+  updater_config.launcher = services.launcher;
+  if (services.adjust_updater) services.adjust_updater(updater_config);
+  auto updater = std::make_shared<platform::plugins::Updater>(std::move(updater_config));
+  builder.plugin(platform::plugins::updater(updater));
   builder.plugin(platform::plugins::process());
   builder.plugin(platform::plugins::notification());
 
@@ -47,18 +53,18 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   // once the loop runs; no page is requested before the set-up hook.
   auto patch_state = std::make_shared<UiPatchState>();
   auto running_app = std::make_shared<platform::App*>(nullptr);
-  builder.register_uri_scheme(
-      config::kScheme, [assets = context.assets, patch_state, running_app](
-                           const platform::SchemeRequest& request, platform::SchemeResponder& responder) {
-        ui_patch::ServeInputs inputs;
-        inputs.store = assets.get();
-        inputs.patch = patch_state.get();
-        if (*running_app) {
-          auto data = (*running_app)->app_data_dir();
-          if (data) inputs.ui_folder = ui_patch::ui_dir_in(*data);
-        }
-        ui_patch::serve_ui_request(inputs, request, responder);
-      });
+  builder.register_uri_scheme(config::kScheme, [assets = context.assets, patch_state, running_app](
+                                                   const platform::SchemeRequest& request,
+                                                   platform::SchemeResponder& responder) {
+    ui_patch::ServeInputs inputs;
+    inputs.store = assets.get();
+    inputs.patch = patch_state.get();
+    if (*running_app) {
+      auto data = (*running_app)->app_data_dir();
+      if (data) inputs.ui_folder = ui_patch::ui_dir_in(*data);
+    }
+    ui_patch::serve_ui_request(inputs, request, responder);
+  });
 
   // Managed states, each empty, in this order.
   builder.manage(std::make_shared<AuthState>());
@@ -67,11 +73,14 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   builder.manage(patch_state);
   builder.manage(std::make_shared<UpdateSlot>());
 
-  builder.setup([services, running_app](platform::App& app) {
+  ShellServices bound = services;
+  bound.updater = updater;
+
+  builder.setup([services = bound, running_app](platform::App& app) {
     *running_app = &app;
     return setup_app(app, services);
   });
-  builder.invoke_handler([services](platform::App& app, platform::Invoke& call) {
+  builder.invoke_handler([services = bound](platform::App& app, platform::Invoke& call) {
     return dispatch_command(app, call, services);
   });
 }
