@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
 
@@ -9,6 +8,8 @@
 #include "desktop/src/auth_refresh/commands.h"
 #include "desktop/src/auth_refresh/service.h"
 #include "desktop/tests/support/https_server.h"
+#include "desktop/tests/support/session_sample.h"
+#include "desktop/tests/support/temp_files.h"
 #include "platform/core/runtime.h"
 
 namespace fs = std::filesystem;
@@ -17,29 +18,11 @@ using namespace movark::auth_refresh;
 using auth_store::StoredAuth;
 using movark::testing::HttpResponse;
 using movark::testing::HttpsServer;
+using movark::testing::sample_auth;
+using movark::testing::TempDir;
 using platform::Json;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "movark-refresh-XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-StoredAuth sample_auth(std::string token = "tok-1", std::optional<std::string> refresh = "ref-1") {
-  StoredAuth a;
-  a.user.id = "u1";
-  a.user.name = "Ada";
-  a.user.email = "ada@example.com";
-  a.user.role = "admin";
-  a.token = std::move(token);
-  a.refreshToken = std::move(refresh);
-  return a;
-}
 
 // ---------------------------------------------------------------- origin check
 
@@ -57,6 +40,11 @@ TEST(AllowedApiOrigin, admits_only_the_services_own_https_origin) {
       {"https://api.movark.test:0443/", "https://api.movark.test"},
       {"https://api.movark.test:", "https://api.movark.test"},
       {"https:api.movark.test", "https://api.movark.test"},
+      // Read as a browser reads them: dot segments and escapes resolve first.
+      {"https://api.movark.test/./", "https://api.movark.test"},
+      {"https://api%2Emovark.test", "https://api.movark.test"},
+      {"https://api.movark.test/%2e%2e/api", nullptr},
+      {"https://api.movark.test./", nullptr},
       {"https://api.movark.test:8443", nullptr},
       {"http://api.movark.test", nullptr},
       {"https://api.movark.test/api", nullptr},
@@ -205,12 +193,12 @@ TEST_F(ServiceTest, an_untrusted_certificate_is_a_network_failure) {
 
 class RefreshTest : public ServiceTest {
  protected:
-  TempDir tmp;
+  TempDir tmp{"movark-refresh"};
   platform::Runtime runtime{4, 1};
   AuthState state;
   SessionEnv env{[this](std::function<void()> t) { runtime.spawn(std::move(t)); },
-                 auth_store::SessionFile{tmp.path / "auth.bin",
-                                         platform::os::DataProtection(tmp.path / "keys")},
+                 auth_store::SessionFile{tmp.path() / "auth.bin",
+                                         platform::os::DataProtection(tmp.path() / "keys")},
                  {}};
 
   void SetUp() override { env.service = config(); }
@@ -407,7 +395,7 @@ TEST_F(RefreshTest, logout_signs_out_locally_and_tells_the_service_only_when_it_
   sign_in();
   EXPECT_EQ(logout("https://elsewhere.test"), Json({{"ok", true}}));
   EXPECT_FALSE(state.copy_session());
-  EXPECT_FALSE(fs::exists(tmp.path / "auth.bin"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "auth.bin"));
   // Nobody signed in: nothing sent.
   EXPECT_EQ(logout(), Json({{"ok", true}}));
   EXPECT_EQ(server.request_count(), 0u);

@@ -2,52 +2,27 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 
 #include "desktop/src/auth_refresh/commands.h"
 #include "desktop/src/auth_store/auth_file.h"
 #include "desktop/src/auth_store/commands.h"
 #include "desktop/src/auth_store/records.h"
+#include "desktop/tests/support/session_sample.h"
+#include "desktop/tests/support/temp_files.h"
 #include "platform/core/runtime.h"
 
 namespace fs = std::filesystem;
 using namespace movark;
 using namespace movark::auth_store;
+using movark::testing::read_text;
+using movark::testing::sample_auth;
+using movark::testing::TempDir;
+using movark::testing::write_text;
 using platform::Json;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "movark-auth-XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-StoredAuth sample_auth(std::string token = "tok-1", std::optional<std::string> refresh = "ref-1") {
-  StoredAuth a;
-  a.user.id = "u1";
-  a.user.name = "Ada";
-  a.user.email = "ada@example.com";
-  a.user.role = "admin";
-  a.token = std::move(token);
-  a.refreshToken = std::move(refresh);
-  return a;
-}
 
 // ---------------------------------------------------------------- records
 
@@ -59,6 +34,8 @@ TEST(StoredRecords, reads_object_and_array_forms_by_the_field_rules) {
   const Case cases[] = {
       {R"({"id":"u1","name":"A","email":"e","role":"admin"})", ""},
       {R"({"_id":"u1","name":"A","email":"e","role":"admin","extra":{"deep":[1,2]}})", ""},
+      // A key that names no field is skipped whatever it holds, repeats included.
+      {R"({"id":"u1","x":1,"name":"A","email":"e","role":"admin","x":{"y":1,"y":2}})", ""},
       {R"({"id":"u1","_id":"u2","name":"A","email":"e","role":"admin"})", "duplicate field `id`"},
       {R"({"id":"u1","id":"u2","name":"A","email":"e","role":"admin"})", "duplicate field `id`"},
       {R"({"id":"u1","name":"A","email":"e","role":"admin","isActive":null})",
@@ -173,19 +150,20 @@ TEST(StoredRecords, validity_counts_utf8_bytes_and_tests_every_limit) {
 
 class AuthFileTest : public ::testing::Test {
  protected:
-  TempDir tmp;
-  SessionFile file{tmp.path / "app" / "auth.bin", platform::os::DataProtection(tmp.path / "keys")};
-  fs::path twin() const { return tmp.path / "app" / "auth.bin.tmp"; }
+  TempDir tmp{"movark-auth"};
+  SessionFile file{tmp.path() / "app" / "auth.bin",
+                   platform::os::DataProtection(tmp.path() / "keys")};
+  fs::path twin() const { return tmp.path() / "app" / "auth.bin.tmp"; }
   void seal_to_disk(std::string_view plain) {
     fs::create_directories(file.path->parent_path());
-    write_bytes(*file.path, file.sealer.protect(plain, kAuthEntropy).value());
+    write_text(*file.path, file.sealer.protect(plain, kAuthEntropy).value());
   }
 };
 
 TEST_F(AuthFileTest, round_trips_a_session_sealed_so_the_tokens_never_lie_in_clear) {
   StoredAuth a = sample_auth("access-token-in-clear", "refresh-token-in-clear");
   ASSERT_TRUE(write_auth_file(file, stored_auth_to_json(a)));  // creates the missing folder
-  const std::string bytes = read_bytes(*file.path);
+  const std::string bytes = read_text(*file.path);
   EXPECT_EQ(bytes.find("token-in-clear"), std::string::npos);
   EXPECT_EQ(bytes.find("ada@example.com"), std::string::npos);
   struct stat st;
@@ -198,7 +176,7 @@ TEST_F(AuthFileTest, round_trips_a_session_sealed_so_the_tokens_never_lie_in_cle
 TEST_F(AuthFileTest, file_outside_the_read_limit_is_left_untouched) {
   fs::create_directories(file.path->parent_path());
   for (std::size_t size : {std::size_t{0}, kAuthFileLimit + 1}) {
-    write_bytes(*file.path, std::string(size, 'x'));
+    write_text(*file.path, std::string(size, 'x'));
     EXPECT_FALSE(load_stored_auth(file));
     EXPECT_EQ(fs::file_size(*file.path), size);
   }
@@ -223,23 +201,23 @@ TEST_F(AuthFileTest, content_that_truly_fails_is_deleted_with_its_twin) {
   const Case cases[] = {
       {"sealed under another key",
        [&] {
-         platform::os::DataProtection other(tmp.path / "other-keys");
+         platform::os::DataProtection other(tmp.path() / "other-keys");
          fs::create_directories(file.path->parent_path());
-         write_bytes(*file.path, other.protect(good, kAuthEntropy).value());
+         write_text(*file.path, other.protect(good, kAuthEntropy).value());
        }},
       {"sealed with other entropy",
        [&] {
          fs::create_directories(file.path->parent_path());
-         write_bytes(*file.path, file.sealer.protect(good, "com.movark.desktop/auth/v2").value());
+         write_text(*file.path, file.sealer.protect(good, "com.movark.desktop/auth/v2").value());
        }},
       {"flipped byte",
        [&] {
          seal_to_disk(good);
-         std::string b = read_bytes(*file.path);
+         std::string b = read_text(*file.path);
          b[b.size() / 2] ^= 0x40;
-         write_bytes(*file.path, b);
+         write_text(*file.path, b);
        }},
-      {"not a sealed blob", [&] { write_bytes(*file.path, "plain text"); }},
+      {"not a sealed blob", [&] { write_text(*file.path, "plain text"); }},
       {"role not admitted", [&] { seal_to_disk(stored_auth_to_json(customer)); }},
       {"text after the JSON", [&] { seal_to_disk(good + "x"); }},
       {"blank plain text", [&] { seal_to_disk("  "); }},
@@ -247,7 +225,7 @@ TEST_F(AuthFileTest, content_that_truly_fails_is_deleted_with_its_twin) {
   for (const Case& c : cases) {
     fs::create_directories(file.path->parent_path());
     c.make();
-    write_bytes(twin(), "left over");
+    write_text(twin(), "left over");
     EXPECT_FALSE(load_stored_auth(file)) << c.what;
     EXPECT_FALSE(fs::exists(*file.path)) << c.what;
     EXPECT_FALSE(fs::exists(twin())) << c.what;
@@ -257,12 +235,12 @@ TEST_F(AuthFileTest, content_that_truly_fails_is_deleted_with_its_twin) {
 TEST_F(AuthFileTest, unreadable_key_leaves_the_file_for_a_later_start) {
   seal_to_disk(stored_auth_to_json(sample_auth()));
   const fs::path key = file.sealer.key_path();
-  fs::rename(key, tmp.path / "key.moved");
-  fs::create_symlink(tmp.path / "key.moved", key);
+  fs::rename(key, tmp.path() / "key.moved");
+  fs::create_symlink(tmp.path() / "key.moved", key);
   EXPECT_FALSE(load_stored_auth(file));
   EXPECT_TRUE(fs::exists(*file.path));
   fs::remove(key);
-  fs::rename(tmp.path / "key.moved", key);
+  fs::rename(tmp.path() / "key.moved", key);
   EXPECT_EQ(load_stored_auth(file), sample_auth());
 }
 
@@ -274,7 +252,7 @@ TEST_F(AuthFileTest, no_file_means_nobody_and_creates_nothing) {
 
 TEST_F(AuthFileTest, leftover_twin_is_ignored_at_start_and_replaced_by_the_next_write) {
   seal_to_disk(stored_auth_to_json(sample_auth()));
-  write_bytes(twin(), "interrupted");
+  write_text(twin(), "interrupted");
   EXPECT_EQ(load_stored_auth(file), sample_auth());
   ASSERT_TRUE(write_auth_file(file, stored_auth_to_json(sample_auth("tok-2"))));
   EXPECT_FALSE(fs::exists(twin()));

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "desktop/src/main/lifecycle.h"
 #include "desktop/src/main/setup.h"
@@ -13,11 +11,15 @@
 #include "desktop/src/tray/labels.h"
 #include "desktop/src/tray/update.h"
 #include "desktop/src/widget_window/widget.h"
+#include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::tray;
 using movark::shell::AppLifecycle;
 using movark::shell::ShellServices;
+using movark::testing::read_text;
+using movark::testing::TempDir;
+using movark::testing::write_text;
 using platform::Json;
 using platform::testing::MemoryBackend;
 using platform::testing::TestApp;
@@ -27,18 +29,6 @@ namespace widget_window = movark::widget_window;
 namespace {
 
 const char* kIndex = "zozavaza://localhost/index.html";
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 TrayLabels english() {
   return {"Orders",        "Appointments",      "Messages", "Check for updates", "Quit Movark",
@@ -77,19 +67,12 @@ TrayUpdate parse_update(const Json& j) {
 
 // A program with the main window, the tray and the widget state, in set-up order.
 struct Program {
-  fs::path root;
+  TempDir tmp{"tray_test"};
+  fs::path root = tmp.path();
   std::shared_ptr<platform::os::RecordingOpener> opener =
       std::make_shared<platform::os::RecordingOpener>();
   std::unique_ptr<TestApp> t;
 
-  Program() {
-    char tmpl[] = "/tmp/tray_test_XXXXXX";
-    root = ::mkdtemp(tmpl);
-  }
-  ~Program() {
-    t.reset();
-    fs::remove_all(root);
-  }
   fs::path dir() const { return root / "com.movark.desktop"; }
   fs::path tray_json() const { return dir() / "tray.json"; }
   fs::path widget_json() const { return dir() / "widget.json"; }

@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
 #include "desktop/src/widget_window/settings.h"
+#include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::widget_window;
 using namespace std::chrono_literals;
 using movark::shell::AppLifecycle;
 using movark::shell::ShellServices;
+using movark::testing::read_text;
+using movark::testing::TempDir;
+using movark::testing::write_text;
 using platform::Json;
 using platform::PhysicalPosition;
 using platform::testing::MemoryBackend;
@@ -23,18 +24,6 @@ using platform::testing::TestApp;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 platform::Monitor monitor(int x, int y, int w, int h, bool primary, int taskbar = 40) {
   platform::Monitor m;
@@ -45,21 +34,16 @@ platform::Monitor monitor(int x, int y, int w, int h, bool primary, int taskbar 
 }
 
 struct Widget {
-  fs::path root;
+  TempDir tmp{"widget_test"};
+  fs::path root = tmp.path();
   std::unique_ptr<TestApp> t;
 
   Widget() {
-    char tmpl[] = "/tmp/widget_test_XXXXXX";
-    root = ::mkdtemp(tmpl);
     t = std::make_unique<TestApp>([this](platform::Builder& b) {
       b.identifier("com.movark.desktop");
       b.app_data_root(root);
       b.manage(std::make_shared<AppLifecycle>());
     });
-  }
-  ~Widget() {
-    t.reset();
-    fs::remove_all(root);
   }
   fs::path file() const { return root / "com.movark.desktop" / "widget.json"; }
   platform::App& app() { return t->app(); }

@@ -17,6 +17,10 @@ std::string with_key(std::string message, std::string_view key) {
   return message + kAtKey + std::string(key) + "`";
 }
 
+std::string field_error(const RecordSpec& spec, std::string message, std::string_view key) {
+  return spec.name_key_in_errors ? with_key(std::move(message), key) : message;
+}
+
 std::string expected_fields(const RecordSpec& spec) {
   if (spec.fields.empty()) return "there are no fields";
   if (spec.fields.size() == 1) return "expected `" + std::string(spec.fields[0].key) + "`";
@@ -61,7 +65,7 @@ Result<Given> read_record(const Value& value, const RecordSpec& spec, const Fiel
       }
       given[index] = true;
       if (auto r = on_field(index, it.value()); !r) {
-        return make_error(with_key(r.error(), spec.fields[index].key));
+        return make_error(field_error(spec, r.error(), spec.fields[index].key));
       }
     }
     for (std::size_t i = 0; i < spec.fields.size(); ++i) {
@@ -81,7 +85,7 @@ Result<Given> read_record(const Value& value, const RecordSpec& spec, const Fiel
     for (std::size_t i = 0; i < n; ++i) {
       given[i] = true;
       if (auto r = on_field(i, value[i]); !r) {
-        return make_error(with_key(r.error(), spec.fields[i].key));
+        return make_error(field_error(spec, r.error(), spec.fields[i].key));
       }
     }
     for (std::size_t i = n; i < spec.fields.size(); ++i) {

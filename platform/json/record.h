@@ -12,7 +12,11 @@
 // Texts: "invalid type: string \"x\", expected struct Foo",
 // "duplicate field `id`", "unknown field `x`, expected one of `a`, `b`",
 // "missing field `id`", "invalid length 2, expected struct Foo with 3 elements";
-// an error from on_field gets " at key `k`" (nested records give `outer.inner`).
+// an error from on_field gets " at key `k`" (nested records give `outer.inner`)
+// unless the spec asks for the value's error as it stands.
+//
+// A key that an object repeats (a text parsed with keep_repeated_keys) is
+// refused as "duplicate field" when it names a field and skipped otherwise.
 
 #include <cstddef>
 #include <functional>
@@ -39,6 +43,7 @@ struct RecordSpec {
   // Elements the array form must hold at least; the rest may be left off at
   // the end (at most fields.size()).
   std::size_t array_min = 0;
+  bool name_key_in_errors = true;  // false: on_field's errors pass unchanged
 };
 
 // Which fields were given (by index into spec.fields).

@@ -58,7 +58,8 @@ std::string where(std::string_view text, std::size_t offset) {
 
 class Builder : public nlohmann::json_sax<Value> {
  public:
-  explicit Builder(const std::size_t* consumed) : consumed_(consumed) {}
+  Builder(const std::size_t* consumed, bool keep_repeated_keys)
+      : consumed_(consumed), keep_repeated_keys_(keep_repeated_keys) {}
 
   bool null() override { return put(Value(nullptr)); }
   bool boolean(bool v) override { return put(Value(v)); }
@@ -78,7 +79,9 @@ class Builder : public nlohmann::json_sax<Value> {
     return true;
   }
   bool key(string_t& k) override {
-    if (!keys_.back().insert(k).second) return fail("duplicate field `" + k + "`");
+    if (!keep_repeated_keys_ && !keys_.back().insert(k).second) {
+      return fail("duplicate field `" + k + "`");
+    }
     pending_key_ = std::move(k);
     return true;
   }
@@ -143,7 +146,8 @@ class Builder : public nlohmann::json_sax<Value> {
       parent.push_back(std::move(v));
       return &parent.back();
     }
-    // Keys are known to be new here, so append without the map's linear search.
+    // Keys are new here, or kept repeated on request: append without the
+    // map's linear search, which would also fold a repeat into the first.
     auto& members = parent.get_ref<Value::object_t&>();
     members.emplace_back(std::move(pending_key_), std::move(v));
     return &members.back().second;
@@ -159,6 +163,7 @@ class Builder : public nlohmann::json_sax<Value> {
   }
 
   const std::size_t* consumed_;
+  bool keep_repeated_keys_;
   Value root_;
   std::vector<Value*> stack_;
   std::vector<std::unordered_set<std::string>> keys_;
@@ -181,13 +186,13 @@ std::string format_double(double d) {
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) {
+Result<Value> parse(std::string_view text, ParseOptions options) {
   // A byte-order mark is not JSON; the parser would skip it silently.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
     return make_error("expected value at line 1 column 1");
   }
   std::size_t consumed = 0;
-  Builder builder(&consumed);
+  Builder builder(&consumed, options.keep_repeated_keys);
   CountingIterator first{text.data(), text.data(), &consumed};
   CountingIterator last{text.data() + text.size(), text.data(), nullptr};
   const bool ok = Value::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,

@@ -25,9 +25,16 @@ namespace platform::json {
 
 using Value = nlohmann::ordered_json;
 
+struct ParseOptions {
+  // Keeps a repeated key as one more member of its object instead of refusing
+  // the text, for readers that refuse a repeat only of a key they know:
+  // read_record() does (see record.h). find() and at() see the first member.
+  bool keep_repeated_keys = false;
+};
+
 // Parses a whole text. Errors name the place: "trailing characters at line 1
 // column 5", "duplicate field `id` at line 1 column 17".
-Result<Value> parse(std::string_view text);
+Result<Value> parse(std::string_view text, ParseOptions options = {});
 
 // Compact text (no blanks, no line breaks), members in the value's order,
 // non-ASCII written as UTF-8; invalid UTF-8 in a string becomes U+FFFD.

@@ -80,6 +80,19 @@ TEST(StrictJsonParse, BoundsNestingDepth) {
   EXPECT_EQ(v.error().rfind("recursion limit exceeded at line 1 column ", 0), 0u) << v.error();
 }
 
+TEST(StrictJsonParse, KeepsRepeatedKeysAsMembersWhenAsked) {
+  const json::ParseOptions keep{true};
+  auto v = json::parse("{\"a\":1,\"b\":{\"c\":[{\"d\":1,\"d\":2}],\"c\":3},\"a\":2}", keep);
+  ASSERT_TRUE(v.ok()) << v.error();
+  EXPECT_EQ(json::write(*v), "{\"a\":1,\"b\":{\"c\":[{\"d\":1,\"d\":2}],\"c\":3},\"a\":2}");
+  EXPECT_EQ(v->size(), 3u);
+  EXPECT_EQ(v->at("a"), 1);  // lookups see the first
+  // Everything else stays refused.
+  EXPECT_EQ(json::parse("{\"a\":1,\"a\":2} x", keep).error(),
+            "trailing characters at line 1 column 15");
+  EXPECT_EQ(json::parse("\xEF\xBB\xBF{}", keep).error(), "expected value at line 1 column 1");
+}
+
 TEST(StrictJsonParse, KeepsMembersInTheOrderWritten) {
   auto v = json::parse("{\"z\":1,\"a\":{\"y\":true,\"b\":null},\"m\":\"\xC5\x9F\"}");
   ASSERT_TRUE(v.ok());
@@ -327,6 +340,52 @@ TEST(StrictJsonRecord, NestedErrorsNameThePath) {
   ASSERT_TRUE(ok.ok()) << ok.error();
   EXPECT_EQ(ok->token, "t");
   EXPECT_EQ(ok->user.id, "1");
+}
+
+TEST(StrictJsonRecord, RefusesARepeatedFieldAndSkipsARepeatedUnknownKey) {
+  struct Case {
+    const char* text;
+    std::string error;  // empty: reads
+    bool session = false;
+  };
+  const Case cases[] = {
+      {"{\"id\":\"1\",\"name\":\"n\",\"x\":1,\"x\":{\"y\":1,\"y\":2}}", ""},
+      {"{\"id\":\"1\",\"name\":\"n\",\"id\":\"2\"}", "duplicate field `id`"},
+      {"{\"_id\":\"1\",\"name\":\"n\",\"_id\":\"2\"}", "duplicate field `id`"},
+      {"{\"user\":{\"id\":\"1\",\"name\":\"n\",\"name\":\"m\"},\"token\":\"t\"}",
+       "duplicate field `name` at key `user`", true},
+      {"{\"user\":[\"1\",\"n\",null],\"token\":\"t\",\"token\":\"u\"}", "duplicate field `token`",
+       true},
+  };
+  for (const auto& c : cases) {
+    auto v = json::parse(c.text, {.keep_repeated_keys = true});
+    ASSERT_TRUE(v.ok()) << c.text;
+    auto error_of = [](const auto& r) { return r.ok() ? std::string() : r.error(); };
+    const std::string error =
+        c.session ? error_of(read_session(*v)) : error_of(read_person(*v, person_spec()));
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(StrictJsonRecord, PassesFieldErrorsUnchangedWhenAsked) {
+  json::RecordSpec spec = person_spec();
+  spec.name_key_in_errors = false;
+  struct Case {
+    const char* text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"{\"id\":5,\"name\":\"n\"}", "invalid type: integer `5`, expected a string"},
+      {"[\"1\",\"n\",null,[1]]", "invalid type: integer `1`, expected a string at index 0"},
+      // Errors of the record itself read as before.
+      {"{\"id\":\"1\"}", "missing field `name`"},
+      {"[\"1\"]", "invalid length 1, expected struct Person with 5 elements"},
+  };
+  for (const auto& c : cases) {
+    auto p = read_person(*json::parse(c.text), spec);
+    ASSERT_FALSE(p.ok()) << c.text;
+    EXPECT_EQ(p.error(), c.error) << c.text;
+  }
 }
 
 // Command arguments arrive already parsed, as the bridge's JSON type.

@@ -1,23 +1,13 @@
 #include "desktop/src/auth_refresh/commands.h"
 
-#include "desktop/src/auth_store/strict_json.h"
-
 namespace movark::auth_refresh {
 
-using auth_store::FieldSpec;
-using auth_store::JsonSource;
+namespace json = platform::json;
+using auth_store::session_record;
 using auth_store::StoredAuth;
 using platform::Json;
 using platform::make_error;
 using platform::Result;
-
-namespace {
-
-Json user_json(const auth_store::StoredUser& user) {
-  return Json::parse(auth_store::stored_user_to_json(user).dump());
-}
-
-}  // namespace
 
 SessionEnv session_env(platform::App& app) {
   return SessionEnv{auth_store::runtime_schedule(app), auth_store::session_file(app),
@@ -44,50 +34,60 @@ AuthRefreshResult AuthRefreshResult::failure(std::string reason,
 Json to_json(const AuthRefreshResult& r) {
   return Json{{"ok", r.ok},
               {"token", r.token ? Json(*r.token) : Json(nullptr)},
-              {"user", r.user ? user_json(*r.user) : Json(nullptr)},
+              {"user", r.user ? auth_store::stored_user_to_json(*r.user) : Json(nullptr)},
               {"status", r.status ? Json(*r.status) : Json(nullptr)},
               {"rejected", r.rejected},
               {"reason", r.reason ? Json(*r.reason) : Json(nullptr)}};
 }
 
+namespace {
+
+constexpr json::Field kRefreshRequestFields[] = {{"apiBaseUrl", true}, {"staleToken"}};
+constexpr json::Field kLogoutRequestFields[] = {{"apiBaseUrl", true}};
+constexpr json::Field kRefreshResponseFields[] = {{"token", true}, {"refreshToken"}, {"user"}};
+
+}  // namespace
+
 Result<RefreshRequest> refresh_request_from_value(const Json& payload) {
   RefreshRequest req;
-  const std::vector<FieldSpec> fields = {
-      {"apiBaseUrl", "", true, false, read_into(req.apiBaseUrl, auth_store::read_text)},
-      {"staleToken", "", false, true, read_into(req.staleToken, auth_store::read_optional_text)},
-  };
-  if (auto r = auth_store::read_record(JsonSource(payload), "RefreshRequest", fields); !r)
-    return make_error(r.error());
+  auto given = json::read_record(
+      payload, session_record("struct RefreshRequest", kRefreshRequestFields, 1),
+      [&req](std::size_t field, const Json& v) -> Result<void> {
+        if (field == 0) return json::assign(req.apiBaseUrl, json::get_string(v));
+        return json::assign(req.staleToken, json::get_optional(v, json::get_string));
+      });
+  if (!given) return make_error(given.error());
   return req;
 }
 
 Result<LogoutRequest> logout_request_from_value(const Json& payload) {
   LogoutRequest req;
-  const std::vector<FieldSpec> fields = {
-      {"apiBaseUrl", "", true, false, read_into(req.apiBaseUrl, auth_store::read_text)},
-  };
-  if (auto r = auth_store::read_record(JsonSource(payload), "LogoutRequest", fields); !r)
-    return make_error(r.error());
+  auto given =
+      json::read_record(payload, session_record("struct LogoutRequest", kLogoutRequestFields, 1),
+                        [&req](std::size_t, const Json& v) -> Result<void> {
+                          return json::assign(req.apiBaseUrl, json::get_string(v));
+                        });
+  if (!given) return make_error(given.error());
   return req;
 }
 
 Result<RefreshResponse> refresh_response_from_json(std::string_view body) {
-  auto parsed = auth_store::parse_strict(body);
+  auto parsed = auth_store::parse_record_text(body);
   if (!parsed) return make_error(parsed.error());
   RefreshResponse resp;
-  auto read_user = [](const JsonSource& s) {
-    return auth_store::optional_stored_user_from_json(s);
-  };
-  const std::vector<FieldSpec> fields = {
-      {"token", "", true, false, read_into(resp.token, auth_store::read_text)},
-      {"refreshToken", "", false, true,
-       read_into(resp.refreshToken, auth_store::read_optional_text)},
-      {"user", "", false, true, read_into(resp.user, read_user)},
-  };
-  if (auto r = auth_store::read_record(JsonSource(parsed->value, &parsed->repeated),
-                                       "RefreshResponse", fields);
-      !r)
-    return make_error(r.error());
+  auto given = json::read_record(
+      *parsed, session_record("struct RefreshResponse", kRefreshResponseFields, 1),
+      [&resp](std::size_t field, const Json& v) -> Result<void> {
+        switch (field) {
+          case 0:
+            return json::assign(resp.token, json::get_string(v));
+          case 1:
+            return json::assign(resp.refreshToken, json::get_optional(v, json::get_string));
+          default:
+            return json::assign(resp.user, auth_store::optional_stored_user_from_json(v));
+        }
+      });
+  if (!given) return make_error(given.error());
   return resp;
 }
 

@@ -5,6 +5,7 @@
 #include "build_options.h"
 #include "desktop/src/auth_refresh/service.h"
 #include "platform/core/types.h"
+#include "platform/json/strict.h"
 
 namespace movark::auth_refresh {
 
@@ -66,8 +67,8 @@ PostOutcome post_auth_request(const ServiceConfig& config, std::string_view orig
   t.curl = curl_easy_init();
   if (!t.curl) return {"client", 0, {}};
   const std::string url = std::string(origin) + std::string(path);
-  const std::string payload = platform::Json{{"refreshToken", std::string(refresh_token)}}.dump(
-      -1, ' ', false, platform::Json::error_handler_t::replace);
+  const std::string payload =
+      platform::json::write(platform::Json{{"refreshToken", std::string(refresh_token)}});
   const std::string client_header = "X-Movark-Client: " + std::string(kClientHeaderValue);
 
   curl_slist* headers = nullptr;

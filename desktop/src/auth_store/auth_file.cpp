@@ -74,7 +74,7 @@ std::optional<StoredAuth> load_stored_auth(const SessionFile& file) {
     (void)delete_auth_file(file);
     return std::nullopt;
   }
-  auto record = stored_auth_from_json(unsealed.plain);
+  auto record = stored_auth_from_json(std::string_view(unsealed.plain));
   if (!record || !stored_auth_is_valid(*record)) {
     (void)delete_auth_file(file);
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "desktop/src/auth_store/commands.h"
 
-#include "desktop/src/auth_store/text.h"
+#include "desktop/src/common/utf8.h"
 #include "platform/os/computer_name.h"
 
 namespace movark::auth_store {
@@ -12,13 +12,13 @@ Json write_ok_reply(bool ok) { return Json{{"ok", ok}}; }
 Json auth_get(AuthState& state) {
   auto held = state.copy_session();
   if (!held) return nullptr;
-  return Json{{"user", Json::parse(stored_user_to_json(held->user).dump())},
+  return Json{{"user", stored_user_to_json(held->user)},
               {"token", held->token},
               {"canRefresh", held->refreshToken.has_value()}};
 }
 
 platform::Result<StoredAuth> stored_auth_from_value(const Json& payload) {
-  return stored_auth_from_json(JsonSource(payload));
+  return stored_auth_from_json(payload);
 }
 
 void auth_set_command(const FifoLock::Schedule& schedule, AuthState& state, SessionFile file,
@@ -55,16 +55,14 @@ void load_session_at_start(const SessionFile& file, AuthState& state) {
 
 Json device_label_from(const platform::Result<std::string>& computer_name) {
   if (!computer_name || computer_name->empty()) return nullptr;
-  auto decoded = decode_utf8(*computer_name);
+  auto decoded = common::decode_utf8(*computer_name);
   if (!decoded) return nullptr;
-  std::u32string_view name = *decoded;
-  while (!name.empty() && is_unicode_white_space(name.front())) name.remove_prefix(1);
-  while (!name.empty() && is_unicode_white_space(name.back())) name.remove_suffix(1);
+  const std::u32string_view name = common::trim_unicode_space(*decoded);
   if (name.empty()) return nullptr;
   std::u32string label = U"Windows \u00B7 ";
   label += name;
   if (label.size() > 64) label.resize(64);
-  return encode_utf8(label);
+  return common::encode_utf8(label);
 }
 
 Json device_label() { return device_label_from(platform::os::computer_name()); }

@@ -4,14 +4,17 @@
 // (StoredAuth). Member order is the order of the JSON keys when written.
 // Values are kept exactly as given: nothing is trimmed or case-folded.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "desktop/src/auth_store/strict_json.h"
 #include "platform/core/result.h"
 #include "platform/core/types.h"
+#include "platform/json/record.h"
+#include "platform/json/strict.h"
 
 namespace movark::auth_store {
 
@@ -35,17 +38,30 @@ struct StoredAuth {
   bool operator==(const StoredAuth&) const = default;
 };
 
-// Readers: object or array form; unknown keys skipped, a field given twice refused.
-platform::Result<StoredUser> stored_user_from_json(const JsonSource& src);
+// How this store and the service requests read their records: object or
+// array form (at least `array_min` values), unknown keys skipped, a field
+// given twice refused, and the value's error as it stands ("invalid type:
+// null, expected a boolean"), without the key.
+constexpr platform::json::RecordSpec session_record(std::string_view name,
+                                                    std::span<const platform::json::Field> fields,
+                                                    std::size_t array_min) {
+  return {name, fields, false, true, array_min, false};
+}
+// One JSON value, blanks around it and nothing else; a repeated key is left
+// for the record reader to judge.
+platform::Result<platform::Json> parse_record_text(std::string_view text);
+
+// Readers by session_record.
+platform::Result<StoredUser> stored_user_from_json(const platform::Json& value);
 platform::Result<StoredUser> stored_user_from_json(std::string_view text);
 // JSON null: no user; anything else as stored_user_from_json.
-platform::Result<std::optional<StoredUser>> optional_stored_user_from_json(const JsonSource& src);
-platform::Result<StoredAuth> stored_auth_from_json(const JsonSource& src);
-// From text: JSON blanks may surround the value, nothing else may follow it.
+platform::Result<std::optional<StoredUser>> optional_stored_user_from_json(
+    const platform::Json& value);
+platform::Result<StoredAuth> stored_auth_from_json(const platform::Json& value);
 platform::Result<StoredAuth> stored_auth_from_json(std::string_view text);
 
 // The nine keys, in order; absent optionals as null.
-nlohmann::ordered_json stored_user_to_json(const StoredUser& user);
+platform::Json stored_user_to_json(const StoredUser& user);
 // Compact JSON text; the plain text of auth.bin.
 std::string stored_auth_to_json(const StoredAuth& auth);
 

@@ -34,13 +34,13 @@ bool second_byte_ok(uint8_t lead, uint8_t b) {
   }
 }
 
-bool is_white_space(char32_t c) {
+}  // namespace
+
+bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
-
-}  // namespace
 
 // The reported length is that of the longest prefix that could still have
 // become a character (1 to 3 bytes), so the texts match the usual rendering.
@@ -96,7 +96,7 @@ std::string_view trim_unicode_space(std::string_view text) {
   char32_t c = 0;
   while (!text.empty()) {
     std::size_t w = decode_utf8_char(text, c);
-    if (w == 0 || !is_white_space(c)) break;
+    if (w == 0 || !is_unicode_white_space(c)) break;
     text.remove_prefix(w);
   }
   while (!text.empty()) {
@@ -106,10 +106,52 @@ std::string_view trim_unicode_space(std::string_view text) {
            is_continuation(static_cast<uint8_t>(text[start])))
       --start;
     std::size_t w = decode_utf8_char(text.substr(start), c);
-    if (w == 0 || start + w != text.size() || !is_white_space(c)) break;
+    if (w == 0 || start + w != text.size() || !is_unicode_white_space(c)) break;
     text.remove_suffix(w);
   }
   return text;
+}
+
+std::u32string_view trim_unicode_space(std::u32string_view text) {
+  while (!text.empty() && is_unicode_white_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_unicode_white_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::u32string> decode_utf8(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    char32_t c = 0;
+    const std::size_t w = decode_utf8_char(bytes, c);
+    if (w == 0) return std::nullopt;
+    out.push_back(c);
+    bytes.remove_prefix(w);
+  }
+  return out;
+}
+
+std::string encode_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace movark::common

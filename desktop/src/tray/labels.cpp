@@ -1,9 +1,8 @@
 #include "desktop/src/tray/labels.h"
 
-#include <cstdint>
-#include <vector>
-
-#include "desktop/src/tray/strict_json.h"
+#include "desktop/src/common/utf8.h"
+#include "platform/json/record.h"
+#include "platform/json/strict.h"
 #include "platform/os/fs.h"
 
 namespace movark::tray {
@@ -12,47 +11,7 @@ namespace {
 
 constexpr std::size_t kFileLimit = 1 << 20;
 
-// Decodes valid UTF-8 into code points.
-std::vector<char32_t> decode(const std::string& s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 }  // namespace
 
@@ -115,16 +74,15 @@ std::optional<std::size_t> tray_labels_field(const std::string& key) {
 }
 
 std::string sanitize_label(const std::string& value, const std::string& fallback) {
-  std::vector<char32_t> kept;
-  for (char32_t c : decode(value))
+  // Texts come from a JSON reader, so they decode; anything else is not a label.
+  auto decoded = common::decode_utf8(value);
+  if (!decoded) return fallback;
+  std::u32string kept;
+  for (char32_t c : *decoded)
     if (!is_control(c)) kept.push_back(c);
-  std::size_t begin = 0, end = kept.size();
-  while (begin < end && is_white_space(kept[begin])) ++begin;
-  while (end > begin && is_white_space(kept[end - 1])) --end;
-  if (begin == end || end - begin > kMaxLabelCodePoints) return fallback;
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) encode(kept[i], out);
-  return out;
+  const std::u32string_view trimmed = common::trim_unicode_space(kept);
+  if (trimmed.empty() || trimmed.size() > kMaxLabelCodePoints) return fallback;
+  return common::encode_utf8(trimmed);
 }
 
 TrayLabels sanitize_tray_labels(const TrayLabels& labels) {
@@ -141,67 +99,46 @@ std::optional<std::filesystem::path> tray_settings_path(const platform::App& app
   return *dir / "tray.json";
 }
 
-platform::Result<TrayLabels> read_tray_labels(
-    const platform::Json& value, const std::function<bool(const std::string&)>& repeated) {
-  TrayLabels labels = default_tray_labels();
-  if (value.is_array()) {
-    if (value.size() > kLabelCount) return platform::make_error("too many labels");
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_string()) return platform::make_error("label is not a string");
-      labels.field(i) = value[i].get<std::string>();
-    }
-    return labels;
-  }
-  if (!value.is_object()) return platform::make_error("labels are not an object");
-  for (const auto& [key, member] : value.items()) {
-    auto index = tray_labels_field(key);
-    if (!index) continue;
-    if (repeated(key)) return platform::make_error("duplicate field `" + key + "`");
-    if (!member.is_string()) return platform::make_error("label `" + key + "` is not a string");
-    labels.field(*index) = member.get<std::string>();
-  }
-  return labels;
-}
-
 namespace {
 
-std::optional<SavedTray> read_saved_tray(const std::string& text) {
-  auto parsed = parse_strict_json(text);
-  if (!parsed) return std::nullopt;
-  const platform::Json& root = parsed->value;
-  const platform::Json* labels = nullptr;
-  const platform::Json* theme = nullptr;
-  std::string labels_path = "/labels";
-  if (root.is_object()) {
-    if (parsed->repeated("/labels") || parsed->repeated("/theme")) return std::nullopt;
-    if (auto it = root.find("labels"); it != root.end()) labels = &*it;
-    if (auto it = root.find("theme"); it != root.end()) theme = &*it;
-  } else if (root.is_array()) {
-    if (root.size() > 2) return std::nullopt;
-    if (root.size() > 0) labels = &root[0];
-    if (root.size() > 1) theme = &root[1];
-    labels_path = "/[]";
-  } else {
-    return std::nullopt;
-  }
+namespace json = platform::json;
 
-  SavedTray out;
-  out.labels = default_tray_labels();
-  if (labels) {
-    auto read = read_tray_labels(
-        *labels, [&](const std::string& key) { return parsed->repeated(labels_path + "/" + key); });
-    if (!read) return std::nullopt;
-    out.labels = *read;
-  }
-  if (theme && !theme->is_null()) {
-    if (!theme->is_string()) return std::nullopt;
-    const auto& t = theme->get_ref<const std::string&>();
-    if (t == "dark" || t == "light") out.theme = t;
-  }
+const std::array<json::Field, kLabelCount> kLabelFields = [] {
+  std::array<json::Field, kLabelCount> fields{};
+  for (std::size_t i = 0; i < kLabelCount; ++i) fields[i].key = kLabelKeys[i];
+  return fields;
+}();
+
+constexpr json::Field kSavedTrayFields[] = {{"labels"}, {"theme"}};
+
+std::optional<SavedTray> read_saved_tray(std::string_view text) {
+  auto parsed = json::parse(text, {.keep_repeated_keys = true});
+  if (!parsed) return std::nullopt;
+  SavedTray out{default_tray_labels(), std::nullopt};
+  auto given = json::read_record(
+      *parsed, {"struct SavedTray", kSavedTrayFields, false, true},
+      [&out](std::size_t field, const platform::Json& v) -> platform::Result<void> {
+        if (field == 0) return json::assign(out.labels, read_tray_labels(v));
+        auto theme = json::get_optional(v, json::get_string);
+        if (!theme) return platform::make_error(theme.error());
+        if (*theme == "dark" || *theme == "light") out.theme = *theme;
+        return platform::ok_result();
+      });
+  if (!given) return std::nullopt;
   return out;
 }
 
 }  // namespace
+
+platform::Result<TrayLabels> read_tray_labels(const platform::Json& value) {
+  TrayLabels labels = default_tray_labels();
+  auto given = json::read_record(value, {"struct TrayLabels", kLabelFields, false, true},
+                                 [&labels](std::size_t field, const platform::Json& v) {
+                                   return json::assign(labels.field(field), json::get_string(v));
+                                 });
+  if (!given) return platform::make_error(given.error());
+  return labels;
+}
 
 SavedTray load_saved_tray(const platform::App& app) {
   SavedTray out{sanitize_tray_labels(default_tray_labels()), std::nullopt};
@@ -216,12 +153,12 @@ SavedTray load_saved_tray(const platform::App& app) {
 }
 
 std::string serialize_saved_tray(const TrayLabels& labels, const std::string& theme) {
-  nlohmann::ordered_json obj;
-  nlohmann::ordered_json l = nlohmann::ordered_json::object();
+  platform::Json obj;
+  platform::Json l = platform::Json::object();
   for (std::size_t i = 0; i < kLabelCount; ++i) l[kLabelKeys[i]] = labels.field(i);
   obj["labels"] = std::move(l);
   obj["theme"] = theme;
-  return obj.dump();
+  return json::write(obj);
 }
 
 void write_saved_tray(const platform::App& app, const TrayLabels& labels,

@@ -55,10 +55,10 @@ TrayLabels sanitize_tray_labels(const TrayLabels& labels);
 
 std::optional<std::filesystem::path> tray_settings_path(const platform::App& app);
 // The `labels` value: an object (unknown keys skipped, a known key twice
-// refused: `repeated` tells) or an array of at most twelve strings. Missing
-// fields take their defaults; the result is not yet cleaned.
-platform::Result<TrayLabels> read_tray_labels(
-    const platform::Json& value, const std::function<bool(const std::string&)>& repeated);
+// refused when the text was parsed keeping repeats) or an array of at most
+// twelve strings. Missing fields take their defaults; the result is not yet
+// cleaned.
+platform::Result<TrayLabels> read_tray_labels(const platform::Json& value);
 // Defaults and no theme for a missing, unreadable or invalid file.
 SavedTray load_saved_tray(const platform::App& app);
 // Compact JSON, keys in field order, non-ASCII as UTF-8.

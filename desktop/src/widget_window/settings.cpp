@@ -1,69 +1,44 @@
 #include "desktop/src/widget_window/settings.h"
 
-#include <array>
 #include <limits>
 
-#include "desktop/src/tray/strict_json.h"
+#include "platform/json/record.h"
+#include "platform/json/strict.h"
 #include "platform/os/fs.h"
 
 namespace movark::widget_window {
 
 namespace {
 
+namespace json = platform::json;
+
 constexpr std::size_t kFileLimit = 1 << 20;
-constexpr std::array<const char*, 6> kKeys = {"x", "y", "pinned", "visible", "dark", "title"};
+constexpr json::Field kFields[] = {{"x"}, {"y"}, {"pinned"}, {"visible"}, {"dark"}, {"title"}};
 
-bool read_coordinate(const platform::Json& v, std::optional<int32_t>& out) {
-  if (v.is_null()) {
-    out.reset();
-    return true;
-  }
-  if (v.is_number_unsigned()) {
-    auto n = v.get<uint64_t>();
-    if (n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-    out = static_cast<int32_t>(n);
-    return true;
-  }
-  if (v.is_number_integer()) {
-    auto n = v.get<int64_t>();
-    if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-      return false;
-    out = static_cast<int32_t>(n);
-    return true;
-  }
-  return false;
+platform::Result<std::optional<int32_t>> get_coordinate(const platform::Json& v) {
+  auto read = json::get_optional(v, [](const platform::Json& n) {
+    return json::get_integer_in(n, std::numeric_limits<int32_t>::min(),
+                                std::numeric_limits<int32_t>::max(), "i32");
+  });
+  if (!read) return platform::make_error(read.error());
+  if (!*read) return std::optional<int32_t>();
+  return std::optional<int32_t>(static_cast<int32_t>(**read));
 }
 
-bool read_flag(const platform::Json& v, bool& out) {
-  if (!v.is_boolean()) return false;
-  out = v.get<bool>();
-  return true;
-}
-
-bool read_title(const platform::Json& v, std::optional<std::string>& out) {
-  if (v.is_null()) {
-    out.reset();
-    return true;
-  }
-  if (!v.is_string()) return false;
-  out = v.get<std::string>();
-  return true;
-}
-
-bool read_field(std::size_t index, const platform::Json& v, WidgetSettings& s) {
-  switch (index) {
+platform::Result<void> read_field(WidgetSettings& s, std::size_t field, const platform::Json& v) {
+  switch (field) {
     case 0:
-      return read_coordinate(v, s.x);
+      return json::assign(s.x, get_coordinate(v));
     case 1:
-      return read_coordinate(v, s.y);
+      return json::assign(s.y, get_coordinate(v));
     case 2:
-      return read_flag(v, s.pinned);
+      return json::assign(s.pinned, json::get_bool(v));
     case 3:
-      return read_flag(v, s.visible);
+      return json::assign(s.visible, json::get_bool(v));
     case 4:
-      return read_flag(v, s.dark);
+      return json::assign(s.dark, json::get_bool(v));
     default:
-      return read_title(v, s.title);
+      return json::assign(s.title, json::get_optional(v, json::get_string));
   }
 }
 
@@ -76,35 +51,25 @@ std::optional<std::filesystem::path> widget_settings_path(const platform::App& a
 }
 
 std::optional<WidgetSettings> parse_widget_settings(std::string_view text) {
-  auto parsed = tray::parse_strict_json(text);
+  auto parsed = json::parse(text, {.keep_repeated_keys = true});
   if (!parsed) return std::nullopt;
-  const platform::Json& root = parsed->value;
   WidgetSettings s;
-  if (root.is_array()) {
-    if (root.size() > kKeys.size()) return std::nullopt;
-    for (std::size_t i = 0; i < root.size(); ++i)
-      if (!read_field(i, root[i], s)) return std::nullopt;
-    return s;
-  }
-  if (!root.is_object()) return std::nullopt;
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    auto it = root.find(kKeys[i]);
-    if (it == root.end()) continue;
-    if (parsed->repeated(std::string("/") + kKeys[i])) return std::nullopt;
-    if (!read_field(i, *it, s)) return std::nullopt;
-  }
+  auto given = json::read_record(
+      *parsed, {"struct WidgetSettings", kFields, false, true},
+      [&s](std::size_t field, const platform::Json& v) { return read_field(s, field, v); });
+  if (!given) return std::nullopt;
   return s;
 }
 
 std::string serialize_widget_settings(const WidgetSettings& s) {
-  nlohmann::ordered_json o;
-  o["x"] = s.x ? nlohmann::ordered_json(*s.x) : nlohmann::ordered_json(nullptr);
-  o["y"] = s.y ? nlohmann::ordered_json(*s.y) : nlohmann::ordered_json(nullptr);
+  platform::Json o;
+  o["x"] = s.x ? platform::Json(*s.x) : platform::Json(nullptr);
+  o["y"] = s.y ? platform::Json(*s.y) : platform::Json(nullptr);
   o["pinned"] = s.pinned;
   o["visible"] = s.visible;
   o["dark"] = s.dark;
-  o["title"] = s.title ? nlohmann::ordered_json(*s.title) : nlohmann::ordered_json(nullptr);
-  return o.dump();
+  o["title"] = s.title ? platform::Json(*s.title) : platform::Json(nullptr);
+  return json::write(o);
 }
 
 WidgetSettings load_widget_settings(const platform::App& app) {
