@@ -29,7 +29,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "whole_program"))
 from harness import hermetic_env, missing_tools, start_xvfb, stop  # noqa: E402
 
-SETTLE = 1.5  # seconds without a new image that count as settled
+# Seconds without a new image that count as settled: longer than a loaded
+# machine keeps a fresh window blank before the page paints.
+SETTLE = 3.0
 LIMIT = 20.0  # seconds a start may take at most
 
 
