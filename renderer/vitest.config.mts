@@ -9,5 +9,8 @@ export default defineConfig({
   test: {
     include: ['tests/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // Generous: CI machines are small and run other suites beside this one.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

@@ -46,24 +46,29 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes,
                           const AtomicWriteOptions& options) {
   const fs::path twin = options.twin ? *options.twin : fs::path(target.string() + ".tmp");
   const FsFaults* faults = options.faults;
-  if (faults && faults->should_fail(FsStep::Write, twin)) return make_error("injected write failure");
+  auto fail_at = [&](AtomicStage stage, std::string message) {
+    if (options.failed_stage) *options.failed_stage = stage;
+    return Result<void>(make_error(std::move(message)));
+  };
   int fd = ::open(twin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, options.mode);
-  if (fd < 0) return make_error(os_error_text(errno));
-  Result<void> written = write_all(fd, bytes);
+  if (fd < 0) return fail_at(AtomicStage::Open, os_error_text(errno));
+  Result<void> written = faults && faults->should_fail(FsStep::Write, twin)
+                             ? Result<void>(make_error("injected write failure"))
+                             : write_all(fd, bytes);
   if (written && ::fsync(fd) != 0) written = make_error(os_error_text(errno));
   if (::close(fd) != 0 && written) written = make_error(os_error_text(errno));
   if (!written) {
     ::unlink(twin.c_str());
-    return written;
+    return fail_at(AtomicStage::Write, written.error());
   }
   if (faults && faults->should_fail(FsStep::Rename, target)) {
     ::unlink(twin.c_str());
-    return make_error("injected rename failure");
+    return fail_at(AtomicStage::Rename, "injected rename failure");
   }
   if (::rename(twin.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(twin.c_str());
-    return make_error(os_error_text(err));
+    return fail_at(AtomicStage::Rename, os_error_text(err));
   }
   fsync_parent(target);
   return {};

@@ -21,13 +21,18 @@ struct FsFaults {
   bool should_fail(FsStep step, const std::filesystem::path& p) const { return fail && fail(step, p); }
 };
 
+// The part of write_atomic that failed, for callers whose texts differ by step.
+enum class AtomicStage { Open, Write, Rename };
+
 struct AtomicWriteOptions {
   std::optional<std::filesystem::path> twin;  // default: target + ".tmp"
   unsigned mode = 0644;
   const FsFaults* faults = nullptr;
+  AtomicStage* failed_stage = nullptr;  // set when the write fails
 };
 
 // Replaces `target` with `bytes`; on failure the target is untouched and the twin removed.
+// An injected Write fault fails after the twin was opened (stage Write).
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes,
                           const AtomicWriteOptions& options = {});
 

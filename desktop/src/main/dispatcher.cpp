@@ -7,7 +7,9 @@
 #include "desktop/src/auth_store/commands.h"
 #include "desktop/src/main/shell_commands.h"
 #include "desktop/src/main/states.h"
+#include "desktop/src/release_control/apply.h"
 #include "desktop/src/tray/update.h"
+#include "desktop/src/ui_patch/commands.h"
 #include "desktop/src/ui_patch/error_log.h"
 #include "desktop/src/ui_patch/paths.h"
 #include "desktop/src/widget_window/widget.h"
@@ -133,6 +135,72 @@ Result<CommandBody> bind_ui_patch_log(const CommandContext& c, Invoke& call) {
   });
 }
 
+Result<CommandBody> bind_ui_patch_status(const CommandContext& c, Invoke&) {
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]()
+                         -> Result<Json> { return ui_patch::ui_patch_status(env); });
+}
+
+Result<CommandBody> bind_ui_patch_prepare(const CommandContext& c, Invoke& call) {
+  auto manifest = arg_text(call, "manifest");
+  if (!manifest) return make_error(manifest.error());
+  auto signature = arg_text(call, "signature");
+  if (!signature) return make_error(signature.error());
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey),
+                      manifest = std::move(*manifest), signature = std::move(*signature)]() {
+    return ui_patch::ui_patch_prepare(env, manifest, signature);
+  });
+}
+
+Result<CommandBody> bind_ui_patch_put_object(const CommandContext& c, Invoke& call) {
+  auto sha256 = arg_text(call, "sha256");
+  if (!sha256) return make_error(sha256.error());
+  auto data = arg_text(call, "data");
+  if (!data) return make_error(data.error());
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey),
+                      sha256 = std::move(*sha256), data = std::move(*data)]() {
+    return ui_patch::ui_patch_put_object(env, sha256, data);
+  });
+}
+
+Result<CommandBody> bind_ui_patch_activate(const CommandContext& c, Invoke& call) {
+  auto manifest = arg_text(call, "manifest");
+  if (!manifest) return make_error(manifest.error());
+  auto signature = arg_text(call, "signature");
+  if (!signature) return make_error(signature.error());
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey),
+                      manifest = std::move(*manifest), signature = std::move(*signature)]() {
+    return ui_patch::ui_patch_activate(env, manifest, signature);
+  });
+}
+
+Result<CommandBody> bind_ui_patch_confirm(const CommandContext& c, Invoke&) {
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]()
+                         -> Result<Json> { return ui_patch::ui_patch_confirm(env); });
+}
+
+Result<CommandBody> bind_ui_patch_rollback(const CommandContext& c, Invoke&) {
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]()
+                         -> Result<Json> { return ui_patch::ui_patch_rollback(env); });
+}
+
+// ---- release control
+
+Result<CommandBody> bind_release_control_apply(const CommandContext& c, Invoke& call) {
+  auto control = arg_text(call, "control");
+  if (!control) return make_error(control.error());
+  auto signature = arg_text(call, "signature");
+  if (!signature) return make_error(signature.error());
+  return CommandBody([&app = c.app, pubkey = c.services.updater_pubkey,
+                      control = std::move(*control),
+                      signature = std::move(*signature)]() -> Result<Json> {
+    auto result = release_control::release_control_apply(
+        release_control::release_control_env(app, pubkey), app.state<ControlState>(),
+        app.state<UiPatchState>(), control, signature);
+    if (!result) return make_error(result.error());
+    return release_control::to_json(*result);
+  });
+}
+
 // ---- tray and widget
 
 Result<CommandBody> bind_tray_set_labels(const CommandContext& c, Invoke& call) {
@@ -165,8 +233,6 @@ Result<CommandBody> bind_widget_set_pinned(const CommandContext& c, Invoke& call
 
 // The rows, in the order of the program's command list. The commands of
 // modules still to come join here (one row and one binder each):
-//   ui_patch_prepare, ui_patch_put_object, ui_patch_activate, ui_patch_confirm,
-//   ui_patch_rollback, ui_patch_status, release_control_apply,
 //   desktop_update_check (task), desktop_update_download (task), desktop_update_install (task).
 const CommandRow kCommands[] = {
     {"auth_get", Runs::Inline, bind_auth_get},
@@ -175,7 +241,14 @@ const CommandRow kCommands[] = {
     {"auth_logout", Runs::Task, bind_auth_logout},
     {"device_label", Runs::Inline, bind_device_label},
     {"shell_open_external", Runs::Inline, bind_shell_open_external},
+    {"ui_patch_prepare", Runs::Inline, bind_ui_patch_prepare},
+    {"ui_patch_put_object", Runs::Inline, bind_ui_patch_put_object},
+    {"ui_patch_activate", Runs::Inline, bind_ui_patch_activate},
+    {"ui_patch_confirm", Runs::Inline, bind_ui_patch_confirm},
+    {"ui_patch_rollback", Runs::Inline, bind_ui_patch_rollback},
+    {"ui_patch_status", Runs::Inline, bind_ui_patch_status},
     {"ui_patch_log", Runs::Inline, bind_ui_patch_log},
+    {"release_control_apply", Runs::Inline, bind_release_control_apply},
     {"tray_set_labels", Runs::Inline, bind_tray_set_labels},
     {"widget_toggle", Runs::Inline, bind_widget_toggle},
     {"widget_hide", Runs::Inline, bind_widget_hide},

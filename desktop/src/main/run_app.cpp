@@ -6,6 +6,7 @@
 #include "desktop/src/main/setup.h"
 #include "desktop/src/ui_patch/paths.h"
 #include "desktop/src/ui_patch/serve.h"
+#include "desktop/src/ui_patch/signed_text.h"
 #include "platform/core/thread.h"
 #include "platform/plugins/notification.h"
 #include "platform/plugins/process.h"
@@ -27,7 +28,10 @@ std::string updater_public_key(const platform::Json& plugins) {
 
 void configure_app(platform::Builder& builder, const config::AppContext& context,
                    std::shared_ptr<ControlState> control, const std::string& updater_pubkey,
-                   const ShellServices& services) {
+                   const ShellServices& given_services) {
+  // The hook and the commands read the updater key from the services.
+  ShellServices services = given_services;
+  services.updater_pubkey = ui_patch::updater_pubkey(context.config.plugins);
   builder.identifier(context.config.identifier);
   builder.acl(config::to_platform_acl(context.command_grants));
   builder.default_window_icon(context.default_window_icon);

@@ -5,7 +5,9 @@
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/states.h"
 #include "desktop/src/main/webview_settings.h"
+#include "desktop/src/release_control/apply.h"
 #include "desktop/src/tray/tray.h"
+#include "desktop/src/ui_patch/store.h"
 #include "desktop/src/widget_window/widget.h"
 #include "desktop/src/main/lifecycle.h"
 #include "platform/url/url.h"
@@ -15,14 +17,27 @@ namespace movark::shell {
 namespace {
 
 // The steps in their fixed order. Each later module fills its row when it lands:
-//   {"boot_ui_patch", ...}          UI-patch crash guard and active patch (ignores its failures)
 //   {"load_stored_auth", ...}       stored session into AuthState (a failure means no session)
-//   {"boot_release_control", ...}   install bucket and stored release control (logs refusals)
 //   {"build_tray", ...}             after the main window: tray state, menu and icon (fatal
 //   failures)
 //   {"restore_widget", ...}         widget state, reopens the widget when it was visible
+
+// UI-patch crash guard and active patch; ignores its failures.
+platform::Result<void> boot_ui_patch_step(platform::App& app, const ShellServices& services) {
+  ui_patch::boot_ui_patch(app, services.updater_pubkey);
+  return {};
+}
+
 platform::Result<void> load_stored_session(platform::App& app, const ShellServices&) {
   auth_store::load_session_at_start(auth_store::session_file(app), app.state<AuthState>());
+  return {};
+}
+
+platform::Result<void> boot_release_control_step(platform::App& app,
+                                                 const ShellServices& services) {
+  release_control::boot_release_control(
+      release_control::release_control_env(app, services.updater_pubkey),
+      app.state<ControlState>(), app.state<UiPatchState>());
   return {};
 }
 
@@ -31,7 +46,9 @@ platform::Result<void> build_tray_step(platform::App& app, const ShellServices&)
 }
 
 const SetupStep kSteps[] = {
+    {"boot_ui_patch", boot_ui_patch_step},
     {"load_stored_auth", load_stored_session},
+    {"boot_release_control", boot_release_control_step},
     {"create_main_window", create_main_window},
     {"build_tray", build_tray_step},
     {"restore_widget", widget_window::restore_widget},

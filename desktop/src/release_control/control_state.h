@@ -18,6 +18,9 @@ struct ControlState {
   std::shared_ptr<const ReleaseControl> control;  // null: no document applied
   std::optional<std::string> updater_error;       // the comparator's last refusal
   uint8_t install_bucket = 0;                     // 0 to 99
+  // An install id drawn when `install-id` could not be written: kept for the
+  // rest of the run so the bucket does not change from one apply to the next.
+  std::optional<std::string> unsaved_install_id;
 };
 
 }  // namespace movark::release_control

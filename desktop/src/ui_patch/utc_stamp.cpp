@@ -42,17 +42,21 @@ std::optional<std::string> read_floor_file(const std::filesystem::path& file) {
   return parse_utc_stamp(common::trim_unicode_space(*text));
 }
 
-void raise_floor_file(const std::filesystem::path& file, std::string_view stamp) {
+void raise_floor_file(const std::filesystem::path& file, std::string_view stamp,
+                      const platform::os::FsFaults* faults) {
   if (auto current = read_floor_file(file); current && stamp.compare(*current) <= 0) return;
-  (void)platform::os::write_atomic(file, stamp);
+  platform::os::AtomicWriteOptions options;
+  options.faults = faults;
+  (void)platform::os::write_atomic(file, stamp, options);
 }
 
 std::optional<std::string> read_manifest_floor(const std::filesystem::path& ui_folder) {
   return read_floor_file(ui_folder / kManifestFloorFile);
 }
 
-void raise_manifest_floor(const std::filesystem::path& ui_folder, std::string_view stamp) {
-  raise_floor_file(ui_folder / kManifestFloorFile, stamp);
+void raise_manifest_floor(const std::filesystem::path& ui_folder, std::string_view stamp,
+                          const platform::os::FsFaults* faults) {
+  raise_floor_file(ui_folder / kManifestFloorFile, stamp, faults);
 }
 
 }  // namespace movark::ui_patch

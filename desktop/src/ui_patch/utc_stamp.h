@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/fs.h"
+
 namespace movark::ui_patch {
 
 inline constexpr std::string_view kManifestFloorFile = "manifest-floor";
@@ -28,10 +30,12 @@ std::optional<std::string> read_floor_file(const std::filesystem::path& file);
 // Writes `stamp` when it is byte-wise greater than the stored floor (or there
 // is none). The file is replaced atomically so a crash can never leave a torn
 // floor behind; a write failure is ignored and the old floor stays.
-void raise_floor_file(const std::filesystem::path& file, std::string_view stamp);
+void raise_floor_file(const std::filesystem::path& file, std::string_view stamp,
+                      const platform::os::FsFaults* faults = nullptr);
 
 // `manifest-floor` in the folder `ui`.
 std::optional<std::string> read_manifest_floor(const std::filesystem::path& ui_folder);
-void raise_manifest_floor(const std::filesystem::path& ui_folder, std::string_view stamp);
+void raise_manifest_floor(const std::filesystem::path& ui_folder, std::string_view stamp,
+                          const platform::os::FsFaults* faults = nullptr);
 
 }  // namespace movark::ui_patch
