@@ -6,6 +6,7 @@ The program runs with a temporary HOME and XDG folders. Exits 77 (skipped)
 when Xvfb or WebKitWebDriver is missing.
 """
 import os
+import subprocess
 import sys
 
 from harness import SKIP, Session, WebDriverError, check, invoke, missing_tools, screenshot, wait_until
@@ -26,6 +27,9 @@ def scenario(s, shot):
     d.s("POST", "/timeouts", {"script": 20000, "pageLoad": 4000})
     wait_until("the main page and its bridge", lambda: main_page_loaded(d), 30)
     check("the main window shows the embedded index page", d.s("GET", "/url"), MAIN_URL)
+    titles = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Movark$"], env=s.env,
+                            capture_output=True, text=True, timeout=10).stdout.split()
+    check("one visible window is titled Movark", len(titles), 1)
 
     check("app_version answers the program's version", invoke(d, "app_version"),
           {"ok": True, "value": "1.0.21"})
@@ -51,7 +55,7 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify")
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "xdotool")
     if missing:
         print("SKIP: missing " + ", ".join(missing))
         return SKIP
