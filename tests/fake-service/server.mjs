@@ -92,6 +92,7 @@ function route(state, req, body, url) {
   const need = () => (user ? null : [401, { error: 'Oturum süresi doldu' }]);
 
   if (req.method === 'POST' && path === '/api/auth/login') {
+    if (state.loginFailure) return state.loginFailure;
     const found = state.users.find((u) => u.email === body?.email && u.password === body?.password);
     if (!found) return [401, { error: 'E-posta veya şifre hatalı' }];
     return [200, { user: publicUser(found), ...issue(state, found.id) }];
