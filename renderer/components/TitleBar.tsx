@@ -1,17 +1,20 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import BrandLogo from './BrandLogo';
 import { nativeWindow, type Unlisten } from '@/lib/native';
 import { useTexts } from '@/lib/texts';
 
-function call(op: 'minimize' | 'toggleMaximize' | 'close') {
+function call(op: 'minimize' | 'toggleMaximize' | 'close'): Promise<void> {
   const fn = nativeWindow()?.[op];
-  if (typeof fn === 'function') fn().catch(() => {});
+  return typeof fn === 'function' ? fn().catch(() => {}) : Promise.resolve();
 }
 
 /** The frameless main window's own title bar with its three window buttons. */
 export default function TitleBar({ hydrated }: { hydrated: boolean }) {
   const { t } = useTexts();
   const [maximized, setMaximized] = useState(false);
+  // A maximised window that already filled the screen sends no resize: the
+  // toggle reads the state itself as well.
+  const settle = useRef<() => void>(() => {});
 
   useEffect(() => {
     const win = nativeWindow();
@@ -24,8 +27,16 @@ export default function TitleBar({ hydrated }: { hydrated: boolean }) {
         () => {},
       );
     };
+    // The window's state can settle just after its size does: ask again a moment later.
+    let later: ReturnType<typeof setTimeout> | null = null;
+    const onResize = () => {
+      read();
+      if (later) clearTimeout(later);
+      later = setTimeout(read, 250);
+    };
+    settle.current = onResize;
     read();
-    win.onResized?.(read).then(
+    win.onResized?.(onResize).then(
       (fn) => {
         if (stopped) fn();
         else unlisten = fn;
@@ -34,6 +45,7 @@ export default function TitleBar({ hydrated }: { hydrated: boolean }) {
     );
     return () => {
       stopped = true;
+      if (later) clearTimeout(later);
       unlisten?.();
     };
   }, []);
@@ -78,7 +90,7 @@ export default function TitleBar({ hydrated }: { hydrated: boolean }) {
           title={maxLabel}
           data-testid="window-maximize"
           data-maximized={maximized || undefined}
-          onClick={() => call('toggleMaximize')}
+          onClick={() => void call('toggleMaximize').then(() => settle.current())}
         >
           {maximized ? (
             <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden fill="none" stroke="currentColor">

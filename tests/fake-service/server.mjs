@@ -174,6 +174,10 @@ function route(state, req, body, url) {
     return [200, { authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null, language: req.headers['accept-language'] ?? null }];
   }
   if (req.method === 'GET' && path === '/api/slow') return 'slow';
+  // For tests that drive the service from outside the page.
+  if (req.method === 'GET' && path === '/__test/log') {
+    return [200, state.log.filter((r) => r.path !== '/__test/log').map((r) => ({ method: r.method, path: r.path }))];
+  }
   return [404, { error: 'Bulunamadı' }];
 }
 

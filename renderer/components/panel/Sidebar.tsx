@@ -152,7 +152,7 @@ export default function Sidebar() {
           <label className="block text-xs">
             <span className="mb-1 block text-muted-foreground">{t.nav.business}</span>
             <select
-              className="input h-8 text-sm"
+              className="input h-8 bg-card text-sm text-foreground"
               data-testid="business-select"
               value={businessId ?? ''}
               disabled={loading || list.length === 0}
@@ -174,7 +174,7 @@ export default function Sidebar() {
           <label className="block text-xs">
             <span className="mb-1 block text-muted-foreground">{t.nav.branch}</span>
             <select
-              className="input h-8 text-sm"
+              className="input h-8 bg-card text-sm text-foreground"
               data-testid="branch-select"
               value={selectedBranchId ?? idText(branches[0]?.id) ?? ''}
               disabled={loading || !current || branches.length === 0}
