@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libasio-dev libssl-dev libcurl4-openssl-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   webkit2gtk-driver bubblewrap xdg-dbus-proxy
-  xvfb xauth imagemagick xdotool trayer dbus-x11
+  xvfb xauth imagemagick xdotool trayer dbus-x11 openbox
   minisign openssl
   chromium chromium-driver
 )

@@ -1,25 +1,52 @@
-import type { ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import ConnectionBanner from './ConnectionBanner';
 import ErrorBoundary from './ErrorBoundary';
 import FrameSettings from './FrameSettings';
+import TextMenu from './TextMenu';
+import TitleBar from './TitleBar';
 import ToastViewer from './ToastViewer';
+import TraySync from './TraySync';
+import WidgetFeed from './WidgetFeed';
 import ZoomHandler from './ZoomHandler';
+import { useTexts } from '@/lib/texts';
 
-// The application frame around every page but the widget. The title bar and
-// the window buttons arrive with the frame's own issue.
+// The application frame around every page but the widget: the window's own
+// title bar, the page area, and the pieces that follow the page from outside.
 export default function AppFrame({ children }: { children: ReactNode }) {
+  const { t } = useTexts();
+  const [hydrated, setHydrated] = useState(false);
+  useEffect(() => setHydrated(true), []);
   return (
-    <div className="flex h-full flex-col">
-      <header className="flex h-8 items-center px-3">
-        <h1 className="text-sm font-semibold">Movark</h1>
-      </header>
-      <ConnectionBanner />
-      <main className="flex-1 overflow-auto">
-        <ErrorBoundary>{children}</ErrorBoundary>
-      </main>
-      <ToastViewer />
-      <ZoomHandler />
+    <div className="flex h-full flex-col overflow-hidden bg-background text-foreground">
+      <TitleBar hydrated={hydrated} />
+      {hydrated && (
+        <a
+          href="#icerik"
+          className="sr-only focus:not-sr-only focus:absolute focus:left-2 focus:top-10 focus:z-[300] focus:rounded focus:bg-card focus:px-3 focus:py-2"
+        >
+          {t.a11y.skipToContent}
+        </a>
+      )}
+      <div className="min-h-0 flex-1 overflow-hidden">
+        {hydrated && (
+          <ErrorBoundary>
+            <div className="flex h-full flex-col">
+              <ConnectionBanner />
+              <div className="min-h-0 flex-1 overflow-auto">{children}</div>
+              <WidgetFeed />
+            </div>
+          </ErrorBoundary>
+        )}
+      </div>
+      {hydrated && (
+        <>
+          <TraySync />
+          <ToastViewer />
+          <ZoomHandler />
+        </>
+      )}
       <FrameSettings />
+      <TextMenu />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { getDesktopBridge, pickTrayPage, trayStatus, widgetTitle } from '@/lib/desktop';
 import { textsFor } from '@/lib/i18n';
+import { navigateTo } from '@/lib/navigation';
 import { useRealtimeStatus } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
 
@@ -59,11 +60,11 @@ export default function TraySync() {
     const offNavigate = bridge.on('desktop:navigate', (payload) => {
       const page = pickTrayPage(payload);
       const store = useStore.getState();
-      if (page && store.isAuthenticated) store.setActivePage(page);
+      if (page && store.isAuthenticated) navigateTo(page);
     });
     const offSettings = bridge.on('desktop:open-settings', () => {
       const store = useStore.getState();
-      if (store.isAuthenticated) store.setActivePage('ayarlar');
+      if (store.isAuthenticated) navigateTo('ayarlar');
     });
     return () => {
       offNavigate();

@@ -9,6 +9,7 @@ import {
   type WidgetSummary,
 } from '@/lib/desktop';
 import { normalizeLanguage } from '@/lib/i18n';
+import { navigateTo } from '@/lib/navigation';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
 
@@ -90,7 +91,7 @@ export default function WidgetFeed() {
     const offNavigate = bridge.on('widget:navigate', (payload) => {
       const page = pickWidgetPage(payload);
       const store = useStore.getState();
-      if (page && store.isAuthenticated) store.setActivePage(page);
+      if (page && store.isAuthenticated) navigateTo(page);
     });
     return () => {
       offRequest();

@@ -168,7 +168,8 @@ apiClient.interceptors.response.use(undefined, async (error: unknown) => {
   if (!state.canRefresh) {
     // Only a request that carried the session can end it: a 401 of a
     // request without a token (a wrong password at sign-in) is just an answer.
-    if (sent) state.logout();
+    // A late answer to a request of a session that has already ended ends nothing.
+    if (sent && sent === state.token) state.logout();
     throw error;
   }
   if (!refreshInFlight && state.token && sent && state.token !== sent) {

@@ -15,6 +15,17 @@ export function createState() {
       { id: 'u1', name: 'Ayşe Yılmaz', email: 'ayse@example.com', password: 'dogru-sifre', role: 'vendor' },
       { id: 'u2', name: 'Can Müşteri', email: 'can@example.com', password: 'dogru-sifre', role: 'customer' },
     ],
+    needsConsent: false,
+    consentGiven: new Set(), // user ids
+    globalSettings: { suspendedProduct: true },
+    notifications: [
+      { id: 'n1', type: 'order', title: 'Yeni sipariş', body: 'Masa 4', isRead: false, createdAt: '2026-01-05T09:00:00Z', businessId: 'ayse-kafe', data: {} },
+      { id: 'n2', type: 'info', title: 'Hoş geldiniz', body: 'Panel hazır', isRead: true, createdAt: '2026-01-04T09:00:00Z', data: {} },
+    ],
+    locales: [], // {userId, locale}
+    registered: [], // registration bodies
+    codes: new Map(), // e-mail -> code
+    forgot: [], // e-mails
     tokens: new Map(), // access token -> user id
     refreshTokens: new Map(), // refresh token -> user id
     revokedRefresh: new Set(),
@@ -81,6 +92,7 @@ function route(state, req, body, url) {
   const need = () => (user ? null : [401, { error: 'Oturum süresi doldu' }]);
 
   if (req.method === 'POST' && path === '/api/auth/login') {
+    if (state.loginFailure) return state.loginFailure;
     const found = state.users.find((u) => u.email === body?.email && u.password === body?.password);
     if (!found) return [401, { error: 'E-posta veya şifre hatalı' }];
     return [200, { user: publicUser(found), ...issue(state, found.id) }];
@@ -97,6 +109,7 @@ function route(state, req, body, url) {
     return [200, { ok: true }];
   }
   if (req.method === 'GET' && path === '/api/vendor/businesses') {
+    if (state.businessesError) return [500, { error: state.businessesError }];
     return need() ?? [200, { businesses: state.businesses }];
   }
   if (req.method === 'GET' && path === '/api/vendor/widget-summary') {
@@ -104,13 +117,67 @@ function route(state, req, body, url) {
       need() ?? [200, { ...state.summary, generatedAt: new Date().toISOString() }]
     );
   }
-  if (req.method === 'GET' && path === '/api/user/consent') {
-    return need() ?? [200, { needsConsent: false }];
+  if (req.method === 'POST' && path === '/api/auth/register') {
+    if (!body?.email || !body?.password) return [400, { error: 'Eksik bilgi' }];
+    if (state.users.some((u) => u.email === body.email)) return [409, { error: 'Bu e-posta zaten kayıtlı' }];
+    state.registered.push(body);
+    state.codes.set(body.email, '123456');
+    return [201, { ok: true }];
+  }
+  if (req.method === 'POST' && path === '/api/auth/verify-code') {
+    const want = state.codes.get(body?.identifier);
+    if (!want || want !== body?.code) return [400, { error: 'Kod hatalı' }];
+    return [200, { ok: true }];
+  }
+  if (req.method === 'POST' && path === '/api/auth/resend-verification') {
+    return state.codes.has(body?.identifier) ? [200, { ok: true }] : [404, { error: 'Kayıt bulunamadı' }];
+  }
+  if (req.method === 'POST' && path === '/api/auth/forgot-password') {
+    state.forgot.push(body?.email);
+    return [200, { ok: true }];
+  }
+  if (path === '/api/user/consent') {
+    const denied = need();
+    if (denied) return denied;
+    if (req.method === 'POST') {
+      if (body?.acceptTerms !== true || body?.acceptPrivacy !== true) return [400, { error: 'Onay eksik' }];
+      state.consentGiven.add(user.id);
+      return [200, { ok: true }];
+    }
+    return [200, { needsConsent: state.needsConsent && !state.consentGiven.has(user.id) }];
+  }
+  if (req.method === 'GET' && path === '/api/settings/global') {
+    return [200, { settings: state.globalSettings }];
+  }
+  if (path === '/api/user/notifications') {
+    const denied = need();
+    if (denied) return denied;
+    if (req.method === 'PUT') {
+      for (const n of state.notifications) {
+        if (body?.markAll === true || n.id === body?.notificationId) n.isRead = true;
+      }
+      return [200, { ok: true }];
+    }
+    const limit = Number(url.searchParams.get('limit') ?? 20);
+    return [200, {
+      notifications: state.notifications.slice(0, limit),
+      unreadCount: state.notifications.filter((n) => !n.isRead).length,
+    }];
+  }
+  if (req.method === 'PUT' && path === '/api/user/locale') {
+    const denied = need();
+    if (denied) return denied;
+    state.locales.push({ userId: user.id, locale: body?.locale });
+    return [200, { ok: true }];
   }
   if (req.method === 'GET' && path === '/api/echo') {
     return [200, { authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null, language: req.headers['accept-language'] ?? null }];
   }
   if (req.method === 'GET' && path === '/api/slow') return 'slow';
+  // For tests that drive the service from outside the page.
+  if (req.method === 'GET' && path === '/__test/log') {
+    return [200, state.log.filter((r) => r.path !== '/__test/log').map((r) => ({ method: r.method, path: r.path }))];
+  }
   return [404, { error: 'Bulunamadı' }];
 }
 
@@ -130,7 +197,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     }
     const url = new URL(req.url, 'https://localhost');
     const body = await readBody(req);
-    state.log.push({ method: req.method, path: url.pathname, authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null });
+    state.log.push({ method: req.method, path: url.pathname, body, authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null });
     const answer = route(state, req, body, url);
     if (answer === 'slow') {
       setTimeout(() => res.writeHead(200, { 'Content-Type': 'application/json' }).end('{}'), 5000).unref();

@@ -136,8 +136,9 @@ def stop(procs):
 class Session:
     """Xvfb + WebKitWebDriver + one automation session on `binary`."""
 
-    def __init__(self, binary, args=(), env=None, tmp=None):
+    def __init__(self, binary, args=(), env=None, tmp=None, window_manager=False):
         self.binary = binary
+        self.window_manager = window_manager
         self.args = list(args)
         self.own_tmp = tmp is None
         self.tmp = tmp or tempfile.mkdtemp(prefix="movark-wp-")
@@ -148,6 +149,10 @@ class Session:
     def __enter__(self):
         try:
             self.procs.append(start_xvfb(self.env))
+            if self.window_manager:
+                # Minimising and maximising need a window manager to act on them.
+                self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL))
             port = free_port()
             self.procs.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))

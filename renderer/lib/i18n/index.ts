@@ -30,3 +30,10 @@ export function fill(text: string, values: Record<string, string | number>): str
     Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole,
   );
 }
+
+/** Each language under its own name, the same in every language. */
+export const LANGUAGE_NAMES: Record<Language, string> = {
+  tr: 'Türkçe',
+  en: 'English',
+  az: 'Azərbaycanca',
+};

@@ -1,0 +1,125 @@
+import { useEffect, useState } from 'react';
+import ModalDialog from '@/components/ModalDialog';
+import { ConsentBoxes } from '@/components/auth/SignedOutScreens';
+import { apiClient, apiErrorMessage, fetchJson } from '@/lib/api';
+import { guardCancel, guardRevert, guardSaveAndContinue, openExternal, useUnsavedGuard } from '@/lib/navigation';
+import { legalPageUrl } from '@/lib/panel';
+import { useStore } from '@/lib/store';
+import { useTexts } from '@/lib/texts';
+
+export function UnsavedChangesDialog() {
+  const { t } = useTexts();
+  const open = useUnsavedGuard((s) => s.dialogOpen);
+  const [saving, setSaving] = useState(false);
+  return (
+    <ModalDialog open={open} onClose={guardCancel} role="alertdialog" testId="unsaved-dialog">
+      <h2 className="text-lg font-semibold">{t.unsavedChanges.title}</h2>
+      <p className="mt-2 text-sm text-muted-foreground">{t.unsavedChanges.description}</p>
+      <div className="mt-5 flex flex-wrap justify-end gap-2">
+        <button type="button" className="btn-ghost" disabled={saving} onClick={guardCancel}>
+          {t.unsavedChanges.cancel}
+        </button>
+        <button type="button" className="btn-secondary" disabled={saving} onClick={guardRevert}>
+          {t.unsavedChanges.revert}
+        </button>
+        <button
+          type="button"
+          className="btn-primary"
+          data-autofocus
+          disabled={saving}
+          onClick={async () => {
+            setSaving(true);
+            try {
+              await guardSaveAndContinue();
+            } finally {
+              setSaving(false);
+            }
+          }}
+        >
+          {saving ? t.unsavedChanges.saving : t.unsavedChanges.saveAndContinue}
+        </button>
+      </div>
+    </ModalDialog>
+  );
+}
+
+// Users already asked, by id, for this page's life.
+const consentAsked = new Set<string>();
+
+export function ConsentDialog() {
+  const { t, language } = useTexts();
+  const user = useStore((s) => s.user);
+  const logout = useStore((s) => s.logout);
+  const [needsFor, setNeedsFor] = useState<string | null>(null);
+  const [terms, setTerms] = useState(false);
+  const [privacy, setPrivacy] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState('');
+  const userId = user ? String(user.id) : null;
+
+  useEffect(() => {
+    if (!userId || consentAsked.has(userId)) return;
+    consentAsked.add(userId);
+    fetchJson<{ needsConsent?: unknown }>('/api/user/consent').then(
+      (answer) => {
+        if (answer?.needsConsent === true && useStore.getState().user && String(useStore.getState().user!.id) === userId) {
+          setNeedsFor(userId);
+        }
+      },
+      () => {},
+    );
+  }, [userId]);
+
+  const open = needsFor !== null && needsFor === userId;
+
+  async function accept() {
+    setError('');
+    if (!terms || !privacy) {
+      setError(t.consent.required);
+      return;
+    }
+    setSaving(true);
+    try {
+      await apiClient.post('/api/user/consent', { acceptTerms: true, acceptPrivacy: true });
+      setNeedsFor(null);
+    } catch (err) {
+      setError(apiErrorMessage(err, '') || t.consent.failed);
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  const link = (page: 'terms' | 'kvkkNotice' | 'privacy', text: string) => (
+    <button type="button" className="font-medium text-primary hover:underline" onClick={() => void openExternal(legalPageUrl(page, language))}>
+      {text}
+    </button>
+  );
+
+  return (
+    <ModalDialog open={open} onClose={() => {}} dismissible={false} testId="consent-dialog">
+      <h2 className="text-lg font-semibold">{t.consent.title}</h2>
+      <p className="mt-2 text-sm text-muted-foreground">{t.consent.text}</p>
+      <div className="mt-3 flex flex-wrap gap-3 text-sm">
+        {link('terms', t.consent.termsLink)}
+        {link('kvkkNotice', t.consent.kvkkLink)}
+        {link('privacy', t.consent.privacyLink)}
+      </div>
+      <div className="mt-4">
+        <ConsentBoxes terms={terms} privacy={privacy} onTerms={setTerms} onPrivacy={setPrivacy} />
+      </div>
+      {error && (
+        <p role="alert" className="mt-3 text-sm text-destructive">
+          {error}
+        </p>
+      )}
+      <div className="mt-5 flex justify-end gap-2">
+        <button type="button" className="btn-secondary" onClick={logout}>
+          {t.consent.logout}
+        </button>
+        <button type="button" className="btn-primary" disabled={saving || !terms || !privacy} onClick={() => void accept()}>
+          {saving ? t.consent.saving : t.consent.accept}
+        </button>
+      </div>
+    </ModalDialog>
+  );
+}

@@ -1,0 +1,184 @@
+import { useEffect, useRef, useState, type ComponentType } from 'react';
+import Header from './Header';
+import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
+import Sidebar from './Sidebar';
+import { apiClient, useApi } from '@/lib/api';
+import { revalidateAll } from '@/lib/cache';
+import { fill } from '@/lib/i18n';
+import { moveInHistory, recordPage, resetHistory } from '@/lib/navigation';
+import { PAGE_IDS, businessListOf, pageTitle, shownPage, type PageId } from '@/lib/panel';
+import { useStore } from '@/lib/store';
+import { useTexts } from '@/lib/texts';
+
+/** A page that its own work has not filled yet: its title alone. */
+function TitleOnly({ id }: { id: PageId }) {
+  const { t } = useTexts();
+  return (
+    <div className="p-6" data-page-id={id}>
+      <h2 className="text-xl font-semibold">{pageTitle(t, id)}</h2>
+    </div>
+  );
+}
+
+export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
+  PAGE_IDS.map((id) => [id, () => <TitleOnly id={id} />]),
+) as unknown as Record<PageId, ComponentType>;
+
+const isMac = () => typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform);
+
+function dialogOpen(): boolean {
+  return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
+}
+
+/** Back and forward by keys and the mouse's side buttons. */
+function useHistoryKeys() {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.isComposing || e.shiftKey || dialogOpen()) return;
+      let step: -1 | 1 | null = null;
+      if (isMac()) {
+        if (e.metaKey && !e.altKey && !e.ctrlKey && e.key === '[') step = -1;
+        if (e.metaKey && !e.altKey && !e.ctrlKey && e.key === ']') step = 1;
+      } else if (e.altKey && !e.ctrlKey && !e.metaKey) {
+        if (e.key === 'ArrowLeft') step = -1;
+        if (e.key === 'ArrowRight') step = 1;
+      }
+      if (step === null) return;
+      e.preventDefault();
+      moveInHistory(step);
+    };
+    const onMouse = (e: MouseEvent) => {
+      if (e.button !== 3 && e.button !== 4) return;
+      if (e.defaultPrevented || dialogOpen()) return;
+      e.preventDefault();
+      moveInHistory(e.button === 3 ? -1 : 1);
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('mouseup', onMouse);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('mouseup', onMouse);
+    };
+  }, []);
+}
+
+export const LOCALE_RETRY_MS = 30_000;
+
+/** Tells the service the panel's language; one request at a time, retried. */
+function useLanguageSync() {
+  const language = useStore((s) => s.language);
+  const userId = useStore((s) => (s.user ? String(s.user.id) : null));
+  const sent = useRef<string | null>(null);
+  const busy = useRef(false);
+  const first = useRef(true);
+
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    revalidateAll();
+  }, [language]);
+
+  useEffect(() => {
+    if (!userId) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    let stopped = false;
+    const want = `${userId}|${language}`;
+    const send = async () => {
+      if (stopped || busy.current || sent.current === want) return;
+      busy.current = true;
+      try {
+        await apiClient.put('/api/user/locale', { locale: language });
+        sent.current = want;
+      } catch {
+        if (!stopped) timer = setTimeout(() => void send(), LOCALE_RETRY_MS);
+      } finally {
+        busy.current = false;
+      }
+    };
+    const onFocus = () => void send();
+    void send();
+    window.addEventListener('focus', onFocus);
+    return () => {
+      stopped = true;
+      if (timer) clearTimeout(timer);
+      window.removeEventListener('focus', onFocus);
+    };
+  }, [userId, language]);
+}
+
+export default function PanelShell() {
+  const { t } = useTexts();
+  const activePage = useStore((s) => s.activePage);
+  const businessId = useStore((s) => s.businessId);
+  const selectedBranchId = useStore((s) => s.selectedBranchId);
+  const page = shownPage(activePage);
+  const title = pageTitle(t, activePage);
+  const content = useRef<HTMLElement>(null);
+  const [announcement, setAnnouncement] = useState('');
+  const scope = `${businessId ?? ''}|${selectedBranchId ?? ''}`;
+
+  // The business list is applied once per sign-in, at its first answer.
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const applied = useRef(false);
+  useEffect(() => {
+    if (applied.current || businesses.data === undefined || businesses.isValidating) return;
+    applied.current = true;
+    useStore.getState().applyBusinessList(businessListOf(businesses.data));
+  }, [businesses.data, businesses.isValidating]);
+
+  useHistoryKeys();
+  useLanguageSync();
+
+  const firstPage = useRef(true);
+  useEffect(() => {
+    recordPage(activePage);
+    if (firstPage.current) {
+      firstPage.current = false;
+      return;
+    }
+    setAnnouncement(fill(t.a11y.pageOpened, { page: title }));
+    content.current?.focus({ preventScroll: true });
+    // Announce on a change of page only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activePage]);
+
+  const firstScope = useRef(true);
+  useEffect(() => {
+    if (firstScope.current) {
+      firstScope.current = false;
+      return;
+    }
+    resetHistory(useStore.getState().activePage);
+  }, [scope]);
+
+  useEffect(() => {
+    document.title = `${title} · Movark`;
+  }, [title]);
+
+  const Page = PAGE_REGISTRY[page];
+  return (
+    <div className="flex h-full min-h-0" data-testid="panel">
+      <Sidebar />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <Header />
+        <main
+          id="icerik"
+          ref={content}
+          tabIndex={-1}
+          aria-label={title}
+          data-scope={scope}
+          className="min-h-0 flex-1 overflow-auto outline-none"
+        >
+          <Page key={page} />
+        </main>
+      </div>
+      <p aria-live="polite" className="sr-only" data-testid="page-announcement">
+        {announcement}
+      </p>
+      <UnsavedChangesDialog />
+      <ConsentDialog />
+    </div>
+  );
+}

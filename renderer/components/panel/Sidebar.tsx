@@ -1,0 +1,245 @@
+import {
+  BarChart3, Bell, Building2, CalendarDays, Car, ChevronsLeft, ChevronsRight, CreditCard, Gift, Hotel, LayoutDashboard,
+  Megaphone, MessageSquare, Package, QrCode, Settings, ShieldAlert, ShoppingBag, ShoppingCart, Truck, UserCog, Users,
+  Wrench, BedDouble, CalendarCheck, Puzzle, LineChart, type LucideIcon,
+} from 'lucide-react';
+import { useEffect, useMemo } from 'react';
+import BrandLogo from '@/components/BrandLogo';
+import { loadErrorText, useApi } from '@/lib/api';
+import { fill } from '@/lib/i18n';
+import { navigateTo, tryAction } from '@/lib/navigation';
+import {
+  GROUP_TITLE_KEYS, businessBranches, businessListOf, businessSwitchFields, entryContext, findBusiness, overlayBranch,
+  pageTitle, shownPage, visibleEntries, type PageId,
+} from '@/lib/panel';
+import { useStore, type BusinessEntry } from '@/lib/store';
+import { useTexts } from '@/lib/texts';
+
+export const SUMMARY_POLL_MS = 60_000;
+
+const ICONS: Record<PageId, LucideIcon> = {
+  dashboard: LayoutDashboard, urunler: Package, siparisler: ShoppingBag, pos: ShoppingCart, 'qr-menu': QrCode,
+  randevular: CalendarDays, otel: Hotel, 'otel-odalar': BedDouble, 'otel-talepleri': CalendarCheck,
+  rezervasyonlar: CalendarCheck, otopark: Car, 'teslimat-bolgeleri': Truck, 'servis-takip': Wrench, taksi: Car,
+  'askida-urun': Gift, musteriler: Users, mesajlar: MessageSquare, kampanyalar: Megaphone,
+  'icerik-uyarilari': ShieldAlert, raporlar: BarChart3, 'hesap-analitik': LineChart, subeler: Building2,
+  calisanlar: UserCog, odeme: CreditCard, moduller: Puzzle, ayarlar: Settings,
+};
+
+interface Summary {
+  counts?: { pendingOrders?: number; unreadMessages?: number; todayAppointments?: number };
+  pendingOrders?: number;
+  unreadMessages?: number;
+  todayAppointments?: number;
+}
+
+function count(summary: Summary | undefined, key: 'pendingOrders' | 'unreadMessages' | 'todayAppointments'): number {
+  const v = summary?.counts?.[key] ?? summary?.[key];
+  return typeof v === 'number' && Number.isFinite(v) && v > 0 ? Math.floor(v) : 0;
+}
+
+function idText(v: unknown): string | null {
+  return v === undefined || v === null || v === '' ? null : String(v);
+}
+
+/** Switches business through the guard: first branch selected, with its overlay. */
+export function switchBusiness(entry: BusinessEntry): void {
+  const run = () => useStore.setState(businessSwitchFields(entry));
+  if (tryAction({ type: 'navigate', target: 'business-switch', run })) run();
+}
+
+export function switchBranch(entry: BusinessEntry, branchId: string): void {
+  const branch = businessBranches(entry).find((b) => idText(b.id) === branchId || idText(b.uuid) === branchId);
+  if (!branch) return;
+  const run = () => {
+    const fields: Record<string, unknown> = { selectedBranchId: idText(branch.id) };
+    if (branch.features && typeof branch.features === 'object') fields.businessFeatures = overlayBranch(entry, branch);
+    useStore.setState(fields);
+  };
+  if (tryAction({ type: 'navigate', target: 'branch-switch', run })) run();
+}
+
+export default function Sidebar() {
+  const { t } = useTexts();
+  const collapsed = useStore((s) => s.sidebarCollapsed);
+  const toggleSidebar = useStore((s) => s.toggleSidebar);
+  const activePage = useStore((s) => s.activePage);
+  const businessId = useStore((s) => s.businessId);
+  const selectedBranchId = useStore((s) => s.selectedBranchId);
+  const businessType = useStore((s) => s.businessType);
+  const modules = useStore((s) => s.modules);
+  const businessFeatures = useStore((s) => s.businessFeatures);
+  const pendingBusinessId = useStore((s) => s.pendingBusinessId);
+  const pendingBranchId = useStore((s) => s.pendingBranchId);
+
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const list = useMemo(() => businessListOf(businesses.data), [businesses.data]);
+  const globalSettings = useApi<unknown>('/api/settings/global');
+  const summary = useApi<Summary>(
+    businessId ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}` : null,
+    { refreshInterval: SUMMARY_POLL_MS },
+  );
+
+  const current = useMemo(
+    () => list.find((e) => idText(e.id) === businessId || idText(e.uuid) === businessId) ?? null,
+    [list, businessId],
+  );
+  const branches = businessBranches(current);
+  const loading = businesses.isLoading;
+
+  // The stored choice follows the list once it has loaded.
+  useEffect(() => {
+    if (!businesses.data || businesses.error) return;
+    if ((businessId !== null && !current) || (businessId === null && list.length > 0)) {
+      useStore.getState().applyBusinessList(list);
+    }
+  }, [businesses.data, businesses.error, businessId, current, list]);
+
+  // The selected branch belongs to the selected business.
+  useEffect(() => {
+    if (!current) return;
+    if (branches.length === 0) {
+      if (selectedBranchId !== null) useStore.setState({ selectedBranchId: null });
+    } else if (!branches.some((b) => idText(b.id) === selectedBranchId)) {
+      useStore.setState({ selectedBranchId: idText(branches[0].id) });
+    }
+  }, [current, branches, selectedBranchId]);
+
+  useEffect(() => {
+    if (!pendingBusinessId || list.length === 0) return;
+    const found = findBusiness(list, pendingBusinessId);
+    useStore.getState().setPendingBusinessId(null);
+    if (found && found !== current) switchBusiness(found);
+  }, [pendingBusinessId, list, current]);
+
+  useEffect(() => {
+    if (!pendingBranchId || pendingBusinessId || !current) return;
+    const found = businessBranches(current).find(
+      (b) => idText(b.id) === pendingBranchId || idText(b.uuid) === pendingBranchId,
+    );
+    useStore.getState().setPendingBranchId(null);
+    if (found && idText(found.id) !== selectedBranchId) switchBranch(current, idText(found.id)!);
+  }, [pendingBranchId, pendingBusinessId, current, selectedBranchId]);
+
+  const ctx = entryContext({ businessType, modules, businessFeatures }, current, globalSettings.data);
+  const entries = visibleEntries(ctx);
+  const shown = shownPage(activePage);
+
+  const badges: Partial<Record<PageId, { n: number; label: string }>> = {
+    siparisler: { n: count(summary.data, 'pendingOrders'), label: t.nav.pendingOrders },
+    mesajlar: { n: count(summary.data, 'unreadMessages'), label: t.nav.unreadMessages },
+    randevular: { n: count(summary.data, 'todayAppointments'), label: t.nav.todayAppointments },
+  };
+
+  let lastGroup: string | null = null;
+  return (
+    <nav
+      aria-label={t.a11y.mainMenu}
+      data-testid="sidebar"
+      className={`flex h-full shrink-0 flex-col border-r border-sidebar-border bg-sidebar text-sidebar-foreground ${collapsed ? 'w-16' : 'w-60'}`}
+    >
+      <div className="flex h-14 items-center gap-2 px-4">
+        <BrandLogo size={28} />
+        {!collapsed && <span className="text-lg font-bold tracking-tight">{t.panel.brand}</span>}
+      </div>
+      {!collapsed && (
+        <div className="space-y-2 px-3 pb-2">
+          {businesses.error && (
+            <p className="text-xs text-destructive" role="alert">
+              {loadErrorText(businesses.error, t.panel.offline, t.panel.loadFailed)}
+            </p>
+          )}
+          <label className="block text-xs">
+            <span className="mb-1 block text-muted-foreground">{t.nav.business}</span>
+            <select
+              className="input h-8 bg-card text-sm text-foreground"
+              data-testid="business-select"
+              value={businessId ?? ''}
+              disabled={loading || list.length === 0}
+              onChange={(e) => {
+                const entry = list.find((b) => (idText(b.id) ?? idText(b.uuid)) === e.target.value);
+                if (entry && entry !== current) switchBusiness(entry);
+              }}
+            >
+              {list.map((b) => {
+                const id = idText(b.id) ?? idText(b.uuid) ?? '';
+                return (
+                  <option key={id} value={id}>
+                    {b.name || b.slug || idText(b.businessId) || id}
+                  </option>
+                );
+              })}
+            </select>
+          </label>
+          <label className="block text-xs">
+            <span className="mb-1 block text-muted-foreground">{t.nav.branch}</span>
+            <select
+              className="input h-8 bg-card text-sm text-foreground"
+              data-testid="branch-select"
+              value={selectedBranchId ?? idText(branches[0]?.id) ?? ''}
+              disabled={loading || !current || branches.length === 0}
+              onChange={(e) => current && switchBranch(current, e.target.value)}
+            >
+              {branches.map((b) => (
+                <option key={String(b.id)} value={String(b.id)}>
+                  {b.name || t.nav.branch}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+      )}
+      {/* The command-palette opener takes its place here. */}
+      <div data-slot="command-palette" />
+      <ul className="flex-1 overflow-y-auto px-2 py-1" data-testid="sidebar-entries">
+        {entries.map((entry) => {
+          const heading = !collapsed && entry.group !== lastGroup ? t.nav[GROUP_TITLE_KEYS[entry.group]] : null;
+          lastGroup = entry.group;
+          const Icon = ICONS[entry.id] ?? Bell;
+          const title = pageTitle(t, entry.id);
+          const badge = badges[entry.id];
+          const n = badge?.n ?? 0;
+          const name = n > 0 ? `${title}, ${fill(badge!.label, { n })}` : title;
+          const active = entry.id === shown;
+          return (
+            <li key={entry.id}>
+              {heading && (
+                <p className="px-2 pb-1 pt-3 text-[11px] font-semibold uppercase tracking-wide text-muted-foreground">
+                  {heading}
+                </p>
+              )}
+              <button
+                type="button"
+                data-page={entry.id}
+                aria-label={name}
+                aria-current={active ? 'page' : undefined}
+                title={collapsed ? title : undefined}
+                className={`flex w-full items-center gap-2.5 rounded-md px-2 py-1.5 text-sm ${
+                  active ? 'bg-sidebar-accent font-semibold text-sidebar-accent-foreground' : 'hover:bg-muted'
+                } ${collapsed ? 'justify-center' : ''}`}
+                onClick={() => navigateTo(entry.id)}
+              >
+                <Icon size={16} aria-hidden />
+                {!collapsed && <span className="flex-1 truncate text-left">{title}</span>}
+                {n > 0 && (
+                  <span className="rounded-full bg-primary px-1.5 text-[11px] font-semibold leading-5 text-primary-foreground">
+                    {n > 99 ? '99+' : n}
+                  </span>
+                )}
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      <button
+        type="button"
+        className="flex h-10 items-center justify-center gap-2 border-t border-sidebar-border text-sm text-muted-foreground hover:bg-muted"
+        aria-label={collapsed ? t.nav.expand : t.nav.collapse}
+        onClick={toggleSidebar}
+      >
+        {collapsed ? <ChevronsRight size={16} aria-hidden /> : <ChevronsLeft size={16} aria-hidden />}
+        {!collapsed && t.nav.collapse}
+      </button>
+    </nav>
+  );
+}

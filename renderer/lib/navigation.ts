@@ -1,0 +1,272 @@
+// Moving between the panel's pages: the unsaved-changes guard every move
+// asks first, the back-and-forward history, the routes of the service's web
+// site, and links that leave for the user's browser.
+import { create } from 'zustand';
+import { getDesktopBridge } from './desktop';
+import { panelRoutes, shownPage } from './panel';
+import { useStore } from './store';
+
+// ---- unsaved-changes guard ------------------------------------------------
+
+export interface PendingAction {
+  type: 'navigate';
+  target: string;
+  run: () => void;
+}
+
+interface UnsavedSource {
+  name: string;
+  dirty: boolean;
+  save: () => boolean | void | Promise<boolean | void>;
+  revert: () => void;
+}
+
+interface GuardState {
+  isDirty: boolean;
+  onSave: (() => Promise<boolean>) | null;
+  onRevert: (() => void) | null;
+  onProceed: (() => void) | null;
+  pendingAction: PendingAction | null;
+  dialogOpen: boolean;
+  sources: Map<number, UnsavedSource>;
+}
+
+export const useUnsavedGuard = create<GuardState>(() => ({
+  isDirty: false,
+  onSave: null,
+  onRevert: null,
+  onProceed: null,
+  pendingAction: null,
+  dialogOpen: false,
+  sources: new Map(),
+}));
+
+function dirtySources(): UnsavedSource[] {
+  return [...useUnsavedGuard.getState().sources.values()].filter((s) => s.dirty);
+}
+
+function recompute(): void {
+  const { sources } = useUnsavedGuard.getState();
+  if (sources.size === 0) {
+    useUnsavedGuard.setState({ isDirty: false, onSave: null, onRevert: null, onProceed: null });
+    return;
+  }
+  const dirty = dirtySources().length > 0;
+  useUnsavedGuard.setState({
+    isDirty: dirty,
+    onSave: dirty
+      ? async () => {
+          for (const source of dirtySources()) {
+            if ((await source.save()) === false) throw new Error(`save failed: ${source.name}`);
+          }
+          return true;
+        }
+      : null,
+    onRevert: dirty ? () => dirtySources().forEach((s) => s.revert()) : null,
+  });
+}
+
+let nextSourceId = 0;
+
+/** Registers a page's unsaved edits; the answer updates them, then removes them. */
+export function registerUnsavedSource(
+  dirty: boolean,
+  save: UnsavedSource['save'],
+  revert: UnsavedSource['revert'],
+  name: string,
+): { update(dirty: boolean, save?: UnsavedSource['save'], revert?: UnsavedSource['revert']): void; remove(): void } {
+  nextSourceId += 1;
+  const id = nextSourceId;
+  const sources = new Map(useUnsavedGuard.getState().sources);
+  sources.set(id, { name, dirty, save, revert });
+  useUnsavedGuard.setState({ sources });
+  recompute();
+  return {
+    update(nextDirty, nextSave, nextRevert) {
+      const current = useUnsavedGuard.getState().sources.get(id);
+      if (!current) return;
+      const map = new Map(useUnsavedGuard.getState().sources);
+      map.set(id, { name, dirty: nextDirty, save: nextSave ?? current.save, revert: nextRevert ?? current.revert });
+      useUnsavedGuard.setState({ sources: map });
+      recompute();
+    },
+    remove() {
+      const map = new Map(useUnsavedGuard.getState().sources);
+      if (!map.delete(id)) return;
+      useUnsavedGuard.setState({ sources: map });
+      recompute();
+    },
+  };
+}
+
+/** True when the action may run now; otherwise it waits for the user's choice. */
+export function tryAction(action: PendingAction): boolean {
+  if (!useUnsavedGuard.getState().isDirty) return true;
+  useUnsavedGuard.setState({ pendingAction: action, dialogOpen: true, onProceed: action.run });
+  return false;
+}
+
+function markClean(): void {
+  const map = new Map(useUnsavedGuard.getState().sources);
+  for (const [id, s] of map) map.set(id, { ...s, dirty: false });
+  useUnsavedGuard.setState({ sources: map });
+  recompute();
+}
+
+function finish(run: boolean): void {
+  const action = useUnsavedGuard.getState().pendingAction;
+  useUnsavedGuard.setState({ pendingAction: null, dialogOpen: false, onProceed: null });
+  if (run) action?.run();
+}
+
+export function guardCancel(): void {
+  pendingMove = null;
+  finish(false);
+}
+
+export function guardRevert(): void {
+  useUnsavedGuard.getState().onRevert?.();
+  markClean();
+  finish(true);
+}
+
+/** Saves, then runs the waiting action; a failed save drops it. */
+export async function guardSaveAndContinue(): Promise<void> {
+  const save = useUnsavedGuard.getState().onSave;
+  try {
+    if (save) await save();
+  } catch {
+    pendingMove = null;
+    finish(false);
+    return;
+  }
+  markClean();
+  finish(true);
+}
+
+// ---- moving between pages ---------------------------------------------------
+
+/** The sidebar's click and every other move to a page: through the guard. */
+export function navigateTo(page: string): void {
+  const store = useStore.getState();
+  if (page === store.activePage) return;
+  const run = () => useStore.getState().setActivePage(page);
+  if (tryAction({ type: 'navigate', target: page, run })) run();
+}
+
+const URUNLER_TABS = ['services', 'products', 'packages', 'categories'];
+
+/** Follows a route of the service's web site to its page, with its tab. */
+export function openPanelRoute(route: string, query: Record<string, string | null | undefined> = {}): void {
+  const path = route.split('?')[0];
+  const page = Object.prototype.hasOwnProperty.call(panelRoutes, path) ? panelRoutes[path] : null;
+  if (!page) return;
+  const run = () => {
+    const store = useStore.getState();
+    store.setActivePage(page);
+    const tab = query.tab;
+    if (!tab) return;
+    if (page === 'urunler' && URUNLER_TABS.includes(tab)) store.setPendingUrunlerTab(tab);
+    else if (page === 'siparisler' && tab === 'package-requests') store.setPendingSiparislerTab(tab);
+    else if (page === 'ayarlar') store.setPendingSettingsTab(tab);
+  };
+  if (useStore.getState().activePage === page) {
+    run();
+    return;
+  }
+  if (tryAction({ type: 'navigate', target: page, run })) run();
+}
+
+// ---- history ------------------------------------------------------------------
+
+export const HISTORY_LIMIT = 50;
+
+interface HistoryState {
+  entries: string[];
+  index: number;
+}
+
+export const useNavHistory = create<HistoryState>(() => ({ entries: ['dashboard'], index: 0 }));
+
+let pendingMove: { index: number; page: string } | null = null;
+
+/** Records a change of the shown page. */
+export function recordPage(page: string): void {
+  const { entries, index } = useNavHistory.getState();
+  if (pendingMove && pendingMove.page === page) {
+    const move = pendingMove;
+    pendingMove = null;
+    useNavHistory.setState({ index: move.index });
+    return;
+  }
+  pendingMove = null;
+  if (entries[index] === page) return;
+  const next = [...entries.slice(0, index + 1), page].slice(-HISTORY_LIMIT);
+  useNavHistory.setState({ entries: next, index: next.length - 1 });
+}
+
+export function resetHistory(page: string): void {
+  pendingMove = null;
+  useNavHistory.setState({ entries: [page], index: 0 });
+}
+
+/** Back (-1) or forward (+1); nothing at the ends. */
+export function moveInHistory(step: -1 | 1): void {
+  const { entries, index } = useNavHistory.getState();
+  const target = index + step;
+  if (target < 0 || target >= entries.length) return;
+  const page = entries[target];
+  const store = useStore.getState();
+  if (shownPage(page) === shownPage(store.activePage) && page === store.activePage) {
+    useNavHistory.setState({ index: target });
+    return;
+  }
+  const run = () => {
+    pendingMove = { index: target, page };
+    useStore.getState().setActivePage(page);
+  };
+  if (tryAction({ type: 'navigate', target: page, run })) run();
+}
+
+// ---- outside links -------------------------------------------------------------
+
+export async function openExternal(url: string): Promise<void> {
+  const bridge = getDesktopBridge();
+  if (!bridge) {
+    window.open(url, '_blank', 'noopener,noreferrer');
+    return;
+  }
+  try {
+    const answer = (await bridge.invoke('shell:open-external', url)) as { ok?: unknown } | null;
+    if (answer && answer.ok === false) console.warn('[openExternal] URL izin listesinde degil, acilmadi:', url);
+  } catch (err) {
+    console.error('[openExternal] IPC cagrisi basarisiz:', err);
+  }
+}
+
+// ---- dialog Escape stack ----------------------------------------------------------
+
+const escapeStack: Array<() => void> = [];
+
+/** Puts a close handler on top of the page-wide stack; Escape runs only the topmost. */
+export function pushEscape(close: () => void): () => void {
+  const entry = () => close();
+  escapeStack.push(entry);
+  return () => {
+    const at = escapeStack.lastIndexOf(entry);
+    if (at >= 0) escapeStack.splice(at, 1);
+  };
+}
+
+export function escapeDepth(): number {
+  return escapeStack.length;
+}
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || e.defaultPrevented || escapeStack.length === 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    escapeStack[escapeStack.length - 1]();
+  });
+}

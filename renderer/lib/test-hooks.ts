@@ -1,0 +1,8 @@
+// Test builds only: lets the page tests stand in for a page with unsaved
+// edits. Production builds leave this out (the setting is inlined at build).
+import { registerUnsavedSource } from './navigation';
+
+export function exposeTestHooks(): void {
+  if (process.env.NEXT_PUBLIC_MOVARK_TEST_HOOKS !== '1' || typeof window === 'undefined') return;
+  (window as unknown as { __movarkTest?: unknown }).__movarkTest = { registerUnsavedSource };
+}
