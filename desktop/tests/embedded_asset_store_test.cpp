@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRendererOut = fs::path(SOURCE_DIR) / "renderer" / "out";
+// This build's copy of the web export (renderer/out is shared scratch space).
+const fs::path kRendererOut = fs::path(BINARY_DIR) / "renderer-out";
 const fs::path kFixture = fs::path(SOURCE_DIR) / "desktop" / "tests" / "fixtures" / "assets";
 
 // A policy of the production shape with hosts of our own.

@@ -10,7 +10,8 @@ import { chromium } from 'playwright-core';
 import { serveExport } from './static-server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const out = path.resolve(here, '..', '..', 'renderer', 'out');
+// The export of the build under test (set by ctest), else the shared scratch folder.
+const out = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
 if (!fs.existsSync(path.join(out, 'index.html'))) {
   throw new Error(`no web export at ${out}: build the project (or run "npm run build" in renderer/) first`);
 }

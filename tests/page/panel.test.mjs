@@ -13,7 +13,8 @@ import { createState, startFakeService } from '../fake-service/server.mjs';
 import { serveExport } from './static-server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const out = path.resolve(here, '..', '..', 'renderer', 'out');
+// The export of the build under test (set by ctest), else the shared scratch folder.
+const out = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
 
 let browser;
 let site;
