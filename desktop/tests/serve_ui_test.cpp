@@ -241,3 +241,16 @@ TEST(ContentTypes, patched_files_follow_the_extension_table) {
   };
   for (const auto& c : cases) EXPECT_EQ(content_type_for_path(c.key), c.type) << c.key;
 }
+
+TEST_F(ServeUi, a_policy_computed_once_at_start_serves_like_one_computed_per_request) {
+  const auto once = main_page_policy(*embedded.store);
+  ASSERT_TRUE(once.has_value());
+  ServeInputs in = inputs(embedded);
+  in.main_policy = &once;
+  for (const char* path : {"/", "/widget.html", "/home"})
+    EXPECT_EQ(serve(in, path).headers["Content-Security-Policy"],
+              serve(inputs(embedded), path).headers["Content-Security-Policy"])
+        << path;
+  FixtureStore bare{{{"/app.js", "x"}}};
+  EXPECT_FALSE(main_page_policy(*bare.store).has_value());
+}

@@ -53,11 +53,14 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   // once the loop runs; no page is requested before the set-up hook.
   auto patch_state = std::make_shared<UiPatchState>();
   auto running_app = std::make_shared<platform::App*>(nullptr);
-  builder.register_uri_scheme(config::kScheme, [assets = context.assets, patch_state, running_app](
-                                                   const platform::SchemeRequest& request,
-                                                   platform::SchemeResponder& responder) {
+  auto main_policy = std::make_shared<const std::optional<std::string>>(
+      context.assets ? ui_patch::main_page_policy(*context.assets) : std::nullopt);
+  builder.register_uri_scheme(config::kScheme, [assets = context.assets, patch_state, running_app,
+                                                main_policy](const platform::SchemeRequest& request,
+                                                             platform::SchemeResponder& responder) {
     ui_patch::ServeInputs inputs;
     inputs.store = assets.get();
+    inputs.main_policy = main_policy.get();
     inputs.patch = patch_state.get();
     if (*running_app) {
       auto data = (*running_app)->app_data_dir();

@@ -249,6 +249,11 @@ std::optional<EmbeddedAsset> resolve_embedded_asset(const config::EmbeddedAssetS
   return std::nullopt;
 }
 
+std::optional<std::string> main_page_policy(const config::EmbeddedAssetStore& store) {
+  auto main_page = resolve_embedded_asset(store, "index.html");
+  return main_page ? main_page->page_policy : std::nullopt;
+}
+
 void serve_ui_request(const ServeInputs& in, const platform::SchemeRequest& request,
                       platform::SchemeResponder& responder) {
   std::string path = request.path.substr(0, request.path.find('?'));
@@ -256,9 +261,10 @@ void serve_ui_request(const ServeInputs& in, const platform::SchemeRequest& requ
 
   // Every HTML response carries the embedded main page's policy.
   std::optional<std::string> policy;
-  if (in.store) {
-    if (auto main_page = resolve_embedded_asset(*in.store, "index.html"))
-      policy = main_page->page_policy;
+  if (in.main_policy) {
+    policy = *in.main_policy;
+  } else if (in.store) {
+    policy = main_page_policy(*in.store);
   }
 
   if (auto patched = serve_from_patch(in, path, policy)) {

@@ -48,7 +48,14 @@ struct ServeInputs {
   const config::EmbeddedAssetStore* store = nullptr;
   const UiPatchState* patch = nullptr;
   platform::Result<std::filesystem::path> ui_folder = platform::make_error("ui folder unknown");
+  // The policy of every HTML response: the embedded main page's. It depends on
+  // compiled-in data only, so the program computes it once (main_page_policy);
+  // when absent it is computed per request.
+  const std::optional<std::string>* main_policy = nullptr;
 };
+
+// The page policy of the embedded main page, or none when the store has no such page.
+std::optional<std::string> main_page_policy(const config::EmbeddedAssetStore& store);
 
 void serve_ui_request(const ServeInputs& inputs, const platform::SchemeRequest& request,
                       platform::SchemeResponder& responder);
