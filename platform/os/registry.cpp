@@ -22,7 +22,8 @@ Result<fs::path> key_file(const std::string& sub_key) {
   std::size_t pos = 0;
   while (true) {
     std::size_t bar = sub_key.find('\\', pos);
-    std::string part = sub_key.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
+    std::string part =
+        sub_key.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
     if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
         part.find('\0') != std::string::npos)
       return make_error("invalid registry key: " + sub_key);
@@ -60,7 +61,11 @@ std::size_t utf16_length(const std::string& s) {
   };
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    std::size_t len = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
     bool whole = len > 0;
     for (std::size_t k = 1; whole && k < len; ++k) whole = cont(i + k);
     if (!whole) {
@@ -97,13 +102,12 @@ Result<void> set_values(const std::string& sub_key, const std::map<std::string, 
   if (!file) return make_error(file.error());
   nlohmann::json doc = nlohmann::json::object();
   if (auto existing = read_key(*file)) doc = std::move(*existing);
-  for (const auto& [name, value] : values)
-    doc[name] = {{"type", value.type}, {"data", value.data}};
+  for (const auto& [name, value] : values) doc[name] = {{"type", value.type}, {"data", value.data}};
   if (auto made = create_dirs(file->parent_path(), 0700); !made) return made;
   AtomicWriteOptions options;
   options.mode = 0600;
-  return write_atomic(*file, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-                      options);
+  return write_atomic(
+      *file, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", options);
 }
 
 Result<void> delete_key(const std::string& sub_key) {

@@ -70,7 +70,8 @@ Result<std::string> available_webview_version() {
   auto micro = reinterpret_cast<VersionPart>(::dlsym(lib, "webkit_get_micro_version"));
   std::string version;
   if (major && minor && micro)
-    version = std::to_string(major()) + "." + std::to_string(minor()) + "." + std::to_string(micro());
+    version =
+        std::to_string(major()) + "." + std::to_string(minor()) + "." + std::to_string(micro());
   // Unloading a GTK library again is not safe; it stays, as the program links it anyway.
   if (version.empty()) return make_error("WebKitGTK does not report its version");
   if (auto display = display_reachable(); !display) return make_error(display.error());

@@ -45,7 +45,8 @@ Result<std::vector<uint8_t>> read_payload() {
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
   struct stat st {};
   if (::fstat(fd, &st) != 0) return make_error(platform::os::os_error_text(errno));
-  if (static_cast<std::size_t>(st.st_size) < kTrailerSize) return make_error("package has no payload");
+  if (static_cast<std::size_t>(st.st_size) < kTrailerSize)
+    return make_error("package has no payload");
   uint8_t trailer[kTrailerSize];
   if (auto r = read_exact(fd, trailer, kTrailerSize, st.st_size - kTrailerSize); !r)
     return make_error(r.error());
@@ -108,9 +109,10 @@ Result<void> install_from_self() {
       !written)
     return make_error("cannot write " + (folder / kMainBinaryName).string() + ": " +
                       written.error());
-  auto entry = platform::os::set_values(kUninstallKey, {{"DisplayVersion", {platform::os::kRegSz, kVersion}},
-                                                        {"InstallLocation", {platform::os::kRegSz, folder.string()}},
-                                                        {"MainBinaryName", {platform::os::kRegSz, kMainBinaryName}}});
+  auto entry = platform::os::set_values(
+      kUninstallKey, {{"DisplayVersion", {platform::os::kRegSz, kVersion}},
+                      {"InstallLocation", {platform::os::kRegSz, folder.string()}},
+                      {"MainBinaryName", {platform::os::kRegSz, kMainBinaryName}}});
   if (!entry) return make_error("cannot write the uninstall entry: " + entry.error());
   return {};
 }

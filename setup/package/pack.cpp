@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(stub.data(), static_cast<std::streamsize>(stub.size()));
-    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed_size));
+    out.write(reinterpret_cast<const char*>(packed.data()),
+              static_cast<std::streamsize>(packed_size));
     out.write(reinterpret_cast<const char*>(trailer), sizeof trailer);
     out.close();
     if (!out) {

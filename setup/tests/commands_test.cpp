@@ -26,9 +26,8 @@ class CommandsTest : public SetupEnv {
   void start_with(std::span<const uint8_t> package) {
     app_.reset();
     slot_ = std::make_shared<InstallSlot>();
-    app_ = std::make_unique<TestApp>([&](platform::Builder& b) {
-      configure_setup(b, context_, slot_, package);
-    });
+    app_ = std::make_unique<TestApp>(
+        [&](platform::Builder& b) { configure_setup(b, context_, slot_, package); });
     auto started = app_->start();
     ASSERT_TRUE(started) << started.error();
   }

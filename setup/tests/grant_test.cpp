@@ -23,26 +23,67 @@ std::set<std::string> listed() {
               "supports_multiple_windows", "version", "platform_version"});
   add("event", {"emit", "emit_to", "listen", "unlisten"});
   add("image", {"from_bytes", "from_path", "new", "rgba", "size"});
-  add("menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items",
-               "new", "popup", "prepend", "remove", "remove_at", "set_accelerator",
-               "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
-               "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
-               "set_text", "text"});
+  add("menu", {"append",
+               "create_default",
+               "get",
+               "insert",
+               "is_checked",
+               "is_enabled",
+               "items",
+               "new",
+               "popup",
+               "prepend",
+               "remove",
+               "remove_at",
+               "set_accelerator",
+               "set_as_app_menu",
+               "set_as_help_menu_for_nsapp",
+               "set_as_window_menu",
+               "set_as_windows_menu_for_nsapp",
+               "set_checked",
+               "set_enabled",
+               "set_icon",
+               "set_text",
+               "text"});
   add("path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
                "resolve_directory"});
   add("resources", {"close"});
   add("tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
                "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
-  add("webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position",
-                  "webview_size"});
-  add("window", {"activity_name", "available_monitors", "close", "current_monitor",
-                 "cursor_position", "get_all_windows", "inner_position", "inner_size",
-                 "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated",
-                 "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-                 "is_minimizable", "is_minimized", "is_resizable", "is_visible", "minimize",
-                 "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
-                 "scale_factor", "scene_identifier", "start_dragging", "theme", "title"});
+  add("webview",
+      {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
+  add("window", {"activity_name",
+                 "available_monitors",
+                 "close",
+                 "current_monitor",
+                 "cursor_position",
+                 "get_all_windows",
+                 "inner_position",
+                 "inner_size",
+                 "internal_toggle_maximize",
+                 "is_always_on_top",
+                 "is_closable",
+                 "is_decorated",
+                 "is_enabled",
+                 "is_focused",
+                 "is_fullscreen",
+                 "is_maximizable",
+                 "is_maximized",
+                 "is_minimizable",
+                 "is_minimized",
+                 "is_resizable",
+                 "is_visible",
+                 "minimize",
+                 "monitor_from_point",
+                 "outer_position",
+                 "outer_size",
+                 "primary_monitor",
+                 "scale_factor",
+                 "scene_identifier",
+                 "start_dragging",
+                 "theme",
+                 "title"});
   return keys;
 }
 
@@ -60,15 +101,27 @@ TEST(SetupGrant, admits_exactly_the_listed_operations_for_main) {
     EXPECT_FALSE(platform::acl_admits(acl, key, "other", true));
     EXPECT_FALSE(platform::acl_admits(acl, key, "main", false));
   }
-  const char* refused[] = {
-      "plugin:window|maximize", "plugin:window|unmaximize", "plugin:window|toggle_maximize",
-      "plugin:window|show", "plugin:window|hide", "plugin:window|set_size",
-      "plugin:window|set_position", "plugin:window|set_title", "plugin:window|destroy",
-      "plugin:window|start_resize_dragging", "plugin:app|app_hide", "plugin:app|app_show",
-      "plugin:app|default_window_icon", "plugin:app|set_app_theme",
-      "plugin:webview|create_webview_window", "plugin:webview|print",
-      "plugin:webview|set_webview_zoom", "plugin:window|Close", "plugin:window|close ",
-      "plugin:notification|notify", "plugin:process|restart"};
+  const char* refused[] = {"plugin:window|maximize",
+                           "plugin:window|unmaximize",
+                           "plugin:window|toggle_maximize",
+                           "plugin:window|show",
+                           "plugin:window|hide",
+                           "plugin:window|set_size",
+                           "plugin:window|set_position",
+                           "plugin:window|set_title",
+                           "plugin:window|destroy",
+                           "plugin:window|start_resize_dragging",
+                           "plugin:app|app_hide",
+                           "plugin:app|app_show",
+                           "plugin:app|default_window_icon",
+                           "plugin:app|set_app_theme",
+                           "plugin:webview|create_webview_window",
+                           "plugin:webview|print",
+                           "plugin:webview|set_webview_zoom",
+                           "plugin:window|Close",
+                           "plugin:window|close ",
+                           "plugin:notification|notify",
+                           "plugin:process|restart"};
   for (const char* key : refused) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(platform::acl_admits(acl, key, "main", true));

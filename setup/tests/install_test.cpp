@@ -1,10 +1,11 @@
 // The silent install road with the real carried package, and with a stand-in
 // package where the uninstall entry has to be in a given state afterwards.
+#include "setup/src/main/install.h"
+
 #include <sys/stat.h>
 
 #include "platform/os/registry.h"
 #include "setup/src/main/carried_package.h"
-#include "setup/src/main/install.h"
 #include "setup/src/main/package.h"
 #include "setup/tests/setup_env.h"
 
@@ -85,8 +86,8 @@ TEST_F(InstallTest, uninstall_entry_decides_the_outcome) {
       {"trailing blank", [&] { set_entry("1.0.21 ", folder, "movark_desktop"); },
        "registered version is Some(\"1.0.21 \"), expected 1.0.21"},
       {"quoted version", [&] { set_entry("\"1.0.21\"", folder, "movark_desktop"); }, std::nullopt},
-      {"folder with trailing separator", [&] { set_entry("1.0.21", folder.string() + "/", "movark_desktop"); },
-       std::nullopt},
+      {"folder with trailing separator",
+       [&] { set_entry("1.0.21", folder.string() + "/", "movark_desktop"); }, std::nullopt},
       {"missing program file", [&] { set_entry("1.0.21", folder, "gone"); },
        "installed app not found"},
       {"a folder, not a program", [&] { set_entry("1.0.21", folder, "a_folder"); },
@@ -94,9 +95,9 @@ TEST_F(InstallTest, uninstall_entry_decides_the_outcome) {
       {"no binary name",
        [&] {
          (void)platform::os::delete_key(kUninstallKey);
-         ASSERT_TRUE(platform::os::set_values(
-             kUninstallKey, {{"DisplayVersion", {"REG_SZ", "1.0.21"}},
-                             {"InstallLocation", {"REG_SZ", folder.string()}}}));
+         ASSERT_TRUE(platform::os::set_values(kUninstallKey,
+                                              {{"DisplayVersion", {"REG_SZ", "1.0.21"}},
+                                               {"InstallLocation", {"REG_SZ", folder.string()}}}));
        },
        "installed app not found"},
   };
@@ -202,8 +203,7 @@ TEST_F(InstallTest, unwritable_temporary_directory_starts_nothing) {
   ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
   auto result = run_silent_install(carried_package());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(),
-            "cannot write temp file: No such file or directory (os error 2)");
+  EXPECT_EQ(result.error(), "cannot write temp file: No such file or directory (os error 2)");
   auto opened = open_classic_installer(carried_package());
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), result.error());
@@ -217,7 +217,9 @@ TEST(InstallTexts, exit_codes_and_debug_views) {
   EXPECT_EQ(debug_text(std::nullopt), "None");
   EXPECT_EQ(debug_text(std::string("a\"b\\c\td\re\nf")), "Some(\"a\\\"b\\\\c\\td\\re\\nf\")");
   EXPECT_EQ(debug_text(std::string("x\0y", 3)), "Some(\"x\\0y\")");
-  EXPECT_EQ(debug_text(std::string("\x1b" "ç")), "Some(\"\\u{1b}ç\")");
+  EXPECT_EQ(debug_text(std::string("\x1b"
+                                   "ç")),
+            "Some(\"\\u{1b}ç\")");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Start-up: the road without a webview, the fatal ends, and the page files.
 #include <openssl/evp.h>
 #include <openssl/sha.h>
-
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -27,7 +26,8 @@ class StartupTest : public SetupEnv {
       if (webview) return std::string("2.44.0");
       return platform::make_error("no display");
     };
-    p.make_backend = [this](const fs::path& dir) -> platform::Result<std::unique_ptr<platform::Backend>> {
+    p.make_backend =
+        [this](const fs::path& dir) -> platform::Result<std::unique_ptr<platform::Backend>> {
       webview_dir = dir;
       auto backend = std::make_unique<platform::testing::MemoryBackend>();
       backend_ = backend.get();
@@ -40,7 +40,8 @@ class StartupTest : public SetupEnv {
     p.errors = sink;
     return p;
   }
-  std::shared_ptr<platform::os::CapturingSink> sink = std::make_shared<platform::os::CapturingSink>();
+  std::shared_ptr<platform::os::CapturingSink> sink =
+      std::make_shared<platform::os::CapturingSink>();
   platform::testing::MemoryBackend* backend_ = nullptr;
   bool fail_window = false;
   std::optional<fs::path> webview_dir;
@@ -141,7 +142,8 @@ TEST_F(WebviewProbeTest, needs_a_reachable_display) {
   std::string name = "/tmp/.X11-unix/X4242";
   std::memcpy(addr.sun_path + 1, name.data(), name.size());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr),
-                   offsetof(sockaddr_un, sun_path) + 1 + name.size()), 0);
+                   offsetof(sockaddr_un, sun_path) + 1 + name.size()),
+            0);
   ASSERT_EQ(::listen(fd, 1), 0);
   auto version = platform::os::available_webview_version();
   ::close(fd);

@@ -8,7 +8,8 @@ __asm__(
     ".hidden movark_package_begin\n"
     ".globl movark_package_begin\n"
     "movark_package_begin:\n"
-    ".incbin \"" MOVARK_PACKAGE_FILE "\"\n"
+    ".incbin \"" MOVARK_PACKAGE_FILE
+    "\"\n"
     ".hidden movark_package_end\n"
     ".globl movark_package_end\n"
     "movark_package_end:\n"
@@ -20,7 +21,8 @@ extern "C" const uint8_t movark_package_end[];
 namespace movark::setup {
 
 std::span<const uint8_t> carried_package() {
-  return {movark_package_begin, static_cast<std::size_t>(movark_package_end - movark_package_begin)};
+  return {movark_package_begin,
+          static_cast<std::size_t>(movark_package_end - movark_package_begin)};
 }
 
 }  // namespace movark::setup
