@@ -55,9 +55,17 @@ void GtkBackend::attach(App& app) {
 void GtkBackend::create_context() {
   // One persistent context for every window, so they share the origin's storage.
   WebKitWebsiteDataManager* data = nullptr;
-  if (auto dir = app_->app_data_dir()) {
-    std::string base = (*dir / "webview" / "data").string();
-    std::string cache = (*dir / "webview" / "cache").string();
+  Result<std::filesystem::path> dir = make_error("");
+  if (options_.webview_data_dir) {
+    dir = *options_.webview_data_dir;
+  } else if (auto app_dir = app_->app_data_dir()) {
+    dir = *app_dir / "webview";
+  } else {
+    dir = make_error(app_dir.error());
+  }
+  if (dir) {
+    std::string base = (*dir / "data").string();
+    std::string cache = (*dir / "cache").string();
     data = webkit_website_data_manager_new("base-data-directory", base.c_str(),
                                            "base-cache-directory", cache.c_str(), nullptr);
   } else {

@@ -30,6 +30,9 @@ struct GtkBackendOptions {
   // Test builds only: a PEM server certificate accepted for host "localhost"
   // although no system CA vouches for it.
   std::optional<std::filesystem::path> localhost_tls_certificate;
+  // The web views' data and cache folders ("data" and "cache" inside it)
+  // instead of the ones under the application's data folder.
+  std::optional<std::filesystem::path> webview_data_dir;
 };
 
 // Initialises GTK on the calling thread, which becomes the UI thread. Fails

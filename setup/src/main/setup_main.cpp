@@ -1,0 +1,89 @@
+#include "setup/src/main/setup_main.h"
+
+#include <exception>
+#include <optional>
+
+#include "platform/core/thread.h"
+#include "platform/os/temp_files.h"
+#include "setup/src/main/package.h"
+#include "setup/src/main/page_server.h"
+#include "setup/src/main/window.h"
+
+namespace movark::setup {
+
+void configure_setup(platform::Builder& builder, const AppContext& context,
+                     std::shared_ptr<InstallSlot> slot, std::span<const uint8_t> package) {
+  builder.identifier(context.config.identifier)
+      .register_uri_scheme(kScheme,
+                           [assets = context.assets](const platform::SchemeRequest& request,
+                                                     platform::SchemeResponder& responder) {
+                             serve_page_file(*assets, request, responder);
+                           })
+      .acl(context.acl)
+      .default_window_icon(context.default_window_icon)
+      .setup([config = context.config](platform::App& app) {
+        return create_setup_window(app, config);
+      })
+      .invoke_handler(setup_command_dispatch(std::move(slot), package));
+}
+
+int setup_main(const StartupParts& parts) {
+  auto& errors = *parts.errors;
+
+  // No webview: the package's own interactive installer instead, silently.
+  if (!parts.probe_webview()) {
+    (void)open_classic_installer(parts.package);
+    return 0;
+  }
+
+  std::optional<AppContext> context;
+  bool context_failed = false;
+  auto thread = platform::run_on_thread_with_stack(kContextStackBytes, [&] {
+    try {
+      context = generated_setup_context(page_tables());
+    } catch (...) {
+      context_failed = true;
+    }
+  });
+  if (!thread) {
+    errors.write_line("unable to create thread with 8MiB stack: " + thread.error());
+    return kExitFatal;
+  }
+  if (context_failed || !context) {
+    errors.write_line("creating the setup configuration failed");
+    return kExitFatal;
+  }
+
+  auto private_dir = platform::os::private_temp_dir(kPrivateTempPrefix);
+  if (!private_dir) {
+    errors.write_line("setup window failed to open: " + private_dir.error());
+    return kExitFatal;
+  }
+  auto backend = parts.make_backend(*private_dir / kWebviewFolder);
+  if (!backend) {
+    errors.write_line("setup window failed to open: " + backend.error());
+    return kExitFatal;
+  }
+
+  auto slot = std::make_shared<InstallSlot>();
+  platform::Builder builder(std::move(*backend));
+  builder.error_sink(parts.errors);
+  configure_setup(builder, *context, slot, parts.package);
+  auto app = builder.build();
+  if (!app) {
+    errors.write_line("setup window failed to open: " + app.error());
+    return kExitFatal;
+  }
+  auto code = (*app)->run();
+  // An install still waiting for its package lets go, so that ending the
+  // application does not wait for the package.
+  slot->cancel_wait();
+  app->reset();
+  if (!code) {
+    errors.write_line(code.error());
+    return kExitFatal;
+  }
+  return *code;
+}
+
+}  // namespace movark::setup

@@ -1,0 +1,45 @@
+#pragma once
+// The whole life of the setup process: the webview probe, the configuration
+// on its own thread, the application and its event loop.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/core/app.h"
+#include "platform/os/stderr_sink.h"
+#include "setup/config/setup_context.h"
+#include "setup/src/main/commands.h"
+
+namespace movark::setup {
+
+inline constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+inline constexpr int kExitFatal = 101;
+
+// Name of the webview's data folder inside the private temporary folder.
+inline constexpr char kWebviewFolder[] = "movark-setup-webview";
+
+struct StartupParts {
+  // Answers the webview runtime's version, or an error when none can start.
+  std::function<platform::Result<std::string>()> probe_webview;
+  // The real backend, keeping the webview's data in `webview_dir`.
+  std::function<platform::Result<std::unique_ptr<platform::Backend>>(
+      const std::filesystem::path& webview_dir)>
+      make_backend;
+  std::span<const uint8_t> package;
+  std::shared_ptr<platform::os::ErrorSink> errors;
+};
+
+// Registers what the setup program registers: its scheme, grant, icon,
+// set-up hook and command dispatcher.
+void configure_setup(platform::Builder& builder, const AppContext& context,
+                     std::shared_ptr<InstallSlot> slot, std::span<const uint8_t> package);
+
+// Answers the process's exit code: 0 for every ordinary end, 101 for a fatal
+// failure (after a line on the error sink).
+int setup_main(const StartupParts& parts);
+
+}  // namespace movark::setup

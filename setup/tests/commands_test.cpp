@@ -1,0 +1,203 @@
+// The page's four commands on the in-memory backend, with the real package
+// where it installs and a stand-in where the package must be held running.
+#include <sys/stat.h>
+
+#include "platform/os/registry.h"
+#include "platform/testing/memory_backend.h"
+#include "setup/config/setup_context.h"
+#include "setup/src/main/carried_package.h"
+#include "setup/src/main/install.h"
+#include "setup/src/main/package.h"
+#include "setup/src/main/setup_main.h"
+#include "setup/tests/setup_env.h"
+
+namespace movark::setup::testing {
+namespace {
+
+using platform::testing::TestApp;
+
+class CommandsTest : public SetupEnv {
+ protected:
+  void SetUp() override {
+    SetupEnv::SetUp();
+    start_with(carried_package());
+  }
+
+  void start_with(std::span<const uint8_t> package) {
+    app_.reset();
+    slot_ = std::make_shared<InstallSlot>();
+    app_ = std::make_unique<TestApp>(
+        [&](platform::Builder& b) { configure_setup(b, context_, slot_, package); });
+    auto started = app_->start();
+    ASSERT_TRUE(started) << started.error();
+  }
+
+  platform::testing::InvokeOutcome call(const std::string& command,
+                                        platform::Json args = platform::Json::object()) {
+    return app_->invoke("main", command, std::move(args));
+  }
+
+  std::optional<int> exit_code() { return app_->backend().exit_code(); }
+
+  AppContext context_ = generated_setup_context(page_tables());
+  std::shared_ptr<InstallSlot> slot_;
+  std::unique_ptr<TestApp> app_;
+  std::vector<uint8_t> fake_ = read_bytes(FAKE_PACKAGE);
+};
+
+TEST_F(CommandsTest, hook_opens_the_one_frameless_centred_window) {
+  auto* w = app_->backend().window("main");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(app_->backend().windows_created, std::vector<std::string>{"main"});
+  EXPECT_EQ(w->url, "movark-setup://localhost/index.html");
+  EXPECT_EQ(w->options.title, "Movark");
+  EXPECT_EQ(w->options.inner_size, (platform::Size{660, 440}));
+  EXPECT_TRUE(w->options.center);
+  EXPECT_FALSE(w->options.decorations);
+  EXPECT_FALSE(w->options.resizable);
+  EXPECT_FALSE(w->options.maximizable);
+  ASSERT_TRUE(w->options.icon);
+  EXPECT_EQ(w->options.icon->width, 16);
+  EXPECT_EQ(w->options.icon->rgba.size(), 1024u);
+}
+
+TEST_F(CommandsTest, closing_the_window_ends_the_program_with_zero) {
+  app_->backend().request_close("main");
+  EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(CommandsTest, version_answers_whatever_is_installed_and_ignores_arguments) {
+  auto out = call("version", {{"anything", 1}});
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.value, "1.0.21");
+}
+
+TEST_F(CommandsTest, unknown_command_is_not_found) {
+  auto out = call("Install");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.error(), "Command Install not found");
+}
+
+TEST_F(CommandsTest, install_then_launch_starts_the_installed_program) {
+  auto installed = call("install", {{"ignored", true}});
+  ASSERT_TRUE(installed.ok) << installed.error();
+  EXPECT_TRUE(installed.value.is_null());
+  EXPECT_FALSE(exit_code());
+
+  // The installed program, swapped for one that leaves a mark when started.
+  fs::path mark = root_ / "started";
+  fs::path program = program_folder() / "movark_desktop";
+  write_text(program, "#!/bin/sh\necho \"$#\" > '" + mark.string() + "'\n");
+  ::chmod(program.c_str(), 0755);
+
+  auto launched = call("launch");
+  ASSERT_TRUE(launched.ok) << launched.error();
+  EXPECT_EQ(exit_code(), 0);
+  ASSERT_TRUE(wait_for([&] { return fs::exists(mark) && !read_text(mark).empty(); }));
+  EXPECT_EQ(read_text(mark), "0\n");  // started without arguments
+}
+
+TEST_F(CommandsTest, launch_failures_keep_the_setup_open) {
+  auto out = call("launch");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.error(), "installed app not found");
+
+  ASSERT_TRUE(platform::os::set_values(
+      kUninstallKey, {{"InstallLocation", {"REG_SZ", (root_ / "nowhere").string()}},
+                      {"MainBinaryName", {"REG_SZ", "movark_desktop"}}}));
+  out = call("launch");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.error(), "cannot start app: No such file or directory (os error 2)");
+  EXPECT_FALSE(exit_code());
+}
+
+TEST_F(CommandsTest, failed_install_answers_the_install_text) {
+  write_text(program_folder(), "in the way");
+  auto out = call("install");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.error(), "setup exited with an error (exit code: 1)");
+  EXPECT_FALSE(exit_code());
+}
+
+TEST_F(CommandsTest, fallback_classic_starts_the_package_interactively_and_ends) {
+  auto out = call("fallback_classic");
+  ASSERT_TRUE(out.ok) << out.error();
+  EXPECT_EQ(exit_code(), 0);
+  // No display here: the package's window gives up and its log says which mode ran.
+  ASSERT_TRUE(wait_for([&] { return !read_text(package_log()).empty(); }));
+  EXPECT_NE(read_text(package_log()).find("mode=interactive"), std::string::npos);
+  EXPECT_EQ(read_text(package_log()).find("mode=silent"), std::string::npos);
+  EXPECT_EQ(package_files().size(), 1u);  // left for the user's installer
+}
+
+TEST_F(CommandsTest, fallback_classic_failure_keeps_the_setup_open) {
+  ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+  auto out = call("fallback_classic");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.error().rfind("cannot write temp file: ", 0), 0u) << out.error();
+  EXPECT_FALSE(exit_code());
+}
+
+class HeldInstallTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    SetupEnv::SetUp();
+    start_with(fake_);
+    hold_ = root_ / "release";
+    args_ = root_ / "args";
+    ::setenv("FAKE_PACKAGE_HOLD", hold_.c_str(), 1);
+    ::setenv("FAKE_PACKAGE_ARGS", args_.c_str(), 1);
+  }
+  void TearDown() override {
+    write_text(hold_, "");
+    ::unsetenv("FAKE_PACKAGE_HOLD");
+    ::unsetenv("FAKE_PACKAGE_ARGS");
+    app_.reset();
+    CommandsTest::TearDown();
+  }
+  // Starts an install and waits until its package runs.
+  std::shared_ptr<platform::testing::InvokeOutcome> start_install() {
+    auto out = app_->invoke_async("main", "install");
+    EXPECT_TRUE(wait_for([&] { return fs::exists(args_); }));
+    return out;
+  }
+  fs::path hold_, args_;
+};
+
+TEST_F(HeldInstallTest, one_install_at_a_time_and_nothing_ends_it) {
+  ASSERT_TRUE(platform::os::set_values(kUninstallKey, {{"DisplayVersion", {"REG_SZ", "1.0.21"}}}));
+  auto first = start_install();
+  for (const char* command : {"install", "launch", "fallback_classic"}) {
+    SCOPED_TRACE(command);
+    auto out = call(command);
+    ASSERT_FALSE(out.ok);
+    EXPECT_EQ(out.error(), "an install is already running");
+  }
+  EXPECT_FALSE(exit_code());
+  EXPECT_FALSE(first->answered);
+
+  write_text(hold_, "");
+  ASSERT_TRUE(app_->backend().pump_until([&] { return first->answered; }));
+  ASSERT_FALSE(first->ok);
+  EXPECT_EQ(first->error(), "installed app not found");
+  // Free again.
+  auto again = call("launch");
+  EXPECT_EQ(again.error(), "installed app not found");
+}
+
+TEST_F(HeldInstallTest, closing_while_the_package_runs_neither_hangs_nor_leaves_the_file) {
+  auto install = start_install();
+  EXPECT_TRUE(package_files().empty());  // the running package keeps its image
+
+  app_->backend().request_close("main");
+  EXPECT_EQ(exit_code(), 0);
+  // What the program does once its loop has ended: stop waiting, then end.
+  auto begin = std::chrono::steady_clock::now();
+  slot_->cancel_wait();
+  app_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_TRUE(package_files().empty());
+}
+
+}  // namespace
+}  // namespace movark::setup::testing

@@ -1,0 +1,155 @@
+// Start-up: the road without a webview, the fatal ends, and the page files.
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+
+#include "platform/os/stderr_sink.h"
+#include "platform/os/webview_runtime.h"
+#include "platform/testing/memory_backend.h"
+#include "setup/config/page_store.h"
+#include "setup/config/setup_context.h"
+#include "setup/src/main/carried_package.h"
+#include "setup/src/main/setup_main.h"
+#include "setup/tests/setup_env.h"
+
+namespace movark::setup::testing {
+namespace {
+
+class StartupTest : public SetupEnv {
+ protected:
+  StartupParts parts(bool webview) {
+    StartupParts p;
+    p.probe_webview = [webview]() -> platform::Result<std::string> {
+      if (webview) return std::string("2.44.0");
+      return platform::make_error("no display");
+    };
+    p.make_backend =
+        [this](const fs::path& dir) -> platform::Result<std::unique_ptr<platform::Backend>> {
+      webview_dir = dir;
+      auto backend = std::make_unique<platform::testing::MemoryBackend>();
+      backend_ = backend.get();
+      if (fail_window) backend->faults.create_window = "no webview";
+      // Once the window is up, the user closes it.
+      backend->post([b = backend.get()] { b->request_close("main"); });
+      return std::unique_ptr<platform::Backend>(std::move(backend));
+    };
+    p.package = carried_package();
+    p.errors = sink;
+    return p;
+  }
+  std::shared_ptr<platform::os::CapturingSink> sink =
+      std::make_shared<platform::os::CapturingSink>();
+  platform::testing::MemoryBackend* backend_ = nullptr;
+  bool fail_window = false;
+  std::optional<fs::path> webview_dir;
+};
+
+TEST_F(StartupTest, without_a_webview_the_interactive_package_starts_and_setup_ends) {
+  EXPECT_EQ(setup_main(parts(false)), 0);
+  EXPECT_FALSE(webview_dir);  // no window road at all
+  ASSERT_TRUE(wait_for([&] { return !read_text(package_log()).empty(); }));
+  EXPECT_NE(read_text(package_log()).find("mode=interactive"), std::string::npos);
+  EXPECT_TRUE(sink->lines().empty());
+}
+
+TEST_F(StartupTest, without_a_webview_a_package_that_cannot_be_written_is_ignored) {
+  ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+  EXPECT_EQ(setup_main(parts(false)), 0);
+  EXPECT_TRUE(sink->lines().empty());
+}
+
+TEST_F(StartupTest, window_road_ends_with_zero_when_the_window_closes) {
+  EXPECT_EQ(setup_main(parts(true)), 0);
+  ASSERT_TRUE(webview_dir);
+  EXPECT_EQ(*webview_dir, private_tmp() / "movark-setup-webview");
+  EXPECT_TRUE(sink->lines().empty());
+}
+
+TEST_F(StartupTest, window_that_cannot_be_built_ends_with_101) {
+  fail_window = true;
+  EXPECT_EQ(setup_main(parts(true)), 101);
+  ASSERT_EQ(sink->lines().size(), 1u);
+  EXPECT_NE(sink->lines()[0].find("no webview"), std::string::npos);
+}
+
+TEST_F(StartupTest, foreign_private_folder_ends_with_101) {
+  fs::create_directory(private_tmp());
+  fs::permissions(private_tmp(), fs::perms(0755));
+  EXPECT_EQ(setup_main(parts(true)), 101);
+  ASSERT_EQ(sink->lines().size(), 1u);
+  EXPECT_EQ(sink->lines()[0].rfind("setup window failed to open: ", 0), 0u);
+}
+
+std::string sha256_source(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  unsigned char b64[64];
+  int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+  return "'sha256-" + std::string(reinterpret_cast<char*>(b64), n) + "'";
+}
+
+TEST_F(StartupTest, page_files_are_served_under_the_policy) {
+  auto context = generated_setup_context(page_tables());
+  platform::testing::TestApp app([&](platform::Builder& b) {
+    configure_setup(b, context, std::make_shared<InstallSlot>(), {});
+  });
+  ASSERT_EQ(context.assets->files().size(), 5u);
+  for (const char* name : {"index.html", "app.js", "style.css", "tokens.css", "logo.png"}) {
+    SCOPED_TRACE(name);
+    auto response = app.backend().fetch(std::string("movark-setup://localhost/") + name);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    std::string expected = read_text(fs::path(SETUP_UI_DIR) / name);
+    EXPECT_EQ(std::string(response->body.begin(), response->body.end()), expected);
+  }
+  std::string script = sha256_source(read_text(fs::path(SETUP_UI_DIR) / "app.js"));
+  EXPECT_EQ(script.size(), 53u);
+  auto page = app.backend().fetch("movark-setup://localhost/index.html");
+  std::string policy;
+  for (const auto& [name, value] : page->headers)
+    if (name == "Content-Security-Policy") policy = value;
+  EXPECT_EQ(policy, "default-src 'self'; script-src 'self' " + script +
+                        "; style-src 'self'; img-src 'self'");
+  EXPECT_EQ(context.assets->policy_hashes("/index.html"), std::vector<std::string>{script});
+  EXPECT_EQ(context.assets->policy_hashes("/other"), std::vector<std::string>{script});
+  EXPECT_EQ(app.backend().fetch("movark-setup://localhost/missing.js")->status, 404);
+  EXPECT_FALSE(context.assets->get("/INDEX.html"));
+}
+
+}  // namespace
+}  // namespace movark::setup::testing
+
+namespace movark::setup::testing {
+namespace {
+
+class WebviewProbeTest : public SetupEnv {};
+
+TEST_F(WebviewProbeTest, needs_a_reachable_display) {
+  auto none = platform::os::available_webview_version();
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "no display");
+
+  ::setenv("DISPLAY", ":4242", 1);
+  EXPECT_FALSE(platform::os::available_webview_version());
+
+  // An X server's socket (abstract, as Xorg and Xvfb listen).
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string name = "/tmp/.X11-unix/X4242";
+  std::memcpy(addr.sun_path + 1, name.data(), name.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr),
+                   offsetof(sockaddr_un, sun_path) + 1 + name.size()),
+            0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  auto version = platform::os::available_webview_version();
+  ::close(fd);
+  ASSERT_TRUE(version) << version.error();
+  EXPECT_EQ(version->rfind("2.", 0), 0u);
+}
+
+}  // namespace
+}  // namespace movark::setup::testing
