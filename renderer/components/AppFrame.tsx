@@ -2,6 +2,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import ConnectionBanner from './ConnectionBanner';
 import ErrorBoundary from './ErrorBoundary';
 import FrameSettings from './FrameSettings';
+import StartupSplash from './StartupSplash';
 import TextMenu from './TextMenu';
 import TitleBar from './TitleBar';
 import ToastViewer from './ToastViewer';
@@ -30,11 +31,13 @@ export default function AppFrame({ children }: { children: ReactNode }) {
       <div className="min-h-0 flex-1 overflow-hidden">
         {hydrated && (
           <ErrorBoundary>
-            <div className="flex h-full flex-col">
-              <ConnectionBanner />
-              <div className="min-h-0 flex-1 overflow-auto">{children}</div>
-              <WidgetFeed />
-            </div>
+            <StartupSplash>
+              <div className="flex h-full flex-col">
+                <ConnectionBanner />
+                <div className="min-h-0 flex-1 overflow-auto">{children}</div>
+                <WidgetFeed />
+              </div>
+            </StartupSplash>
           </ErrorBoundary>
         )}
       </div>

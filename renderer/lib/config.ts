@@ -1,11 +1,14 @@
 // Build-time settings of the page.
 
-// The service's site origin, used when the build names no API base.
-export const SITE_ORIGIN = 'https://movark.app';
-
 function trimSlash(value: string): string {
   return value.replace(/\/+$/, '');
 }
+
+// The service's site origin (downloads and updates), also the API base when
+// the build names none. Test builds point it at the loopback fake service.
+export const SITE_ORIGIN: string = trimSlash(
+  (process.env.NEXT_PUBLIC_SITE_ORIGIN ?? '').trim() || 'https://movark.app',
+);
 
 export const API_BASE_URL: string = trimSlash(
   (process.env.NEXT_PUBLIC_API_BASE_URL ?? '').trim() || SITE_ORIGIN,

@@ -1,6 +1,7 @@
 // The page's adapter to the desktop shell: colon-style channels mapped to the
 // shell's commands, and the shell's events. Absent outside the desktop program.
 import { hasNative, nativeEmit, nativeInvoke, nativeListen, type Unlisten } from './native';
+import { widgetLabel } from './widget';
 
 export const CHANNELS = {
   'app:version': 'app_version',
@@ -114,12 +115,7 @@ export function badgeCount(summary: WidgetSummary | null | undefined): number {
   return wholeCount(summary.counts?.pendingOrders) + wholeCount(summary.counts?.unreadMessages);
 }
 
-export const WIDGET_TITLES: Record<string, string> = {
-  tr: 'Movark İşletmem',
-  en: 'Movark My Business',
-  az: 'Movark Biznesim',
-};
-
+/** The widget's label in the language, from the shared widget definition. */
 export function widgetTitle(language: string): string {
-  return WIDGET_TITLES[language] ?? WIDGET_TITLES.tr;
+  return widgetLabel(language);
 }

@@ -22,7 +22,14 @@ interface NativeBridge {
   ): Promise<Unlisten>;
   emit(event: string, payload?: unknown): Promise<void>;
   emitTo(target: string, event: string, payload?: unknown): Promise<void>;
+  Channel?: new (onmessage?: (message: unknown) => void) => NativeChannel;
   window?: Partial<NativeWindowOps>;
+}
+
+/** A progress channel handed to a command inside its arguments. */
+export interface NativeChannel {
+  readonly id: number;
+  onmessage?: (message: unknown) => void;
 }
 
 declare global {
@@ -87,6 +94,13 @@ export function nativeEmitTo(target: string, event: string, payload?: unknown): 
   } catch (err) {
     return Promise.reject(err);
   }
+}
+
+/** A new channel whose messages reach `onmessage` in the order they were sent. */
+export function nativeChannel(onmessage: (message: unknown) => void): NativeChannel {
+  const b = required();
+  if (typeof b.Channel !== 'function') throw new Error('No desktop channels');
+  return new b.Channel(onmessage);
 }
 
 export function nativeWindow(): Partial<NativeWindowOps> | null {

@@ -3,8 +3,16 @@
 // in-memory data for the requests the pages make.
 //
 //   node server.mjs --cert server.pem --key server.key [--port 443] [--origin URL]...
+//                   [--downloads DIR]
+//
+// The download area "/downloads/masaustu/" answers from DIR as the files are
+// at the time of each request, so a test can publish and withdraw documents
+// while the program runs (signed by the test with the test key). Without a
+// release manifest the update endpoint answers 204 (no release); installers
+// ("*-setup.exe") are sent in small paced chunks so downloads show progress.
 import fs from 'node:fs';
 import https from 'node:https';
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const DEFAULT_ORIGINS = ['zozavaza://localhost'];
@@ -181,7 +189,33 @@ function route(state, req, body, url) {
   return [404, { error: 'Bulunamadı' }];
 }
 
-export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', origins = [], state = createState() }) {
+const DOWNLOADS_PREFIX = '/downloads/masaustu/';
+const INSTALLER_CHUNK = 64 * 1024;
+const INSTALLER_PACE_MS = 15;
+
+function sendDownload(dir, name, res) {
+  const parts = name.split('/');
+  if (!name || parts.some((p) => p === '' || p === '.' || p === '..')) return res.writeHead(404).end();
+  let bytes;
+  try {
+    bytes = fs.readFileSync(path.join(dir, ...parts));
+  } catch {
+    if (name === 'latest.json') return res.writeHead(204).end();
+    return res.writeHead(404).end();
+  }
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length, 'Cache-Control': 'no-store' });
+  if (!name.endsWith('-setup.exe')) return res.end(bytes);
+  let at = 0;
+  const next = () => {
+    if (at >= bytes.length) return res.end();
+    res.write(bytes.subarray(at, at + INSTALLER_CHUNK));
+    at += INSTALLER_CHUNK;
+    setTimeout(next, INSTALLER_PACE_MS);
+  };
+  next();
+}
+
+export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', origins = [], state = createState(), downloads = null }) {
   const allowed = new Set([...DEFAULT_ORIGINS, ...origins]);
   const server = https.createServer({ cert, key }, async (req, res) => {
     const origin = req.headers.origin;
@@ -196,6 +230,11 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       return;
     }
     const url = new URL(req.url, 'https://localhost');
+    if (downloads && req.method === 'GET' && url.pathname.startsWith(DOWNLOADS_PREFIX)) {
+      state.log.push({ method: req.method, path: url.pathname });
+      sendDownload(downloads, decodeURIComponent(url.pathname.slice(DOWNLOADS_PREFIX.length)), res);
+      return;
+    }
     const body = await readBody(req);
     state.log.push({ method: req.method, path: url.pathname, body, authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null });
     const answer = route(state, req, body, url);
@@ -223,6 +262,7 @@ function parseArgs(argv) {
     else if (name === '--key') opts.key = value;
     else if (name === '--port') opts.port = Number(value);
     else if (name === '--origin') opts.origins.push(value);
+    else if (name === '--downloads') opts.downloads = value;
     else continue;
     i++;
   }
@@ -233,9 +273,9 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const opts = parseArgs(process.argv.slice(2));
   const port = opts.port ?? Number(process.env.FAKE_SERVICE_PORT ?? 443);
   if (!opts.cert || !opts.key) {
-    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL]');
+    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL] [--downloads DIR]');
     process.exit(2);
   }
-  const svc = await startFakeService({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key), port, origins: opts.origins });
+  const svc = await startFakeService({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key), port, origins: opts.origins, downloads: opts.downloads ?? null });
   console.log(`fake service listening on https://127.0.0.1:${svc.port}`);
 }

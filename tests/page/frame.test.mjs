@@ -57,7 +57,8 @@ async function openPage(route, { record, bridge } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  // With the bridge the update client asks the download area, which these tests do not serve.
+  page.on('console', (m) => m.type() === 'error' && !m.location().url.includes('/downloads/masaustu/') && problems.push(`console: ${m.text()}`));
   if (record) {
     await page.addInitScript((text) => localStorage.setItem('movark-desktop-store', text), JSON.stringify(record));
   }

@@ -25,8 +25,8 @@ LOCK = os.path.join(tempfile.gettempdir(), "movark-fake-service-443.lock")
 class FakeService:
     """The fake service on the port the test build's API address names."""
 
-    def __init__(self, server, fixtures):
-        self.server, self.fixtures = server, fixtures
+    def __init__(self, server, fixtures, downloads=None):
+        self.server, self.fixtures, self.downloads = server, fixtures, downloads
         self.ctx = ssl.create_default_context(cafile=os.path.join(fixtures, "ca.pem"))
 
     def __enter__(self):
@@ -34,7 +34,8 @@ class FakeService:
         fcntl.flock(self.lock, fcntl.LOCK_EX)  # one test on port 443 at a time
         self.proc = subprocess.Popen(
             ["node", self.server, "--cert", os.path.join(self.fixtures, "server.pem"),
-             "--key", os.path.join(self.fixtures, "server.key"), "--port", "443"],
+             "--key", os.path.join(self.fixtures, "server.key"), "--port", "443"]
+            + (["--downloads", self.downloads] if self.downloads else []),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()
         if "listening" not in line:

@@ -1,7 +1,18 @@
 // A recording stand-in for the desktop program's page bridge.
 type Handler = (event: unknown) => void;
 
+/** The bridge's progress channel: the shell's messages go to `onmessage`. */
+export class FakeChannel {
+  static next = 1;
+  readonly id = FakeChannel.next++;
+  constructor(public onmessage?: (message: unknown) => void) {}
+  send(message: unknown): void {
+    this.onmessage?.(message);
+  }
+}
+
 export interface FakeBridge {
+  Channel: typeof FakeChannel;
   calls: { cmd: string; args: unknown }[];
   emitted: { event: string; payload: unknown }[];
   answers: Record<string, (args: unknown) => unknown>;
@@ -16,6 +27,7 @@ export interface FakeBridge {
 
 export function installFakeBridge(answers: FakeBridge['answers'] = {}): FakeBridge {
   const fake: FakeBridge = {
+    Channel: FakeChannel,
     calls: [],
     emitted: [],
     answers,

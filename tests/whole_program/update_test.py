@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Whole-program test of updates: the real movark_desktop test build against
+the fake service's download area on 127.0.0.1:443, under Xvfb.
+
+1. A signed UI patch is fetched, stored and activated by the page, reloaded
+   into, confirmed, and still served after a restart.
+2. A release-control document that blocks the patch evicts it: the window
+   reloads on the embedded page.
+3. A signed program release is found, downloaded with visible progress, and
+   installed when the user restarts: the stand-in package starts with "/S".
+
+usage: update_test.py <movark_desktop> <fixtures dir> <server.mjs> <renderer out dir>
+Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+"""
+import os
+import shutil
+import sys
+import tempfile
+
+from downloads import DownloadArea, stand_in_package
+from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, wait_until
+from signin_test import FakeService, present
+
+MAIN_URL = "zozavaza://localhost/index.html"
+MARK = '<meta name="movark-ui-patch" content="test"/>'
+
+
+def page_ready(d):
+    return (d.s("GET", "/url", timeout=5) == MAIN_URL and d.eval("document.readyState") == "complete"
+            and (present(d, '[data-testid="auth-card"]') or present(d, '[data-testid="panel"]')))
+
+
+def patched(d):
+    return d.eval("document.querySelector('meta[name=\"movark-ui-patch\"]') !== null")
+
+
+def card(d):
+    return d.eval("(e => e && [e.dataset.status, e.dataset.progress || null])"
+                  "(document.querySelector('[data-testid=\"update-card\"]'))")
+
+
+def status(d):
+    answer = invoke(d, "ui_patch_status")
+    assert answer["ok"], answer
+    return answer["value"]
+
+
+def patch_files(renderer_out):
+    """index.html with a mark, and the largest script unchanged (well over one 32 KiB slice)."""
+    with open(os.path.join(renderer_out, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    files = {"index.html": html.replace("<head>", "<head>" + MARK, 1).encode()}
+    chunks = os.path.join(renderer_out, "_next", "static", "chunks")
+    biggest = max((os.path.join(chunks, n) for n in os.listdir(chunks) if n.endswith(".js")), key=os.path.getsize)
+    with open(biggest, "rb") as f:
+        files[os.path.relpath(biggest, renderer_out)] = f.read()
+    assert len(files) == 2 and len(max(files.values(), key=len)) > 32 * 1024
+    return files
+
+
+def first_run(s, frontend):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    wait_until("the page", lambda: page_ready(d), 40)
+    wait_until("the UI-patch card", lambda: (card(d) or [None])[0] == "ui-patch-ready", 20)
+    check("the shell serves the new patch", status(d)["activeHash"], frontend)
+    d.eval("document.querySelector('[data-testid=\"update-card-action\"]').click()")
+    wait_until("the patched page", lambda: page_ready(d) and patched(d), 20)
+    print("ok - the reload shows the patched page", flush=True)
+    wait_until("the patch confirmed", lambda: status(d)["pendingHash"] is None, 10)
+    print("ok - the running page confirmed the patch", flush=True)
+
+
+def second_run(s, area, frontend, record):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    wait_until("the page after the restart", lambda: page_ready(d), 40)
+    check("the restart serves the patched page", patched(d), True)
+    check("the patch is active and confirmed", [status(d)[k] for k in ("activeHash", "pendingHash")],
+          [frontend, None])
+
+    # The service switches the patch off.
+    area.withdraw("ui-manifest.json")
+    area.release_control(uiPatch={"enabled": True, "blockedHashes": [frontend]})
+    d.eval("window.__native__.emit('desktop:check-updates')")
+    wait_until("the embedded page", lambda: page_ready(d) and not patched(d), 20)
+    check("release control evicted the patch", status(d)["activeHash"], None)
+
+    # A program release: found, downloaded with progress, installed on restart.
+    area.release("1.0.22", stand_in_package(record), "Movark_1.0.22_x64-setup.exe")
+    wait_until("the notifier", lambda: d.eval("document.querySelector('[data-testid=\"startup-splash\"]') === null"), 20)
+    d.eval("window.__native__.emit('desktop:check-updates')")
+    seen = set()
+
+    def ready():
+        c = card(d) or [None, None]
+        if c[0] == "downloading" and c[1] is not None:
+            seen.add(int(c[1]))
+        return c[0] == "ready"
+
+    wait_until("the downloaded update", ready, 30, step=0.03)
+    check("the card showed progress on the way", any(0 < p < 100 for p in seen), True)
+    d.eval("document.querySelector('[data-testid=\"update-card-action\"]').click()")
+    wait_until("the stand-in package to run", lambda: os.path.exists(record) and os.path.getsize(record) > 0, 20)
+    with open(record) as f:
+        check("the package was started quietly", f.read().split("\n")[:1], ["/S"])
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "node", "minisign")
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    app, fixtures, server, renderer_out = (os.path.abspath(a) for a in sys.argv[1:])
+    tmp = tempfile.mkdtemp(prefix="movark-update-")
+    try:
+        area = DownloadArea(os.path.join(tmp, "downloads"), os.path.join(fixtures, "updater.key"))
+        area.release_control()
+        try:
+            svc = FakeService(server, fixtures, downloads=area.folder).__enter__()
+        except OSError as e:
+            print(f"SKIP: {e}")
+            return SKIP
+        try:
+            env = hermetic_env(tmp)
+            frontend = area.ui_patch(patch_files(renderer_out))
+            with Session(app, env=env, tmp=tmp) as s:
+                first_run(s, frontend)
+            record = os.path.join(tmp, "installer-args.txt")
+            with Session(app, env=env, tmp=tmp) as s:
+                second_run(s, area, frontend, record)
+        finally:
+            svc.__exit__(None, None, None)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Whole-program test of the widget window: the real movark_desktop test build
+signed in against the fake service on 127.0.0.1:443, under Xvfb. The widget
+shows the business summary the main page sends it, and its counter opens the
+main window on the orders page.
+
+usage: widget_test.py <movark_desktop> <fixtures dir> <server.mjs> <screenshot dir>
+Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, screenshot, wait_until
+from signin_test import FakeService, click, present, ready, type_into
+
+
+def handles(d):
+    return d.s("GET", "/window/handles")
+
+
+def switch(d, handle):
+    d.s("POST", "/window", {"handle": handle})
+
+
+def text(d, css):
+    return d.eval(f"(e => e && e.textContent)(document.querySelector({css!r}))")
+
+
+def run(s, shots):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    wait_until("the sign-in screen", lambda: ready(d), 40)
+    type_into(d, 'input[type="email"]', "ayse@example.com")
+    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
+    click(d, 'button[type="submit"]')
+    wait_until("the panel", lambda: present(d, '[data-page="siparisler"]'), 20)
+    main = d.s("GET", "/window")
+
+    check("the widget opens", invoke(d, "widget_toggle")["ok"], True)
+    wait_until("the widget window", lambda: len(handles(d)) == 2, 10)
+    widget = next(h for h in handles(d) if h != main)
+    switch(d, widget)
+    wait_until("the summary in the widget",
+               lambda: text(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
+    check("the widget shows the business", text(d, "h1"), "Ayşe Kafe")
+    check("the widget shows the counts",
+          [text(d, f'[data-count="{k}"]') for k in ("todayAppointments", "unreadMessages")],
+          ["2Bugünkü randevu", "1Okunmamış mesaj"])
+    card = text(d, '[data-testid="widget-card"]')
+    check("the widget shows the next appointment", "Sıradaki randevu · 14:30 · Kahve tadımı" in card, True)
+    check("the widget shows the revenue", "Bugünkü ciro: 1.250 ₺" in card, True)
+    time.sleep(0.3)
+    path = os.path.join(shots, "widget.png")
+    colours = screenshot(s.env, path)
+    print(f"screenshot: {path}")
+    check("the screenshot shows a drawn widget", colours > 4, True)
+
+    # The orders counter brings the main window up on the orders page.
+    d.eval("document.querySelector('[data-count=\"pendingOrders\"]').click()")
+    switch(d, main)
+    wait_until("the orders page", lambda: present(d, '[data-page="siparisler"][aria-current="page"]'), 10)
+    print("ok - the widget opened the main window on the orders page", flush=True)
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "node")
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+    os.makedirs(shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="movark-widget-")
+    try:
+        try:
+            svc = FakeService(server, fixtures).__enter__()
+        except OSError as e:
+            print(f"SKIP: {e}")
+            return SKIP
+        try:
+            with Session(app, env=hermetic_env(tmp), tmp=tmp) as s:
+                run(s, shots)
+        finally:
+            svc.__exit__(None, None, None)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
