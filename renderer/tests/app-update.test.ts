@@ -4,6 +4,7 @@ import {
   DOWNLOADS_URL,
   UpdateNotifier,
   confirmPendingPatch,
+  forgetActivations,
   downloadUpdate,
   pageActions,
   runStartup,
@@ -399,10 +400,23 @@ describe('the update notifier', () => {
 });
 
 describe('confirming a fresh patch', () => {
+  beforeEach(() => forgetActivations());
+
   it.each([[HASH, 1], [null, 0]])('with pending %s confirms %i time(s)', async (pending, times) => {
     bridge.answers.ui_patch_status = () => ({ ...STATUS, pendingHash: pending });
     confirmPendingPatch(10);
     await tick(30);
     expect(called('ui_patch_confirm')).toHaveLength(times);
+  });
+
+  it('never confirms a patch this page activated itself, which it is not running', async () => {
+    bridge.answers.ui_patch_status = () => ({ ...STATUS, pendingHash: HASH });
+    Object.assign(served, { 'ui-manifest.json': manifest(), 'ui-manifest.json.sig': 's' });
+    bridge.answers.ui_patch_prepare = () => ({ objectsBaseUrl: 'https://localhost/o', missing: [], reused: 3 });
+    bridge.answers.ui_patch_activate = () => ({ applied: true, frontendHash: HASH.toUpperCase() });
+    confirmPendingPatch(10);
+    await runUiPatch();
+    await tick(30);
+    expect(called('ui_patch_confirm')).toHaveLength(0);
   });
 });

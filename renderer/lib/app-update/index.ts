@@ -255,6 +255,7 @@ export async function runUiPatch(): Promise<UiPatchOutcome> {
       applied: boolean;
       frontendHash: string;
     };
+    if (activated.applied) activatedHere.add(activated.frontendHash.toLowerCase());
     return {
       kind: 'applied',
       result: {
@@ -272,6 +273,15 @@ export async function runUiPatch(): Promise<UiPatchOutcome> {
   }
 }
 
+// Patches this page activated itself. This page does not run them (the next
+// load does), so its healthy start must not confirm them past the crash guard.
+const activatedHere = new Set<string>();
+
+/** For tests: a fresh page that has activated nothing. */
+export function forgetActivations(): void {
+  activatedHere.clear();
+}
+
 /** Confirms a freshly activated patch once the panel has run for a while. */
 export function confirmPendingPatch(delayMs = CONFIRM_DELAY_MS): () => void {
   if (!isUpdateClientActive()) return () => {};
@@ -279,7 +289,8 @@ export function confirmPendingPatch(delayMs = CONFIRM_DELAY_MS): () => void {
     void (async () => {
       try {
         const status = (await nativeInvoke('ui_patch_status')) as UiPatchStatus | null;
-        if (status?.pendingHash) await nativeInvoke('ui_patch_confirm');
+        const pending = status?.pendingHash;
+        if (pending && !activatedHere.has(pending.toLowerCase())) await nativeInvoke('ui_patch_confirm');
       } catch {
         // The crash guard decides at the next start.
       }
