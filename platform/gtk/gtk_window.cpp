@@ -157,6 +157,12 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
     (void)set_background_color(c);
     (void)set_webview_background_color(c);
   }
+  if (!o.resizable) {
+    // A fixed-size window takes its child's request, not its default size,
+    // and a bare web view would make it at least 200 pixels tall.
+    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(o.inner_size.width),
+                                static_cast<int>(o.inner_size.height));
+  }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
