@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/bridge/bridge.h"
 #include "platform/gtk/gtk_internal.h"
@@ -36,6 +38,12 @@ GtkBackend::GtkBackend(GtkBackendOptions options)
     : options_(std::move(options)), ui_thread_(std::this_thread::get_id()) {}
 
 GtkBackend::~GtkBackend() {
+  {
+    // A timeout left behind would run its task against a program that is gone.
+    std::lock_guard lock(queue_mutex_);
+    for (guint source : timers_) g_source_remove(source);
+    timers_.clear();
+  }
   for (auto* script : user_scripts_) webkit_user_script_unref(script);
   if (loop_) g_main_loop_unref(loop_);
   // The context stays: web views that GTK frees later still point at it.
@@ -175,6 +183,28 @@ gboolean GtkBackend::drain(gpointer data) {
     self->drain_scheduled_ = false;
   }
   for (auto& task : batch) task();
+  return G_SOURCE_REMOVE;
+}
+
+bool GtkBackend::post_after(std::chrono::milliseconds delay, std::function<void()>& task) {
+  auto* timer = new Timer{this, std::move(task)};
+  const auto ms = static_cast<guint>(std::clamp<std::chrono::milliseconds::rep>(
+      delay.count(), 0, std::numeric_limits<guint>::max()));
+  // Held while adding, so the timeout cannot fire before it is recorded.
+  std::lock_guard lock(queue_mutex_);
+  timer->source = g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &GtkBackend::fire, timer,
+                                     [](gpointer t) { delete static_cast<Timer*>(t); });
+  timers_.insert(timer->source);
+  return true;
+}
+
+gboolean GtkBackend::fire(gpointer data) {
+  auto* timer = static_cast<Timer*>(data);
+  {
+    std::lock_guard lock(timer->backend->queue_mutex_);
+    timer->backend->timers_.erase(timer->source);
+  }
+  timer->task();
   return G_SOURCE_REMOVE;
 }
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/core/app.h"
@@ -29,6 +30,8 @@ class GtkBackend final : public Backend {
   int run(std::function<void()> on_ready) override;
   void request_exit(int code) override;
   void post(std::function<void()> task) override;
+  // A GLib timeout on the UI thread's loop; any thread.
+  bool post_after(std::chrono::milliseconds delay, std::function<void()>& task) override;
   bool is_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
   Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   std::vector<Monitor> monitors() const override;
@@ -47,7 +50,13 @@ class GtkBackend final : public Backend {
   void track_view(WebKitWebView* view, bool alive);
 
  private:
+  struct Timer {
+    GtkBackend* backend;
+    std::function<void()> task;
+    guint source = 0;
+  };
   static gboolean drain(gpointer self);
+  static gboolean fire(gpointer timer);
   void create_context();
 
   GtkBackendOptions options_;
@@ -56,9 +65,10 @@ class GtkBackend final : public Backend {
   GMainLoop* loop_ = nullptr;
   std::optional<int> exit_code_;
 
-  std::mutex queue_mutex_;  // guards queue_ and drain_scheduled_
+  std::mutex queue_mutex_;  // guards queue_, drain_scheduled_ and timers_
   std::deque<std::function<void()>> queue_;
   bool drain_scheduled_ = false;
+  std::set<guint> timers_;  // timeouts not yet fired, removed with the backend
 
   std::vector<std::pair<std::string, SchemeHandler>> schemes_;
   std::vector<std::string> page_scripts_;

@@ -1,6 +1,8 @@
 // The notification-area icon as a GtkStatusIcon (XEmbed tray): the menu on a
-// right click only (or also on a left click when asked), left clicks and
-// double clicks reported. Without a tray host nothing shows and nothing fails.
+// right click only (or also on a left click when asked), left clicks (on
+// release, as a click is) and double clicks reported; activating the icon from
+// the keyboard counts as a left click. Without a tray host nothing shows and
+// nothing fails.
 #include <map>
 
 #include "platform/gtk/gtk_internal.h"
@@ -32,6 +34,11 @@ class StatusIconTray final : public NativeTray {
   Entry* find(const std::string& id);
   void popup_menu(guint button, guint32 time);
   static gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+  static gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+  static void on_activate(GtkStatusIcon*, gpointer self);
+  void report(TrayEventKind kind) {
+    if (handlers_.on_tray_event) handlers_.on_tray_event(kind);
+  }
   static void on_popup(GtkStatusIcon*, guint button, guint time, gpointer self);
   static void on_item(GtkMenuItem* item, gpointer self);
 
@@ -81,6 +88,8 @@ StatusIconTray::StatusIconTray(const TraySpec& spec, TrayHandlers handlers)
   }
   gtk_widget_show(menu_);
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_press), this);
+  g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_release), this);
+  g_signal_connect(icon_, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
   gtk_status_icon_set_visible(icon_, TRUE);
 }
@@ -107,12 +116,21 @@ gboolean StatusIconTray::on_press(GtkStatusIcon*, GdkEventButton* event, gpointe
   auto* self = static_cast<StatusIconTray*>(data);
   if (event->button != 1) return FALSE;  // the right button raises popup-menu
   if (event->type == GDK_2BUTTON_PRESS) {
-    if (self->handlers_.on_tray_event) self->handlers_.on_tray_event(TrayEventKind::DoubleClick);
-  } else if (event->type == GDK_BUTTON_PRESS) {
-    if (self->handlers_.on_tray_event) self->handlers_.on_tray_event(TrayEventKind::LeftClick);
-    if (self->menu_on_left_click_) self->popup_menu(event->button, event->time);
+    self->report(TrayEventKind::DoubleClick);
+  } else if (event->type == GDK_BUTTON_PRESS && self->menu_on_left_click_) {
+    self->popup_menu(event->button, event->time);
   }
+  return TRUE;  // keeps GTK from raising activate: the release reports the click
+}
+
+gboolean StatusIconTray::on_release(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  if (event->button != 1) return FALSE;
+  static_cast<StatusIconTray*>(data)->report(TrayEventKind::LeftClick);
   return TRUE;
+}
+
+void StatusIconTray::on_activate(GtkStatusIcon*, gpointer data) {
+  static_cast<StatusIconTray*>(data)->report(TrayEventKind::LeftClick);
 }
 
 void StatusIconTray::on_popup(GtkStatusIcon*, guint button, guint time, gpointer self) {

@@ -1,6 +1,7 @@
 // One GtkWindow holding one WebKitWebView: window options, window events,
 // the navigation guard, permission requests and the context menu.
 #include <cmath>
+#include <cstdio>
 
 #include "platform/gtk/gtk_internal.h"
 
@@ -38,6 +39,8 @@ class WebWindow final : public NativeWindow {
   void set_always_on_top(bool on) override { gtk_window_set_keep_above(win(), on); }
   void set_theme(std::optional<Theme> theme) override;
   void set_overlay_icon(std::optional<Image> icon) override { overlay_icon_ = std::move(icon); }
+  Result<void> set_background_color(Rgba color) override;
+  Result<void> set_webview_background_color(Rgba color) override;
   Result<void> set_zoom(double factor) override;
   void set_position(PhysicalPosition p) override {
     int scale = gtk_widget_get_scale_factor(window_);
@@ -98,6 +101,7 @@ class WebWindow final : public NativeWindow {
   bool context_menu_enabled_ = true;
   PermissionHandler permission_handler_;
   std::optional<Image> overlay_icon_;  // no taskbar overlay on X11; kept only
+  GtkCssProvider* background_css_ = nullptr;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;
 };
@@ -150,8 +154,14 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
   g_object_unref(ucm);
   if (o.background_color || o.transparent) {
     Rgba c = o.background_color.value_or(Rgba{0, 0, 0, 0});
-    GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
-    webkit_web_view_set_background_color(view_, &rgba);
+    (void)set_background_color(c);
+    (void)set_webview_background_color(c);
+  }
+  if (!o.resizable) {
+    // A fixed-size window takes its child's request, not its default size,
+    // and a bare web view would make it at least 200 pixels tall.
+    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(o.inner_size.width),
+                                static_cast<int>(o.inner_size.height));
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -184,6 +194,7 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
 }
 
 WebWindow::~WebWindow() {
+  if (background_css_) g_object_unref(background_css_);
   if (destroyed_) return;
   destroyed_ = true;
   disconnect();
@@ -239,6 +250,33 @@ void WebWindow::start_dragging() {
 void WebWindow::set_theme(std::optional<Theme> theme) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                theme == Theme::Dark ? TRUE : FALSE, nullptr);
+}
+
+Result<void> WebWindow::set_background_color(Rgba c) {
+  if (destroyed_) return make_error("window destroyed");
+  if (!background_css_) {
+    background_css_ = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window_),
+                                   GTK_STYLE_PROVIDER(background_css_),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  char css[96];
+  std::snprintf(css, sizeof css, "window { background-color: rgba(%d, %d, %d, %.4f); }", c.r, c.g,
+                c.b, c.a / 255.0);
+  GError* error = nullptr;
+  if (!gtk_css_provider_load_from_data(background_css_, css, -1, &error)) {
+    std::string message = error ? error->message : "invalid background colour";
+    g_clear_error(&error);
+    return make_error(message);
+  }
+  return {};
+}
+
+Result<void> WebWindow::set_webview_background_color(Rgba c) {
+  if (destroyed_) return make_error("window destroyed");
+  GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  webkit_web_view_set_background_color(view_, &rgba);
+  return {};
 }
 
 Result<void> WebWindow::set_zoom(double factor) {
