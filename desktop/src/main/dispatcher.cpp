@@ -148,7 +148,7 @@ using UiPatchTextsCommand = Result<Json> (*)(const ui_patch::UiPatchEnv&, std::s
 
 // The UI-patch commands that take two texts: both are read in this order (the
 // first fault is the one answered), then the command is bound on the environment.
-Result<CommandBody> bind_ui_patch_texts(const CommandContext& c, Invoke& call,
+Result<CommandBody> bind_ui_patch_texts(const CommandContext& c, const Invoke& call,
                                         std::string_view first_key, std::string_view second_key,
                                         UiPatchTextsCommand command) {
   auto first = arg_text(call, first_key);
