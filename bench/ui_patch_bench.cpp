@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/best_run.h"
 #include "build_options.h"
 #include "desktop/config/app_context.h"
 #include "desktop/config/embedded_asset_store.h"
@@ -127,43 +127,21 @@ BENCHMARK(BM_ServePatchedFile)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Rep
 BENCHMARK(BM_FloorReadAndHash)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(9);
 BENCHMARK(BM_PutObject32MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-// Keeps each benchmark's best time per iteration so that ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
-      double per_iteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-      auto [it, added] = times.emplace(run.run_name.function_name, per_iteration);
-      if (!added && per_iteration < it->second) it->second = per_iteration;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto serve = reporter.times.find("BM_ServePatchedFile");
-  auto floor = reporter.times.find("BM_FloorReadAndHash");
-  auto put = reporter.times.find("BM_PutObject32MiB");
-  if (serve == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0 ||
-      put == reporter.times.end()) {
+  movark::bench::BestRunReporter reporter;
+  movark::bench::run_interleaved(argc, argv, reporter);
+  auto ratio = reporter.ratio("BM_ServePatchedFile", "BM_FloorReadAndHash");
+  auto put = reporter.seconds("BM_PutObject32MiB");
+  if (!ratio || !put) {
     std::printf("ui_patch: ratio unavailable\n");
     return 1;
   }
   std::printf("ui_patch: serve patched %zu-byte file / read+sha256 floor = %.3f (aim <= 1.2)\n",
-              kServedBytes, serve->second / floor->second);
-  std::printf("ui_patch: ui_patch_put_object 32 MiB: %.1f ms, %.0f MiB/s\n", put->second * 1e3,
-              32.0 / put->second);
+              kServedBytes, *ratio);
+  std::printf("ui_patch: ui_patch_put_object 32 MiB: %.1f ms, %.0f MiB/s\n", *put * 1e3,
+              32.0 / *put);
   benchmark::Shutdown();
   return 0;
 }

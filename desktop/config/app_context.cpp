@@ -5,27 +5,13 @@
 
 #include "build_options.h"
 #include "desktop/config/embedded_asset_store.h"
+#include "desktop/config/policy_text.h"
 
 namespace movark::config {
 
 namespace {
 
-struct Directive {
-  const char* name;
-  std::vector<std::string> sources;
-};
-
-std::string join_policy(const std::vector<Directive>& directives) {
-  std::string out;
-  for (const auto& d : directives) {
-    if (!out.empty()) out += "; ";
-    out += d.name;
-    for (const auto& s : d.sources) out += " " + s;
-  }
-  return out;
-}
-
-std::vector<Directive> production_directives() {
+std::vector<PolicyDirective> production_directives() {
   const std::string site = build_options::kSiteHost;
   const std::string api = build_options::kApiHost;
   std::vector<std::string> connect = {"'self'", https_origin(site), "https://*." + site,
@@ -70,11 +56,12 @@ std::string production_csp() { return join_policy(production_directives()); }
 std::string development_csp() {
   auto directives = production_directives();
   for (auto& d : directives) {
-    if (std::string(d.name) == "img-src")
+    if (d.name == "img-src")
       insert_after(d.sources, "data:", {"http://localhost:*", "http://127.0.0.1:*"});
-    if (std::string(d.name) == "connect-src")
-      insert_after(d.sources, "'self'",
-                   {"http://localhost:*", "http://127.0.0.1:*", "ws://localhost:*", "ws://127.0.0.1:*"});
+    if (d.name == "connect-src")
+      insert_after(
+          d.sources, "'self'",
+          {"http://localhost:*", "http://127.0.0.1:*", "ws://localhost:*", "ws://127.0.0.1:*"});
   }
   return join_policy(directives);
 }

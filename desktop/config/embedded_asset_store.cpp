@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "desktop/config/policy_text.h"
+
 namespace movark::config {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Directive names and keywords are case-insensitive in a policy.
 bool iequals(std::string_view a, std::string_view b) {
@@ -16,41 +16,6 @@ bool iequals(std::string_view a, std::string_view b) {
            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
            return lower(x) == lower(y);
          });
-}
-
-std::vector<std::string> split_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
-    std::size_t start = pos;
-    while (pos < text.size() && !is_blank(text[pos])) ++pos;
-    if (pos > start) words.emplace_back(text.substr(start, pos - start));
-  }
-  return words;
-}
-
-struct Directive {
-  std::string name;
-  std::vector<std::string> sources;
-};
-
-std::vector<Directive> parse_policy(std::string_view policy) {
-  std::vector<Directive> directives;
-  std::size_t pos = 0;
-  while (pos <= policy.size()) {
-    std::size_t end = policy.find(';', pos);
-    if (end == std::string_view::npos) end = policy.size();
-    auto words = split_words(policy.substr(pos, end - pos));
-    if (!words.empty()) {
-      Directive d{std::move(words.front()), {}};
-      d.sources.assign(std::make_move_iterator(words.begin() + 1),
-                       std::make_move_iterator(words.end()));
-      directives.push_back(std::move(d));
-    }
-    pos = end + 1;
-  }
-  return directives;
 }
 
 }  // namespace
@@ -112,9 +77,9 @@ std::string EmbeddedAssetStore::page_policy(std::string_view path) const {
   auto directives = parse_policy(csp_);
   auto hashes = csp_hashes(path);
   if (!hashes.empty()) {
-    auto script_src = std::find_if(directives.begin(), directives.end(), [](const Directive& d) {
-      return iequals(d.name, "script-src");
-    });
+    auto script_src =
+        std::find_if(directives.begin(), directives.end(),
+                     [](const PolicyDirective& d) { return iequals(d.name, "script-src"); });
     if (script_src == directives.end()) {
       directives.push_back({"script-src", {}});
       script_src = directives.end() - 1;
@@ -127,13 +92,7 @@ std::string EmbeddedAssetStore::page_policy(std::string_view path) const {
     sources.insert(sources.end(), std::make_move_iterator(hashes.begin()),
                    std::make_move_iterator(hashes.end()));
   }
-  std::string policy;
-  for (const auto& directive : directives) {
-    if (!policy.empty()) policy += "; ";
-    policy += directive.name;
-    for (const auto& source : directive.sources) policy += " " + source;
-  }
-  return policy;
+  return join_policy(directives);
 }
 
 }  // namespace movark::config

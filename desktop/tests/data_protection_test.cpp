@@ -3,32 +3,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "desktop/tests/support/temp_files.h"
+
 namespace fs = std::filesystem;
+using movark::testing::TempDir;
 using platform::os::DataProtection;
 using platform::os::UnsealStatus;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "movark-dp-XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 constexpr std::string_view kEntropy = "com.movark.desktop/test/v1";
 
 class DataProtectionTest : public ::testing::Test {
  protected:
-  TempDir tmp;
-  DataProtection dp{tmp.path / "keys"};
+  TempDir tmp{"movark-dp"};
+  DataProtection dp{tmp.path() / "keys"};
 };
 
 TEST_F(DataProtectionTest, round_trips_and_creates_an_owner_only_key_on_first_seal) {
@@ -62,8 +55,8 @@ TEST_F(DataProtectionTest, fails_to_unseal_with_other_entropy_another_key_or_any
   EXPECT_EQ(dp.unprotect(*sealed, "com.movark.desktop/test/v2").status, UnsealStatus::Invalid);
   EXPECT_EQ(dp.unprotect(*sealed, "").status, UnsealStatus::Invalid);
 
-  TempDir other_user;
-  DataProtection other(other_user.path);
+  TempDir other_user{"movark-dp"};
+  DataProtection other(other_user.path());
   ASSERT_TRUE(other.protect("x", kEntropy));  // gives the other user a key of their own
   EXPECT_EQ(other.unprotect(*sealed, kEntropy).status, UnsealStatus::Invalid);
 
@@ -89,8 +82,8 @@ TEST_F(DataProtectionTest, key_file_that_cannot_be_read_is_told_apart_and_never_
   auto sealed = dp.protect("payload", kEntropy);
   ASSERT_TRUE(sealed);
   // A link in place of the key is never followed, even to a good key.
-  fs::rename(dp.key_path(), tmp.path / "moved.key");
-  fs::create_symlink(tmp.path / "moved.key", dp.key_path());
+  fs::rename(dp.key_path(), tmp.path() / "moved.key");
+  fs::create_symlink(tmp.path() / "moved.key", dp.key_path());
   auto opened = dp.unprotect(*sealed, kEntropy);
   EXPECT_EQ(opened.status, UnsealStatus::KeyUnavailable) << opened.error;
   EXPECT_FALSE(dp.protect("again", kEntropy));

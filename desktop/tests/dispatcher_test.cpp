@@ -8,6 +8,7 @@
 #include "desktop/src/main/args.h"
 #include "desktop/src/main/badge_icons.h"
 #include "desktop/src/main/run_app.h"
+#include "desktop/tests/support/shell_app.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::shell;
@@ -17,16 +18,8 @@ namespace {
 
 const char* kOwn = "zozavaza://localhost/index.html";
 
-// The program's start-up registrations on the in-memory backend, with a
-// stand-in page server so pages count as the program's own.
-struct Shell {
-  std::shared_ptr<platform::os::RecordingOpener> opener =
-      std::make_shared<platform::os::RecordingOpener>();
-  std::unique_ptr<movark::config::AppContext> context = movark::config::build_app_context();
-  platform::testing::TestApp t{[this](platform::Builder& b) {
-    configure_app(b, *context, std::make_shared<ControlState>(), "", ShellServices{opener});
-    b.register_uri_scheme("zozavaza", [](const auto&, auto& r) { r.respond({404, {}, {}}); });
-  }};
+// The program, started: set-up has run.
+struct Shell : movark::testing::ShellApp {
   Shell() {
     if (!t.start()) throw std::runtime_error("set-up failed");
   }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "desktop/src/ui_patch/paths.h"
+#include "desktop/tests/support/temp_files.h"
 
 namespace movark::ui_patch {
 namespace {
@@ -22,23 +23,11 @@ std::string repeat(std::string_view unit, std::size_t n) {
 
 class ErrorLog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "movark-log-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ui_ = root_ / "ui";
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  std::string log() { return movark::testing::read_text(ui_ / "last-error.log"); }
 
-  std::string log() {
-    std::ifstream in(ui_ / "last-error.log", std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-
-  fs::path root_;
-  fs::path ui_;
+  movark::testing::TempDir temp_{"movark-log"};
+  const fs::path root_ = temp_.path();
+  const fs::path ui_ = root_ / "ui";
 };
 
 TEST_F(ErrorLog, first_entry_creates_the_folder_and_later_ones_append) {
@@ -128,10 +117,8 @@ TEST_F(ErrorLog, resolves_the_ui_folder_under_the_user_data_folder) {
 
   EXPECT_EQ(ui_patch_log("ctx", "msg"), nullptr);
   append_error_log("release-control", "own text");
-  std::ifstream in(*dir / "last-error.log");
-  std::ostringstream out;
-  out << in.rdbuf();
-  EXPECT_EQ(out.str(), "[ctx] msg\n[release-control] own text\n");
+  EXPECT_EQ(movark::testing::read_text(*dir / "last-error.log"),
+            "[ctx] msg\n[release-control] own text\n");
   if (old)
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else

@@ -8,6 +8,7 @@
 #include "build_options.h"
 #include "desktop/src/main/badge_icons.h"
 #include "desktop/src/main/run_app.h"
+#include "desktop/tests/support/shell_app.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::shell;
@@ -15,21 +16,8 @@ using platform::Json;
 
 namespace {
 
-// The program's registrations with a stand-in page server; set-up runs when asked.
-struct Shell {
-  std::shared_ptr<platform::os::RecordingOpener> opener =
-      std::make_shared<platform::os::RecordingOpener>();
-  std::unique_ptr<movark::config::AppContext> context = movark::config::build_app_context();
-  platform::testing::TestApp t{[this](platform::Builder& b) {
-    configure_app(b, *context, std::make_shared<ControlState>(), "", ShellServices{opener});
-    b.register_uri_scheme("zozavaza", [](const auto&, auto& r) { r.respond({404, {}, {}}); });
-  }};
-  platform::testing::MemoryWindowRecord& main() { return *t.backend().window("main"); }
-  void open_widget() {
-    if (!t.app().create_window({.label = "widget", .url = "zozavaza://localhost/widget.html"}))
-      throw std::runtime_error("widget not built");
-  }
-};
+// The program's registrations; set-up runs when the test starts it.
+using Shell = movark::testing::ShellApp;
 
 const platform::Image& large(const char* text) { return badge_icon(text)->large; }
 

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "desktop/tests/support/temp_files.h"
 
 namespace movark::ui_patch {
 namespace {
@@ -72,24 +70,13 @@ TEST(UtcStamp, compares_stamps_as_bytes_against_the_floor) {
 
 class FloorFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "movark-floor-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    ui_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(ui_); }
-
   void write(const std::string& bytes) {
-    std::ofstream(ui_ / "manifest-floor", std::ios::binary) << bytes;
+    movark::testing::write_text(ui_ / "manifest-floor", bytes);
   }
-  std::string read() {
-    std::ifstream in(ui_ / "manifest-floor", std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  std::string read() { return movark::testing::read_text(ui_ / "manifest-floor"); }
 
-  fs::path ui_;
+  movark::testing::TempDir temp_{"movark-floor"};
+  const fs::path ui_ = temp_.path();
 };
 
 TEST_F(FloorFile, reads_a_trimmed_stamp_and_treats_anything_else_as_no_floor) {

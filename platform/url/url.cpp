@@ -97,6 +97,10 @@ bool is_double_dot(std::string_view s) {
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
+void percent_encode_byte(std::string& out, char ch, EncodeSet set) {
+  detail::percent_encode_append(out, std::string_view(&ch, 1), set);
+}
+
 enum class State {
   kSchemeStart,
   kScheme,
@@ -143,6 +147,30 @@ class Parser {
   }
   bool special() const { return is_special_scheme(url_.scheme_); }
   bool is_slash_like(int c) const { return c == '/' || (special() && c == '\\'); }
+  // Where the authority's parts and a path segment end.
+  bool ends_part(int c) const { return c == kEof || is_slash_like(c) || c == '?' || c == '#'; }
+
+  // '?' starts the query and '#' the fragment; false for any other byte.
+  bool begin_query_or_fragment(int c, State& state) {
+    if (c == '?') {
+      url_.query_ = "";
+      state = State::kQuery;
+      return true;
+    }
+    if (c == '#') {
+      url_.fragment_ = "";
+      state = State::kFragment;
+      return true;
+    }
+    return false;
+  }
+
+  void copy_base_credentials_and_host() {
+    url_.username_ = base_->username_;
+    url_.password_ = base_->password_;
+    url_.host_ = base_->host_;
+    url_.port_ = base_->port_;
+  }
 
   void shorten_path() {
     auto& path = url_.path_;
@@ -243,22 +271,13 @@ std::optional<Url> Parser::run() {
 
       case State::kRelative:
         url_.scheme_ = base_->scheme_;
-        if (c == '/' || (special() && c == '\\')) {
+        if (is_slash_like(c)) {
           state = State::kRelativeSlash;
         } else {
-          url_.username_ = base_->username_;
-          url_.password_ = base_->password_;
-          url_.host_ = base_->host_;
-          url_.port_ = base_->port_;
+          copy_base_credentials_and_host();
           url_.path_ = base_->path_;
           url_.query_ = base_->query_;
-          if (c == '?') {
-            url_.query_ = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url_.fragment_ = "";
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (!begin_query_or_fragment(c, state) && c != kEof) {
             url_.query_.reset();
             shorten_path();
             state = State::kPath;
@@ -273,10 +292,7 @@ std::optional<Url> Parser::run() {
         } else if (c == '/') {
           state = State::kAuthority;
         } else {
-          url_.username_ = base_->username_;
-          url_.password_ = base_->password_;
-          url_.host_ = base_->host_;
-          url_.port_ = base_->port_;
+          copy_base_credentials_and_host();
           state = State::kPath;
           --p_;
         }
@@ -307,11 +323,11 @@ std::optional<Url> Parser::run() {
               password_token_seen = true;
               continue;
             }
-            detail::percent_encode_append(password_token_seen ? url_.password_ : url_.username_,
-                                          std::string_view(&ch, 1), EncodeSet::kUserinfo);
+            percent_encode_byte(password_token_seen ? url_.password_ : url_.username_, ch,
+                                EncodeSet::kUserinfo);
           }
           buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+        } else if (ends_part(c)) {
           if (at_sign_seen && buffer.empty()) return std::nullopt;
           p_ -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
           buffer.clear();
@@ -321,33 +337,33 @@ std::optional<Url> Parser::run() {
         }
         break;
 
-      case State::kHost:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return std::nullopt;
+      case State::kHost: {
+        const bool port_follows = c == ':' && !inside_brackets;
+        if (port_follows || ends_part(c)) {
+          // Only a non-special URL may have an empty host, and then no port.
+          if (buffer.empty() && (port_follows || special())) return std::nullopt;
           auto host = parse_host(buffer, special());
           if (!host) return std::nullopt;
           url_.host_ = std::move(*host);
           buffer.clear();
-          state = State::kPort;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-          --p_;
-          if (special() && buffer.empty()) return std::nullopt;
-          auto host = parse_host(buffer, special());
-          if (!host) return std::nullopt;
-          url_.host_ = std::move(*host);
-          buffer.clear();
-          state = State::kPathStart;
+          if (port_follows) {
+            state = State::kPort;
+          } else {
+            state = State::kPathStart;
+            --p_;
+          }
         } else {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
           buffer += static_cast<char>(c);
         }
         break;
+      }
 
       case State::kPort:
         if (detail::is_digit(c)) {
           buffer += static_cast<char>(c);
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+        } else if (ends_part(c)) {
           if (!buffer.empty()) {
             std::uint32_t port = 0;
             for (char d : buffer) {
@@ -378,13 +394,7 @@ std::optional<Url> Parser::run() {
           url_.host_ = base_->host_;
           url_.path_ = base_->path_;
           url_.query_ = base_->query_;
-          if (c == '?') {
-            url_.query_ = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url_.fragment_ = "";
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (!begin_query_or_fragment(c, state) && c != kEof) {
             url_.query_.reset();
             if (!starts_with_windows_drive_letter(rest_from_pointer())) {
               shorten_path();
@@ -443,20 +453,14 @@ std::optional<Url> Parser::run() {
         if (special()) {
           state = State::kPath;
           if (c != '/' && c != '\\') --p_;
-        } else if (c == '?') {
-          url_.query_ = "";
-          state = State::kQuery;
-        } else if (c == '#') {
-          url_.fragment_ = "";
-          state = State::kFragment;
-        } else if (c != kEof) {
+        } else if (!begin_query_or_fragment(c, state) && c != kEof) {
           state = State::kPath;
           if (c != '/') --p_;
         }
         break;
 
       case State::kPath:
-        if (c == kEof || is_slash_like(c) || c == '?' || c == '#') {
+        if (ends_part(c)) {
           const bool slash = is_slash_like(c);
           if (is_double_dot(buffer)) {
             shorten_path();
@@ -470,30 +474,15 @@ std::optional<Url> Parser::run() {
             url_.path_.push_back(buffer);
           }
           buffer.clear();
-          if (c == '?') {
-            url_.query_ = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url_.fragment_ = "";
-            state = State::kFragment;
-          }
+          begin_query_or_fragment(c, state);
         } else {
-          char ch = static_cast<char>(c);
-          detail::percent_encode_append(buffer, std::string_view(&ch, 1), EncodeSet::kPath);
+          percent_encode_byte(buffer, static_cast<char>(c), EncodeSet::kPath);
         }
         break;
 
       case State::kOpaquePath:
-        if (c == '?') {
-          url_.query_ = "";
-          state = State::kQuery;
-        } else if (c == '#') {
-          url_.fragment_ = "";
-          state = State::kFragment;
-        } else if (c != kEof) {
-          char ch = static_cast<char>(c);
-          detail::percent_encode_append(url_.opaque_, std::string_view(&ch, 1),
-                                        EncodeSet::kC0Control);
+        if (!begin_query_or_fragment(c, state) && c != kEof) {
+          percent_encode_byte(url_.opaque_, static_cast<char>(c), EncodeSet::kC0Control);
         }
         break;
 
@@ -502,21 +491,15 @@ std::optional<Url> Parser::run() {
           detail::percent_encode_append(*url_.query_, buffer,
                                         special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
           buffer.clear();
-          if (c == '#') {
-            url_.fragment_ = "";
-            state = State::kFragment;
-          }
+          begin_query_or_fragment(c, state);  // c is '#' or the end here
         } else {
           buffer += static_cast<char>(c);
         }
         break;
 
       case State::kFragment:
-        if (c != kEof) {
-          char ch = static_cast<char>(c);
-          detail::percent_encode_append(*url_.fragment_, std::string_view(&ch, 1),
-                                        EncodeSet::kFragment);
-        }
+        if (c != kEof)
+          percent_encode_byte(*url_.fragment_, static_cast<char>(c), EncodeSet::kFragment);
         break;
     }
     if (p_ >= static_cast<std::ptrdiff_t>(in_.size())) break;

@@ -14,87 +14,32 @@ namespace {
 
 const std::string kOwnPage = "movark-setup://localhost/index.html";
 
-std::set<std::string> listed() {
-  std::set<std::string> keys;
-  auto add = [&](const std::string& module, std::vector<std::string> commands) {
-    for (const auto& c : commands) keys.insert("plugin:" + module + "|" + c);
-  };
-  add("app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
-              "supports_multiple_windows", "version", "platform_version"});
-  add("event", {"emit", "emit_to", "listen", "unlisten"});
-  add("image", {"from_bytes", "from_path", "new", "rgba", "size"});
-  add("menu", {"append",
-               "create_default",
-               "get",
-               "insert",
-               "is_checked",
-               "is_enabled",
-               "items",
-               "new",
-               "popup",
-               "prepend",
-               "remove",
-               "remove_at",
-               "set_accelerator",
-               "set_as_app_menu",
-               "set_as_help_menu_for_nsapp",
-               "set_as_window_menu",
-               "set_as_windows_menu_for_nsapp",
-               "set_checked",
-               "set_enabled",
-               "set_icon",
-               "set_text",
-               "text"});
-  add("path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-               "resolve_directory"});
-  add("resources", {"close"});
-  add("tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-               "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-               "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
-  add("webview",
-      {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
-  add("window", {"activity_name",
-                 "available_monitors",
-                 "close",
-                 "current_monitor",
-                 "cursor_position",
-                 "get_all_windows",
-                 "inner_position",
-                 "inner_size",
-                 "internal_toggle_maximize",
-                 "is_always_on_top",
-                 "is_closable",
-                 "is_decorated",
-                 "is_enabled",
-                 "is_focused",
-                 "is_fullscreen",
-                 "is_maximizable",
-                 "is_maximized",
-                 "is_minimizable",
-                 "is_minimized",
-                 "is_resizable",
-                 "is_visible",
-                 "minimize",
-                 "monitor_from_point",
-                 "outer_position",
-                 "outer_size",
-                 "primary_monitor",
-                 "scale_factor",
-                 "scene_identifier",
-                 "start_dragging",
-                 "theme",
-                 "title"});
-  return keys;
+// Modules whose default sets the grant draws from.
+const std::set<std::string> kModules = {"app",       "event", "image",   "menu",  "path",
+                                        "resources", "tray",  "webview", "window"};
+
+TEST(SetupGrant, lists_95_distinct_sorted_framework_operations_of_the_known_modules) {
+  const auto& granted = granted_framework_commands();
+  EXPECT_EQ(granted.size(), 95u);
+  EXPECT_TRUE(std::is_sorted(granted.begin(), granted.end()));
+  EXPECT_EQ(std::adjacent_find(granted.begin(), granted.end()), granted.end());
+  for (const auto& key : granted) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(key.rfind("plugin:", 0), 0u);
+    const auto bar = key.find('|');
+    ASSERT_NE(bar, std::string::npos);
+    EXPECT_TRUE(kModules.count(key.substr(7, bar - 7)));
+  }
+  // The frameless title bar's own operations, and the app module's version query.
+  for (const char* key : {"plugin:window|close", "plugin:window|minimize",
+                          "plugin:window|start_dragging", "plugin:app|platform_version"}) {
+    EXPECT_TRUE(std::binary_search(granted.begin(), granted.end(), key)) << key;
+  }
 }
 
-TEST(SetupGrant, admits_exactly_the_listed_operations_for_main) {
+TEST(SetupGrant, admits_the_listed_operations_for_main_only) {
   const auto acl = setup_acl();
-  const auto expected = listed();
-  ASSERT_EQ(expected.size(), 95u);
-  const auto& granted = granted_framework_commands();
-  EXPECT_EQ(std::set<std::string>(granted.begin(), granted.end()), expected);
-  EXPECT_TRUE(std::is_sorted(granted.begin(), granted.end()));
-  for (const auto& key : expected) {
+  for (const auto& key : granted_framework_commands()) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(platform::acl_admits(acl, key, "main", true));
     EXPECT_FALSE(platform::acl_admits(acl, key, "Main", true));

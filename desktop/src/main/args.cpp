@@ -65,20 +65,27 @@ Result<const Json*> arg_value(const platform::Invoke& call, std::string_view key
       invalid_args(call.command, key, "command " + call.command + " missing required key " + k));
 }
 
-Result<std::string> arg_text(const platform::Invoke& call, std::string_view key) {
+namespace {
+
+// The member under `key` when `is_type` holds for it, as a T.
+template <class T>
+Result<T> arg_of_type(const platform::Invoke& call, std::string_view key,
+                      bool (Json::*is_type)() const noexcept, std::string_view expected) {
   auto value = arg_value(call, key);
   if (!value) return make_error(value.error());
-  if (!(*value)->is_string())
-    return make_error(invalid_args(call.command, key, type_mismatch(**value, "a string")));
-  return (*value)->get<std::string>();
+  if (!((**value).*is_type)())
+    return make_error(invalid_args(call.command, key, type_mismatch(**value, expected)));
+  return (*value)->get<T>();
+}
+
+}  // namespace
+
+Result<std::string> arg_text(const platform::Invoke& call, std::string_view key) {
+  return arg_of_type<std::string>(call, key, &Json::is_string, "a string");
 }
 
 Result<bool> arg_bool(const platform::Invoke& call, std::string_view key) {
-  auto value = arg_value(call, key);
-  if (!value) return make_error(value.error());
-  if (!(*value)->is_boolean())
-    return make_error(invalid_args(call.command, key, type_mismatch(**value, "a boolean")));
-  return (*value)->get<bool>();
+  return arg_of_type<bool>(call, key, &Json::is_boolean, "a boolean");
 }
 
 Result<uint64_t> arg_u64(const platform::Invoke& call, std::string_view key) {
@@ -92,11 +99,7 @@ Result<uint64_t> arg_u64(const platform::Invoke& call, std::string_view key) {
 }
 
 Result<double> arg_number(const platform::Invoke& call, std::string_view key) {
-  auto value = arg_value(call, key);
-  if (!value) return make_error(value.error());
-  if (!(*value)->is_number())
-    return make_error(invalid_args(call.command, key, type_mismatch(**value, "a number")));
-  return (*value)->get<double>();
+  return arg_of_type<double>(call, key, &Json::is_number, "a number");
 }
 
 Result<platform::Channel> arg_channel(platform::App& app, const platform::Invoke& call,

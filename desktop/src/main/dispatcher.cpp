@@ -137,51 +137,53 @@ Result<CommandBody> bind_ui_patch_log(const CommandContext& c, Invoke& call) {
 }
 
 Result<CommandBody> bind_ui_patch_status(const CommandContext& c, Invoke&) {
-  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]()
-                         -> Result<Json> { return ui_patch::ui_patch_status(env); });
+  return CommandBody(
+      [env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]() -> Result<Json> {
+        return ui_patch::ui_patch_status(env);
+      });
+}
+
+using UiPatchTextsCommand = Result<Json> (*)(const ui_patch::UiPatchEnv&, std::string_view,
+                                             std::string_view);
+
+// The UI-patch commands that take two texts: both are read in this order (the
+// first fault is the one answered), then the command is bound on the environment.
+Result<CommandBody> bind_ui_patch_texts(const CommandContext& c, const Invoke& call,
+                                        std::string_view first_key, std::string_view second_key,
+                                        UiPatchTextsCommand command) {
+  auto first = arg_text(call, first_key);
+  if (!first) return make_error(first.error());
+  auto second = arg_text(call, second_key);
+  if (!second) return make_error(second.error());
+  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey), command,
+                      first = std::move(*first),
+                      second = std::move(*second)]() { return command(env, first, second); });
 }
 
 Result<CommandBody> bind_ui_patch_prepare(const CommandContext& c, Invoke& call) {
-  auto manifest = arg_text(call, "manifest");
-  if (!manifest) return make_error(manifest.error());
-  auto signature = arg_text(call, "signature");
-  if (!signature) return make_error(signature.error());
-  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey),
-                      manifest = std::move(*manifest), signature = std::move(*signature)]() {
-    return ui_patch::ui_patch_prepare(env, manifest, signature);
-  });
+  return bind_ui_patch_texts(c, call, "manifest", "signature", ui_patch::ui_patch_prepare);
 }
 
 Result<CommandBody> bind_ui_patch_put_object(const CommandContext& c, Invoke& call) {
-  auto sha256 = arg_text(call, "sha256");
-  if (!sha256) return make_error(sha256.error());
-  auto data = arg_text(call, "data");
-  if (!data) return make_error(data.error());
-  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey),
-                      sha256 = std::move(*sha256), data = std::move(*data)]() {
-    return ui_patch::ui_patch_put_object(env, sha256, data);
-  });
+  return bind_ui_patch_texts(c, call, "sha256", "data", ui_patch::ui_patch_put_object);
 }
 
 Result<CommandBody> bind_ui_patch_activate(const CommandContext& c, Invoke& call) {
-  auto manifest = arg_text(call, "manifest");
-  if (!manifest) return make_error(manifest.error());
-  auto signature = arg_text(call, "signature");
-  if (!signature) return make_error(signature.error());
-  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey),
-                      manifest = std::move(*manifest), signature = std::move(*signature)]() {
-    return ui_patch::ui_patch_activate(env, manifest, signature);
-  });
+  return bind_ui_patch_texts(c, call, "manifest", "signature", ui_patch::ui_patch_activate);
 }
 
 Result<CommandBody> bind_ui_patch_confirm(const CommandContext& c, Invoke&) {
-  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]()
-                         -> Result<Json> { return ui_patch::ui_patch_confirm(env); });
+  return CommandBody(
+      [env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]() -> Result<Json> {
+        return ui_patch::ui_patch_confirm(env);
+      });
 }
 
 Result<CommandBody> bind_ui_patch_rollback(const CommandContext& c, Invoke&) {
-  return CommandBody([env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]()
-                         -> Result<Json> { return ui_patch::ui_patch_rollback(env); });
+  return CommandBody(
+      [env = ui_patch::ui_patch_env(c.app, c.services.updater_pubkey)]() -> Result<Json> {
+        return ui_patch::ui_patch_rollback(env);
+      });
 }
 
 // ---- release control
