@@ -32,7 +32,11 @@ cmd_test() {
   local build=build/test
   mkdir -p "$build"
   bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOVARK_TEST_BUILD=ON \
+  # -O1 without debug info halves the compile time of the test build on a
+  # small machine; benchmarks use the release build.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+    -DMOVARK_TEST_BUILD=ON \
     -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
     -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
   cmake --build "$build" -j "$jobs"

@@ -135,7 +135,9 @@ def first_run(s, svc, shots):
 
     win = main_window()
     check("the main window is on the screen", win is not None, True)
-    click(d, '[data-testid="window-minimize"]')
+    # WebDriver's own click waits for the element to stay on screen, which a
+    # minimised window never does; the page's click does not wait.
+    d.eval("document.querySelector('[data-testid=\"window-minimize\"]').click()")
     wait_until("the window minimised", lambda: "Iconic" in window_props(win), 10)
     subprocess.run(["xdotool", "windowactivate", win], env=ENV, capture_output=True)
     wait_until("the window back", lambda: "Normal" in window_props(win), 10)
@@ -149,7 +151,6 @@ def first_run(s, svc, shots):
     wait_until("the window restored", lambda: "MAXIMIZED_VERT" not in window_props(win), 10)
 
     print("ok - the window restored from maximised", flush=True)
-    # WebDriver's own click waits for the element to stay on screen; the page's click does not.
     d.eval("document.querySelector('[data-testid=\"window-close\"]').click()")
     wait_until("the window hidden", lambda: main_window() is None, 10)
     check("the program keeps running with the window hidden", invoke(d, "app_version"),
