@@ -45,6 +45,9 @@ void BM_ServeUiRequest(benchmark::State& state) {
   inputs.store = &program_store();
   inputs.patch = &no_patch;
   inputs.ui_folder = std::filesystem::path("/nonexistent/ui");
+  // As the program serves: the main page's policy computed once at start.
+  const auto main_policy = movark::ui_patch::main_page_policy(program_store());
+  inputs.main_policy = &main_policy;
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const auto& request : requests) {
