@@ -11,7 +11,9 @@ if [ ! -f updater.key ]; then
   rm -f updater.pub
   minisign -G -W -p updater.pub -s updater.key >/dev/null
 fi
-if [ ! -f server.pem ]; then
+# The certificates live 30 days; a build folder kept longer gets fresh ones.
+if [ ! -f server.pem ] || ! openssl x509 -checkend 86400 -noout -in server.pem >/dev/null 2>&1 ||
+  ! openssl x509 -checkend 86400 -noout -in ca.pem >/dev/null 2>&1; then
   openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Movark Test CA" \
     -keyout ca.key -out ca.pem -addext "basicConstraints=critical,CA:TRUE" \
     -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -19,10 +21,27 @@ Result<void> SystemOpener::open(const std::string& url) {
   pid_t pid = 0;
   int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
   if (rc != 0) return make_error("cannot start xdg-open: " + std::string(std::strerror(rc)));
+  // With a desktop's own opener, or with no handler at all, xdg-open answers
+  // at once. Without one it runs the browser itself and ends only when the
+  // browser does: after a short wait the handler counts as started, and a
+  // thread of its own reaps xdg-open later, so the caller (the UI thread, as a
+  // rule) is not held for the browser's whole life.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR)
       return make_error("cannot wait for xdg-open: " + std::string(std::strerror(errno)));
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::thread([pid] {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   if (WIFEXITED(status))

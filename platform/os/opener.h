@@ -4,8 +4,10 @@
 //
 // Windows promises this through the shell's default-handler launch; the Linux
 // form runs `xdg-open <url>` with posix_spawnp (the URL is one argv element,
-// no shell is involved) and waits for its exit status: xdg-open ends once it
-// has started the handler and reports a handler it cannot start as non-zero.
+// no shell is involved) and waits for its exit status: under a desktop
+// xdg-open ends once it has started the handler, and reports a handler it
+// cannot start as non-zero. Without a desktop it runs the browser in the
+// foreground; still running after a short wait (2 s) counts as started.
 
 #include <mutex>
 #include <string>
@@ -18,7 +20,8 @@ namespace platform::os {
 class Opener {
  public:
   virtual ~Opener() = default;
-  // Blocks the calling thread until the handler has started or failed to.
+  // Blocks the calling thread until the handler has started or failed to
+  // (at most a short wait for the system opener).
   virtual Result<void> open(const std::string& url) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,26 @@ TEST_F(FakeXdgOpen, hands_the_url_over_as_one_argument_and_waits_for_the_report)
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "xdg-open exited with code 3");
   EXPECT_EQ(args(), "https://example.com/\n");
+}
+
+// Without a desktop, xdg-open runs the browser in the foreground and ends
+// only with it: the caller must not be held that long.
+TEST_F(FakeXdgOpen, a_handler_still_running_counts_as_started_without_holding_the_caller) {
+  const fs::path hold = dir_ / "hold";
+  std::ofstream(hold).put('x');
+  {
+    std::ofstream script(dir_ / "xdg-open");
+    // Ends on its own after a minute, so that a caller that waits fails instead of hanging.
+    script << "#!/bin/sh\nn=0\nwhile [ -e '" << hold.string()
+           << "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n";
+  }
+  fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
+  const auto started = std::chrono::steady_clock::now();
+  auto opened = platform::os::SystemOpener().open("https://example.com/");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  fs::remove(hold);  // lets the stand-in end
+  EXPECT_TRUE(opened);
+  EXPECT_LT(waited, std::chrono::seconds(30));
 }
 
 TEST_F(FakeXdgOpen, refuses_option_like_text_without_starting_anything) {

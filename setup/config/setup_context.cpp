@@ -57,6 +57,12 @@ platform::WindowOptions window_options(const WindowEntry& entry) {
   o.resizable = entry.resizable;
   o.maximizable = entry.maximizable;
   o.decorations = entry.decorations;
+  // The window shows only its own pages: a link dropped on it or followed
+  // from a frame goes nowhere, and no page opens a window.
+  o.on_navigation = [](const std::string& url) {
+    return url == "about:blank" || platform::is_own_origin(url, kScheme);
+  };
+  o.on_new_window = [](const std::string&) { return false; };
   return o;
 }
 

@@ -113,5 +113,30 @@ TEST_F(GrantOnWindowTest, page_window_operations_run_and_others_do_not) {
   EXPECT_EQ(app.backend().exit_code(), 0);
 }
 
+TEST_F(GrantOnWindowTest, the_window_stays_on_its_own_pages_and_opens_no_window) {
+  auto context = generated_setup_context(page_tables());
+  platform::testing::TestApp app([&](platform::Builder& b) {
+    configure_setup(b, context, std::make_shared<InstallSlot>(), {});
+  });
+  ASSERT_TRUE(app.start());
+  auto& backend = app.backend();
+  const struct {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"movark-setup://localhost/index.html", true},
+      {"about:blank", true},
+      {"https://example.com/", false},
+      {"file:///etc/passwd", false},
+      {"movark-setup://localhost.example.com/", false},
+      {"http://movark-setup.localhost/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(backend.page_navigates("main", c.url), c.allowed) << c.url;
+    EXPECT_FALSE(backend.page_opens_window("main", c.url)) << c.url;
+  }
+  EXPECT_EQ(backend.window("main")->refused_navigations.size(), 4u);
+}
+
 }  // namespace
 }  // namespace movark::setup::testing
