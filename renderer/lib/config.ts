@@ -15,3 +15,6 @@ export const API_BASE_URL: string = trimSlash(
 );
 
 export const WEB_BASE_URL: string = (process.env.NEXT_PUBLIC_WEB_BASE_URL ?? '').trim();
+
+// The realtime server. Unset: the page makes no realtime connection.
+export const SOCKET_URL: string = (process.env.NEXT_PUBLIC_SOCKET_URL ?? '').trim();

@@ -8,9 +8,9 @@ import { isHotelCategory } from './categories';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { textsFor } from './i18n';
-import { disconnectRealtime } from './realtime';
+import { disconnectRealtime, onSessionRevoked } from './realtime';
 import { sessionGeneration } from './session';
-import { deleteAllSnapshots } from './snapshots';
+import { clearSnapshots } from './snapshots';
 import { showToast } from './toast';
 
 export const STORE_KEY = 'movark-desktop-store';
@@ -284,7 +284,7 @@ export const useStore = create<StoreState>()(
         const { apiBaseUrl } = get();
         set({ user: null, token: null, canRefresh: false, isAuthenticated: false, ...EMPTY_BUSINESS });
         clearReadCache();
-        deleteAllSnapshots();
+        clearSnapshots();
         getDesktopBridge()
           ?.invoke('auth:logout', { apiBaseUrl })
           .catch(() => {});
@@ -350,3 +350,6 @@ export const useStore = create<StoreState>()(
     },
   ),
 );
+
+// A revocation by the service ends the session on this device.
+onSessionRevoked((reason) => useStore.getState().endSessionRemotely(reason));

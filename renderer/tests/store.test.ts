@@ -118,6 +118,20 @@ describe('store actions', () => {
     });
   });
 
+  it('signs out once for two revocations reported by the realtime client', async () => {
+    const bridge = installFakeBridge();
+    const { useStore } = await freshStore();
+    const realtime = await import('@/lib/realtime');
+    const disconnects: number[] = [];
+    realtime.setRealtimeDisconnector(() => disconnects.push(1));
+    useStore.getState().login({ id: 'u1' }, 't1', 'r1');
+    realtime.notifySessionRevoked('revoked');
+    realtime.notifySessionRevoked('handshake');
+    expect(useStore.getState().isAuthenticated).toBe(false);
+    expect(bridge.calls.filter((c) => c.cmd === 'auth_logout')).toHaveLength(1);
+    expect(disconnects).toHaveLength(1);
+  });
+
   it.each([
     ['hizmet-paketleri', { activePage: 'urunler', pendingUrunlerTab: 'packages' }],
     ['paket-talepleri', { activePage: 'siparisler', pendingSiparislerTab: 'package-requests' }],
