@@ -24,6 +24,14 @@ interface NativeBridge {
   emitTo(target: string, event: string, payload?: unknown): Promise<void>;
   Channel?: new (onmessage?: (message: unknown) => void) => NativeChannel;
   window?: Partial<NativeWindowOps>;
+  notification?: Partial<NativeNotifications>;
+}
+
+/** The notification plug-in's three calls. */
+export interface NativeNotifications {
+  isPermissionGranted(): Promise<unknown>;
+  requestPermission(): Promise<unknown>;
+  sendNotification(options: { title: string; body: string }): Promise<unknown>;
 }
 
 /** A progress channel handed to a command inside its arguments. */
@@ -105,4 +113,8 @@ export function nativeChannel(onmessage: (message: unknown) => void): NativeChan
 
 export function nativeWindow(): Partial<NativeWindowOps> | null {
   return bridge()?.window ?? null;
+}
+
+export function nativeNotifications(): Partial<NativeNotifications> | null {
+  return bridge()?.notification ?? null;
 }

@@ -23,6 +23,11 @@ export interface FakeBridge {
   listen(event: string, handler: Handler): Promise<() => void>;
   emit(event: string, payload?: unknown): Promise<void>;
   emitTo(target: string, event: string, payload?: unknown): Promise<void>;
+  notification: {
+    isPermissionGranted(): Promise<unknown>;
+    requestPermission(): Promise<unknown>;
+    sendNotification(options: unknown): Promise<unknown>;
+  };
 }
 
 export function installFakeBridge(answers: FakeBridge['answers'] = {}): FakeBridge {
@@ -55,6 +60,12 @@ export function installFakeBridge(answers: FakeBridge['answers'] = {}): FakeBrid
     },
     async emitTo(_target, event, payload) {
       fake.emitted.push({ event, payload });
+    },
+    // The plug-in's calls, recorded under the commands the real bridge sends.
+    notification: {
+      isPermissionGranted: () => fake.invoke('plugin:notification|is_permission_granted'),
+      requestPermission: () => fake.invoke('plugin:notification|request_permission'),
+      sendNotification: (options) => fake.invoke('plugin:notification|notify', { options }),
     },
   };
   const g = globalThis as unknown as { window?: Record<string, unknown> };

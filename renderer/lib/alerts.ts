@@ -1,0 +1,221 @@
+// How the page alerts the user: short tones through Web Audio, and system
+// notifications through the desktop program when the window is not in front.
+import { textsFor } from './i18n';
+import { nativeNotifications } from './native';
+
+export interface Note {
+  frequency: number;
+  start: number;
+  end: number;
+}
+
+export interface Tone {
+  notes: Note[];
+  volume: number;
+  duration: number;
+  envelope: boolean;
+}
+
+export const ORDER_TONE: Tone = {
+  notes: [
+    { frequency: 880, start: 0, end: 0.3 },
+    { frequency: 1100, start: 0.35, end: 0.65 },
+  ],
+  volume: 0.3,
+  duration: 0.65,
+  envelope: false,
+};
+
+export const MESSAGE_TONE: Tone = {
+  notes: [
+    { frequency: 880, start: 0, end: 0.09 },
+    { frequency: 660, start: 0.08, end: 0.45 },
+  ],
+  volume: 0.35,
+  duration: 0.45,
+  envelope: true,
+};
+
+type AudioContextClass = new () => AudioContext;
+
+export function playTone(notes: Note[], volume: number, duration: number, envelope: boolean): void {
+  try {
+    const w = window as unknown as { AudioContext?: AudioContextClass; webkitAudioContext?: AudioContextClass };
+    const Context = w.AudioContext ?? w.webkitAudioContext;
+    if (!Context) return;
+    const ctx = new Context();
+    const t0 = ctx.currentTime;
+    const gain = ctx.createGain();
+    if (envelope) {
+      gain.gain.setValueAtTime(0, t0);
+      gain.gain.linearRampToValueAtTime(volume, t0 + 0.01);
+      gain.gain.exponentialRampToValueAtTime(0.001, t0 + duration);
+    } else {
+      gain.gain.setValueAtTime(volume, t0);
+    }
+    gain.connect(ctx.destination);
+    for (const note of notes) {
+      const osc = ctx.createOscillator();
+      osc.type = 'sine';
+      osc.frequency.setValueAtTime(note.frequency, t0);
+      osc.connect(gain);
+      osc.start(t0 + note.start);
+      osc.stop(t0 + note.end);
+    }
+    setTimeout(
+      () => {
+        ctx.close().catch(() => {});
+      },
+      (duration + 0.2) * 1000,
+    );
+  } catch {
+    // No sound device or no audio support: alerts stay silent.
+  }
+}
+
+export function playToneOf(tone: Tone): void {
+  playTone(tone.notes, tone.volume, tone.duration, tone.envelope);
+}
+
+/** The document is shown and has the focus (true when that cannot be told). */
+export function isWindowActive(): boolean {
+  if (typeof document === 'undefined') return true;
+  if (document.hidden) return false;
+  return typeof document.hasFocus === 'function' ? document.hasFocus() : true;
+}
+
+// ---- system notifications --------------------------------------------------
+
+type Permission = 'unknown' | 'granted' | 'denied';
+let permission: Permission = 'unknown';
+
+/** Forgets the permission answer; the page does this only at a reload. */
+export function resetNotificationPermission(): void {
+  permission = 'unknown';
+}
+
+export async function showOsNotification(title: string, body: string): Promise<boolean> {
+  const plugin = nativeNotifications();
+  if (!plugin || permission === 'denied') return false;
+  try {
+    if (permission === 'unknown') {
+      let granted = (await plugin.isPermissionGranted?.()) === true;
+      if (!granted) granted = (await plugin.requestPermission?.()) === 'granted';
+      permission = granted ? 'granted' : 'denied';
+    }
+    if (permission !== 'granted') return false;
+    await plugin.sendNotification!({ title, body });
+    return true;
+  } catch (err) {
+    console.warn('[OsNotification] gosterilemedi:', err);
+    return false;
+  }
+}
+
+// ---- which event alerts how -------------------------------------------------
+
+export interface AlertPlan {
+  tone: Tone | null;
+  notification: { title: string; body: string } | null;
+}
+
+export function planEventAlert(event: string, payload: unknown, active: boolean, language: string): AlertPlan {
+  const tone = event === 'new-order' ? ORDER_TONE : null;
+  if (active) return { tone, notification: null };
+  const t = textsFor(language).osNotification;
+  const texts: Record<string, [string, string]> = {
+    'new-order': [t.newOrderTitle, t.newOrderBody],
+    'new-appointment': [t.newAppointmentTitle, t.newAppointmentBody],
+    'new-service-booking': [t.newBookingTitle, t.newBookingBody],
+    'new-business-service-booking': [t.newBookingTitle, t.newBookingBody],
+  };
+  if (Object.prototype.hasOwnProperty.call(texts, event)) {
+    const [title, body] = texts[event];
+    return { tone, notification: { title, body } };
+  }
+  if (event === 'notification' && payload && typeof payload === 'object' && !Array.isArray(payload)) {
+    const p = payload as { silent?: unknown; title?: unknown; body?: unknown };
+    if (p.silent === false && typeof p.title === 'string' && p.title !== '') {
+      return { tone, notification: { title: p.title, body: typeof p.body === 'string' ? p.body : '' } };
+    }
+  }
+  return { tone, notification: null };
+}
+
+export function alertEvent(event: string, payload: unknown, language: string): void {
+  const plan = planEventAlert(event, payload, isWindowActive(), language);
+  if (plan.tone) playToneOf(plan.tone);
+  if (plan.notification) void showOsNotification(plan.notification.title, plan.notification.body);
+}
+
+// ---- chat messages -----------------------------------------------------------
+
+export interface ChatAlertPlan {
+  tone: boolean;
+  notification: { title: string; body: string } | null;
+  toast: { text: string; id: string } | null;
+}
+
+export interface ChatContext {
+  userId: string | null;
+  messagesShown: boolean;
+  focused: boolean;
+  hidden: boolean;
+  language: string;
+}
+
+export function planChatAlert(detail: unknown, ctx: ChatContext): ChatAlertPlan | null {
+  const d = (detail && typeof detail === 'object' ? detail : {}) as {
+    message?: { senderId?: unknown; senderName?: unknown; text?: unknown } | null;
+    preview?: unknown;
+    conversationId?: unknown;
+  };
+  const message = d.message && typeof d.message === 'object' ? d.message : null;
+  if (!message || !ctx.userId) return null;
+  if (message.senderId != null && String(message.senderId) === ctx.userId) return null;
+  if (ctx.messagesShown && ctx.focused) return null;
+  const name =
+    typeof message.senderName === 'string' && message.senderName
+      ? message.senderName
+      : textsFor(ctx.language).osNotification.newMessageTitle;
+  const text =
+    typeof d.preview === 'string' && d.preview
+      ? d.preview
+      : typeof message.text === 'string'
+        ? message.text
+        : '';
+  return {
+    tone: true,
+    notification: ctx.hidden || !ctx.focused ? { title: name, body: text } : null,
+    toast: ctx.messagesShown ? null : { text: text ? `${name}: ${text}` : name, id: `chat-${String(d.conversationId ?? '')}` },
+  };
+}
+
+// ---- sign-in of the same account elsewhere --------------------------------
+
+const KIND_TEXTS: Record<string, 'kindWeb' | 'kindPwa' | 'kindDesktop' | 'kindAndroid' | 'kindIos'> = {
+  web: 'kindWeb',
+  pwa: 'kindPwa',
+  desktop: 'kindDesktop',
+  android: 'kindAndroid',
+  ios: 'kindIos',
+};
+
+export function sessionNewMessage(payload: unknown, language: string): { text: string; toastId: string } {
+  const t = textsFor(language).activeDevices;
+  const p = (payload && typeof payload === 'object' ? payload : {}) as {
+    id?: unknown;
+    clientKind?: unknown;
+    country?: unknown;
+  };
+  const kind =
+    typeof p.clientKind === 'string' && Object.prototype.hasOwnProperty.call(KIND_TEXTS, p.clientKind)
+      ? t[KIND_TEXTS[p.clientKind]]
+      : t.kindOther;
+  const device = typeof p.country === 'string' && p.country ? `${kind} (${p.country})` : kind;
+  const hasId = p.id !== undefined && p.id !== null && p.id !== '';
+  return {
+    text: t.sessionNewToast.replace('{0}', () => device),
+    toastId: `session-new:${hasId ? String(p.id) : device}`,
+  };
+}
