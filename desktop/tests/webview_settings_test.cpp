@@ -8,7 +8,7 @@ using movark::shell::on_permission_requested;
 using platform::PermissionDecision;
 using platform::PermissionKind;
 
-TEST(WebviewSettings, clipboard_reads_are_granted_only_to_the_programs_own_pages) {
+TEST(WebviewSettings, clipboard_and_camera_are_granted_only_to_the_programs_own_pages) {
   struct Case {
     PermissionKind kind;
     const char* url;
@@ -21,7 +21,13 @@ TEST(WebviewSettings, clipboard_reads_are_granted_only_to_the_programs_own_pages
       {PermissionKind::ClipboardRead, "http://localhost:8890/", PermissionDecision::Default},
       {PermissionKind::ClipboardRead, "zozavaza://localhost.evil/", PermissionDecision::Default},
       {PermissionKind::ClipboardRead, "https://evil.example/", PermissionDecision::Default},
-      {PermissionKind::Notification, "zozavaza://localhost/index.html", PermissionDecision::Default},
+      {PermissionKind::Notification, "zozavaza://localhost/index.html",
+       PermissionDecision::Default},
+      // The camera of the QR sign-in: own pages only, every other page refused outright.
+      {PermissionKind::UserMedia, "zozavaza://localhost/index.html", PermissionDecision::Allow},
+      {PermissionKind::UserMedia, "https://zozavaza.localhost/", PermissionDecision::Deny},
+      {PermissionKind::UserMedia, "https://evil.example/", PermissionDecision::Deny},
+      {PermissionKind::UserMedia, "zozavaza://localhost.evil/", PermissionDecision::Deny},
   };
   for (const auto& c : cases) EXPECT_EQ(on_permission_requested(c.kind, c.url), c.decision) << c.url;
 }
@@ -47,4 +53,21 @@ TEST(WebviewSettings, applied_after_the_caller_returns_and_failures_only_reporte
   EXPECT_EQ(sink->lines(), std::vector<std::string>{"[webview-settings] kısayollar kapatılamadı: not offered"});
   EXPECT_FALSE(t.backend().window("widget")->context_menu_enabled);
   EXPECT_TRUE(t.backend().window("widget")->permission_handler);
+}
+
+TEST(WebviewSettings, the_window_answers_camera_requests_by_the_page_it_shows) {
+  platform::testing::TestApp t([](platform::Builder&) {});
+  ASSERT_TRUE(t.app().create_window({.label = "main", .url = "zozavaza://localhost/index.html"}));
+  apply_webview_settings(t.app(), "main");
+  t.backend().pump();
+  auto& b = t.backend();
+  EXPECT_EQ(b.page_asks_permission("main", PermissionKind::UserMedia), PermissionDecision::Allow);
+  b.window("main")->url = "https://evil.example/qr";
+  EXPECT_EQ(b.page_asks_permission("main", PermissionKind::UserMedia), PermissionDecision::Deny);
+  const auto& asked = b.window("main")->permissions_asked;
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].url, "zozavaza://localhost/index.html");
+  EXPECT_EQ(asked[0].decision, PermissionDecision::Allow);
+  EXPECT_EQ(asked[1].url, "https://evil.example/qr");
+  EXPECT_EQ(asked[1].decision, PermissionDecision::Deny);
 }

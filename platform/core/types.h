@@ -62,7 +62,8 @@ struct Image {
 enum class Theme { Light, Dark };
 
 // What a page asked the native side for, decided by a permission handler.
-enum class PermissionKind { ClipboardRead, Notification, Other };
+// UserMedia: the page asks for a camera or microphone stream.
+enum class PermissionKind { ClipboardRead, Notification, UserMedia, Other };
 enum class PermissionDecision { Default, Allow, Deny };
 
 }  // namespace platform

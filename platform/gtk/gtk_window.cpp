@@ -144,8 +144,9 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
   WebKitUserContentManager* ucm = backend.new_content_manager();
   WebKitSettings* settings = webkit_settings_new();
   // Clipboard reads go through the permission request, never granted wholesale.
+  // Media streams are on; each camera request is still decided by the permission handler.
   g_object_set(settings, "javascript-can-access-clipboard", FALSE, "enable-developer-extras", FALSE,
-               nullptr);
+               "enable-media-stream", TRUE, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", backend.context(), "user-content-manager", ucm,
       "settings", settings, "is-controlled-by-automation", backend.options().automation, nullptr));
@@ -381,10 +382,18 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent
 
 gboolean WebWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  if (!WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) || !self->permission_handler_) return FALSE;
+  PermissionKind kind;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    kind = PermissionKind::ClipboardRead;
+  } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    kind = PermissionKind::UserMedia;
+  } else {
+    return FALSE;
+  }
+  if (!self->permission_handler_) return FALSE;
   PermissionDecision decision = PermissionDecision::Default;
   try {
-    decision = self->permission_handler_(PermissionKind::ClipboardRead, self->current_url());
+    decision = self->permission_handler_(kind, self->current_url());
   } catch (...) {
     decision = PermissionDecision::Deny;
   }

@@ -269,6 +269,22 @@ bool MemoryBackend::page_navigates(const std::string& label, const std::string& 
   return true;
 }
 
+PermissionDecision MemoryBackend::page_asks_permission(const std::string& label,
+                                                       PermissionKind kind) {
+  auto record = window_record(label);
+  if (!record) return PermissionDecision::Deny;
+  PermissionDecision decision = PermissionDecision::Default;
+  if (record->permission_handler) {
+    try {
+      decision = record->permission_handler(kind, record->url);
+    } catch (...) {
+      decision = PermissionDecision::Deny;
+    }
+  }
+  record->permissions_asked.push_back({kind, record->url, decision});
+  return decision;
+}
+
 bool MemoryBackend::page_opens_window(const std::string& label, const std::string& url) {
   auto record = window_record(label);
   if (!record) return false;

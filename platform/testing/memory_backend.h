@@ -39,6 +39,13 @@ struct MemoryWindowRecord {
   bool context_menu_enabled = true;
   bool accelerator_keys_enabled = true;
   PermissionHandler permission_handler;
+  // Every permission the page asked for, with the handler's decision.
+  struct PermissionAsked {
+    PermissionKind kind;
+    std::string url;
+    PermissionDecision decision;
+  };
+  std::vector<PermissionAsked> permissions_asked;
   std::optional<Rgba> background_color;
   std::optional<Rgba> webview_background_color;
   std::vector<Json> page_messages;  // everything sent to the page, in order
@@ -170,6 +177,9 @@ class MemoryBackend : public Backend {
   // The page asks to navigate; returns whether the guard allowed it.
   bool page_navigates(const std::string& label, const std::string& url);
   bool page_opens_window(const std::string& label, const std::string& url);
+  // The page asks for a permission; the engine's default (no handler, or the
+  // handler's Default) is a refusal, as on the real backend.
+  PermissionDecision page_asks_permission(const std::string& label, PermissionKind kind);
   std::optional<SchemeResponse> fetch(const std::string& url);
 
   MemoryTrayRecord* tray() { return tray_.get(); }

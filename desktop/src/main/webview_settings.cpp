@@ -34,11 +34,17 @@ void apply_webview_settings(platform::App& app, const std::string& window_label)
 
 platform::PermissionDecision on_permission_requested(platform::PermissionKind kind,
                                                      const std::string& page_url) {
-  if (kind != platform::PermissionKind::ClipboardRead) return platform::PermissionDecision::Default;
   // Only the program's own scheme: http(s)://zozavaza.localhost is never served
-  // by the program here, so it gets no clipboard.
-  if (platform::is_own_origin(page_url, config::kScheme)) return platform::PermissionDecision::Allow;
-  return platform::PermissionDecision::Default;
+  // by the program here, so it gets neither the clipboard nor the camera.
+  const bool own = platform::is_own_origin(page_url, config::kScheme);
+  switch (kind) {
+    case platform::PermissionKind::ClipboardRead:
+      return own ? platform::PermissionDecision::Allow : platform::PermissionDecision::Default;
+    case platform::PermissionKind::UserMedia:
+      return own ? platform::PermissionDecision::Allow : platform::PermissionDecision::Deny;
+    default:
+      return platform::PermissionDecision::Default;
+  }
 }
 
 }  // namespace movark::shell
