@@ -298,6 +298,7 @@ export default function PageTabs({
                   title={item.label}
                   data-onboarding-id={item.onboardingId}
                   data-value={item.value}
+                  data-scroll-item={item.value}
                   className={`relative z-[1] flex shrink-0 items-center gap-1.5 rounded-lg border px-3 py-1.5 text-sm ${
                     selected
                       ? `border-transparent font-medium ${box ? 'bg-transparent text-primary-foreground' : 'bg-primary text-primary-foreground'}`

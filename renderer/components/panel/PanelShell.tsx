@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type ComponentType } from 'react';
 import Header from './Header';
+import PageKeepAlive from './PageKeepAlive';
 import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
 import Sidebar from './Sidebar';
 import { apiClient, useApi } from '@/lib/api';
@@ -23,6 +24,11 @@ function TitleOnly({ id }: { id: PageId }) {
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
   PAGE_IDS.map((id) => [id, () => <TitleOnly id={id} />]),
 ) as unknown as Record<PageId, ComponentType>;
+
+function renderPage(id: string) {
+  const Page = PAGE_REGISTRY[id as PageId];
+  return <Page />;
+}
 
 const isMac = () => typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform);
 
@@ -113,6 +119,7 @@ export default function PanelShell() {
   const activePage = useStore((s) => s.activePage);
   const businessId = useStore((s) => s.businessId);
   const selectedBranchId = useStore((s) => s.selectedBranchId);
+  const userId = useStore((s) => (s.user ? String(s.user.id) : null));
   const page = shownPage(activePage);
   const title = pageTitle(t, activePage);
   const content = useRef<HTMLElement>(null);
@@ -157,7 +164,6 @@ export default function PanelShell() {
     document.title = `${title} · Movark`;
   }, [title]);
 
-  const Page = PAGE_REGISTRY[page];
   return (
     <div className="flex h-full min-h-0" data-testid="panel">
       <Sidebar />
@@ -169,9 +175,9 @@ export default function PanelShell() {
           tabIndex={-1}
           aria-label={title}
           data-scope={scope}
-          className="min-h-0 flex-1 overflow-auto outline-none"
+          className="relative min-h-0 flex-1 overflow-auto outline-none"
         >
-          <Page key={page} />
+          <PageKeepAlive page={page} userId={userId} scope={scope} content={content} render={renderPage} />
         </main>
       </div>
       <p aria-live="polite" className="sr-only" data-testid="page-announcement">

@@ -1,0 +1,152 @@
+// @vitest-environment jsdom
+import { act, useState, type RefObject } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock('@/lib/cache', () => ({ revalidateAll: vi.fn(), clearReadCache: vi.fn() }));
+const { revalidateAll } = await import('@/lib/cache');
+const { default: PageKeepAlive } = await import('@/components/panel/PageKeepAlive');
+const { clearSnapshots, SNAPSHOT_PREFIX } = await import('@/lib/snapshots');
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// A page whose loading state the test controls; it counts its own mounts.
+const loading = new Map<string, boolean>();
+const mounts = new Map<string, number>();
+function TestPage({ id }: { id: string }) {
+  const [clicks, setClicks] = useState(0);
+  const [mountedAs] = useState(() => {
+    mounts.set(id, (mounts.get(id) ?? 0) + 1);
+    return mounts.get(id);
+  });
+  if (loading.get(id)) return <div data-route-loading="page">…</div>;
+  return (
+    <section>
+      <h2>{id}</h2>
+      <button type="button" data-testid={`count-${id}`} onClick={() => setClicks((c) => c + 1)}>
+        {clicks}/{mountedAs}
+      </button>
+    </section>
+  );
+}
+
+let root: Root;
+let host: HTMLElement;
+const content: RefObject<HTMLElement | null> = { current: null };
+
+function show(page: string, scope = 's1', userId: string | null = 'u1') {
+  act(() =>
+    root.render(
+      <main ref={(el) => void (content.current = el)}>
+        <PageKeepAlive page={page} userId={userId} scope={scope} content={content} render={(id) => <TestPage id={id} />} />
+      </main>,
+    ),
+  );
+}
+
+const slots = () => Array.from(host.querySelectorAll('[data-panel-slot]')).map((el) => el.getAttribute('data-panel-slot'));
+const cover = () => host.querySelector<HTMLElement>('[data-panel-cover]')!;
+const tick = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  clearSnapshots();
+  loading.clear();
+  mounts.clear();
+  vi.mocked(revalidateAll).mockClear();
+  host = document.createElement('div');
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.useRealTimers();
+});
+
+describe('kept pages', () => {
+  it('keeps the last eight of nine pages with their state, and only the shown one after a scope change', () => {
+    const pages = ['p1', 'p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'p8', 'p9'];
+    show('p1');
+    act(() => host.querySelector<HTMLButtonElement>('[data-testid="count-p1"]')!.click());
+    show('p2');
+    show('p1');
+    expect(host.querySelector('[data-testid="count-p1"]')!.textContent).toBe('1/1');
+    pages.slice(1).forEach((p) => show(p));
+    expect(slots()).toEqual(['p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'p8', 'p9']);
+    show('p1');
+    expect(host.querySelector('[data-testid="count-p1"]')!.textContent).toBe('0/2');
+    show('p5', 's2');
+    expect(slots()).toEqual(['p5']);
+  });
+
+  it('revalidates a page shown again only when a realtime event came while it was hidden', () => {
+    show('siparisler');
+    show('dashboard');
+    show('siparisler');
+    expect(revalidateAll).not.toHaveBeenCalled();
+    show('dashboard');
+    tick(5);
+    act(() => void window.dispatchEvent(new CustomEvent('socket:new-order', { detail: { id: 1 } })));
+    tick(5);
+    show('siparisler');
+    expect(revalidateAll).toHaveBeenCalledTimes(1);
+    show('dashboard');
+    expect(revalidateAll).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('snapshots of the shown page', () => {
+  const stored = (page: string, sig = '@default') => localStorage.getItem(`${SNAPSHOT_PREFIX}u1|s1|${page}|${sig}`);
+
+  it('saves a loaded page under its tab signature and "@default", never while it loads', () => {
+    loading.set('raporlar', true);
+    show('raporlar');
+    tick(10_000);
+    expect(stored('raporlar')).toBeNull();
+    loading.set('raporlar', false);
+    show('dashboard');
+    show('raporlar'); // shown again, still the first load's page object
+    tick(10_000);
+    show('kampanyalar');
+    tick(10_000);
+    expect(stored('kampanyalar')).toMatch(/^\d+\n<section><h2>kampanyalar<\/h2>/);
+    expect(stored('kampanyalar', '-')).toBe(stored('kampanyalar'));
+  });
+
+  it.each([
+    ['raporlar', true],
+    ['ayarlar', false],
+  ])('a stored snapshot covers the first, still loading visit of %s: %s', (page, covered) => {
+    localStorage.setItem(`${SNAPSHOT_PREFIX}u1|s1|${page}|@default`, '5\n<p class="old">eski</p><img src=x onerror="window.hit=1">');
+    loading.set(page, true);
+    show(page);
+    expect(cover().style.display).toBe(covered ? 'block' : 'none');
+    if (!covered) return;
+    expect(cover().innerHTML).toBe('<p class="old">eski</p><img src="x">');
+    expect((window as { hit?: number }).hit).toBeUndefined();
+  });
+
+  it('takes the cover away after 5 s of loading, or after two clean checks in a row', () => {
+    localStorage.setItem(`${SNAPSHOT_PREFIX}u1|s1|raporlar|@default`, '5\n<p>eski</p>');
+    loading.set('raporlar', true);
+    show('raporlar');
+    tick(4_900);
+    expect(cover().style.display).toBe('block');
+    tick(100);
+    expect(cover().style.display).toBe('none');
+    expect(cover().innerHTML).toBe('');
+
+    localStorage.setItem(`${SNAPSHOT_PREFIX}u1|s1|kampanyalar|@default`, '5\n<p>eski</p>');
+    loading.set('kampanyalar', true);
+    show('kampanyalar');
+    tick(1_000);
+    loading.set('kampanyalar', false);
+    show('kampanyalar');
+    tick(100);
+    expect(cover().style.display).toBe('block');
+    tick(100);
+    expect(cover().style.display).toBe('none');
+  });
+});
