@@ -41,7 +41,9 @@
 //   page -> relay  "__native__:call"    {id, cmd, args}   (cancelled by the relay
 //                                         when it takes the call)
 //   relay -> native postMessage('{"cmd":..., "args":{...}}'), answered with the
-//                                         value or an error message
+//                                         value's JSON text (parsed here, so that a
+//                                         record keeps its member order) or an
+//                                         error message
 //   relay -> page  "__native__:reply"   {id, ok: true, value} | {id, ok: false, error}
 //   native -> page "__native__:message" {kind: "channel", id, message}
 (function () {
@@ -83,7 +85,11 @@
           return native.postMessage(JSON.stringify({ cmd: call.cmd, args: call.args }));
         })
         .then(
-          function (value) { answer(true, value); },
+          function (text) {
+            var value = parse(text);
+            if (value === undefined) answer(false, "invalid answer from the native side");
+            else answer(true, value);
+          },
           function (err) {
             answer(false, err && typeof err.message === "string" ? err.message : String(err));
           });

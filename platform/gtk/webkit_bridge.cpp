@@ -72,8 +72,10 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   App& app = target->backend->app();
   inv.responder = Responder(app, inv.command, [pending](bool ok, const Json& answer) {
     if (ok) {
+      // The answer crosses as its JSON text, parsed by the relay: the
+      // engine's own value conversion would reorder a record's members.
       std::string json = ascii_json(answer);
-      JSCValue* result = jsc_value_new_from_json(answer_context(), json.c_str());
+      JSCValue* result = jsc_value_new_string(answer_context(), json.c_str());
       webkit_script_message_reply_return_value(pending->reply, result);
       g_object_unref(result);
     } else {

@@ -23,8 +23,9 @@ const element = (attrs) => ({ hasAttribute: (name) => attrs.includes(name) });
 
 // A page with the relay world, the page world and a scripted native side.
 // `answer(cmd, args)` returns a value, throws (an error message), or returns a
-// promise; every call is recorded.
-function makePage(answer = () => null, { relay = true } = {}) {
+// promise; every call is recorded. The native side answers with the value's
+// JSON text, or with what `answer` returned when `raw` is set.
+function makePage(answer = () => null, { relay = true, raw = false } = {}) {
   const document = new EventTarget();
   const calls = [];
   const relayWorld = vm.createContext({
@@ -40,6 +41,7 @@ function makePage(answer = () => null, { relay = true } = {}) {
             return new Promise((resolve, reject) => {
               Promise.resolve()
                 .then(() => answer(cmd, args))
+                .then((v) => (raw ? v : JSON.stringify(v === undefined ? null : v)))
                 .then(resolve, (message) => reject(new Error(message)));
             });
           },
@@ -64,6 +66,25 @@ test("invoke resolves with the native answer and sends args as an object", async
   assert.deepEqual(plain(await page.api.invoke("echo", { a: [1, "ü"] })), { cmd: "echo", args: { a: [1, "ü"] } });
   assert.deepEqual(plain(await page.api.invoke("bare")), { cmd: "bare", args: {} });
   assert.equal(await makePage(() => undefined).api.invoke("nothing"), null);
+});
+
+test("an answer keeps its members in the order the native side wrote them", async () => {
+  const page = makePage(() => '{"zeta":1,"alpha":{"yak":[{"b":1,"a":2}],"bee":null},"mid":"\\u00e7"}', {
+    raw: true,
+  });
+  const value = await page.api.invoke("record");
+  assert.deepEqual(Object.keys(value), ["zeta", "alpha", "mid"]);
+  assert.deepEqual(Object.keys(value.alpha), ["yak", "bee"]);
+  assert.deepEqual(Object.keys(value.alpha.yak[0]), ["b", "a"]);
+  assert.equal(value.mid, "ç");
+  assert.equal(await makePage(() => '"1.0.21"', { raw: true }).api.invoke("text"), "1.0.21");
+});
+
+test("an answer that is not JSON text rejects instead of resolving", async () => {
+  for (const bad of ["{broken", "", 5, undefined]) {
+    const page = makePage(() => bad, { raw: true });
+    await assert.rejects(page.api.invoke("x"), (e) => e === "invalid answer from the native side", String(bad));
+  }
 });
 
 test("a native refusal rejects with the error text itself", async () => {
