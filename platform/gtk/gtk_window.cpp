@@ -1,5 +1,6 @@
 // One GtkWindow holding one WebKitWebView: window options, window events,
 // the navigation guard, permission requests and the context menu.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,35 @@ namespace platform::gtk {
 namespace {
 
 constexpr const char* kResizeEvent = "native://resize";
+
+// X11 has no taskbar overlay: the badge is drawn over the bottom-right corner
+// of the window icon, which taskbars and window switchers show. The icon is
+// drawn at least this large so that the badge stays readable.
+constexpr int kBadgedIconSize = 32;
+
+// The window icon with `badge` over its corner (new reference), or null when
+// the badge cannot be made into an image.
+GdkPixbuf* badged_icon(GdkPixbuf* plain, const Image& badge) {
+  GdkPixbuf* mark = pixbuf_from_image(badge);
+  if (!mark) return nullptr;
+  int size = kBadgedIconSize;
+  if (plain) size = std::max({size, gdk_pixbuf_get_width(plain), gdk_pixbuf_get_height(plain)});
+  GdkPixbuf* out = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
+  if (!out) {
+    g_object_unref(mark);
+    return nullptr;
+  }
+  gdk_pixbuf_fill(out, 0);
+  auto draw = [out](GdkPixbuf* src, int x, int y, int side) {
+    gdk_pixbuf_composite(src, out, x, y, side, side, x, y, double(side) / gdk_pixbuf_get_width(src),
+                         double(side) / gdk_pixbuf_get_height(src), GDK_INTERP_BILINEAR, 255);
+  };
+  if (plain) draw(plain, 0, 0, size);
+  const int side = size / 2;  // as large as a taskbar overlay over its button icon
+  draw(mark, size - side, size - side, side);
+  g_object_unref(mark);
+  return out;
+}
 
 class WebWindow final : public NativeWindow {
  public:
@@ -38,7 +68,7 @@ class WebWindow final : public NativeWindow {
   void set_title(const std::string& title) override { gtk_window_set_title(win(), title.c_str()); }
   void set_always_on_top(bool on) override { gtk_window_set_keep_above(win(), on); }
   void set_theme(std::optional<Theme> theme) override;
-  void set_overlay_icon(std::optional<Image> icon) override { overlay_icon_ = std::move(icon); }
+  void set_overlay_icon(std::optional<Image> icon) override;
   Result<void> set_background_color(Rgba color) override;
   Result<void> set_webview_background_color(Rgba color) override;
   Result<void> set_zoom(double factor) override;
@@ -100,7 +130,7 @@ class WebWindow final : public NativeWindow {
   bool destroyed_ = false;
   bool context_menu_enabled_ = true;
   PermissionHandler permission_handler_;
-  std::optional<Image> overlay_icon_;  // no taskbar overlay on X11; kept only
+  GdkPixbuf* plain_icon_ = nullptr;  // the window's own icon, shown without a badge
   GtkCssProvider* background_css_ = nullptr;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;
@@ -129,10 +159,8 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
     gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   if (o.icon) {
-    if (GdkPixbuf* icon = pixbuf_from_image(*o.icon)) {
-      gtk_window_set_icon(w, icon);
-      g_object_unref(icon);
-    }
+    plain_icon_ = pixbuf_from_image(*o.icon);
+    if (plain_icon_) gtk_window_set_icon(w, plain_icon_);
   }
   if (o.transparent) {
     GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_));
@@ -187,8 +215,10 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
   if (o.fullscreen) gtk_window_fullscreen(w);
   if (!o.url.empty()) navigate(o.url);
   gtk_widget_show(GTK_WIDGET(view_));
+  // Kept for every later map too: a window made without focus never takes
+  // it by being shown, though the user can still click into it.
+  gtk_window_set_focus_on_map(w, o.focused);
   if (o.visible) {
-    gtk_window_set_focus_on_map(w, o.focused);
     gtk_widget_show(window_);
     if (o.focused) gtk_window_present(w);
   }
@@ -196,6 +226,7 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
 
 WebWindow::~WebWindow() {
   if (background_css_) g_object_unref(background_css_);
+  if (plain_icon_) g_object_unref(plain_icon_);
   if (destroyed_) return;
   destroyed_ = true;
   disconnect();
@@ -235,6 +266,18 @@ void WebWindow::destroy() {
   disconnect();
   gtk_widget_destroy(window_);
   backend_.app().window_destroyed(label_);  // frees this object later
+}
+
+void WebWindow::set_overlay_icon(std::optional<Image> badge) {
+  if (destroyed_) return;
+  if (!badge) {
+    gtk_window_set_icon(win(), plain_icon_);
+    return;
+  }
+  GdkPixbuf* composed = badged_icon(plain_icon_, *badge);
+  if (!composed) return;  // an image we cannot show leaves the icon as it was
+  gtk_window_set_icon(win(), composed);
+  g_object_unref(composed);
 }
 
 void WebWindow::start_dragging() {
@@ -406,9 +449,15 @@ gboolean WebWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* reque
   return TRUE;
 }
 
-void WebWindow::on_view_close(WebKitWebView*, gpointer self) {
-  // A WebDriver session closing its browsing context.
-  static_cast<WebWindow*>(self)->destroy();
+void WebWindow::on_view_close(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // A page's own window.close() asks like any other close. Under automation
+  // the same signal is how a WebDriver session closes its browsing context.
+  if (self->backend_.options().automation) {
+    self->destroy();
+  } else {
+    self->close();
+  }
 }
 
 }  // namespace
