@@ -43,6 +43,33 @@ TEST(Lifecycle, closing_main_hides_it_until_the_program_quits) {
   EXPECT_EQ(s.t.app().get_window("main"), nullptr);
 }
 
+TEST(Lifecycle, closing_main_minimises_it_when_no_tray_host_shows_the_icon) {
+  struct Case {
+    const char* name;
+    bool embedded;
+    bool hidden;  // otherwise minimised and still visible
+  };
+  for (const Case c :
+       {Case{"icon shown by a host", true, true}, Case{"icon without a host", false, false}}) {
+    Shell s;
+    auto* tray = s.t.backend().tray();
+    ASSERT_NE(tray, nullptr);
+    tray->embedded = c.embedded;
+    EXPECT_TRUE(s.t.backend().request_close("main")) << c.name;
+    const auto* main = s.t.backend().window("main");
+    ASSERT_NE(main, nullptr) << c.name;
+    EXPECT_EQ(main->visible, !c.hidden) << c.name;
+    EXPECT_EQ(main->minimized, !c.hidden) << c.name;
+    // A host may come or go while the program runs: each close asks anew.
+    tray->embedded = !c.embedded;
+    s.t.app().get_window("main")->show();
+    s.t.app().get_window("main")->unminimize();
+    EXPECT_TRUE(s.t.backend().request_close("main")) << c.name;
+    EXPECT_EQ(main->visible, c.hidden) << c.name;
+    EXPECT_EQ(main->minimized, c.hidden) << c.name;
+  }
+}
+
 TEST(Lifecycle, theme_reaches_every_window_and_a_missing_menu_facility_is_skipped) {
   Shell s;
   ASSERT_TRUE(

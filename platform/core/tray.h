@@ -44,6 +44,9 @@ class NativeTray {
   virtual Result<void> set_item_enabled(const std::string& id, bool enabled) = 0;
   virtual Result<void> set_tooltip(const std::string& tooltip) = 0;
   virtual Result<void> set_icon(const Image& icon) = 0;
+  // Whether a notification-area host shows the icon now. Without one the
+  // user cannot reach the program through it.
+  virtual bool is_embedded() const = 0;
 };
 
 }  // namespace platform

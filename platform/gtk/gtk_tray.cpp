@@ -29,6 +29,7 @@ class StatusIconTray final : public NativeTray {
   Result<void> set_item_enabled(const std::string& id, bool enabled) override;
   Result<void> set_tooltip(const std::string& tooltip) override;
   Result<void> set_icon(const Image& icon) override;
+  bool is_embedded() const override { return gtk_status_icon_is_embedded(icon_); }
 
  private:
   Entry* find(const std::string& id);

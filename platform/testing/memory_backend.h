@@ -108,6 +108,7 @@ class MemoryWindow : public NativeWindow {
 struct MemoryTrayRecord {
   TraySpec spec;
   TrayHandlers handlers;
+  bool embedded = true;  // a tray host shows the icon
 };
 
 class MemoryTray : public NativeTray {
@@ -118,6 +119,7 @@ class MemoryTray : public NativeTray {
   Result<void> set_item_enabled(const std::string& id, bool enabled) override;
   Result<void> set_tooltip(const std::string& tooltip) override;
   Result<void> set_icon(const Image& icon) override;
+  bool is_embedded() const override { return r_->embedded; }
 
  private:
   MenuItem* find(const std::string& id);

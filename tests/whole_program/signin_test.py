@@ -5,75 +5,17 @@ the fake service on 127.0.0.1:443, under Xvfb with a window manager.
 usage: signin_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
-import fcntl
-import json
 import os
 import shutil
-import ssl
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
-from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, screenshot, wait_until
+from harness import (SKIP, FakeService, Session, check, click, hermetic_env, invoke, missing_tools,
+                     present, screenshot, type_into, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
-LOCK = os.path.join(tempfile.gettempdir(), "movark-fake-service-443.lock")
-
-
-class FakeService:
-    """The fake service on the port the test build's API address names."""
-
-    def __init__(self, server, fixtures, downloads=None):
-        self.server, self.fixtures, self.downloads = server, fixtures, downloads
-        self.ctx = ssl.create_default_context(cafile=os.path.join(fixtures, "ca.pem"))
-
-    def __enter__(self):
-        self.lock = open(LOCK, "w")
-        fcntl.flock(self.lock, fcntl.LOCK_EX)  # one test on port 443 at a time
-        self.proc = subprocess.Popen(
-            ["node", self.server, "--cert", os.path.join(self.fixtures, "server.pem"),
-             "--key", os.path.join(self.fixtures, "server.key"), "--port", "443"]
-            + (["--downloads", self.downloads] if self.downloads else []),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        line = self.proc.stdout.readline()
-        if "listening" not in line:
-            err = self.proc.stderr.read()
-            self.proc.kill()
-            self.lock.close()
-            raise OSError(f"fake service did not start: {line}{err}")
-        return self
-
-    def log(self):
-        with urllib.request.urlopen("https://localhost/__test/log", context=self.ctx, timeout=5) as r:
-            return json.loads(r.read())
-
-    def count(self, path):
-        return sum(1 for r in self.log() if r["path"] == path)
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(5)
-        self.lock.close()
-        return False
-
-
-def find(d, css):
-    el = d.s("POST", "/element", {"using": "css selector", "value": css})
-    return next(iter(el.values()))
-
-
-def present(d, css):
-    return d.eval(f"document.querySelector({json.dumps(css)}) !== null")
-
-
-def click(d, css):
-    d.s("POST", f"/element/{find(d, css)}/click", {})
-
-
-def type_into(d, css, text):
-    d.s("POST", f"/element/{find(d, css)}/value", {"text": text})
 
 
 def auth_bin(tmp):
@@ -151,9 +93,10 @@ def first_run(s, svc, shots):
     wait_until("the window restored", lambda: "MAXIMIZED_VERT" not in window_props(win), 10)
 
     print("ok - the window restored from maximised", flush=True)
+    # No tray host shows the icon here, so closing minimises rather than hides.
     d.eval("document.querySelector('[data-testid=\"window-close\"]').click()")
-    wait_until("the window hidden", lambda: main_window() is None, 10)
-    check("the program keeps running with the window hidden", invoke(d, "app_version"),
+    wait_until("the window minimised", lambda: "Iconic" in window_props(win), 10)
+    check("the program keeps running with the window closed", invoke(d, "app_version"),
           {"ok": True, "value": "1.0.21"})
 
 

@@ -10,7 +10,14 @@ void on_main_window_event(platform::Window& window, const platform::WindowEvent&
   // Registered at start-up, before any window exists.
   if (lifecycle && lifecycle->quitting.load()) return;
   event.close->prevent();
-  window.hide();
+  // Hidden, the window comes back through the tray icon. When no tray host
+  // shows the icon, that way is closed, so the window is only minimised.
+  const platform::NativeTray* tray = window.app().tray();
+  if (tray && tray->is_embedded()) {
+    window.hide();
+  } else {
+    window.minimize();
+  }
 }
 
 int menu_mode_for(platform::Theme theme) {

@@ -15,7 +15,8 @@ struct AppLifecycle {
 };
 
 // The main window's event handler: a close request hides the window unless
-// the program is quitting; every other event is ignored. UI thread.
+// the program is quitting (minimises it when no tray host shows the icon);
+// every other event is ignored. UI thread.
 void on_main_window_event(platform::Window& window, const platform::WindowEvent& event);
 
 // The menu mode the native menus take for a theme (light 3, dark 2).
