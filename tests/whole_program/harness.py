@@ -1,13 +1,18 @@
-"""Shared pieces of the whole-program tests and the start-up benchmark: a
-private Xvfb display, a WebKitWebDriver session on a program started with
---automation, and small checks.
+"""Shared pieces of the whole-program tests, the backend demo's test and the
+start-up benchmark: a private Xvfb display, a WebKitWebDriver session on a
+program started with --automation, page and X11 helpers, the fake service,
+and small checks.
 
 Nothing here knows the program under test; callers pass its path and args.
 """
+import ctypes
+import ctypes.util
+import fcntl
 import json
 import os
 import shutil
 import socket
+import ssl
 import subprocess
 import tempfile
 import time
@@ -185,3 +190,148 @@ def screenshot(env, path):
     out = subprocess.run(["identify", "-format", "%k", path], env=env, capture_output=True,
                          text=True, check=True).stdout
     return int(out)
+
+
+# ---- page helpers (WebDriver)
+
+def find(d, css):
+    el = d.s("POST", "/element", {"using": "css selector", "value": css})
+    return next(iter(el.values()))
+
+
+def present(d, css):
+    return d.eval(f"document.querySelector({json.dumps(css)}) !== null")
+
+
+def click(d, css):
+    d.s("POST", f"/element/{find(d, css)}/click", {})
+
+
+def type_into(d, css, text):
+    d.s("POST", f"/element/{find(d, css)}/value", {"text": text})
+
+
+# ---- the fake service
+
+FAKE_SERVICE_LOCK = os.path.join(tempfile.gettempdir(), "movark-fake-service-443.lock")
+
+
+class FakeService:
+    """The fake service (tests/fake-service) on the port the test build's
+    service addresses name, 443. Only one runs at a time on the machine."""
+
+    def __init__(self, server, fixtures, downloads=None):
+        self.server, self.fixtures, self.downloads = server, fixtures, downloads
+        self.ctx = ssl.create_default_context(cafile=os.path.join(fixtures, "ca.pem"))
+
+    def __enter__(self):
+        self.lock = open(FAKE_SERVICE_LOCK, "w")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)  # one test on port 443 at a time
+        self.proc = subprocess.Popen(
+            ["node", self.server, "--cert", os.path.join(self.fixtures, "server.pem"),
+             "--key", os.path.join(self.fixtures, "server.key"), "--port", "443"]
+            + (["--downloads", self.downloads] if self.downloads else []),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        if "listening" not in line:
+            err = self.proc.stderr.read()
+            self.proc.kill()
+            self.lock.close()
+            raise OSError(f"fake service did not start: {line}{err}")
+        return self
+
+    def log(self):
+        with urllib.request.urlopen("https://localhost/__test/log", context=self.ctx, timeout=5) as r:
+            return json.loads(r.read())
+
+    def count(self, path):
+        return sum(1 for r in self.log() if r["path"] == path)
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(5)
+        self.lock.close()
+        return False
+
+
+# ---- X11 (through Xlib, as a window manager or a taskbar sees a window)
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.c_void_p]
+    xlib.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_void_p)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XFlush.argtypes = xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+class _Display:
+    def __init__(self, env):
+        self.xlib = _xlib()
+        self.dpy = self.xlib.XOpenDisplay(env["DISPLAY"].encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open " + env["DISPLAY"])
+
+    def atom(self, name):
+        return self.xlib.XInternAtom(self.dpy, name.encode(), 0)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.xlib.XCloseDisplay(self.dpy)
+        return False
+
+
+def request_close(env, window):
+    """Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
+    with _Display(env) as x:
+        ev = _Event()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = int(window, 0) if isinstance(window, str) else int(window)
+        ev.xclient.message_type = x.atom("WM_PROTOCOLS")
+        ev.xclient.format = 32
+        ev.xclient.data[0] = x.atom("WM_DELETE_WINDOW")
+        x.xlib.XSendEvent(x.dpy, ev.xclient.window, 0, 0, ctypes.byref(ev))
+        x.xlib.XFlush(x.dpy)
+
+
+def cardinal_property(env, window, name):
+    """A window's 32-bit property (such as _NET_WM_ICON) as a list of numbers;
+    None when the window does not have it."""
+    with _Display(env) as x:
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        items, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        status = x.xlib.XGetWindowProperty(
+            x.dpy, int(window, 0) if isinstance(window, str) else int(window), x.atom(name), 0,
+            1 << 24, 0, 0, ctypes.byref(actual_type), ctypes.byref(actual_format),
+            ctypes.byref(items), ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data.value:
+            return None
+        try:
+            if actual_format.value != 32:
+                return None
+            # Xlib hands 32-bit items over as C longs.
+            return list((ctypes.c_ulong * items.value).from_address(data.value))
+        finally:
+            x.xlib.XFree(data)

@@ -10,8 +10,6 @@ that moving the widget is saved once, 400 ms after the last move, and that
 after quitting from the tray the next start reopens the widget where it was
 left. Exits 77 (skipped) when a tool is missing.
 """
-import ctypes
-import ctypes.util
 import json
 import os
 import re
@@ -21,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from harness import SKIP, check, hermetic_env, missing_tools, start_xvfb, stop, wait_until
+from harness import SKIP, check, hermetic_env, missing_tools, request_close, start_xvfb, stop, wait_until
 
 SCREEN = (1920, 1080)  # the main window (1280 x 800, centred) leaves the top-left corner free
 WIDGET_SIZE = (300, 196)
@@ -96,41 +94,6 @@ def main_window(env, pid):
         if visible_windows(env, pid).get(wid, (0, 0, 0, 0))[2] >= MAIN_MIN_WIDTH:
             return wid
     return None
-
-
-def request_close(env, window):
-    """Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.c_void_p]
-    xlib.XFlush.argtypes = xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = xlib.XOpenDisplay(env["DISPLAY"].encode())
-    if not dpy:
-        raise RuntimeError("cannot open " + env["DISPLAY"])
-    try:
-        ev = Event()
-        ev.xclient.type = 33  # ClientMessage
-        ev.xclient.window = int(window)
-        ev.xclient.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-        ev.xclient.format = 32
-        ev.xclient.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        xlib.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(ev))
-        xlib.XFlush(dpy)
-    finally:
-        xlib.XCloseDisplay(dpy)
 
 
 def choose_from_tray(env, pid, icon, item):

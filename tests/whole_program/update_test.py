@@ -18,8 +18,7 @@ import sys
 import tempfile
 
 from downloads import DownloadArea, stand_in_package
-from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, wait_until
-from signin_test import FakeService, present
+from harness import SKIP, FakeService, Session, check, hermetic_env, invoke, missing_tools, present, wait_until
 
 MAIN_URL = "zozavaza://localhost/index.html"
 MARK = '<meta name="movark-ui-patch" content="test"/>'

@@ -13,8 +13,9 @@ import sys
 import tempfile
 import time
 
-from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, screenshot, wait_until
-from signin_test import FakeService, click, present, ready, type_into
+from harness import (SKIP, FakeService, Session, check, click, hermetic_env, invoke, missing_tools, present,
+                     screenshot, type_into, wait_until)
+from signin_test import ready
 
 
 def handles(d):

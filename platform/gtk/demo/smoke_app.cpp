@@ -1,6 +1,7 @@
 // A small program on the real backend for the whole-program smoke test: one
 // window showing a page of its own scheme, a few commands, a channel and an
-// event sent from the native side.
+// event sent from the native side. A close request hides the window, as the
+// desktop program does, and says so on stdout.
 //   smoke_app [--automation] [--data-root DIR]
 #include <cstring>
 #include <iostream>
@@ -15,14 +16,23 @@ namespace {
 using platform::Json;
 
 const char* kPage = R"(<!doctype html>
-<html><head><meta charset="utf-8"><title>smoke</title><script src="app.js"></script></head>
-<body><div id="bar" data-drag-region style="height:32px;background:#ddd">bar</div>
-<p id="status">loading</p><a id="out" href="https://example.invalid/blank" target="_blank">out</a></body></html>
+<html><head><meta charset="utf-8"><title>smoke</title><link rel="stylesheet" href="app.css">
+<script src="app.js"></script></head>
+<body><div id="bar" data-drag-region>bar</div>
+<p id="status">loading</p><a id="out" href="https://example.invalid/blank" target="_blank">out</a>
+<button id="close">close</button></body></html>
+)";
+
+// The policy allows no inline style.
+const char* kStyle = R"(
+#bar { height: 32px; background: #ddd; }
+#close { display: block; width: 100%; height: 240px; }
 )";
 
 const char* kScript = R"(
 window.addEventListener("DOMContentLoaded", function () {
   document.getElementById("status").textContent = window.__native__ ? "bridge ready" : "no bridge";
+  document.getElementById("close").addEventListener("click", function () { window.close(); });
 });
 )";
 
@@ -64,6 +74,8 @@ int main(int argc, char** argv) {
                                   return r.respond(file(kPage, "text/html"));
                                 if (req.path == "/app.js")
                                   return r.respond(file(kScript, "text/javascript"));
+                                if (req.path == "/app.css")
+                                  return r.respond(file(kStyle, "text/css"));
                                 platform::SchemeResponse missing;
                                 missing.status = 404;
                                 r.respond(missing);
@@ -84,7 +96,7 @@ int main(int argc, char** argv) {
   builder.invoke_handler([](platform::App& app, platform::Invoke& inv) {
     if (inv.command == "ping") {
       inv.responder.resolve(
-          Json{{"pong", inv.args}, {"url", inv.page_url}, {"window", inv.window_label}});
+          Json{{"window", inv.window_label}, {"url", inv.page_url}, {"pong", inv.args}});
     } else if (inv.command == "count") {
       auto channel = platform::Channel::parse_reference(inv.args.value("channel", Json()));
       int n = inv.args.value("n", 0);
@@ -130,6 +142,12 @@ int main(int argc, char** argv) {
     auto window = app.create_window(std::move(w));
     if (!window) return platform::make_error(window.error());
     platform::Window& win = **window;
+    win.on_window_event([](platform::Window& w, const platform::WindowEvent& e) {
+      if (e.kind != platform::WindowEventKind::CloseRequested || !e.close) return;
+      e.close->prevent();
+      w.hide();
+      std::cout << "close requested" << std::endl;
+    });
     (void)win.native().set_context_menu_enabled(false);
     (void)win.native().set_permission_handler([](platform::PermissionKind, const std::string& url) {
       return platform::is_own_origin(url, "smoke") ? platform::PermissionDecision::Allow

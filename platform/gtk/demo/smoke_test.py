@@ -1,95 +1,20 @@
-#!/usr/bin/env python3
-"""Whole-program smoke test of the GTK backend under Xvfb, driven by WebDriver.
+"""Whole-program smoke test of the GTK backend under Xvfb: driven by WebDriver,
+then as a user would (xdotool, no automation) for the page's own close.
 
 usage: smoke_test.py <smoke_app> [screenshot.png]
-Exits 77 (skipped) when Xvfb or WebKitWebDriver is missing.
+Exits 77 (skipped) when a tool is missing.
 """
 import json
 import os
-import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.error
-import urllib.request
 
-SKIP = 77
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Driver:
-    def __init__(self, port):
-        self.base = f"http://127.0.0.1:{port}"
-        self.session = None
-
-    def call(self, method, path, body=None, timeout=60):
-        data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(self.base + path, data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(req, timeout=timeout) as r:
-                return json.loads(r.read() or b"{}").get("value")
-        except urllib.error.HTTPError as e:
-            raise RuntimeError(f"{method} {path}: {e.code} {e.read()[:500]!r}") from None
-
-    def s(self, method, path, body=None, timeout=60):
-        return self.call(method, f"/session/{self.session}{path}", body, timeout)
-
-    def run(self, script):
-        """Runs an async script; `done` is its completion callback."""
-        wrapped = "const done = arguments[arguments.length - 1];\n" + script
-        return self.s("POST", "/execute/async", {"script": wrapped, "args": []})
-
-    def eval(self, expression):
-        return self.s("POST", "/execute/sync", {"script": "return " + expression, "args": []})
-
-
-def wait_until(what, probe, limit=20):
-    end = time.time() + limit
-    while time.time() < end:
-        try:
-            if probe():
-                return
-        except (RuntimeError, OSError):
-            pass
-        time.sleep(0.2)
-    raise AssertionError("timed out waiting for " + what)
-
-
-def check(name, got, want):
-    if got != want:
-        raise AssertionError(f"{name}: got {got!r}, want {want!r}")
-    print(f"ok - {name}")
-
-
-def start_xvfb(env):
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        display = f.readline().strip()
-    if not display:
-        proc.kill()
-        raise RuntimeError("Xvfb did not start")
-    env["DISPLAY"] = ":" + display
-    return proc
-
-
-INVOKE = """
-__native__.invoke(%s, %s).then(v => done({ok: true, value: v}), e => done({ok: false, error: e}));
-"""
-
-
-def invoke(d, cmd, args=None):
-    return d.run(INVOKE % (json.dumps(cmd), json.dumps(args or {})))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tests", "whole_program"))
+from harness import (SKIP, Session, check, hermetic_env, invoke, missing_tools, screenshot,  # noqa: E402
+                     start_xvfb, stop, wait_until)
 
 
 def scenario(d, env, shot):
@@ -101,6 +26,11 @@ def scenario(d, env, shot):
     out = invoke(d, "ping", {"x": [1, "ç"]})
     check("invoke resolves with the answer", out,
           {"ok": True, "value": {"pong": {"x": [1, "ç"]}, "url": url, "window": "main"}})
+
+    got = d.run('__native__.invoke("ping", {b: 1, a: {d: 2, c: 3}})'
+                '.then(v => done([Object.keys(v), Object.keys(v.pong), Object.keys(v.pong.a)]))')
+    check("an answer keeps the member order the native side wrote", got,
+          [["window", "url", "pong"], ["b", "a"], ["d", "c"]])
 
     check("a refused command rejects with the ACL text", invoke(d, "secret"),
           {"ok": False, "error": "Command secret not allowed by ACL"})
@@ -155,55 +85,70 @@ def scenario(d, env, shot):
           d.eval("!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.__native__)"
                  " && typeof window.__nativeRelayDeliver"), "undefined")
 
-    subprocess.run(["import", "-window", "root", shot], env=env, check=True, timeout=30)
-    check("screenshot written", os.path.getsize(shot) > 1000, True)
-    colours = subprocess.run(["identify", "-format", "%k", shot], env=env, capture_output=True,
-                             text=True, check=True).stdout
-    check("the screen shows more than a blank window", int(colours) > 4, True)
+    check("the screen shows more than a blank window", screenshot(env, shot) > 4, True)
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                          timeout=15).stdout.split()
+
+
+def map_state(env, win):
+    out = subprocess.run(["xwininfo", "-id", win], env=env, capture_output=True, text=True, timeout=15)
+    if out.returncode != 0:
+        return None  # the window is gone
+    return next((line.split(":")[1].strip() for line in out.stdout.splitlines()
+                 if "Map State:" in line), None)
+
+
+def page_close(app, tmp):
+    """The page's own window.close() asks to close; the program's handler hides the window."""
+    env = hermetic_env(os.path.join(tmp, "plain"))
+    out_path = os.path.join(tmp, "plain-stdout.txt")
+    procs = [start_xvfb(env)]
+    try:
+        with open(out_path, "w") as out:
+            procs.append(subprocess.Popen([app, "--data-root", os.path.join(tmp, "plain-data")], env=env,
+                                          stdout=out, stderr=subprocess.DEVNULL))
+        app_proc = procs[-1]
+        found = []
+        wait_until("the window", lambda: found.extend(xdotool(env, "search", "--onlyvisible", "--name",
+                                                              "^smoke$")) or found, 30)
+        win = found[0]
+
+        def closed():
+            if "close requested" in open(out_path).read():
+                return True
+            # Clicked until the page has loaded and its button answers.
+            xdotool(env, "mousemove", "--window", win, "120", "140", "click", "1")
+            return False
+        wait_until("the page's close", closed, 30, step=0.5)
+        wait_until("the window hidden", lambda: map_state(env, win) == "IsUnMapped", 10)
+        time.sleep(0.5)
+        check("the page's window.close() hides the window and keeps it", map_state(env, win), "IsUnMapped")
+        check("the program keeps running", app_proc.poll(), None)
+    finally:
+        stop(procs)
 
 
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
-    app = os.path.abspath(sys.argv[1])
-    if not shutil.which("Xvfb") or not shutil.which("WebKitWebDriver"):
-        print("SKIP: Xvfb or WebKitWebDriver missing")
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "xdotool", "xwininfo", "import", "identify")
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
         return SKIP
-    tmp = tempfile.mkdtemp(prefix="gtk-smoke-")
-    shot = sys.argv[2] if len(sys.argv) > 2 else os.path.join(tmp, "shot.png")
-    env = dict(os.environ, GDK_BACKEND="x11", WEBKIT_DISABLE_COMPOSITING_MODE="1",
-               XDG_DATA_HOME=os.path.join(tmp, "data"), XDG_CACHE_HOME=os.path.join(tmp, "cache"))
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    procs = []
-    d = None
-    try:
-        procs.append(start_xvfb(env))
-        port = free_port()
-        procs.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        d = Driver(port)
-        wait_until("the driver", lambda: d.call("GET", "/status", timeout=2) is not None, 20)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": app, "args": ["--automation", "--data-root", os.path.join(tmp, "appdata")]}}}}
-        d.session = d.call("POST", "/session", caps, timeout=60)["sessionId"]
-        d.s("POST", "/timeouts", {"script": 20000, "pageLoad": 5000})
-        scenario(d, env, shot)
-        print("PASS")
-        return 0
-    finally:
-        if d and d.session:
-            try:
-                d.s("DELETE", "", timeout=10)
-            except Exception:
-                pass
-        for p in reversed(procs):
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-        shutil.rmtree(tmp, ignore_errors=True) if len(sys.argv) <= 2 else None
+    app = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="gtk-smoke-") as tmp:
+        shot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(tmp, "shot.png")
+        with Session(app, args=["--data-root", os.path.join(tmp, "appdata")],
+                     env=hermetic_env(os.path.join(tmp, "wd")), tmp=tmp) as s:
+            s.driver.s("POST", "/timeouts", {"script": 20000, "pageLoad": 5000})
+            scenario(s.driver, s.env, shot)
+        page_close(app, tmp)
+    print("PASS")
+    return 0
 
 
 if __name__ == "__main__":
