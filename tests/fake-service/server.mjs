@@ -14,6 +14,8 @@ import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { bridgeRoute, createBridgeState } from './bridge.mjs';
+import { attachRealtime, createRealtimeState, realtimeRoute } from './realtime.mjs';
 
 const DEFAULT_ORIGINS = ['zozavaza://localhost'];
 
@@ -53,6 +55,8 @@ export function createState() {
         branches: [{ id: 'br1', name: 'Merkez', features: { delivery: true } }],
       },
     ],
+    realtime: createRealtimeState(),
+    bridge: createBridgeState(),
     summary: {
       businessName: 'Ayşe Kafe',
       counts: { pendingOrders: 3, todayAppointments: 2, unreadMessages: 1 },
@@ -98,6 +102,8 @@ function route(state, req, body, url) {
   const user = state.users.find((u) => u.id === userId);
   const path = url.pathname;
   const need = () => (user ? null : [401, { error: 'Oturum süresi doldu' }]);
+  const areaAnswer = realtimeRoute(state, req, url, user) ?? bridgeRoute(state, req, body, url, { issue, publicUser });
+  if (areaAnswer) return areaAnswer;
 
   if (req.method === 'POST' && path === '/api/auth/login') {
     if (state.loginFailure) return state.loginFailure;
@@ -236,6 +242,11 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       return;
     }
     const body = await readBody(req);
+    if (req.method === 'POST' && url.pathname.startsWith('/__test/realtime/')) {
+      const answer = (await realtime.route(url.pathname.slice('/__test/realtime/'.length), body)) ?? [404, { error: 'Bulunamadı' }];
+      res.writeHead(answer[0], { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(answer[1]));
+      return;
+    }
     state.log.push({ method: req.method, path: url.pathname, body, authorization: req.headers.authorization ?? null, client: req.headers['x-movark-client'] ?? null });
     const answer = route(state, req, body, url);
     if (answer === 'slow') {
@@ -246,10 +257,11 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
   });
+  const realtime = attachRealtime(server, state, allowed);
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => {
-      resolve({ server, state, port: server.address().port, close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }) });
+      resolve({ server, state, io: realtime.io, port: server.address().port, close: () => new Promise((r) => { realtime.io.close(); server.closeAllConnections(); server.close(r); }) });
     });
   });
 }
