@@ -1,7 +1,7 @@
 // Signing in through a "bridge" that another device completes: the page
 // polls the service until the browser or a signed-in phone hands over a
 // session, optionally after a 6-digit code shown on that device.
-import { clientHeaders } from './api';
+import { apiClient, clientHeaders, deviceInfo } from './api';
 import { isPanelRole } from './panel';
 import { sessionGeneration } from './session';
 import type { StoredUser } from './store';
@@ -261,4 +261,39 @@ export function waitForBridge(opts: BridgeWaitOptions): void {
     wait.pollTimer = setTimeout(() => void poll(), next);
   };
   void poll();
+}
+
+// ---- starting a bridge -----------------------------------------------------------
+
+export interface Bridge {
+  bridgeId: string;
+  pollSecret: string;
+  qrUrl: string | null;
+}
+
+function bridgeOf(data: unknown): Bridge {
+  const d = (data ?? {}) as { bridgeId?: unknown; pollSecret?: unknown; qrUrl?: unknown };
+  if (typeof d.bridgeId !== 'string' || !d.bridgeId || typeof d.pollSecret !== 'string' || !d.pollSecret) {
+    throw new Error('bad bridge answer');
+  }
+  return { bridgeId: d.bridgeId, pollSecret: d.pollSecret, qrUrl: typeof d.qrUrl === 'string' ? d.qrUrl : null };
+}
+
+/** A new bridge for the browser and phone sign-ins. */
+export async function initBridge(): Promise<Bridge> {
+  const device = await deviceInfo();
+  const res = await apiClient.post('/api/auth/desktop-bridge/init', { target: 'desktop', v: 2, ...device });
+  return bridgeOf(res.data);
+}
+
+/** The bridge of a sign-in offer scanned from another device. */
+export async function redeemDeviceLink(token: string): Promise<Bridge> {
+  const device = await deviceInfo();
+  const res = await apiClient.post('/api/auth/device-link/redeem', { t: token, target: 'desktop', ...device });
+  return bridgeOf(res.data);
+}
+
+/** The browser page that starts the browser sign-in of a bridge. */
+export function browserSignInUrl(apiBase: string, bridgeId: string): string {
+  return `${base(apiBase)}/auth/desktop-bridge?desktopBridge=1&bridgeId=${encodeURIComponent(bridgeId)}`;
 }

@@ -4,6 +4,9 @@ import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
 import { apiClient, apiErrorMessage, clientHeaders, deviceInfo } from '@/lib/api';
 import { openExternal } from '@/lib/navigation';
 import { isPanelRole, legalPageUrl } from '@/lib/panel';
+import BrowserSignIn from './BrowserSignIn';
+import CameraQrDialog from './CameraQrDialog';
+import PhoneQrDialog from './PhoneQrDialog';
 import { useStore, type StoredUser } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 
@@ -132,6 +135,7 @@ function LoginScreen({ go }: { go: (s: Screen) => void }) {
   const [submitted, setSubmitted] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  const [dialog, setDialog] = useState<'camera' | 'phone' | null>(null);
 
   const emailMissing = submitted && email.trim() === '';
   const passwordMissing = submitted && password === '';
@@ -209,14 +213,18 @@ function LoginScreen({ go }: { go: (s: Screen) => void }) {
         {t.loginPage.or}
         <span className="h-px flex-1 bg-border" />
       </div>
-      {/* The browser and QR sign-ins take these places. */}
-      <div className="space-y-2" data-slot="browser-sign-in">
-        <button type="button" className="btn-secondary w-full" disabled>
-          {t.loginPage.google}
-        </button>
-        <p className="text-xs text-muted-foreground">{t.loginPage.googleHint}</p>
-      </div>
-      <div className="mt-2 grid grid-cols-2 gap-2" data-slot="qr-sign-in" />
+      <BrowserSignIn disabled={busy}>
+        <div className="mt-2 grid grid-cols-2 gap-2" data-slot="qr-sign-in">
+          <button type="button" className="btn-secondary text-sm" disabled={busy} onClick={() => setDialog('camera')}>
+            {t.qrSignIn.cameraButton}
+          </button>
+          <button type="button" className="btn-secondary text-sm" disabled={busy} onClick={() => setDialog('phone')}>
+            {t.qrSignIn.phoneButton}
+          </button>
+        </div>
+      </BrowserSignIn>
+      <CameraQrDialog open={dialog === 'camera'} onClose={() => setDialog(null)} />
+      <PhoneQrDialog open={dialog === 'phone'} onClose={() => setDialog(null)} />
     </AuthCard>
   );
 }
