@@ -2,6 +2,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import ConnectionBanner from './ConnectionBanner';
 import ErrorBoundary from './ErrorBoundary';
 import FrameSettings from './FrameSettings';
+import RealtimeBridge, { ChatMessageNotifier } from './RealtimeBridge';
 import StartupSplash from './StartupSplash';
 import TextMenu from './TextMenu';
 import TitleBar from './TitleBar';
@@ -44,6 +45,8 @@ export default function AppFrame({ children }: { children: ReactNode }) {
       {hydrated && (
         <>
           <TraySync />
+          <RealtimeBridge />
+          <ChatMessageNotifier />
           <ToastViewer />
           <ZoomHandler />
         </>

@@ -1,0 +1,316 @@
+// The realtime connection, alerts, snapshots and the bridge sign-ins in
+// Chromium against the fake service and its socket.io server.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import https from 'node:https';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, beforeEach, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { createState, startFakeService } from '../fake-service/server.mjs';
+import { serveExport } from './static-server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const out = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
+
+let browser;
+let site;
+let service;
+let tmp;
+
+before(async () => {
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-rt-'));
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
+    '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
+  site = await serveExport(out);
+  service = await startFakeService({
+    cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
+    key: fs.readFileSync(path.join(tmp, 'key.pem')),
+    port: 0,
+    origins: [site.url],
+  });
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', '--autoplay-policy=no-user-gesture-required',
+      `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  await service?.close();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+beforeEach(async () => {
+  await fetchService('/__test/realtime/disconnect', { how: 'server' });
+  const fresh = createState();
+  for (const key of Object.keys(service.state)) delete service.state[key];
+  Object.assign(service.state, fresh);
+});
+
+/** A request to the fake service from the test (its certificate is throw-away). */
+function fetchService(p, body) {
+  return new Promise((resolve, reject) => {
+    const req = https.request(
+      { host: '127.0.0.1', port: service.port, path: p, method: body === undefined ? 'GET' : 'POST', rejectUnauthorized: false,
+        headers: { 'Content-Type': 'application/json' } },
+      (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (c) => (text += c));
+        res.on('end', () => resolve(text ? JSON.parse(text) : null));
+      },
+    );
+    req.on('error', reject);
+    req.end(body === undefined ? undefined : JSON.stringify(body));
+  });
+}
+
+// A recording stand-in for the desktop bridge, with the notification plug-in.
+function bridgeScript({ session }) {
+  window.__calls = [];
+  const answer = (cmd, args) => {
+    window.__calls.push({ cmd, args });
+    if (cmd === 'auth_get') return session;
+    if (cmd === 'auth_set' || cmd === 'auth_logout') return { ok: true };
+    if (cmd === 'app_version') return '1.0.21';
+    if (cmd === 'device_label') return 'TEST-PC';
+    if (cmd === 'shell_open_external') return { ok: true };
+    if (cmd === 'plugin:notification|is_permission_granted') return true;
+    return null;
+  };
+  window.__native__ = {
+    invoke: (cmd, args) => Promise.resolve(answer(cmd, args)),
+    listen: () => Promise.resolve(() => {}),
+    emit: () => Promise.resolve(),
+    emitTo: () => Promise.resolve(),
+    window: { onResized: () => Promise.resolve(() => {}) },
+    notification: {
+      isPermissionGranted: () => Promise.resolve(answer('plugin:notification|is_permission_granted')),
+      requestPermission: () => Promise.resolve(answer('plugin:notification|request_permission')),
+      sendNotification: (options) => Promise.resolve(answer('plugin:notification|notify', { options })),
+    },
+  };
+  window.__socketEvents = [];
+  window.addEventListener('socket:new-order', (e) => window.__socketEvents.push(e.detail));
+}
+
+function storedSession(userId = 'u1') {
+  const token = `acc-stored-${userId}`;
+  service.state.tokens.set(token, userId);
+  const { password: _p, ...user } = service.state.users.find((u) => u.id === userId);
+  return { user, token, canRefresh: true };
+}
+
+/** The page, failing the test on any request the fake service does not know. */
+async function openPanel({ session = null, context = null } = {}) {
+  context ??= await browser.newContext({ ignoreHTTPSErrors: true });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('response', async (res) => {
+    if (res.status() !== 404 || !res.url().startsWith('https://localhost/api/')) return;
+    const body = await res.json().catch(() => null);
+    if (body?.error === 'Bulunamadı') problems.push(`unknown request ${res.request().method()} ${res.url()}`);
+  });
+  await page.addInitScript(bridgeScript, { session });
+  await page.goto(`${site.url}/`);
+  await page.waitForSelector(session ? '[data-testid="panel"]' : '[data-testid="auth-card"]');
+  return { page, context, problems };
+}
+
+const calls = (page, cmd) => page.evaluate((c) => window.__calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+const requests = (p) => service.state.log.filter((r) => r.path === p);
+
+async function connected(page) {
+  await page.waitForFunction(async () => true);
+  for (let i = 0; i < 100; i++) {
+    const clients = await fetchService('/__test/realtime/clients', {});
+    if (clients.some((c) => c.rooms.includes('business:b1-uuid'))) return clients;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('the page never joined its business room');
+}
+
+const emit = (room, event, payload) => fetchService('/__test/realtime/emit', { room, event, payload });
+
+async function showPage(page, title) {
+  await page.getByRole('navigation').getByText(title, { exact: true }).first().click();
+  await page.waitForFunction((t) => document.title.startsWith(t), title);
+}
+
+describe('the realtime connection', () => {
+  it('passes events on as window events and revalidates a hidden page only after events', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    assert.equal(requests('/api/socket-token').length, 1);
+    await emit('business:b1-uuid', 'new-order', { id: 'o1' });
+    await page.waitForFunction(() => window.__socketEvents.length === 1);
+    assert.deepEqual(await page.evaluate(() => window.__socketEvents), [{ id: 'o1' }]);
+
+    await showPage(page, 'Siparişler');
+    await showPage(page, 'Dashboard');
+    const before = requests('/api/vendor/businesses').length;
+    await showPage(page, 'Siparişler');
+    await page.waitForTimeout(500);
+    assert.equal(requests('/api/vendor/businesses').length, before, 'no events: no request');
+    await showPage(page, 'Dashboard');
+    await emit('business:b1-uuid', 'new-order', { id: 'o2' });
+    await page.waitForFunction(() => window.__socketEvents.length === 2);
+    await showPage(page, 'Siparişler');
+    await page.waitForFunction((n) => n, null, { timeout: 100 }).catch(() => {});
+    for (let i = 0; i < 50 && requests('/api/vendor/businesses').length === before; i++) await page.waitForTimeout(100);
+    assert.ok(requests('/api/vendor/businesses').length > before, 'an event while hidden: revalidated');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it('asks the bridge for a system notification only while the window has no focus', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    await page.evaluate(() => (document.hasFocus = () => true));
+    await emit('business:b1-uuid', 'new-order', { id: 'o1' });
+    await page.waitForFunction(() => window.__socketEvents.length === 1);
+    await page.waitForTimeout(300);
+    assert.deepEqual(await calls(page, 'plugin:notification|notify'), []);
+    await page.evaluate(() => (document.hasFocus = () => false));
+    await emit('business:b1-uuid', 'new-order', { id: 'o2' });
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'plugin:notification|notify'));
+    assert.deepEqual(await calls(page, 'plugin:notification|notify'), [
+      { options: { title: 'Yeni sipariş', body: 'Panelde yeni bir sipariş var.' } },
+    ]);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it('signs out on a revocation and ignores one for a sign-out elsewhere', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    await fetchService('/__test/realtime/revoke', { userId: 'u1', reason: 'logout' });
+    await page.waitForTimeout(500);
+    assert.equal(await page.getByTestId('panel').count(), 1);
+    await fetchService('/__test/realtime/revoke', { userId: 'u1', reason: 'password-changed' });
+    await page.getByTestId('auth-card').waitFor();
+    await page.getByText('Bu cihazdaki oturumunuz kapatıldı. Lütfen tekrar giriş yapın.').waitFor();
+    assert.equal((await calls(page, 'auth_logout')).length, 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it('shows the banner while the connection is down and clears it when it is back, also after a server disconnect', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    const banner = page.getByTestId('connection-banner');
+    const lost = 'Bağlantı kesildi. Gösterilen veriler güncel olmayabilir.';
+    await fetchService('/__test/realtime/pause', {});
+    await banner.getByText(lost).waitFor();
+    await fetchService('/__test/realtime/resume', {});
+    await banner.getByText('Bağlantı geri geldi.').waitFor({ timeout: 40_000 });
+    await connected(page);
+    const tokens = requests('/api/socket-token').length;
+    await fetchService('/__test/realtime/disconnect', { how: 'server' });
+    await banner.getByText(lost).waitFor();
+    await banner.getByText('Bağlantı geri geldi.').waitFor({ timeout: 40_000 });
+    await connected(page);
+    assert.ok(requests('/api/socket-token').length > tokens, 'a fresh token after the server ended the connection');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe('snapshots', () => {
+  it('stores snapshots of pages but never of the settings and messages pages', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    for (const title of ['Siparişler', 'Mesajlar', 'Ayarlar', 'Dashboard']) {
+      await showPage(page, title);
+      await page.waitForTimeout(1_500);
+    }
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    await page.waitForFunction(() => Object.keys(localStorage).some((k) => k.includes('|siparisler|')));
+    const keys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('movark-panel-snap:v1:')));
+    assert.ok(keys.some((k) => k.endsWith('|siparisler|@default')), keys.join());
+    assert.ok(!keys.some((k) => k.includes('|mesajlar|') || k.includes('|ayarlar|')), keys.join());
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe('browser sign-in', () => {
+  async function startBrowserSignIn() {
+    const opened = await openPanel();
+    await opened.page.getByRole('button', { name: 'Google ile Giriş Yap' }).click();
+    await opened.page.getByTestId('browser-wait').waitFor();
+    return opened;
+  }
+
+  it('opens the browser page, takes the code step with a wrong code and signs in', async () => {
+    const { page, context, problems } = await startBrowserSignIn();
+    const [init] = requests('/api/auth/desktop-bridge/init');
+    assert.deepEqual(init.body, { target: 'desktop', v: 2, device: { label: 'TEST-PC' } });
+    const [{ bridgeId }] = await fetchService('/__test/bridge/list');
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'shell_open_external'));
+    assert.deepEqual(await calls(page, 'shell_open_external'), [
+      { url: `https://localhost/auth/desktop-bridge?desktopBridge=1&bridgeId=${bridgeId}` },
+    ]);
+    await fetchService('/__test/bridge/claim', { bridgeId, code: true });
+    const field = page.getByLabel('Telefondaki kodu girin');
+    await field.fill('1x1111');
+    assert.equal(await field.inputValue(), '11111');
+    assert.equal(await page.getByRole('button', { name: 'Devam' }).isDisabled(), true);
+    await field.fill('111111');
+    await page.getByRole('button', { name: 'Devam' }).click();
+    await page.getByText('Kod yanlış. 2 deneme hakkınız kaldı.').waitFor();
+    await field.fill('246810');
+    await page.getByRole('button', { name: 'Devam' }).click();
+    await page.getByTestId('panel').waitFor();
+    const [handed] = await calls(page, 'auth_set');
+    assert.equal(handed.payload.user.id, 'u1');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+
+  for (const [name, prepare, text] of [
+    ['an update demand (426)', () => fetchService('/__test/bridge/settings', { pollOverride: 426 }), 'Bu sürüm güvenli QR girişini desteklemiyor. Uygulamayı güncelleyin.'],
+    ['a customer account', () => fetchService('/__test/bridge/claim', { userId: 'u2' }), 'Bu uygulama yalnızca kolvu ve yönetici hesapları içindir.'],
+  ]) {
+    it(`shows the text for ${name} and stays signed out`, async () => {
+      const { page, context, problems } = await startBrowserSignIn();
+      await prepare();
+      await page.getByText(text).waitFor();
+      await page.getByRole('button', { name: 'Google ile Giriş Yap' }).waitFor();
+      assert.deepEqual(await calls(page, 'auth_set'), []);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+describe('the phone dialog', () => {
+  it('replaces an expired code without a click and never storms a broken poll', async () => {
+    const { page, context, problems } = await openPanel();
+    await page.getByRole('button', { name: 'QR ile giriş' }).click();
+    const dialog = page.getByTestId('phone-qr-dialog');
+    const qr = dialog.locator('[data-qr-value]');
+    await qr.waitFor();
+    const first = await qr.getAttribute('data-qr-value');
+    await fetchService('/__test/bridge/expire', {});
+    await page.waitForFunction((v) => {
+      const el = document.querySelector('[data-testid="phone-qr-dialog"] [data-qr-value]');
+      return el && el.getAttribute('data-qr-value') !== v;
+    }, first);
+    await fetchService('/__test/bridge/settings', { pollOverride: 410 });
+    const before = requests('/api/auth/desktop-bridge/init').length;
+    await page.waitForTimeout(3_000);
+    const made = requests('/api/auth/desktop-bridge/init').length - before;
+    assert.ok(made >= 1 && made <= 4, `${made} bridges in 3 s`);
+    await dialog.getByRole('button', { name: 'Kapat' }).click();
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
