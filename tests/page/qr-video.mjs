@@ -1,0 +1,28 @@
+// A video file for Chromium's fake camera that shows one QR code, so a page
+// test can scan it. The QR encoder is the one the web interface's drawing
+// library depends on.
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const renderer = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'renderer', 'package.json');
+const qrcode = createRequire(renderer)('qrcode-generator');
+
+/** Two frames of a YUV4MPEG2 video (the fake camera loops it): dark modules on white. */
+export function writeQrVideo(text, file, size = 480) {
+  const qr = qrcode(0, 'M');
+  qr.addData(text);
+  qr.make();
+  const n = qr.getModuleCount();
+  const scale = Math.floor((size * 0.8) / (n + 8));
+  const off = Math.floor((size - scale * n) / 2);
+  const y = Buffer.alloc(size * size, 235);
+  for (let r = 0; r < n; r++) for (let c = 0; c < n; c++) {
+    if (!qr.isDark(r, c)) continue;
+    for (let dy = 0; dy < scale; dy++) y.fill(16, (off + r * scale + dy) * size + off + c * scale, (off + r * scale + dy) * size + off + (c + 1) * scale);
+  }
+  const uv = Buffer.alloc((size / 2) * (size / 2) * 2, 128);
+  const frame = Buffer.concat([Buffer.from('FRAME\n'), y, uv]);
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`YUV4MPEG2 W${size} H${size} F10:1 Ip A1:1 C420jpeg\n`), frame, frame]));
+}

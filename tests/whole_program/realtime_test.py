@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Whole-program test of the realtime connection and page snapshots: the real
+movark_desktop test build against the fake service on 127.0.0.1:443 (HTTPS and
+socket.io with the test certificate), under Xvfb.
+
+usage: realtime_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
+Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.request
+
+from harness import SKIP, Session, check, hermetic_env, missing_tools, stop, wait_until
+from signin_test import click, present, ready, type_into
+
+try:
+    from harness import FakeService
+except ImportError:
+    from signin_test import FakeService
+
+LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
+SNAP_PREFIX = "movark-panel-snap:v1:"
+
+
+def realtime(svc, action, body=None):
+    req = urllib.request.Request(f"https://localhost/__test/realtime/{action}", method="POST",
+                                 data=json.dumps(body or {}).encode(), headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(req, context=svc.ctx, timeout=5) as r:
+        return json.loads(r.read())
+
+
+def on_websocket(svc):
+    return any(c["transport"] == "websocket" and any(r.startswith("business:") for r in c["rooms"])
+               for c in realtime(svc, "clients"))
+
+
+def banner_lost(d):
+    return d.eval("document.querySelector('[data-testid=\"connection-banner\"]').textContent") == LOST
+
+
+def snapshot_keys(d):
+    return d.eval(f"Object.keys(localStorage).filter((k) => k.startsWith({json.dumps(SNAP_PREFIX)})).sort()")
+
+
+def first_run(s, svc):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    wait_until("the sign-in screen", lambda: ready(d), 40)
+    type_into(d, 'input[type="email"]', "ayse@example.com")
+    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
+    click(d, 'button[type="submit"]')
+    wait_until("the signed-in frame", lambda: present(d, '[data-testid="panel"]'), 20)
+
+    wait_until("the connection upgraded to a WebSocket in the business room", lambda: on_websocket(svc), 30)
+    print("ok - the program connected over wss with the test certificate", flush=True)
+
+    realtime(svc, "pause")
+    wait_until("the lost-connection banner", lambda: banner_lost(d), 30)
+    print("ok - a stopped realtime server shows the connection as lost", flush=True)
+    realtime(svc, "resume")
+    wait_until("the connection back", lambda: on_websocket(svc) and not banner_lost(d), 60)
+    print("ok - the restarted realtime server brings the connection back", flush=True)
+
+    click(d, '[data-page="siparisler"]')
+    wait_until("a stored snapshot of the orders page",
+               lambda: any("|siparisler|" in k for k in snapshot_keys(d)), 20)
+    click(d, '[data-page="dashboard"]')
+    wait_until("the dashboard", lambda: present(d, '[data-page="dashboard"][aria-current="page"]'), 10)
+
+    # An order while the window is hidden reaches the session's notification service.
+    d.eval("document.querySelector('[data-testid=\"window-close\"]').click()")
+    wait_until("the page hidden", lambda: d.eval("document.hidden"), 10)
+    realtime(svc, "emit", {"room": "business:b1-uuid", "event": "new-order", "payload": {"id": "o1"}})
+    wait_until("the notification at the session bus", lambda: "Yeni sipariş" in s.notifications(), 20)
+    print("ok - an order while the window is hidden reached the notification service", flush=True)
+
+
+def second_run(s, svc):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    wait_until("the page after the restart", lambda: ready(d), 40)
+    wait_until("the restored session", lambda: present(d, '[data-testid="panel"]'), 10)
+    check("the snapshots survived the restart", any("|siparisler|" in k for k in snapshot_keys(d)), True)
+    click(d, '[data-testid="panel-header"] button.btn-secondary')
+    wait_until("the sign-in screen after signing out", lambda: present(d, '[data-testid="auth-card"]'), 10)
+    check("signing out removed every snapshot", snapshot_keys(d), [])
+
+
+class NotificationBus:
+    """A private session bus whose notification calls are recorded."""
+
+    def __init__(self, tmp, env):
+        self.address = f"unix:path={os.path.join(tmp, 'bus')}"
+        self.log = os.path.join(tmp, "notify.log")
+        self.env = env
+        self.procs = []
+
+    def __enter__(self):
+        self.procs.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={self.address}"],
+                                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_until("the session bus", lambda: os.path.exists(self.address.split("=", 1)[1]), 10)
+        self.procs.append(subprocess.Popen(
+            ["dbus-monitor", "--address", self.address,
+             "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"],
+            env=self.env, stdout=open(self.log, "w"), stderr=subprocess.DEVNULL))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        return self
+
+    def recorded(self):
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def __exit__(self, *exc):
+        stop(self.procs)
+        return False
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor")
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+    os.makedirs(shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="movark-realtime-")
+    try:
+        try:
+            svc = FakeService(server, fixtures).__enter__()
+        except OSError as e:
+            print(f"SKIP: {e}")
+            return SKIP
+        try:
+            env = hermetic_env(tmp)
+            with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True) as s:
+                s.notifications = bus.recorded
+                first_run(s, svc)
+            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+                second_run(s, svc)
+        finally:
+            svc.__exit__(None, None, None)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
