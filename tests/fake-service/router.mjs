@@ -1,0 +1,33 @@
+// Matches a request to a route: `{ method, path, handle }` where the path may
+// hold ":name" segments. A handler gets the request context and returns
+// [status, json], or a function that writes the answer itself. A path ending
+// in "*" matches every path under it.
+
+function compile(path) {
+  const names = [];
+  const rest = path.endsWith('*');
+  const source = (rest ? path.slice(0, -1) : path).replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/:(\w+)/g, (_, name) => {
+    names.push(name);
+    return '([^/]+)';
+  });
+  return { pattern: new RegExp(`^${source}${rest ? '.*' : ''}$`), names };
+}
+
+export function createRouter(routeLists) {
+  const routes = routeLists.flat().map((r) => ({ ...r, ...compile(r.path) }));
+  return function find(method, pathname) {
+    for (const r of routes) {
+      if (r.method !== method) continue;
+      const m = r.pattern.exec(pathname);
+      if (!m) continue;
+      const params = Object.fromEntries(r.names.map((n, i) => [n, decodeURIComponent(m[i + 1])]));
+      return { handle: r.handle, params };
+    }
+    return null;
+  };
+}
+
+/** 401 unless the request carries a token the service issued. */
+export function needUser(ctx) {
+  return ctx.user ? null : [401, { error: 'Oturum süresi doldu' }];
+}

@@ -1,0 +1,55 @@
+// The signed-in user's own requests: consent, notifications, language.
+import { needUser } from '../router.mjs';
+
+export default [
+  {
+    method: 'GET',
+    path: '/api/user/consent',
+    handle: (ctx) =>
+      needUser(ctx) ?? [200, { needsConsent: ctx.state.needsConsent && !ctx.state.consentGiven.has(ctx.user.id) }],
+  },
+  {
+    method: 'POST',
+    path: '/api/user/consent',
+    handle: (ctx) => {
+      const denied = needUser(ctx);
+      if (denied) return denied;
+      if (ctx.body?.acceptTerms !== true || ctx.body?.acceptPrivacy !== true) return [400, { error: 'Onay eksik' }];
+      ctx.state.consentGiven.add(ctx.user.id);
+      return [200, { ok: true }];
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/user/notifications',
+    handle: (ctx) => {
+      const denied = needUser(ctx);
+      if (denied) return denied;
+      const { notifications } = ctx.state;
+      const limit = Number(ctx.query.get('limit') ?? 20);
+      return [200, { notifications: notifications.slice(0, limit), unreadCount: notifications.filter((n) => !n.isRead).length }];
+    },
+  },
+  {
+    method: 'PUT',
+    path: '/api/user/notifications',
+    handle: (ctx) => {
+      const denied = needUser(ctx);
+      if (denied) return denied;
+      for (const n of ctx.state.notifications) {
+        if (ctx.body?.markAll === true || n.id === ctx.body?.notificationId) n.isRead = true;
+      }
+      return [200, { ok: true }];
+    },
+  },
+  {
+    method: 'PUT',
+    path: '/api/user/locale',
+    handle: (ctx) => {
+      const denied = needUser(ctx);
+      if (denied) return denied;
+      ctx.state.locales.push({ userId: ctx.user.id, locale: ctx.body?.locale });
+      return [200, { ok: true }];
+    },
+  },
+];
