@@ -2,71 +2,21 @@
 // the theme and language of the stored record, show the connection banner,
 // and zoom through the bridge when there is one.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { serveExport } from './static-server.mjs';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-// The export of the build under test (set by ctest), else the shared scratch folder.
-const out = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
-if (!fs.existsSync(path.join(out, 'index.html'))) {
-  throw new Error(`no web export at ${out}: build the project (or run "npm run build" in renderer/) first`);
-}
-
-let browser;
-let site;
-
-before(async () => {
-  site = await serveExport(out);
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run',
-    ],
-    // launch() always starts from a fresh, throw-away user-data directory.
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
-
-// A recording stand-in for the desktop bridge, installed before the page's scripts.
-function fakeBridgeScript({ zoomFails = false } = {}) {
-  window.__calls = [];
-  window.__native__ = {
-    invoke: (cmd, args) => {
-      window.__calls.push({ cmd, args });
-      if (cmd === 'app_set_zoom' && zoomFails) return Promise.reject(new Error('no zoom'));
-      if (cmd === 'app_version') return Promise.resolve('1.0.21');
-      return Promise.resolve(null);
-    },
-    listen: () => Promise.resolve(() => {}),
-    emit: () => Promise.resolve(),
-    emitTo: () => Promise.resolve(),
-  };
-}
+const h = pageHarness();
 
 async function openPage(route, { record, bridge } = {}) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
-  // With the bridge the update client asks the download area, which these tests do not serve.
-  page.on('console', (m) => m.type() === 'error' && !m.location().url.includes('/downloads/masaustu/') && problems.push(`console: ${m.text()}`));
-  if (record) {
-    await page.addInitScript((text) => localStorage.setItem('movark-desktop-store', text), JSON.stringify(record));
-  }
-  if (bridge) await page.addInitScript(fakeBridgeScript, bridge === true ? {} : bridge);
-  await page.goto(site.url + route);
+  const opened = await h.open({
+    route, record, bridge: Boolean(bridge), zoomFails: Boolean(bridge?.zoomFails), wait: false,
+    // With the bridge the update client asks the download area, where nothing is published.
+    consoleErrors: (e) => !e.url.includes('/downloads/masaustu/'),
+  });
+  const { page } = opened;
   await page.waitForFunction(() => document.getElementById('__next')?.children.length > 0);
   await page.waitForLoadState('networkidle');
-  return { page, context, problems };
+  return opened;
 }
 
 const rootState = (page) =>

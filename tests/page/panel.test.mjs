@@ -1,129 +1,16 @@
-// Sign-in and the signed-in frame in Chromium against the fake service. The
-// export's API host (whatever the build named) is mapped to the fake service,
-// so the page's requests are real HTTPS requests with CORS.
+// Sign-in and the signed-in frame in Chromium against the fake service.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { after, before, beforeEach, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { createState, startFakeService } from '../fake-service/server.mjs';
-import { serveExport } from './static-server.mjs';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-// The export of the build under test (set by ctest), else the shared scratch folder.
-const out = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
-
-let browser;
-let site;
-let service;
-let tmp;
-
-before(async () => {
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-page-'));
-  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
-    '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
-  site = await serveExport(out);
-  service = await startFakeService({
-    cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
-    key: fs.readFileSync(path.join(tmp, 'key.pem')),
-    port: 0,
-    origins: [site.url],
-  });
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run',
-      `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
-});
-
-beforeEach(() => {
-  // Each test starts from fresh service data on the same server.
-  const fresh = createState();
-  for (const key of Object.keys(service.state)) delete service.state[key];
-  Object.assign(service.state, fresh);
-});
-
-// A recording stand-in for the desktop bridge; `session` is what auth_get answers.
-function bridgeScript({ session }) {
-  window.__calls = [];
-  window.__listeners = {};
-  window.__fireNative = (event, payload) => (window.__listeners[event] ?? []).forEach((h) => h({ event, id: 1, payload }));
-  const record = (cmd) => () => {
-    window.__calls.push({ cmd, window: true });
-    return Promise.resolve(cmd === 'is_maximized' ? false : null);
-  };
-  window.__native__ = {
-    invoke: (cmd, args) => {
-      window.__calls.push({ cmd, args });
-      if (cmd === 'auth_get') return Promise.resolve(session);
-      if (cmd === 'auth_set' || cmd === 'auth_logout') return Promise.resolve({ ok: true });
-      if (cmd === 'app_version') return Promise.resolve('1.0.21');
-      if (cmd === 'device_label') return Promise.resolve('TEST-PC');
-      return Promise.resolve(null);
-    },
-    listen: (event, handler) => {
-      (window.__listeners[event] ??= []).push(handler);
-      return Promise.resolve(() => {
-        window.__listeners[event] = window.__listeners[event].filter((h) => h !== handler);
-      });
-    },
-    emit: () => Promise.resolve(),
-    emitTo: () => Promise.resolve(),
-    window: {
-      minimize: record('minimize'),
-      toggleMaximize: record('toggle_maximize'),
-      isMaximized: record('is_maximized'),
-      close: record('close'),
-      startDragging: record('start_dragging'),
-      onResized: () => Promise.resolve(() => {}),
-    },
-  };
-}
-
-/** A session the shell would hand back: a token the fake service knows. */
-function storedSession(userId = 'u1') {
-  const token = `acc-stored-${userId}`;
-  service.state.tokens.set(token, userId);
-  const user = service.state.users.find((u) => u.id === userId);
-  const { password: _p, ...rest } = user;
-  return { user: rest, token, canRefresh: true };
-}
-
-async function openPanel({ session = null, bridge = true } = {}) {
-  const context = await browser.newContext({ ignoreHTTPSErrors: true });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  if (bridge) await page.addInitScript(bridgeScript, { session });
-  await page.goto(`${site.url}/`);
-  await page.waitForSelector(session ? '[data-testid="panel"]' : '[data-testid="auth-card"]');
-  return { page, context, problems };
-}
-
-const calls = (page, cmd) => page.evaluate((c) => window.__calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
-const requests = (p) => service.state.log.filter((r) => r.path === p);
-
-async function signIn(page, email, password) {
-  const card = page.getByTestId('auth-card');
-  await card.getByLabel('E-posta').fill(email);
-  await card.locator('input[autocomplete="current-password"]').fill(password);
-  await card.getByRole('button', { name: 'Giriş Yap', exact: true }).click();
-}
+const h = pageHarness();
+const openPanel = ({ session = null } = {}) => h.open({ session });
+const { calls, requests, signIn } = h;
+const storedSession = (userId) => h.storedSession(userId);
 
 describe('sign-in', () => {
   it('signs a business account in with the e-mail trimmed and hands the session to the shell', async () => {
-    const { page, context, problems } = await openPanel();
+    const { page, problems } = await openPanel();
     assert.equal(await page.title(), 'Movark — Giriş');
     await signIn(page, '  ayse@example.com ', 'dogru-sifre');
     await page.getByTestId('panel').waitFor();
@@ -135,7 +22,6 @@ describe('sign-in', () => {
     assert.match(handed.payload.refreshToken, /^ref-u1-/);
     await page.waitForFunction(() => document.title === 'Dashboard · Movark');
     assert.deepEqual(problems, []);
-    await context.close();
   });
 
   const refusals = [
@@ -147,19 +33,18 @@ describe('sign-in', () => {
   ];
   for (const c of refusals) {
     it(`refuses ${c.name}`, async () => {
-      if (c.failWith) service.state.loginFailure = c.failWith;
-      const { page, context } = await openPanel();
+      if (c.failWith) h.state.loginFailure = c.failWith;
+      const { page } = await openPanel();
       await signIn(page, c.email, c.password);
       for (const text of c.texts) await page.getByText(text, { exact: true }).first().waitFor();
       assert.equal(requests('/api/auth/login').length, c.sent ? 1 : 0);
       assert.equal(await page.getByTestId('panel').count(), 0);
       assert.deepEqual(await calls(page, 'auth_set'), []);
-      await context.close();
     });
   }
 
   it('closes a refused account at the service with its refresh token, outside the panel session', async () => {
-    const { page, context } = await openPanel();
+    const { page } = await openPanel();
     await signIn(page, 'can@example.com', 'dogru-sifre');
     await page.getByText('Bu uygulama yalnızca kolvu ve yönetici hesapları içindir.').waitFor();
     const deadline = Date.now() + 3000;
@@ -167,43 +52,36 @@ describe('sign-in', () => {
     const [logout] = requests('/api/auth/logout');
     assert.match(logout.body.refreshToken, /^ref-u2-/);
     assert.equal(logout.authorization, null);
-    await context.close();
   });
 
   it('admits a customer with the extra role vendor', async () => {
-    service.state.users[1].extraRoles = ['vendor'];
-    const { page, context } = await openPanel();
+    h.state.users[1].extraRoles = ['vendor'];
+    const { page } = await openPanel();
     await signIn(page, 'can@example.com', 'dogru-sifre');
     await page.getByTestId('panel').waitFor();
-    await context.close();
   });
 
   it('restores the shell session without a sign-in request and signs out through the shell', async () => {
-    const { page, context } = await openPanel({ session: storedSession() });
+    const { page } = await openPanel({ session: storedSession() });
     assert.equal(requests('/api/auth/login').length, 0);
     await page.getByRole('button', { name: 'Çıkış Yap' }).click();
     await page.getByTestId('auth-card').waitFor();
     assert.equal((await calls(page, 'auth_logout')).length, 1);
-    await context.close();
   });
 
   it('ends the session when the service revokes the refresh: one sign-out, one toast', async () => {
-    service.state.revokedRefresh = new Set();
+    h.state.revokedRefresh = new Set();
     const session = storedSession();
-    service.state.tokens.delete(session.token); // the access token is already stale
-    const context = await browser.newContext({ ignoreHTTPSErrors: true });
-    const page = await context.newPage();
-    await page.addInitScript(bridgeScript, { session });
-    await page.addInitScript(() => {
+    h.state.tokens.delete(session.token); // the access token is already stale
+    const init = () => {
       const inner = window.__native__.invoke;
       window.__native__.invoke = (cmd, args) =>
         cmd === 'auth_refresh' ? Promise.resolve({ ok: false, reason: 'rejected', rejected: true }) : inner(cmd, args);
-    });
-    await page.goto(`${site.url}/`);
+    };
+    const { page } = await h.open({ session, init, wait: false });
     await page.getByText('Bu cihazdaki oturumunuz kapatıldı. Lütfen tekrar giriş yapın.').waitFor();
     await page.getByTestId('auth-card').waitFor();
     assert.equal((await calls(page, 'auth_logout')).length, 1);
-    await context.close();
   });
 });
 
@@ -226,9 +104,9 @@ describe('sidebar', () => {
   ];
   for (const c of cases) {
     it(`offers the entries of ${c.name}`, async () => {
-      service.state.businesses = [c.business];
-      if (c.global) service.state.globalSettings = c.global;
-      const { page, context } = await openPanel({ session: storedSession() });
+      h.state.businesses = [c.business];
+      if (c.global) h.state.globalSettings = c.global;
+      const { page } = await openPanel({ session: storedSession() });
       await page.waitForFunction(() => document.querySelector('[data-testid="business-select"]')?.value === 'b1');
       await page.locator('[data-page="dashboard"]').waitFor();
       // The entries settle once the global settings have answered as well.
@@ -238,17 +116,16 @@ describe('sidebar', () => {
       for (const id of ALWAYS) assert.ok(got.includes(id), `${id} missing in ${got}`);
       for (const id of c.has) assert.ok(got.includes(id), `${id} missing in ${got}`);
       for (const id of c.lacks) assert.ok(!got.includes(id), `${id} offered in ${got}`);
-      await context.close();
     });
   }
 
   it('shows the summary badges and follows a business switch with its first branch overlay', async () => {
-    service.state.businesses = [
+    h.state.businesses = [
       { id: 'b1', name: 'Kafe', businessType: 'cafe', features: { order: true }, modules: {}, branches: [{ id: 'k1', name: 'Merkez' }] },
       { id: 'b2', name: 'Kuaför', businessType: 'beauty', features: { order: false }, modules: {}, branches: [{ id: 's1', name: 'Şube 1', features: { appointment: true } }, { id: 's2', name: 'Şube 2', features: { appointment: false } }] },
     ];
-    service.state.summary.counts.pendingOrders = 120;
-    const { page, context } = await openPanel({ session: storedSession() });
+    h.state.summaryOverrides.b1 = { counts: { pendingOrders: 120 } };
+    const { page } = await openPanel({ session: storedSession() });
     await page.getByRole('button', { name: 'Siparişler, 120 bekleyen sipariş' }).waitFor();
     assert.equal(await page.locator('[data-page="siparisler"]').innerText(), 'Siparişler\n99+');
     await page.getByTestId('business-select').selectOption('b2');
@@ -257,7 +134,6 @@ describe('sidebar', () => {
     assert.equal(await page.locator('[data-page="siparisler"]').count(), 0);
     await page.getByTestId('branch-select').selectOption('s2');
     await page.locator('[data-page="randevular"]').waitFor({ state: 'detached' });
-    await context.close();
   });
 });
 
@@ -278,7 +154,7 @@ describe('unsaved changes', () => {
   const title = (page) => page.getByTestId('page-title').innerText();
 
   it('asks before leaving a dirty page; İptal keeps it, Geri Al reverts and leaves', async () => {
-    const { page, context } = await dirtyPanel();
+    const { page } = await dirtyPanel();
     await page.locator('[data-page="musteriler"]').click();
     await page.getByRole('alertdialog', { name: 'Kaydedilmemiş Değişiklikler' }).waitFor();
     await dialog(page).getByRole('button', { name: 'İptal' }).click();
@@ -287,22 +163,20 @@ describe('unsaved changes', () => {
     await dialog(page).getByRole('button', { name: 'Geri Al' }).click();
     await page.getByTestId('page-title').getByText('Müşteriler').waitFor();
     assert.equal(await page.evaluate(() => window.__reverts), 1);
-    await context.close();
   });
 
   it('asks before a tray navigation too, and saves before going on', async () => {
-    const { page, context } = await dirtyPanel();
+    const { page } = await dirtyPanel();
     await page.evaluate(() => window.__fireNative('desktop:navigate', 'siparisler'));
     await dialog(page).waitFor();
     assert.equal(await title(page), 'Dashboard');
     await dialog(page).getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
     await page.getByTestId('page-title').getByText('Siparişler').waitFor();
     assert.equal(await page.evaluate(() => window.__saves), 1);
-    await context.close();
   });
 
   it('Escape closes only the topmost layer', async () => {
-    const { page, context } = await dirtyPanel();
+    const { page } = await dirtyPanel();
     await page.getByTestId('notifications-button').click();
     await page.getByTestId('notifications-list').getByText('Yeni sipariş').waitFor();
     await page.evaluate(() => window.__fireNative('widget:navigate', 'randevular'));
@@ -312,7 +186,6 @@ describe('unsaved changes', () => {
     assert.equal(await page.getByTestId('notifications-list').isVisible(), true);
     await page.keyboard.press('Escape');
     await page.getByTestId('notifications-list').waitFor({ state: 'detached' });
-    await context.close();
   });
 });
 
@@ -335,7 +208,7 @@ describe('text menu', () => {
 
   for (const c of cases) {
     it(`offers the items for a ${c.name}`, async () => {
-      const { page, context } = await openPanel();
+      const { page } = await openPanel();
       await page.evaluate((html) => {
         const box = document.createElement('div');
         box.id = 'fixture';
@@ -367,12 +240,11 @@ describe('text menu', () => {
         await page.keyboard.press('Escape');
         await menu.waitFor({ state: 'detached' });
       }
-      await context.close();
     });
   }
 
   it('opens up and left near the bottom-right corner, inside the window', async () => {
-    const { page, context } = await openPanel();
+    const { page } = await openPanel();
     await page.evaluate(() => {
       const input = document.querySelector('input[type="email"]');
       input.focus();
@@ -384,13 +256,12 @@ describe('text menu', () => {
     const { w, h } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
     assert.ok(box.x >= 4 && box.x + box.width <= w - 1, JSON.stringify(box));
     assert.ok(box.y >= 4 && box.y + box.height <= h - 1, JSON.stringify(box));
-    await context.close();
   });
 });
 
 describe('title bar', () => {
   it('acts on the window through the bridge and names its buttons', async () => {
-    const { page, context } = await openPanel();
+    const { page } = await openPanel();
     const bar = page.getByRole('toolbar', { name: 'Movark' });
     assert.notEqual(await bar.getAttribute('data-drag-region'), null);
     await bar.getByRole('button', { name: 'Simge durumuna küçült' }).click();
@@ -398,6 +269,5 @@ describe('title bar', () => {
     await bar.getByRole('button', { name: 'Kapat' }).click();
     const ops = await page.evaluate(() => window.__calls.filter((c) => c.window).map((c) => c.cmd));
     assert.deepEqual(ops.filter((c) => c !== 'is_maximized'), ['minimize', 'toggle_maximize', 'close']);
-    await context.close();
   });
 });

@@ -1,0 +1,210 @@
+// The shared set-up of the page tests: Chromium (playwright-core on
+// /usr/bin/chromium), the static export served at its root, the fake service
+// with fresh data for every test, a recording stand-in for the desktop bridge,
+// a signed-in start, theme and language, and screenshots kept with the test
+// output. Every host the export names is mapped to the fake service, so the
+// page's requests are real HTTPS requests with CORS.
+//
+// A test fails when its page asked the service for something it does not
+// know: the page then depends on a request that no test has pinned.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, afterEach, before, beforeEach } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { createState, startFakeService } from '../fake-service/server.mjs';
+import { serveExport } from './static-server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+// The export of the build under test (set by ctest), else the shared scratch folder.
+export const OUT = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
+// Screenshots go beside the test output (set by ctest), else to a temporary folder.
+export const SHOTS = process.env.PAGE_SHOTS ?? path.join(os.tmpdir(), 'movark-page-shots');
+
+const STORE_KEY = 'movark-desktop-store';
+const STORE_VERSION = 3;
+
+/** A recording stand-in for the desktop bridge; `session` is what auth_get answers. */
+function bridgeScript({ session, zoomFails }) {
+  window.__calls = [];
+  window.__listeners = {};
+  window.__fireNative = (event, payload) => (window.__listeners[event] ?? []).forEach((h) => h({ event, id: 1, payload }));
+  const record = (cmd) => () => {
+    window.__calls.push({ cmd, window: true });
+    return Promise.resolve(cmd === 'is_maximized' ? false : null);
+  };
+  window.__native__ = {
+    invoke: (cmd, args) => {
+      window.__calls.push({ cmd, args });
+      if (cmd === 'auth_get') return Promise.resolve(session);
+      if (cmd === 'auth_set' || cmd === 'auth_logout') return Promise.resolve({ ok: true });
+      if (cmd === 'app_version') return Promise.resolve('1.0.21');
+      if (cmd === 'device_label') return Promise.resolve('TEST-PC');
+      if (cmd === 'app_set_zoom' && zoomFails) return Promise.reject(new Error('no zoom'));
+      return Promise.resolve(null);
+    },
+    listen: (event, handler) => {
+      (window.__listeners[event] ??= []).push(handler);
+      return Promise.resolve(() => {
+        window.__listeners[event] = window.__listeners[event].filter((h) => h !== handler);
+      });
+    },
+    emit: () => Promise.resolve(),
+    emitTo: () => Promise.resolve(),
+    window: {
+      minimize: record('minimize'),
+      toggleMaximize: record('toggle_maximize'),
+      isMaximized: record('is_maximized'),
+      close: record('close'),
+      startDragging: record('start_dragging'),
+      onResized: () => Promise.resolve(() => {}),
+    },
+  };
+}
+
+/**
+ * Registers the suite's hooks and returns the harness. Call it once at the top
+ * of a test file.
+ */
+export function pageHarness() {
+  const h = {
+    browser: null,
+    site: null,
+    service: null,
+    /** The fake service's data of the running test. */
+    get state() {
+      return h.service.state;
+    },
+  };
+  let tmp;
+  let contexts = [];
+
+  before(async () => {
+    if (!fs.existsSync(path.join(OUT, 'index.html'))) {
+      throw new Error(`no web export at ${OUT}: build the project (or run "npm run build" in renderer/) first`);
+    }
+    tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-page-'));
+    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
+      '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
+    h.site = await serveExport(OUT);
+    h.service = await startFakeService({
+      cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
+      key: fs.readFileSync(path.join(tmp, 'key.pem')),
+      port: 0,
+      origins: [h.site.url],
+    });
+    h.browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+        '--disable-component-update', '--no-first-run',
+        `--host-resolver-rules=MAP * 127.0.0.1:${h.service.port}, EXCLUDE 127.0.0.1`],
+    });
+  });
+
+  after(async () => {
+    await h.browser?.close();
+    await h.site?.close();
+    await h.service?.close();
+    if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+  });
+
+  beforeEach(() => {
+    h.service.reset(createState());
+  });
+
+  afterEach(async () => {
+    const open = contexts;
+    contexts = [];
+    await Promise.all(open.map((c) => c.close().catch(() => {})));
+    const unknown = h.state.unknownRequests;
+    assert.deepEqual(unknown, [], `the page asked the fake service for requests it does not know:\n${unknown.map((r) => `${r.method} ${r.path}`).join('\n')}`);
+  });
+
+  /** A session the shell would hand back: a token the fake service knows. */
+  h.storedSession = (userId = 'u1') => {
+    const token = `acc-stored-${userId}`;
+    h.state.tokens.set(token, userId);
+    const { password: _p, ...user } = h.state.users.find((u) => u.id === userId);
+    return { user, token, canRefresh: true };
+  };
+
+  /**
+   * Opens the export in a fresh browser context. `session`: the shell's stored
+   * session (signed in from the start); `bridge`: false for a plain browser;
+   * `record`: the stored page record; `theme` and `language` go into it;
+   * `init`: a script run after the bridge's, before the page's own;
+   * `consoleErrors`: which console errors count as problems (none when unset).
+   */
+  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport } = {}) => {
+    const context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
+    contexts.push(context);
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+    if (consoleErrors) {
+      page.on('console', (m) => {
+        if (m.type() === 'error' && consoleErrors({ text: m.text(), url: m.location().url })) problems.push(`console: ${m.text()}`);
+      });
+    }
+    let stored = record;
+    if (theme || language) {
+      stored = { version: STORE_VERSION, ...record, state: { ...record?.state, ...(theme ? { theme } : {}), ...(language ? { language } : {}) } };
+    }
+    if (stored) await page.addInitScript(([key, text]) => localStorage.setItem(key, text), [STORE_KEY, JSON.stringify(stored)]);
+    if (bridge) await page.addInitScript(bridgeScript, { session, zoomFails });
+    if (init) await page.addInitScript(init);
+    await page.goto(`${h.site.url}${route}`);
+    if (wait && route === '/') {
+      await page.waitForSelector(session && bridge ? '[data-testid="panel"]' : '[data-testid="auth-card"]');
+    }
+    return { page, context, problems };
+  };
+
+  /** Signed in from the start, on the given page of the panel. */
+  h.openPanel = async ({ userId = 'u1', page: pageId, ...opts } = {}) => {
+    const opened = await h.open({ session: h.storedSession(userId), ...opts });
+    if (pageId) await h.goTo(opened.page, pageId);
+    return opened;
+  };
+
+  /** Opens a panel page from its sidebar entry and waits until it is the shown one. */
+  h.goTo = async (page, pageId) => {
+    await page.locator(`[data-testid="sidebar-entries"] [data-page="${pageId}"]`).click();
+    await page.waitForFunction((id) => document.querySelector(`[data-page="${id}"][aria-current="page"]`) !== null, pageId);
+  };
+
+  h.signIn = async (page, email, password) => {
+    const card = page.getByTestId('auth-card');
+    await card.getByLabel('E-posta').fill(email);
+    await card.locator('input[autocomplete="current-password"]').fill(password);
+    await card.getByRole('button', { name: 'Giriş Yap', exact: true }).click();
+  };
+
+  /** The bridge calls of one command, their arguments in order. */
+  h.calls = (page, cmd) => page.evaluate((c) => window.__calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+
+  /** The service's records of the requests to one path. */
+  h.requests = (p) => h.state.log.filter((r) => r.path === p);
+
+  /** Waits (politely, without a tight deadline) until `probe` holds. */
+  h.until = async (probe, what = 'the condition', ms = 10_000) => {
+    const deadline = Date.now() + ms;
+    while (!(await probe())) {
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+      await new Promise((r) => setTimeout(r, 25));
+    }
+  };
+
+  /** Saves a screenshot beside the test output and returns its path. */
+  h.screenshot = async (page, name, options = {}) => {
+    fs.mkdirSync(SHOTS, { recursive: true });
+    const file = path.join(SHOTS, `${name}.png`);
+    await (options.element ?? page).screenshot({ path: file });
+    return file;
+  };
+
+  return h;
+}
