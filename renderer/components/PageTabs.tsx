@@ -326,12 +326,12 @@ export default function PageTabs({
             <button
               type="button"
               className="flex items-center gap-1.5 rounded-full border border-border bg-card px-3 py-1.5 text-sm"
-              aria-label={allTabsTitle ?? t.pageTabs.allTitle}
+              aria-label={allTabsTitle ?? t.common.allTabs}
               aria-expanded={menuOpen}
               onClick={() => setMenuOpen((v) => !v)}
             >
               <LayoutGrid size={14} aria-hidden />
-              {allTabsLabel ?? t.pageTabs.all}
+              {allTabsLabel ?? t.common.all}
             </button>
             {menuOpen && (
               <ul className="absolute right-0 top-10 z-50 max-h-80 w-56 overflow-y-auto rounded-md border border-border bg-popover p-1 text-popover-foreground shadow-lg" role="menu">

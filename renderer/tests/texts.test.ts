@@ -1,10 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { dictionaries, fill, textsFor } from '@/lib/i18n';
 
+// A function text stands for what it returns: its kind must agree across languages.
 function flatten(dict: object): Map<string, string> {
   const out = new Map<string, string>();
   for (const [section, texts] of Object.entries(dict)) {
-    for (const [key, text] of Object.entries(texts as object)) out.set(`${section}.${key}`, text as string);
+    for (const [key, text] of Object.entries(texts as object)) {
+      out.set(`${section}.${key}`, typeof text === 'function' ? `function/${text.length}` : (text as string));
+    }
   }
   return out;
 }

@@ -138,7 +138,7 @@ function Notifications() {
           </div>
           <div className="max-h-96 overflow-y-auto">
             {list.error ? (
-              <p className="p-4 text-sm text-destructive">{loadErrorText(list.error, t.panel.offline, t.panel.loadFailed)}</p>
+              <p className="p-4 text-sm text-destructive">{loadErrorText(list.error, t.common.connectionLost, t.common.loadFailed)}</p>
             ) : !list.data ? (
               <p className="p-4 text-sm text-muted-foreground">{t.ui.loading}</p>
             ) : rows.length === 0 ? (

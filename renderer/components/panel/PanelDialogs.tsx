@@ -75,7 +75,7 @@ export function ConsentDialog() {
   async function accept() {
     setError('');
     if (!terms || !privacy) {
-      setError(t.consent.required);
+      setError(t.legalConsent.required);
       return;
     }
     setSaving(true);
@@ -83,7 +83,7 @@ export function ConsentDialog() {
       await apiClient.post('/api/user/consent', { acceptTerms: true, acceptPrivacy: true });
       setNeedsFor(null);
     } catch (err) {
-      setError(apiErrorMessage(err, '') || t.consent.failed);
+      setError(apiErrorMessage(err, '') || t.legalConsent.failed);
     } finally {
       setSaving(false);
     }
@@ -97,12 +97,12 @@ export function ConsentDialog() {
 
   return (
     <ModalDialog open={open} onClose={() => {}} dismissible={false} testId="consent-dialog">
-      <h2 className="text-lg font-semibold">{t.consent.title}</h2>
-      <p className="mt-2 text-sm text-muted-foreground">{t.consent.text}</p>
+      <h2 className="text-lg font-semibold">{t.legalConsent.title}</h2>
+      <p className="mt-2 text-sm text-muted-foreground">{t.legalConsent.text}</p>
       <div className="mt-3 flex flex-wrap gap-3 text-sm">
-        {link('terms', t.consent.termsLink)}
-        {link('kvkkNotice', t.consent.kvkkLink)}
-        {link('privacy', t.consent.privacyLink)}
+        {link('terms', t.legalConsent.termsLink)}
+        {link('kvkkNotice', t.legalConsent.kvkkLink)}
+        {link('privacy', t.legalConsent.privacyLink)}
       </div>
       <div className="mt-4">
         <ConsentBoxes terms={terms} privacy={privacy} onTerms={setTerms} onPrivacy={setPrivacy} />
@@ -114,10 +114,10 @@ export function ConsentDialog() {
       )}
       <div className="mt-5 flex justify-end gap-2">
         <button type="button" className="btn-secondary" onClick={logout}>
-          {t.consent.logout}
+          {t.legalConsent.logout}
         </button>
         <button type="button" className="btn-primary" disabled={saving || !terms || !privacy} onClick={() => void accept()}>
-          {saving ? t.consent.saving : t.consent.accept}
+          {saving ? t.legalConsent.saving : t.legalConsent.accept}
         </button>
       </div>
     </ModalDialog>

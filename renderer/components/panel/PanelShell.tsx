@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ComponentType } from 'react';
+import { Suspense, lazy, useEffect, useRef, useState, type ComponentType } from 'react';
 import Header from './Header';
 import PageKeepAlive from './PageKeepAlive';
 import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
@@ -21,13 +21,40 @@ function TitleOnly({ id }: { id: PageId }) {
   );
 }
 
+/** Shown while a page's module loads, the first time the page is opened. */
+function PageLoading() {
+  return (
+    <div className="flex h-full items-center justify-center" data-testid="page-module-loading">
+      <span className="h-8 w-8 animate-spin rounded-full border-2 border-muted border-t-primary" aria-hidden />
+    </div>
+  );
+}
+
+type PageModule = () => Promise<{ default: ComponentType }>;
+
+// Each page's module loads when the page is first shown, so the first load of
+// the document stays the same however many pages there are. A page lives in
+// components/pages/<PageComponentName>.tsx (or a folder of that name with an
+// index.tsx) with a default export, and is listed here as
+//   siparisler: () => import('@/components/pages/OrdersPage'),
+// Libraries only one page needs are imported by that page's module alone.
+// A page not listed shows its title.
+const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {};
+
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
-  PAGE_IDS.map((id) => [id, () => <TitleOnly id={id} />]),
+  PAGE_IDS.map((id) => {
+    const load = PAGE_MODULES[id];
+    return [id, load ? lazy(load) : () => <TitleOnly id={id} />];
+  }),
 ) as unknown as Record<PageId, ComponentType>;
 
 function renderPage(id: string) {
   const Page = PAGE_REGISTRY[id as PageId];
-  return <Page />;
+  return (
+    <Suspense fallback={<PageLoading />}>
+      <Page />
+    </Suspense>
+  );
 }
 
 const isMac = () => typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform);

@@ -140,13 +140,13 @@ export default function Sidebar() {
     >
       <div className="flex h-14 items-center gap-2 px-4">
         <BrandLogo size={28} />
-        {!collapsed && <span className="text-lg font-bold tracking-tight">{t.panel.brand}</span>}
+        {!collapsed && <span className="text-lg font-bold tracking-tight">{t.nav.brand}</span>}
       </div>
       {!collapsed && (
         <div className="space-y-2 px-3 pb-2">
           {businesses.error && (
             <p className="text-xs text-destructive" role="alert">
-              {loadErrorText(businesses.error, t.panel.offline, t.panel.loadFailed)}
+              {loadErrorText(businesses.error, t.common.connectionLost, t.common.loadFailed)}
             </p>
           )}
           <label className="block text-xs">

@@ -75,6 +75,8 @@ export const az: Dictionary = {
     connectionRestored: 'Bağlantı bərpa olundu.',
     loadFailed: 'Yüklənmədi',
     actionFailed: 'Əməliyyat tamamlanmadı. Zəhmət olmasa yenidən cəhd edin.',
+    all: 'Hamısı',
+    allTabs: 'Bütün tablar',
   },
   errorBoundary: {
     title: 'Nəsə səhv getdi',
@@ -178,6 +180,7 @@ export const az: Dictionary = {
     backToLogin: 'Giriş səhifəsinə qayıt',
   },
   nav: {
+    brand: 'kolvu',
     groupGeneral: 'Ümumi',
     groupOperations: 'Əməliyyatlar',
     groupCustomers: 'Müştəri & Ünsiyyət',
@@ -237,7 +240,7 @@ export const az: Dictionary = {
     saveAndContinue: 'Yadda saxla və davam et',
     saving: 'Yadda saxlanılır...',
   },
-  consent: {
+  legalConsent: {
     title: 'Razılaşmaları təsdiqləyin',
     text: 'Davam etmək üçün İstifadə Şərtlərini və KVKK Məlumat Mətnini oxuyub qəbul etməlisiniz.',
     termsLink: 'İstifadə Şərtləri',
@@ -248,17 +251,6 @@ export const az: Dictionary = {
     saving: 'Yadda saxlanılır...',
     required: 'Davam etmək üçün hər iki mətni qəbul etməlisiniz.',
     failed: 'Təsdiqiniz yadda saxlanılmadı. Yenidən cəhd edin.',
-  },
-  pageTabs: {
-    all: 'Hamısı',
-    allTitle: 'Bütün tablar',
-  },
-  panel: {
-    brand: 'kolvu',
-    offline: 'Bağlantı yoxdur. İnternet bağlantınızı yoxlayın.',
-    loadFailed: 'Məlumatlar yüklənmədi.',
-    loading: 'Yüklənir...',
-    back: 'Geri',
   },
   qrSignIn: {
     browserFailed: 'Google ilə giriş alınmadı. Yenidən cəhd edin.',

@@ -75,6 +75,8 @@ export const en: Dictionary = {
     connectionRestored: 'Connection restored.',
     loadFailed: 'Could not load',
     actionFailed: 'The action could not be completed. Please try again.',
+    all: 'All',
+    allTabs: 'All tabs',
   },
   errorBoundary: {
     title: 'Something went wrong',
@@ -178,6 +180,7 @@ export const en: Dictionary = {
     backToLogin: 'Back to sign in',
   },
   nav: {
+    brand: 'kolvu',
     groupGeneral: 'General',
     groupOperations: 'Operations',
     groupCustomers: 'Customers & Communication',
@@ -237,7 +240,7 @@ export const en: Dictionary = {
     saveAndContinue: 'Save and continue',
     saving: 'Saving...',
   },
-  consent: {
+  legalConsent: {
     title: 'Accept the agreements',
     text: 'To continue you need to read and accept the Terms of Use and the KVKK Notice.',
     termsLink: 'Terms of Use',
@@ -248,17 +251,6 @@ export const en: Dictionary = {
     saving: 'Saving...',
     required: 'You must accept both texts to continue.',
     failed: 'Your consent could not be saved. Please try again.',
-  },
-  pageTabs: {
-    all: 'All',
-    allTitle: 'All tabs',
-  },
-  panel: {
-    brand: 'kolvu',
-    offline: 'No connection. Please check your internet connection.',
-    loadFailed: 'Data could not be loaded.',
-    loading: 'Loading...',
-    back: 'Back',
   },
   qrSignIn: {
     browserFailed: 'Google sign-in failed. Please try again.',

@@ -75,6 +75,8 @@ export const tr = {
     connectionRestored: 'Bağlantı geri geldi.',
     loadFailed: 'Yüklenemedi',
     actionFailed: 'İşlem tamamlanamadı. Lütfen tekrar deneyin.',
+    all: 'Tümü',
+    allTabs: 'Tüm sekmeler',
   },
   errorBoundary: {
     title: 'Bir şeyler ters gitti',
@@ -179,6 +181,7 @@ export const tr = {
     backToLogin: 'Giriş Sayfasına Dön',
   },
   nav: {
+    brand: 'kolvu',
     groupGeneral: 'Genel',
     groupOperations: 'İşlemler',
     groupCustomers: 'Müşteri & İletişim',
@@ -238,7 +241,7 @@ export const tr = {
     saveAndContinue: 'Kaydet ve Devam Et',
     saving: 'Kaydediliyor...',
   },
-  consent: {
+  legalConsent: {
     title: 'Sözleşmeleri onaylayın',
     text: "Devam etmek için Kullanım Koşulları'nı ve KVKK Aydınlatma Metni'ni okuyup kabul etmeniz gerekiyor.",
     termsLink: 'Kullanım Koşulları',
@@ -249,17 +252,6 @@ export const tr = {
     saving: 'Kaydediliyor...',
     required: 'Devam etmek için iki metni de kabul etmelisiniz.',
     failed: 'Onayınız kaydedilemedi. Lütfen tekrar deneyin.',
-  },
-  pageTabs: {
-    all: 'Tümü',
-    allTitle: 'Tüm sekmeler',
-  },
-  panel: {
-    brand: 'kolvu',
-    offline: 'Bağlantı yok. Lütfen internet bağlantınızı kontrol edin.',
-    loadFailed: 'Veriler yüklenemedi.',
-    loading: 'Yükleniyor...',
-    back: 'Geri',
   },
   qrSignIn: {
     browserFailed: 'Google girişi başarısız. Lütfen tekrar deneyin.',
