@@ -226,7 +226,8 @@ export async function fetchJson<T = unknown>(path: string): Promise<T> {
     return res.data;
   } catch (error) {
     const status = responseStatus(error) ?? 0;
-    const server = apiErrorMessage(error, '', { allowRawMessage: true }).trim();
+    // Only the service's own text: the HTTP library's English message is no text to show.
+    const server = apiErrorMessage(error, '').trim();
     throw new ApiFetchError(
       apiErrorMessage(error, 'request failed', { allowRawMessage: true }),
       status,

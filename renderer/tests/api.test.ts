@@ -200,6 +200,18 @@ describe('failures as texts', () => {
   });
 
   it.each([
+    ['an answer without error', '/api/fail/500', undefined, 'Yüklenemedi'],
+    ['a blank error', '/api/fail/502?error=%20%20', undefined, 'Yüklenemedi'],
+    ['an error with blanks around', '/api/fail/409?error=%20Stok%20yok%20', 'Stok yok', 'Stok yok'],
+  ])('reads %s as the page fallback or the trimmed server text', async (_name, path, serverMessage, shown) => {
+    const err = await api.fetchJson(path).catch((e) => e);
+    expect(err).toBeInstanceOf(api.ApiFetchError);
+    expect(err.serverMessage).toBe(serverMessage);
+    expect(err.isNetwork).toBe(false);
+    expect(api.loadErrorText(err, 'Bağlantı kesildi', 'Yüklenemedi')).toBe(shown);
+  });
+
+  it.each([
     [{ response: { data: { error: '  ' } } }, 'Kaydedilemedi'],
     [{ response: { data: { error: ' Ürün bulunamadı ' } } }, ' Ürün bulunamadı '],
     [new Error('raw'), 'Kaydedilemedi'],

@@ -18,6 +18,12 @@ export default [
     },
   },
   {
+    // A failure with the given status and the query's `error` text, or an empty body.
+    method: 'GET',
+    path: '/api/fail/:status',
+    handle: ({ params, query }) => [Number(params.status), query.has('error') ? { error: query.get('error') } : {}],
+  },
+  {
     method: 'GET',
     path: '/__test/log',
     handle: ({ state }) => [200, state.log.filter((r) => !r.path.startsWith('/__test/')).map((r) => ({ method: r.method, path: r.path }))],
