@@ -204,7 +204,7 @@ describe('failures as texts', () => {
     ['a blank error', '/api/fail/502?error=%20%20', undefined, 'Yüklenemedi'],
     ['an error with blanks around', '/api/fail/409?error=%20Stok%20yok%20', 'Stok yok', 'Stok yok'],
   ])('reads %s as the page fallback or the trimmed server text', async (_name, path, serverMessage, shown) => {
-    const err = await api.fetchJson(path).catch((e) => e);
+    const err = (await api.fetchJson(path).catch((e) => e)) as InstanceType<typeof api.ApiFetchError>;
     expect(err).toBeInstanceOf(api.ApiFetchError);
     expect(err.serverMessage).toBe(serverMessage);
     expect(err.isNetwork).toBe(false);
