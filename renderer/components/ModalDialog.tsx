@@ -103,7 +103,7 @@ export default function ModalDialog({
   if (!open || typeof document === 'undefined') return null;
   return createPortal(
     <div
-      className="fixed inset-0 z-[200] flex items-center justify-center bg-black/50 p-4"
+      className="fixed inset-0 z-[200] flex items-center justify-center bg-black/50 p-4 pt-12"
       onMouseDown={(e) => {
         if (e.target === e.currentTarget && dismissible && closeOnBackdrop) onClose();
       }}

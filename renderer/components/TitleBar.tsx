@@ -55,13 +55,15 @@ export default function TitleBar({ hydrated }: { hydrated: boolean }) {
   const button =
     'flex h-8 w-11 items-center justify-center text-muted-foreground outline-none hover:text-foreground focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-ring';
 
+  // Above the dialog layer (200): the frameless window stays movable, and can be
+  // minimised and closed, while a dialog is open.
   return (
     <div
       role="toolbar"
       aria-label="Movark"
       data-drag-region
       data-testid="title-bar"
-      className="relative z-[150] flex h-8 shrink-0 select-none items-center border-b border-border bg-card"
+      className="relative z-[210] flex h-8 shrink-0 select-none items-center border-b border-border bg-card"
     >
       <div data-drag-region className="pointer-events-none flex h-8 items-center pl-2.5">
         {hydrated ? <BrandLogo size={16} /> : <span className="inline-block h-4 w-4" />}
