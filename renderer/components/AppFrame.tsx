@@ -10,25 +10,15 @@ import ToastViewer from './ToastViewer';
 import TraySync from './TraySync';
 import WidgetFeed from './WidgetFeed';
 import ZoomHandler from './ZoomHandler';
-import { useTexts } from '@/lib/texts';
 
 // The application frame around every page but the widget: the window's own
 // title bar, the page area, and the pieces that follow the page from outside.
 export default function AppFrame({ children }: { children: ReactNode }) {
-  const { t } = useTexts();
   const [hydrated, setHydrated] = useState(false);
   useEffect(() => setHydrated(true), []);
   return (
     <div className="flex h-full flex-col overflow-hidden bg-background text-foreground">
       <TitleBar hydrated={hydrated} />
-      {hydrated && (
-        <a
-          href="#icerik"
-          className="sr-only focus:not-sr-only focus:absolute focus:left-2 focus:top-10 focus:z-[300] focus:rounded focus:bg-card focus:px-3 focus:py-2"
-        >
-          {t.a11y.skipToContent}
-        </a>
-      )}
       <div className="min-h-0 flex-1 overflow-hidden">
         {hydrated && (
           <ErrorBoundary>

@@ -1,4 +1,4 @@
-import { Suspense, lazy, useEffect, useRef, useState, type ComponentType } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
 import Header from './Header';
 import PageKeepAlive from './PageKeepAlive';
 import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
@@ -97,12 +97,17 @@ function useHistoryKeys() {
 
 export const LOCALE_RETRY_MS = 30_000;
 
-/** Tells the service the panel's language; one request at a time, retried. */
+/**
+ * Tells the service the panel's language: one request at a time, retried. A
+ * choice made while a write runs is sent when that write ends.
+ */
 function useLanguageSync() {
   const language = useStore((s) => s.language);
   const userId = useStore((s) => (s.user ? String(s.user.id) : null));
+  const wanted = useRef<{ key: string; language: string } | null>(null);
   const sent = useRef<string | null>(null);
   const busy = useRef(false);
+  const retry = useRef<ReturnType<typeof setTimeout> | null>(null);
   const first = useRef(true);
 
   useEffect(() => {
@@ -113,32 +118,40 @@ function useLanguageSync() {
     revalidateAll();
   }, [language]);
 
-  useEffect(() => {
-    if (!userId) return;
-    let timer: ReturnType<typeof setTimeout> | null = null;
-    let stopped = false;
-    const want = `${userId}|${language}`;
-    const send = async () => {
-      if (stopped || busy.current || sent.current === want) return;
-      busy.current = true;
-      try {
-        await apiClient.put('/api/user/locale', { locale: language });
-        sent.current = want;
-      } catch {
-        if (!stopped) timer = setTimeout(() => void send(), LOCALE_RETRY_MS);
-      } finally {
-        busy.current = false;
+  const sendLatest = useCallback(async () => {
+    if (busy.current) return; // the running write looks again when it ends
+    busy.current = true;
+    try {
+      while (wanted.current && sent.current !== wanted.current.key) {
+        const { key, language: locale } = wanted.current;
+        try {
+          await apiClient.put('/api/user/locale', { locale });
+          sent.current = key;
+        } catch {
+          if (retry.current) clearTimeout(retry.current);
+          retry.current = setTimeout(() => void sendLatest(), LOCALE_RETRY_MS);
+          return;
+        }
       }
-    };
-    const onFocus = () => void send();
-    void send();
+    } finally {
+      busy.current = false;
+    }
+  }, []);
+
+  useEffect(() => {
+    wanted.current = userId ? { key: `${userId}|${language}`, language } : null;
+    void sendLatest();
+  }, [userId, language, sendLatest]);
+
+  useEffect(() => {
+    const onFocus = () => void sendLatest();
     window.addEventListener('focus', onFocus);
     return () => {
-      stopped = true;
-      if (timer) clearTimeout(timer);
       window.removeEventListener('focus', onFocus);
+      wanted.current = null;
+      if (retry.current) clearTimeout(retry.current);
     };
-  }, [userId, language]);
+  }, [sendLatest]);
 }
 
 export default function PanelShell() {
@@ -193,6 +206,13 @@ export default function PanelShell() {
 
   return (
     <div className="flex h-full min-h-0" data-testid="panel">
+      {/* Only the signed-in panel has a content area to skip to. */}
+      <a
+        href="#icerik"
+        className="sr-only focus:not-sr-only focus:fixed focus:left-2 focus:top-10 focus:z-[300] focus:rounded focus:bg-card focus:px-3 focus:py-2"
+      >
+        {t.a11y.skipToContent}
+      </a>
       <Sidebar />
       <div className="flex min-w-0 flex-1 flex-col">
         <Header />
@@ -202,7 +222,7 @@ export default function PanelShell() {
           tabIndex={-1}
           aria-label={title}
           data-scope={scope}
-          className="relative min-h-0 flex-1 overflow-auto outline-none"
+          className="kolvu-panel relative min-h-0 flex-1 overflow-auto outline-none"
         >
           <PageKeepAlive page={page} userId={userId} scope={scope} content={content} render={renderPage} />
         </main>
