@@ -26,7 +26,10 @@ interface GuardState {
   onSave: (() => Promise<boolean>) | null;
   onRevert: (() => void) | null;
   onProceed: (() => void) | null;
+  /** The first action that waits for the user's choice. */
   pendingAction: PendingAction | null;
+  /** Every action asked for while the dialog is open, in the order asked. */
+  waitingActions: PendingAction[];
   dialogOpen: boolean;
   sources: Map<number, UnsavedSource>;
 }
@@ -37,6 +40,7 @@ export const useUnsavedGuard = create<GuardState>(() => ({
   onRevert: null,
   onProceed: null,
   pendingAction: null,
+  waitingActions: [],
   dialogOpen: false,
   sources: new Map(),
 }));
@@ -99,10 +103,18 @@ export function registerUnsavedSource(
   };
 }
 
-/** True when the action may run now; otherwise it waits for the user's choice. */
+/**
+ * True when the action may run now; otherwise it waits for the user's choice,
+ * together with every other action asked for while the dialog is open (a
+ * notification's business switch and its page move both wait, neither
+ * replaces the other).
+ */
 export function tryAction(action: PendingAction): boolean {
-  if (!useUnsavedGuard.getState().isDirty) return true;
-  useUnsavedGuard.setState({ pendingAction: action, dialogOpen: true, onProceed: action.run });
+  const guard = useUnsavedGuard.getState();
+  if (!guard.isDirty) return true;
+  const waitingActions = [...guard.waitingActions, action];
+  const runAll = () => waitingActions.forEach((a) => a.run());
+  useUnsavedGuard.setState({ pendingAction: waitingActions[0], waitingActions, dialogOpen: true, onProceed: runAll });
   return false;
 }
 
@@ -114,9 +126,9 @@ function markClean(): void {
 }
 
 function finish(run: boolean): void {
-  const action = useUnsavedGuard.getState().pendingAction;
-  useUnsavedGuard.setState({ pendingAction: null, dialogOpen: false, onProceed: null });
-  if (run) action?.run();
+  const { waitingActions } = useUnsavedGuard.getState();
+  useUnsavedGuard.setState({ pendingAction: null, waitingActions: [], dialogOpen: false, onProceed: null });
+  if (run) waitingActions.forEach((a) => a.run());
 }
 
 export function guardCancel(): void {

@@ -1,0 +1,58 @@
+// @vitest-environment jsdom
+// The unsaved-changes guard: actions asked for while its dialog is open wait
+// together and run, or are dropped, together.
+import { beforeEach, describe, expect, it } from 'vitest';
+import {
+  guardCancel, guardRevert, guardSaveAndContinue, registerUnsavedSource, tryAction, useUnsavedGuard,
+} from '@/lib/navigation';
+
+let ran: string[];
+let source: ReturnType<typeof registerUnsavedSource> | null = null;
+
+function dirty(saveOk = true) {
+  source?.remove();
+  source = registerUnsavedSource(true, () => saveOk, () => ran.push('revert'), 'ayarlar');
+}
+
+const ask = (target: string) => tryAction({ type: 'navigate', target, run: () => ran.push(target) });
+
+beforeEach(() => {
+  ran = [];
+  guardCancel();
+  source?.remove();
+  source = null;
+});
+
+describe('unsaved-changes guard', () => {
+  it('lets an action run at once when nothing is dirty', () => {
+    expect(ask('siparisler')).toBe(true);
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(false);
+  });
+
+  it.each([
+    ['Geri Al', () => guardRevert(), ['revert', 'siparisler', 'business-switch', 'branch-switch']],
+    ['a successful save', () => guardSaveAndContinue(), ['siparisler', 'business-switch', 'branch-switch']],
+    ['İptal', () => guardCancel(), []],
+  ])('after %s runs every waiting action in the order asked, or none', async (_choice, choose, expected) => {
+    dirty();
+    expect(ask('siparisler')).toBe(false);
+    expect(ask('business-switch')).toBe(false);
+    expect(ask('branch-switch')).toBe(false);
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, pendingAction: { target: 'siparisler' } });
+    await choose();
+    expect(ran).toEqual(expected);
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: false, pendingAction: null, waitingActions: [] });
+  });
+
+  it('drops every waiting action when the save fails, and starts afresh next time', async () => {
+    dirty(false);
+    ask('siparisler');
+    ask('business-switch');
+    await guardSaveAndContinue();
+    expect(ran).toEqual([]);
+    dirty();
+    ask('mesajlar');
+    guardRevert();
+    expect(ran).toEqual(['revert', 'mesajlar']);
+  });
+});
