@@ -3,8 +3,8 @@
 // and where a notification leads.
 import { API_BASE_URL } from './config';
 import type { Dictionary } from './i18n';
-import type { BusinessBranch, BusinessEntry, StoredUser } from './store';
-import { resolveBusinessType } from './store';
+import { resolveBusinessType } from './business';
+import type { BusinessEntry, StoredUser } from './store';
 
 export const PAGE_IDS = [
   'dashboard',
@@ -267,44 +267,7 @@ export function visibleEntries(ctx: EntryContext): SidebarEntry[] {
   return SIDEBAR_ENTRIES.filter((e) => entryVisible(e, ctx));
 }
 
-// ---- business and branch switches ------------------------------------------
-
-function idText(v: unknown): string | null {
-  if (v === undefined || v === null) return null;
-  const text = String(v);
-  return text === '' ? null : text;
-}
-
-export function businessBranches(entry: BusinessEntry | null | undefined): BusinessBranch[] {
-  return (entry && Array.isArray(entry.branches) ? entry.branches : []).filter(
-    (b) => isObject(b) && idText(b.id) !== null,
-  );
-}
-
-export function overlayBranch(entry: BusinessEntry, branch: BusinessBranch | null): Switches {
-  const own = isObject(entry.features) ? entry.features : {};
-  if (!branch || !isObject(branch.features)) return { ...own };
-  return { ...own, ...branch.features };
-}
-
-/** The store fields after switching to a business: its first branch, with that branch's overlay. */
-export function businessSwitchFields(entry: BusinessEntry) {
-  const branch = businessBranches(entry)[0] ?? null;
-  return {
-    businessId: idText(entry.id) ?? idText(entry.uuid),
-    businessObjectId: idText(entry.uuid) ?? idText(entry.id),
-    businessSlug: typeof entry.slug === 'string' && entry.slug ? entry.slug : null,
-    businessFeatures: overlayBranch(entry, branch),
-    businessType: resolveBusinessType(entry),
-    modules: isObject(entry.modules) ? { ...entry.modules } : {},
-    selectedBranchId: branch ? idText(branch.id) : null,
-  };
-}
-
-export function findBusiness(list: BusinessEntry[], key: string | null): BusinessEntry | null {
-  if (!key) return null;
-  return list.find((e) => idText(e.id) === key || idText(e.uuid) === key || e.slug === key) ?? null;
-}
+// ---- the business list ------------------------------------------------------
 
 export function businessListOf(answer: unknown): BusinessEntry[] {
   const list = isObject(answer) && 'businesses' in answer ? answer.businesses : answer;

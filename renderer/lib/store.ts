@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
 import { clearReadCache } from './cache';
-import { isHotelCategory } from './categories';
+import { businessSwitchFields, idText, resolveBusinessType } from './business';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { textsFor } from './i18n';
@@ -150,22 +150,9 @@ function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
-function idText(v: unknown): string | null {
-  if (v === undefined || v === null) return null;
-  const text = String(v);
-  return text === '' ? null : text;
-}
+export { resolveBusinessType };
 
-/** The business type the panel works with for one entry of the business list. */
-export function resolveBusinessType(entry: BusinessEntry): string {
-  const type = entry.businessType || 'classic';
-  if (type === 'hotel' || type === 'apart') return type;
-  if (isHotelCategory(entry.categoryId) && isObject(entry.modules) && entry.modules.rooms === true) {
-    return 'hotel';
-  }
-  return type;
-}
-
+/** The business to work with from the service's list: the current one while it is listed, else the first. */
 export function chooseBusiness(list: unknown, current: { businessId: string | null; selectedBranchId: string | null }): BusinessFields {
   const entries = (Array.isArray(list) ? list : []).filter(
     (e): e is BusinessEntry => isObject(e) && (idText(e.id) !== null || idText(e.uuid) !== null),
@@ -174,23 +161,7 @@ export function chooseBusiness(list: unknown, current: { businessId: string | nu
   const entry =
     entries.find((e) => idText(e.id) === current.businessId || idText(e.uuid) === current.businessId) ??
     entries[0];
-  const branches = (Array.isArray(entry.branches) ? entry.branches : []).filter(
-    (b) => isObject(b) && idText(b.id) !== null,
-  );
-  const branch = branches.find((b) => idText(b.id) === current.selectedBranchId) ?? branches[0] ?? null;
-  const features = {
-    ...(isObject(entry.features) ? entry.features : {}),
-    ...(branch && isObject(branch.features) ? branch.features : {}),
-  };
-  return {
-    businessId: idText(entry.id) ?? idText(entry.uuid),
-    businessSlug: typeof entry.slug === 'string' && entry.slug ? entry.slug : null,
-    businessObjectId: idText(entry.uuid) ?? idText(entry.id),
-    selectedBranchId: branch ? idText(branch.id) : null,
-    businessFeatures: features,
-    modules: isObject(entry.modules) ? { ...entry.modules } : {},
-    businessType: resolveBusinessType(entry),
-  };
+  return businessSwitchFields(entry, current.selectedBranchId);
 }
 
 /** An older record loses its session keys and keeps the rest. */

@@ -8,9 +8,9 @@ import BrandLogo from '@/components/BrandLogo';
 import { loadErrorText, useApi } from '@/lib/api';
 import { fill } from '@/lib/i18n';
 import { navigateTo, tryAction } from '@/lib/navigation';
+import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch } from '@/lib/business';
 import {
-  GROUP_TITLE_KEYS, businessBranches, businessListOf, businessSwitchFields, entryContext, findBusiness, overlayBranch,
-  pageTitle, shownPage, visibleEntries, type PageId,
+  GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
 } from '@/lib/panel';
 import { useStore, type BusinessEntry } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
@@ -36,10 +36,6 @@ interface Summary {
 function count(summary: Summary | undefined, key: 'pendingOrders' | 'unreadMessages' | 'todayAppointments'): number {
   const v = summary?.counts?.[key] ?? summary?.[key];
   return typeof v === 'number' && Number.isFinite(v) && v > 0 ? Math.floor(v) : 0;
-}
-
-function idText(v: unknown): string | null {
-  return v === undefined || v === null || v === '' ? null : String(v);
 }
 
 /** Switches business through the guard: first branch selected, with its overlay. */
@@ -214,15 +210,23 @@ export default function Sidebar() {
                 aria-label={name}
                 aria-current={active ? 'page' : undefined}
                 title={collapsed ? title : undefined}
-                className={`flex w-full items-center gap-2.5 rounded-md px-2 py-1.5 text-sm ${
+                className={`relative flex w-full items-center gap-2.5 rounded-md px-2 py-1.5 text-sm ${
                   active ? 'bg-sidebar-accent font-semibold text-sidebar-accent-foreground' : 'hover:bg-muted'
                 } ${collapsed ? 'justify-center' : ''}`}
                 onClick={() => navigateTo(entry.id)}
               >
-                <Icon size={16} aria-hidden />
+                <Icon size={16} aria-hidden className="shrink-0" />
                 {!collapsed && <span className="flex-1 truncate text-left">{title}</span>}
                 {n > 0 && (
-                  <span className="rounded-full bg-primary px-1.5 text-[11px] font-semibold leading-5 text-primary-foreground">
+                  // Collapsed, the badge sits on the icon's corner so both fit the narrow bar.
+                  <span
+                    data-testid="sidebar-badge"
+                    className={`rounded-full bg-primary font-semibold text-primary-foreground ${
+                      collapsed
+                        ? 'absolute right-0 top-0 min-w-4 px-1 text-center text-[10px] leading-4 ring-2 ring-sidebar'
+                        : 'shrink-0 px-1.5 text-[11px] leading-5'
+                    }`}
+                  >
                     {n > 99 ? '99+' : n}
                   </span>
                 )}
