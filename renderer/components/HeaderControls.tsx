@@ -1,7 +1,7 @@
 import { Check, Moon, Sun } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { LANGUAGE_NAMES } from '@/lib/i18n';
-import { pushEscape } from '@/lib/navigation';
+import { usePopoverDismiss } from '@/lib/popover';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 
@@ -12,18 +12,7 @@ export function LanguageSelector() {
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const popEscape = pushEscape(() => setOpen(false));
-    const onDown = (e: MouseEvent) => {
-      if (box.current && !box.current.contains(e.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => {
-      popEscape();
-      document.removeEventListener('mousedown', onDown);
-    };
-  }, [open]);
+  usePopoverDismiss(open, box, () => setOpen(false));
 
   return (
     <div ref={box} className="relative">

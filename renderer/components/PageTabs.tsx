@@ -1,6 +1,6 @@
 import { Check, LayoutGrid, type LucideIcon } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { pushEscape } from '@/lib/navigation';
+import { usePopoverDismiss } from '@/lib/popover';
 import { useTexts } from '@/lib/texts';
 
 export interface PageTabItem {
@@ -71,27 +71,37 @@ export default function PageTabs({
   const [animate, setAnimate] = useState(false);
   const [overflow, setOverflow] = useState({ over: false, start: true, end: true });
   const [menuOpen, setMenuOpen] = useState(false);
+  const allTabs = useRef<HTMLDivElement>(null);
   const scrollRun = useRef<{ target: number; frame: number } | null>(null);
   const placedOnce = useRef(false);
   const lastValue = useRef<string | null>(null);
   const press = useRef<{ x: number; scroll: number; dragging: boolean; id: number } | null>(null);
   const [dragging, setDragging] = useState(false);
 
-  const measure = useCallback((withAnimation: boolean) => {
+  const itemsKey = items.map((i) => i.value).join('\u0000');
+
+  // Scrolling moves only the fades: the highlight lives inside the scrolled
+  // content, so it follows a scroll by itself and a slide in progress runs on.
+  const measureOverflow = useCallback(() => {
     const el = strip.current;
-    const tab = tabs.current.get(value);
     if (!el) return;
-    const over = el.scrollWidth - el.clientWidth > 1;
     setOverflow({
-      over,
+      over: el.scrollWidth - el.clientWidth > 1,
       start: el.scrollLeft <= 1,
       end: el.scrollWidth - el.clientWidth - el.scrollLeft < 1,
     });
+  }, []);
+
+  const placeHighlight = useCallback((withAnimation: boolean) => {
+    measureOverflow();
+    const tab = tabs.current.get(value);
     if (!tab) return;
     setAnimate(withAnimation && placedOnce.current && !reducedMotion());
-    setBox({ left: tab.offsetLeft - el.scrollLeft, top: tab.offsetTop, width: tab.offsetWidth, height: tab.offsetHeight });
+    setBox({ left: tab.offsetLeft, top: tab.offsetTop, width: tab.offsetWidth, height: tab.offsetHeight });
     placedOnce.current = true;
-  }, [value]);
+  }, [value, measureOverflow]);
+  const placeRef = useRef(placeHighlight);
+  placeRef.current = placeHighlight;
 
   const scrollTo = useCallback((target: number, smooth: boolean) => {
     const el = strip.current;
@@ -104,7 +114,7 @@ export default function PageTabs({
     const from = el.scrollLeft;
     if (!smooth || Math.abs(to - from) < 1 || reducedMotion()) {
       el.scrollLeft = to;
-      measure(false);
+      measureOverflow();
       return;
     }
     const started = performance.now();
@@ -113,7 +123,7 @@ export default function PageTabs({
     const step = (now: number) => {
       const p = Math.min(1, (now - started) / MOVE_MS);
       el.scrollLeft = from + (to - from) * easeOutCubic(p);
-      measure(false);
+      measureOverflow();
       if (p < 1) scrollRun.current = { target: to, frame: requestAnimationFrame(step) };
       else {
         scrollRun.current = null;
@@ -122,13 +132,14 @@ export default function PageTabs({
       }
     };
     scrollRun.current = { target: to, frame: requestAnimationFrame(step) };
-  }, [measure]);
+  }, [measureOverflow]);
 
-  // Highlight and bring the selected tab into view.
+  // A new selection slides the highlight and brings the tab into view; a new
+  // items array with the same tabs does neither.
   useLayoutEffect(() => {
     const el = strip.current;
     const tab = tabs.current.get(value);
-    measure(true);
+    placeHighlight(true);
     if (!el || !tab) return;
     const margin = el.scrollWidth - el.clientWidth > 1 ? EDGE : 0;
     const first = lastValue.current === null;
@@ -138,21 +149,47 @@ export default function PageTabs({
     const right = left + tab.offsetWidth;
     if (left - margin < el.scrollLeft) scrollTo(left - margin, !(first || same));
     else if (right + margin > el.scrollLeft + el.clientWidth) scrollTo(right + margin - el.clientWidth, !(first || same));
-  }, [value, items, measure, scrollTo]);
+    // Selection alone brings a tab into view.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [value]);
 
+  // Other tabs in the strip: the highlight moves to where the selected one now is.
+  const firstItems = useRef(true);
+  useLayoutEffect(() => {
+    if (firstItems.current) {
+      firstItems.current = false;
+      return;
+    }
+    placeRef.current(false);
+  }, [itemsKey]);
+
+  // Changes of size re-place the highlight at once; the observer's first report
+  // of each element is no change.
   useEffect(() => {
     const el = strip.current;
     if (!el || typeof ResizeObserver === 'undefined') return;
-    const ro = new ResizeObserver(() => {
-      measure(false);
+    const sizes = new WeakMap<Element, string>();
+    const ro = new ResizeObserver((entries) => {
+      let changed = false;
+      for (const entry of entries) {
+        const size = `${entry.contentRect.width}x${entry.contentRect.height}`;
+        const before = sizes.get(entry.target);
+        sizes.set(entry.target, size);
+        if (before !== undefined && before !== size) changed = true;
+      }
+      if (!changed) return;
+      placeRef.current(false);
       if (stickyStack && wrapper.current) {
         document.documentElement.style.setProperty('--stacked-subbar-h', `${wrapper.current.offsetHeight}px`);
       }
     });
     ro.observe(el);
     tabs.current.forEach((tab) => ro.observe(tab));
+    if (stickyStack && wrapper.current) {
+      document.documentElement.style.setProperty('--stacked-subbar-h', `${wrapper.current.offsetHeight}px`);
+    }
     return () => ro.disconnect();
-  }, [items, measure, stickyStack]);
+  }, [itemsKey, stickyStack]);
 
   useEffect(() => {
     const el = strip.current;
@@ -161,24 +198,13 @@ export default function PageTabs({
       if (el.scrollWidth - el.clientWidth <= 1 || e.deltaX !== 0 || e.deltaY === 0) return;
       e.preventDefault();
       el.scrollLeft += e.deltaY;
-      measure(false);
+      measureOverflow();
     };
     el.addEventListener('wheel', onWheel, { passive: false });
     return () => el.removeEventListener('wheel', onWheel);
-  }, [measure]);
+  }, [measureOverflow]);
 
-  useEffect(() => {
-    if (!menuOpen) return;
-    const popEscape = pushEscape(() => setMenuOpen(false));
-    const onDown = (e: MouseEvent) => {
-      if (!(e.target as HTMLElement).closest?.('[data-all-tabs]')) setMenuOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => {
-      popEscape();
-      document.removeEventListener('mousedown', onDown);
-    };
-  }, [menuOpen]);
+  usePopoverDismiss(menuOpen, allTabs, () => setMenuOpen(false));
 
   const select = (v: string, focus: boolean) => {
     onValueChange(v);
@@ -212,7 +238,7 @@ export default function PageTabs({
     }
     if (p.dragging) {
       strip.current.scrollLeft = p.scroll - dx;
-      measure(false);
+      measureOverflow();
     }
   };
   const endPress = (e: React.PointerEvent, click: boolean) => {
@@ -255,7 +281,7 @@ export default function PageTabs({
             role="tablist"
             className={`relative flex gap-1 overflow-x-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden ${dragging ? 'dragging select-none' : ''}`}
             onKeyDown={onKeyDown}
-            onScroll={() => measure(false)}
+            onScroll={measureOverflow}
             onPointerDown={onPointerDown}
             onPointerMove={onPointerMove}
             onPointerUp={(e) => endPress(e, true)}
@@ -274,7 +300,7 @@ export default function PageTabs({
                   top: box.top,
                   height: box.height,
                   width: box.width,
-                  transform: `translateX(${box.left + (strip.current?.scrollLeft ?? 0)}px)`,
+                  transform: `translateX(${box.left}px)`,
                   transition,
                 }}
               />
@@ -322,7 +348,7 @@ export default function PageTabs({
           )}
         </div>
         {overflow.over && (
-          <div className="relative" data-all-tabs>
+          <div ref={allTabs} className="relative" data-all-tabs>
             <button
               type="button"
               className="flex items-center gap-1.5 rounded-full border border-border bg-card px-3 py-1.5 text-sm"

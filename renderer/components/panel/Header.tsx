@@ -1,12 +1,13 @@
 import { Bell, Calendar, Info, LogOut, Megaphone, ShoppingBag, Star, User, Wrench, type LucideIcon } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { mutate } from 'swr';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
 import { apiClient, loadErrorText, useApi } from '@/lib/api';
 import { formatRelative } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
-import { openPanelRoute, pushEscape } from '@/lib/navigation';
+import { openPanelRoute } from '@/lib/navigation';
 import { notificationTarget, pageTitle } from '@/lib/panel';
+import { usePopoverDismiss } from '@/lib/popover';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import { showToast } from '@/lib/toast';
@@ -89,18 +90,7 @@ function Notifications() {
   if (typeof counter.data?.unreadCount === 'number') lastCount.current = counter.data.unreadCount;
   const unread = lastCount.current;
 
-  useEffect(() => {
-    if (!open) return;
-    const popEscape = pushEscape(() => setOpen(false));
-    const onDown = (e: MouseEvent) => {
-      if (box.current && !box.current.contains(e.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => {
-      popEscape();
-      document.removeEventListener('mousedown', onDown);
-    };
-  }, [open]);
+  usePopoverDismiss(open, box, () => setOpen(false));
 
   const rows = list.data?.notifications ?? [];
   const anyUnread = rows.some((n) => !n.isRead) || (list.data?.unreadCount ?? 0) > 0;
