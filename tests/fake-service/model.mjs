@@ -170,9 +170,9 @@ export function createState({ now = new Date() } = {}) {
     appointments: seedAppointments(now),
     conversations: seedConversations(now),
     notifications: [
-      { id: 'n1', type: 'order', title: 'Yeni sipariş', body: 'Masa 4', isRead: false, createdAt: ago(now, 5), businessId: 'b1', data: { orderId: 'o1' } },
+      { id: 'n1', type: 'order', title: 'Yeni sipariş', body: 'Masa 4', isRead: false, createdAt: ago(now, 5), businessId: 'ayse-kafe', data: { orderId: 'o1' } },
       { id: 'n2', type: 'info', title: 'Hoş geldiniz', body: 'Panel hazır', isRead: true, createdAt: ago(now, 1440), data: {} },
-      { id: 'n3', type: 'order', title: 'Oda servisi siparişi', body: 'Oda 204', isRead: false, createdAt: ago(now, 8), businessId: 'b2', data: { orderId: 'o8' } },
+      { id: 'n3', type: 'order', title: 'Oda servisi siparişi', body: 'Oda 204', isRead: false, createdAt: ago(now, 8), businessId: 'deniz-otel', data: { orderId: 'o8' } },
     ],
     realtime: createRealtimeState(),
     bridge: createBridgeState(),

@@ -210,21 +210,19 @@ export default function Sidebar() {
                 aria-label={name}
                 aria-current={active ? 'page' : undefined}
                 title={collapsed ? title : undefined}
-                className={`relative flex w-full items-center gap-2.5 rounded-md px-2 py-1.5 text-sm ${
+                className={`flex w-full items-center rounded-md px-2 py-1.5 text-sm ${
                   active ? 'bg-sidebar-accent font-semibold text-sidebar-accent-foreground' : 'hover:bg-muted'
-                } ${collapsed ? 'justify-center' : ''}`}
+                } ${collapsed ? 'flex-col justify-center gap-0.5' : 'gap-2.5'}`}
                 onClick={() => navigateTo(entry.id)}
               >
                 <Icon size={16} aria-hidden className="shrink-0" />
                 {!collapsed && <span className="flex-1 truncate text-left">{title}</span>}
                 {n > 0 && (
-                  // Collapsed, the badge sits on the icon's corner so both fit the narrow bar.
+                  // Collapsed, the badge sits under its icon so both fit the narrow bar.
                   <span
                     data-testid="sidebar-badge"
-                    className={`rounded-full bg-primary font-semibold text-primary-foreground ${
-                      collapsed
-                        ? 'absolute right-0 top-0 min-w-4 px-1 text-center text-[10px] leading-4 ring-2 ring-sidebar'
-                        : 'shrink-0 px-1.5 text-[11px] leading-5'
+                    className={`shrink-0 rounded-full bg-primary font-semibold text-primary-foreground ${
+                      collapsed ? 'min-w-4 px-1 text-center text-[10px] leading-4' : 'px-1.5 text-[11px] leading-5'
                     }`}
                   >
                     {n > 99 ? '99+' : n}
