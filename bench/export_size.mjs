@@ -1,15 +1,16 @@
 #!/usr/bin/env node
-// Size of the web export: all files, and the files the main document loads
-// (its stylesheet, scripts and fonts), raw and Brotli (quality 11), beside the
-// seed build's figure.   node bench/export_size.mjs [renderer/out]
+// Size of the web export, Brotli (quality 11), against the project's budgets:
+// the first load of /index.html without fonts (the document and the
+// stylesheet and scripts it references; pages load their own modules later)
+// and the whole export (under the seed build's figure).
+//   node bench/export_size.mjs [renderer/out]
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
-const SEED_BROTLI_BYTES = 850_290;
-const here = path.dirname(fileURLToPath(import.meta.url));
-const out = path.resolve(process.argv[2] ?? path.join(here, '..', 'renderer', 'out'));
+export const SEED_BROTLI_BYTES = 850_290;
+export const FIRST_LOAD_BUDGET = 230_000;
 
 function walk(dir) {
   return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
@@ -31,25 +32,28 @@ function measure(files) {
   return { count: files.length, raw, br };
 }
 
-// What index.html references directly, plus the fonts its stylesheet names
-// (the page draws Latin and Latin Extended text on the first screen).
-function loadedByIndex() {
+/** index.html and the stylesheets and scripts it references. */
+export function firstLoadFiles(out) {
   const html = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
   const refs = new Set([path.join(out, 'index.html')]);
-  for (const m of html.matchAll(/(?:src|href)="\.?(\/[^"]+)"/g)) {
+  for (const m of html.matchAll(/(?:src|href)="\.?(\/[^"]+\.(?:js|css))"/g)) {
     const file = path.join(out, m[1]);
     if (fs.existsSync(file)) refs.add(file);
-  }
-  for (const css of [...refs].filter((f) => f.endsWith('.css'))) {
-    for (const m of fs.readFileSync(css, 'utf8').matchAll(/url\((\/fonts\/[^)]+)\)/g)) refs.add(path.join(out, m[1]));
   }
   return [...refs];
 }
 
-const all = measure(walk(out));
-const index = measure(loadedByIndex());
-const row = (name, m) =>
-  `${name.padEnd(22)} ${String(m.count).padStart(5)} files ${String(m.raw).padStart(10)} B raw ${String(m.br).padStart(10)} B brotli`;
-console.log(row('all files', all));
-console.log(row('loaded by /index.html', index));
-console.log(`seed build: ${SEED_BROTLI_BYTES} B brotli; this export ${(all.br / SEED_BROTLI_BYTES).toFixed(3)}x of it`);
+export function exportReport(out) {
+  return { firstLoad: measure(firstLoadFiles(out)), all: measure(walk(out)) };
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const here = path.dirname(fileURLToPath(import.meta.url));
+  const out = path.resolve(process.argv[2] ?? path.join(here, '..', 'renderer', 'out'));
+  const { firstLoad, all } = exportReport(out);
+  const row = (name, m, budget) =>
+    `${name.padEnd(30)} ${String(m.count).padStart(5)} files ${String(m.raw).padStart(10)} B raw ${String(m.br).padStart(10)} B brotli` +
+    `  budget ${budget} B: ${(m.br / budget).toFixed(3)}x`;
+  console.log(row('first load without fonts', firstLoad, FIRST_LOAD_BUDGET));
+  console.log(row('whole export (seed build)', all, SEED_BROTLI_BYTES));
+}
