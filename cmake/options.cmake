@@ -18,6 +18,7 @@ set(MOVARK_SOCKET_URL "" CACHE STRING "Realtime (socket.io) server address of th
 set(MOVARK_UPDATER_PUBKEY_FILE "${CMAKE_SOURCE_DIR}/cmake/release-key.pub"
     CACHE FILEPATH "minisign public key file that verifies releases and signed documents")
 set(MOVARK_TEST_CA_FILE "" CACHE FILEPATH "Extra CA file trusted by a test build")
+set(MOVARK_SERVICE_PORT "" CACHE STRING "Port of the service's site and API origins (empty: 443)")
 
 if(MOVARK_TEST_BUILD)
   foreach(host_var MOVARK_SITE_HOST MOVARK_MAP_TILE_HOST MOVARK_AVATAR_HOST
@@ -29,8 +30,20 @@ endif()
 if(MOVARK_API_HOST STREQUAL "")
   set(MOVARK_API_HOST "${MOVARK_SITE_HOST}")
 endif()
+# The port goes into every site and API origin the build writes; host names
+# stay without it, since the link allow-list and certificate trust compare hosts.
+if(MOVARK_SERVICE_PORT STREQUAL "" OR MOVARK_SERVICE_PORT STREQUAL "443")
+  set(MOVARK_SERVICE_PORT_NUMBER 443)
+  set(MOVARK_SERVICE_PORT_SUFFIX "")
+elseif(MOVARK_SERVICE_PORT MATCHES "^[1-9][0-9]*$" AND MOVARK_SERVICE_PORT LESS_EQUAL 65535)
+  set(MOVARK_SERVICE_PORT_NUMBER ${MOVARK_SERVICE_PORT})
+  set(MOVARK_SERVICE_PORT_SUFFIX ":${MOVARK_SERVICE_PORT}")
+else()
+  message(FATAL_ERROR "MOVARK_SERVICE_PORT must be empty or a port number: ${MOVARK_SERVICE_PORT}")
+endif()
+
 if(MOVARK_TEST_BUILD OR MOVARK_SOCKET_URL STREQUAL "")
-  set(MOVARK_SOCKET_URL "wss://${MOVARK_API_HOST}")
+  set(MOVARK_SOCKET_URL "wss://${MOVARK_API_HOST}${MOVARK_SERVICE_PORT_SUFFIX}")
 elseif(MOVARK_SOCKET_URL STREQUAL "none")
   set(MOVARK_SOCKET_URL "")
 endif()

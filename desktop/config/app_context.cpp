@@ -14,20 +14,22 @@ namespace {
 std::vector<PolicyDirective> production_directives() {
   const std::string site = build_options::kSiteHost;
   const std::string api = build_options::kApiHost;
-  std::vector<std::string> connect = {"'self'", https_origin(site), "https://*." + site,
-                                      "wss://" + site, "wss://*." + site};
+  // The site's and the API's sources carry the service port (none for 443).
+  const std::string port = build_options::kServicePortSuffix;
+  std::vector<std::string> connect = {"'self'", site_origin(), "https://*." + site + port,
+                                      "wss://" + site + port, "wss://*." + site + port};
   // A separately configured API host must be reachable too.
   if (api != site && api.size() > site.size() + 1 &&
       api.compare(api.size() - site.size() - 1, std::string::npos, "." + site) != 0)
-    connect.insert(connect.begin() + 1, https_origin(api));
+    connect.insert(connect.begin() + 1, api_origin());
   return {
       {"default-src", {"'self'"}},
       {"script-src", {"'self'"}},
       {"style-src", {"'self'", "'unsafe-inline'"}},
       {"style-src-elem", {"'self'", "'unsafe-inline'"}},
       {"img-src",
-       {"'self'", "asset:", "http://asset.localhost", "data:", https_origin(site),
-        "https://*." + site, std::string("https://*.") + build_options::kMapTileHost,
+       {"'self'", "asset:", "http://asset.localhost", "data:", site_origin(),
+        "https://*." + site + port, std::string("https://*.") + build_options::kMapTileHost,
         https_origin(build_options::kAvatarHost),
         std::string("https://*.") + build_options::kUserContentHost,
         https_origin(build_options::kStockImageHost)}},
@@ -51,6 +53,14 @@ void insert_after(std::vector<std::string>& sources, const std::string& anchor,
 
 std::string https_origin(const std::string& host) { return "https://" + host; }
 
+std::string site_origin() {
+  return https_origin(build_options::kSiteHost) + build_options::kServicePortSuffix;
+}
+
+std::string api_origin() {
+  return https_origin(build_options::kApiHost) + build_options::kServicePortSuffix;
+}
+
 std::string production_csp() { return join_policy(production_directives()); }
 
 std::string development_csp() {
@@ -69,7 +79,7 @@ std::string development_csp() {
 platform::Json updater_config() {
   // nlohmann::json keeps keys sorted, which is also their configured order.
   return {
-      {"endpoints", {https_origin(build_options::kSiteHost) + "/downloads/masaustu/latest.json"}},
+      {"endpoints", {site_origin() + "/downloads/masaustu/latest.json"}},
       {"pubkey", build_options::kUpdaterPubkey},
       {"windows", {{"installMode", "quiet"}}},
   };

@@ -59,6 +59,9 @@ inline constexpr const char* kScheme = "zozavaza";
 
 // "https://<host>" for a configured service host.
 std::string https_origin(const std::string& host);
+// The service's site and API origins, with the service port when it is not 443.
+std::string site_origin();
+std::string api_origin();
 std::string production_csp();
 std::string development_csp();
 platform::Json updater_config();

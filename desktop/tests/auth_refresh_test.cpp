@@ -74,11 +74,43 @@ TEST(AllowedApiOrigin, admits_only_the_services_own_https_origin) {
   }
 }
 
+TEST(AllowedApiOrigin, takes_a_configured_port_in_place_of_443) {
+  const std::string host = "localhost";
+  struct Case {
+    const char* base;
+    int port;
+    const char* origin;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"https://localhost:9443", 9443, "https://localhost:9443"},
+      {"https://LOCALHOST:09443/", 9443, "https://localhost:9443"},
+      {"https://localhost", 9443, nullptr},
+      {"https://localhost:443", 9443, nullptr},
+      {"https://localhost:9444", 9443, nullptr},
+      {"http://localhost:9443", 9443, nullptr},
+      {"https://localhost:9443/api", 9443, nullptr},
+      {"https://user@localhost:9443", 9443, nullptr},
+      {"https://127.0.0.1:9443", 9443, nullptr},
+      {"https://localhost:9443", 443, nullptr},
+      {"https://localhost:443", 443, "https://localhost"},
+  };
+  for (const Case& c : cases) {
+    auto got = allowed_api_origin(c.base, host, c.port);
+    if (c.origin) {
+      EXPECT_EQ(got, std::optional<std::string>(c.origin)) << c.base << " port " << c.port;
+    } else {
+      EXPECT_FALSE(got) << c.base << " port " << c.port << " gave " << got.value_or("");
+    }
+  }
+}
+
 TEST(ServiceConfigFromBuild, origin_check_and_requests_share_the_build_api_host) {
   const ServiceConfig c = service_config_from_build();
   const std::string host = build_options::kApiHost;
+  const std::string port = build_options::kServicePortSuffix;
   EXPECT_EQ(c.api_host, host);
-  EXPECT_EQ(allowed_api_origin("https://" + host + "/"), "https://" + host);
+  EXPECT_EQ(c.api_port, build_options::kServicePort);
+  EXPECT_EQ(allowed_api_origin("https://" + host + port + "/"), "https://" + host + port);
   EXPECT_FALSE(allowed_api_origin("https://www." + host));
   EXPECT_EQ(c.ca_file, build_options::kTestBuild ? build_options::kTestCaFile : "");
   EXPECT_TRUE(c.connect_to.empty());

@@ -117,9 +117,10 @@ TEST(AppConfig, carries_identity_policies_and_updater_settings) {
   EXPECT_EQ(c.identifier, "com.movark.desktop");
   EXPECT_TRUE(c.windows.empty());
   const std::string site = build_options::kSiteHost;
+  const std::string port = build_options::kServicePortSuffix;
   EXPECT_EQ(c.csp.substr(0, 63), "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe");
-  EXPECT_NE(c.csp.find("connect-src 'self' https://" + site + " https://*." + site + " wss://" + site +
-                       " wss://*." + site + ";"),
+  EXPECT_NE(c.csp.find("connect-src 'self' https://" + site + port + " https://*." + site + port +
+                       " wss://" + site + port + " wss://*." + site + port + ";"),
             std::string::npos);
   EXPECT_NE(c.csp.find("; frame-src 'none'; object-src 'none'; base-uri 'self'; form-action 'self'"),
             std::string::npos);
@@ -135,7 +136,7 @@ TEST(AppConfig, carries_identity_policies_and_updater_settings) {
                                                  .size());
   const Json& updater = c.plugins.at("updater");
   EXPECT_EQ(updater.dump().substr(0, 14), "{\"endpoints\":[");
-  EXPECT_EQ(updater["endpoints"][0], "https://" + site + "/downloads/masaustu/latest.json");
+  EXPECT_EQ(updater["endpoints"][0], "https://" + site + port + "/downloads/masaustu/latest.json");
   EXPECT_EQ(updater["windows"]["installMode"], "quiet");
   EXPECT_EQ(updater["pubkey"].get<std::string>().size(), 152u);
   EXPECT_EQ(context->package_info.version.patch, 21u);

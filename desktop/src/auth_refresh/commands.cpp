@@ -139,7 +139,7 @@ AuthRefreshResult refresh_locked(const SessionEnv& env, AuthState& state,
 
 void refresh_session(const SessionEnv& env, AuthState& state, RefreshRequest request,
                      std::function<void(AuthRefreshResult)> done) {
-  auto origin = allowed_api_origin(request.apiBaseUrl, env.service.api_host);
+  auto origin = allowed_api_origin(request.apiBaseUrl, env.service.api_host, env.service.api_port);
   if (!origin) {
     done(AuthRefreshResult::failure("bad_api_base"));
     return;
@@ -173,7 +173,8 @@ void auth_logout_command(const SessionEnv& env, AuthState& state, LogoutRequest 
     std::optional<StoredAuth> taken = state.take_session();
     guard.release();
     // The local sign-out stands whatever the service says.
-    auto origin = allowed_api_origin(request.apiBaseUrl, env.service.api_host);
+    auto origin =
+        allowed_api_origin(request.apiBaseUrl, env.service.api_host, env.service.api_port);
     if (taken && taken->refreshToken && origin)
       (void)post_auth_request(env.service, *origin, kLogoutPath, *taken->refreshToken,
                               env.service.logout_limit);

@@ -5,8 +5,8 @@
 
 namespace movark::auth_refresh {
 
-std::optional<std::string> allowed_api_origin(std::string_view api_base,
-                                              std::string_view api_host) {
+std::optional<std::string> allowed_api_origin(std::string_view api_base, std::string_view api_host,
+                                              int api_port) {
   auto url = platform::url::parse(common::trim_unicode_space(api_base));
   if (!url) return std::nullopt;
   if (url->has_credentials()) return std::nullopt;
@@ -16,12 +16,15 @@ std::optional<std::string> allowed_api_origin(std::string_view api_base,
   // so the compare is exact; an IP literal never equals a host name.
   if (!url->has_host() || url->hostname() != api_host) return std::nullopt;
   if (url->scheme() != "https") return std::nullopt;
-  if (url->port() && *url->port() != 443) return std::nullopt;
-  return "https://" + url->hostname();
+  // The parser drops a port that is the default (443), so no port means 443.
+  const int port = url->port() ? *url->port() : 443;
+  if (port != api_port) return std::nullopt;
+  if (port == 443) return "https://" + url->hostname();
+  return "https://" + url->hostname() + ":" + std::to_string(port);
 }
 
 std::optional<std::string> allowed_api_origin(std::string_view api_base) {
-  return allowed_api_origin(api_base, build_options::kApiHost);
+  return allowed_api_origin(api_base, build_options::kApiHost, build_options::kServicePort);
 }
 
 }  // namespace movark::auth_refresh

@@ -21,6 +21,7 @@ inline constexpr std::size_t kBodyLimit = 262144;
 // the API host, and in a test build the extra CA that the fake service uses.
 struct ServiceConfig {
   std::string api_host;
+  int api_port = 443;      // the build's service port
   std::string ca_file;     // extra trust anchor; empty: the system store only
   std::string connect_to;  // libcurl CONNECT_TO entry (tests reach an ephemeral port)
   std::chrono::milliseconds refresh_limit{15000};
@@ -29,9 +30,12 @@ struct ServiceConfig {
 ServiceConfig service_config_from_build();
 
 // "https://<host>" when `api_base` is the service's own HTTPS origin (no user,
-// password, query, fragment, path other than "/", port other than 443);
-// nothing otherwise. Anything unusual is refused rather than guessed at.
-std::optional<std::string> allowed_api_origin(std::string_view api_base, std::string_view api_host);
+// password, query, fragment, path other than "/", port other than `api_port`,
+// which is 443 unless the build configures another); nothing otherwise. With
+// another port the origin names it: "https://<host>:<port>". Anything unusual
+// is refused rather than guessed at.
+std::optional<std::string> allowed_api_origin(std::string_view api_base, std::string_view api_host,
+                                              int api_port = 443);
 std::optional<std::string> allowed_api_origin(std::string_view api_base);
 
 struct PostOutcome {

@@ -55,6 +55,7 @@ void global_init() {
 ServiceConfig service_config_from_build() {
   ServiceConfig config;
   config.api_host = build_options::kApiHost;
+  config.api_port = build_options::kServicePort;
   if constexpr (build_options::kTestBuild) config.ca_file = build_options::kTestCaFile;
   return config;
 }

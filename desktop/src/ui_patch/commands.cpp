@@ -93,7 +93,8 @@ UiPatchEnv ui_patch_env(platform::App& app, const std::optional<std::string>& pu
   env.pubkey = pubkey;
   env.control = app.try_state<release_control::ControlState>().get();
   env.state = app.try_state<UiPatchState>().get();
-  env.site_host = build_options::kSiteHost;
+  // Objects come from the site origin, port included.
+  env.site_host = std::string(build_options::kSiteHost) + build_options::kServicePortSuffix;
   return env;
 }
 

@@ -32,8 +32,8 @@ struct UiPatchEnv {
   std::optional<std::string> pubkey;                       // the updater key
   const release_control::ControlState* control = nullptr;  // null: not registered
   UiPatchState* state = nullptr;                           // null: not registered
-  std::string site_host;                                   // host of the updater endpoint
-  const FsFaults* faults = nullptr;                        // tests fail steps here
+  std::string site_host;             // host of the updater endpoint, with ":port" when not 443
+  const FsFaults* faults = nullptr;  // tests fail steps here
 };
 
 // The environment of the running app: its folder `ui`, its managed states,

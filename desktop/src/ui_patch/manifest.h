@@ -73,7 +73,7 @@ struct ManifestGate {
   // The folder `ui`, or "app_data_dir okunamadı: " + why not.
   platform::Result<std::filesystem::path> ui_folder =
       platform::make_error("app_data_dir okunamadı");
-  std::string site_host;  // host of the updater endpoint
+  std::string site_host;  // host of the updater endpoint, with ":port" when not 443
 };
 
 // The single gate: verifies, reads and checks a manifest text against its
