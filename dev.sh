@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The two entry points of the project:
-#   ./dev.sh run    build and start movark_desktop (under Xvfb when there is no display)
+#   ./dev.sh run    build the local build and start movark_desktop beside the
+#                   local service (under Xvfb when there is no display)
+#   ./dev.sh run --production
+#                   build and start the production build (the maker's service)
 #   ./dev.sh test   build the test build and run every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,14 +20,75 @@ install_deps() {
   fi
 }
 
-cmd_run() {
-  install_deps
+# The local build: the test build's configuration (every service host on this
+# machine, the test CA trusted) on a fixed high port that any user may bind.
+LOCAL_PORT=9443
+
+start_program() {
+  local program=$1
+  shift
+  if [ -n "${DISPLAY:-}" ]; then
+    "$program" "$@"
+  else
+    bash scripts/run-headless.sh "$program" "$@"
+  fi
+}
+
+cmd_run_production() {
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/release --target movark_desktop -j "$jobs"
   if [ -n "${DISPLAY:-}" ]; then
     exec build/release/desktop/movark_desktop "$@"
   fi
-  bash scripts/run-headless.sh build/release/desktop/movark_desktop "$@"
+  exec bash scripts/run-headless.sh build/release/desktop/movark_desktop "$@"
+}
+
+cmd_run_local() {
+  local build=build/local
+  bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMOVARK_TEST_BUILD=ON -DMOVARK_SERVICE_PORT="$LOCAL_PORT" \
+    -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
+    -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
+  cmake --build "$build" --target movark_desktop -j "$jobs"
+
+  # The local service: fresh seeded data at every start.
+  local ready
+  ready=$(mktemp)
+  node tests/fake-service/server.mjs --cert "$build/fixtures/server.pem" --key "$build/fixtures/server.key" \
+    --port "$LOCAL_PORT" --demo >"$ready" 2>&1 &
+  local service=$!
+  trap 'kill "$service" 2>/dev/null; wait "$service" 2>/dev/null; rm -f "$ready"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  for _ in $(seq 100); do
+    grep -q '^demo account' "$ready" && break
+    kill -0 "$service" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q '^demo account' "$ready"; then
+    cat "$ready" >&2
+    echo "the local service did not start on port $LOCAL_PORT" >&2
+    exit 1
+  fi
+  cat "$ready"
+
+  # Its own data, emptied at every start: never the real program's folder.
+  local data="$root/$build/xdg"
+  rm -rf "$data"
+  mkdir -p "$data/data" "$data/cache"
+  export XDG_DATA_HOME="$data/data" XDG_CACHE_HOME="$data/cache"
+  echo "local build: service https://localhost:$LOCAL_PORT, data in $data; Ctrl+C ends both"
+  start_program "$build/desktop/movark_desktop" "$@"
+}
+
+cmd_run() {
+  install_deps
+  if [ "${1:-}" = "--production" ]; then
+    shift
+    cmd_run_production "$@"
+  fi
+  cmd_run_local "$@"
 }
 
 cmd_test() {

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Whole-program test of the local build behind `./dev.sh run`: the real
+movark_desktop local build (its service port, its CA) against the local
+service with its seeded world, under Xvfb. The demo account signs in through
+the page, the sidebar counts and the widget show the seeded summary, and
+signing out reaches the service on that port.
+
+usage: local_test.py <local build folder> <server.mjs> <screenshot dir>
+Exits 77 (skipped) when a tool or the local build is missing, or its port is taken.
+"""
+import fcntl
+import json
+import os
+import re
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import urllib.request
+
+from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, screenshot, wait_until
+from signin_test import click, present, ready, type_into
+from widget_test import handles, switch, text
+
+
+def build_port(build):
+    """The service port the local build was configured with."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+        m = re.search(r"^MOVARK_SERVICE_PORT:STRING=(\d+)$", f.read(), re.M)
+    return int(m.group(1)) if m else None
+
+
+class LocalService:
+    """The fake service as `./dev.sh run` starts it, on the local build's port."""
+
+    def __init__(self, server, fixtures, port):
+        self.server, self.fixtures, self.port = server, fixtures, port
+        self.ctx = ssl.create_default_context(cafile=os.path.join(fixtures, "ca.pem"))
+
+    def __enter__(self):
+        self.lock = open(os.path.join(tempfile.gettempdir(), f"movark-fake-service-{self.port}.lock"), "w")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+        self.proc = subprocess.Popen(
+            ["node", self.server, "--cert", os.path.join(self.fixtures, "server.pem"),
+             "--key", os.path.join(self.fixtures, "server.key"), "--port", str(self.port), "--demo"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        first = self.proc.stdout.readline()
+        if "listening" not in first:
+            err = self.proc.stderr.read()
+            self.proc.kill()
+            self.lock.close()
+            raise OSError(f"local service did not start: {first}{err}")
+        m = re.match(r"demo account: (\S+) / (\S+)$", self.proc.stdout.readline().strip())
+        self.demo = (m.group(1), m.group(2)) if m else None
+        return self
+
+    def log(self):
+        url = f"https://localhost:{self.port}/__test/log"
+        with urllib.request.urlopen(url, context=self.ctx, timeout=5) as r:
+            return json.loads(r.read())
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(5)
+        self.lock.close()
+        return False
+
+
+def run(s, svc, shots):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    check("the service prints the demo account", svc.demo is not None, True)
+    wait_until("the sign-in screen", lambda: ready(d), 60)
+    type_into(d, 'input[type="email"]', svc.demo[0])
+    type_into(d, 'input[autocomplete="current-password"]', svc.demo[1])
+    click(d, 'button[type="submit"]')
+    wait_until("the panel", lambda: present(d, '[data-testid="panel"]'), 30)
+
+    def badges():
+        return [text(d, f'[data-page="{p}"] [data-testid="sidebar-badge"]')
+                for p in ("siparisler", "randevular", "mesajlar")]
+    wait_until("the sidebar counts", lambda: badges() == ["3", "2", "1"], 30)
+    print("ok - the sidebar shows the seeded counts", flush=True)
+    shot = os.path.join(shots, "local_panel.png")
+    check("the panel screenshot shows a drawn page", screenshot(s.env, shot) > 4, True)
+    print(f"screenshot: {shot}")
+
+    main = d.s("GET", "/window")
+    check("the widget opens", invoke(d, "widget_toggle")["ok"], True)
+    wait_until("the widget window", lambda: len(handles(d)) == 2, 10)
+    switch(d, next(h for h in handles(d) if h != main))
+    wait_until("the summary in the widget",
+               lambda: text(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
+    check("the widget shows the seeded business", text(d, "h1"), "Ayşe Kafe")
+    check("the widget shows the revenue",
+          "Bugünkü ciro: 1.250 ₺" in (text(d, '[data-testid="widget-card"]') or ""), True)
+    switch(d, main)
+
+    # Signing out goes through the shell, whose origin check takes the build's port.
+    click(d, '[data-testid="panel-header"] button.btn-secondary')
+    wait_until("the sign-in screen again", lambda: present(d, '[data-testid="auth-card"]'), 20)
+    wait_until("the sign-out at the service",
+               lambda: any(r["path"] == "/api/auth/logout" for r in svc.log()), 20)
+    print("ok - signing out reached the local service", flush=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    build, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+    app = os.path.join(build, "desktop", "movark_desktop")
+    if not os.access(app, os.X_OK) or build_port(build) is None:
+        print(f"SKIP: no local build at {build} (./dev.sh run makes it)")
+        return SKIP
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "node")
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    os.makedirs(shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="movark-local-")
+    try:
+        try:
+            svc = LocalService(server, os.path.join(build, "fixtures"), build_port(build)).__enter__()
+        except OSError as e:
+            print(f"SKIP: {e}")
+            return SKIP
+        try:
+            with Session(app, env=hermetic_env(tmp), tmp=tmp) as s:
+                run(s, svc, shots)
+        finally:
+            svc.__exit__(None, None, None)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
