@@ -52,26 +52,26 @@ cmd_run_local() {
     -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
   cmake --build "$build" --target movark_desktop -j "$jobs"
 
-  # The local service: fresh seeded data at every start.
-  local ready
-  ready=$(mktemp)
+  # The local service: fresh seeded data at every start. Globals, as the exit
+  # trap runs after this function has returned.
+  service_log=$(mktemp)
   node tests/fake-service/server.mjs --cert "$build/fixtures/server.pem" --key "$build/fixtures/server.key" \
-    --port "$LOCAL_PORT" --demo >"$ready" 2>&1 &
-  local service=$!
-  trap 'kill "$service" 2>/dev/null; wait "$service" 2>/dev/null; rm -f "$ready"' EXIT
+    --port "$LOCAL_PORT" --demo >"$service_log" 2>&1 &
+  service_pid=$!
+  trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; rm -f "$service_log"' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   for _ in $(seq 100); do
-    grep -q '^demo account' "$ready" && break
-    kill -0 "$service" 2>/dev/null || break
+    grep -q '^demo account' "$service_log" && break
+    kill -0 "$service_pid" 2>/dev/null || break
     sleep 0.1
   done
-  if ! grep -q '^demo account' "$ready"; then
-    cat "$ready" >&2
+  if ! grep -q '^demo account' "$service_log"; then
+    cat "$service_log" >&2
     echo "the local service did not start on port $LOCAL_PORT" >&2
     exit 1
   fi
-  cat "$ready"
+  cat "$service_log"
 
   # Its own data, emptied at every start: never the real program's folder.
   local data="$root/$build/xdg"
