@@ -63,6 +63,10 @@ export const az: Dictionary = {
     remove: 'Sil',
     loading: 'Yüklənir...',
     dialog: 'Pəncərə',
+    confirm: 'Təsdiqlə',
+    dismiss: 'İmtina',
+    clearSearch: 'Axtarışı təmizlə',
+    unsavedBar: 'Yadda saxlanılmamış dəyişiklikləriniz var.',
   },
   common: {
     add: 'Əlavə et',
@@ -257,5 +261,8 @@ export const az: Dictionary = {
     loadFailed: 'Məlumatlar yüklənmədi.',
     loading: 'Yüklənir...',
     back: 'Geri',
+  },
+  orderStatus: {
+    cancelledCounterparty: 'Ləğv edildi (qarşı tərəf artıq xidmət göstərmir)',
   },
 };

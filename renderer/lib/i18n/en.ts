@@ -63,6 +63,10 @@ export const en: Dictionary = {
     remove: 'Remove',
     loading: 'Loading...',
     dialog: 'Dialog',
+    confirm: 'Confirm',
+    dismiss: 'Cancel',
+    clearSearch: 'Clear search',
+    unsavedBar: 'You have unsaved changes.',
   },
   common: {
     add: 'Add',
@@ -257,5 +261,8 @@ export const en: Dictionary = {
     loadFailed: 'Data could not be loaded.',
     loading: 'Loading...',
     back: 'Back',
+  },
+  orderStatus: {
+    cancelledCounterparty: 'Cancelled (the other party no longer provides the service)',
   },
 };

@@ -63,6 +63,10 @@ export const tr = {
     remove: 'Kaldır',
     loading: 'Yükleniyor...',
     dialog: 'Pencere',
+    confirm: 'Onayla',
+    dismiss: 'Vazgeç',
+    clearSearch: 'Aramayı temizle',
+    unsavedBar: 'Kaydedilmemiş değişiklikleriniz var.',
   },
   common: {
     add: 'Ekle',
@@ -258,5 +262,8 @@ export const tr = {
     loadFailed: 'Veriler yüklenemedi.',
     loading: 'Yükleniyor...',
     back: 'Geri',
+  },
+  orderStatus: {
+    cancelledCounterparty: 'İptal edildi (karşı taraf artık hizmet vermiyor)',
   },
 };
