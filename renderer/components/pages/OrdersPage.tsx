@@ -289,7 +289,7 @@ export default function OrdersPage() {
       {tab !== 'package-requests' && (
         <FrameState loading={loading} loadingText={t.orders.loading}>
           {firstLoadFailed ? (
-            <LoadError text={loadErrorText(openRead.error, t.panel.offline, t.panel.loadFailed)} />
+            <LoadError text={loadErrorText(openRead.error, t.common.connectionLost, t.common.loadFailed)} />
           ) : shown.length === 0 ? (
             pagedRead.isLoading && listTab === 'completed' && paged === null ? (
               <LoadingPlaceholder text={t.orders.loading} compact />
