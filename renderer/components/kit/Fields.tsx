@@ -1,0 +1,141 @@
+// Form fields with their label and error, and the dialog that holds a form:
+// a busy submit that cannot be dismissed halfway, an error line above the buttons.
+import { useId, type FormEvent, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from 'react';
+import ModalDialog from '@/components/ModalDialog';
+import { useTexts } from '@/lib/texts';
+import { ActionButton } from './Button';
+
+interface FieldFrame {
+  label: string;
+  error?: string | null;
+  hint?: string;
+}
+
+function Frame({ id, label, error, hint, children }: FieldFrame & { id: string; children: ReactNode }) {
+  return (
+    <div className="flex flex-col gap-1">
+      <label htmlFor={id} className="text-sm font-medium">
+        {label}
+      </label>
+      {children}
+      {hint && !error && <p className="text-xs text-muted-foreground">{hint}</p>}
+      {error && (
+        <p id={`${id}-error`} role="alert" className="text-xs text-destructive">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
+
+export function TextField({ label, error, hint, className = '', ...input }: FieldFrame & InputHTMLAttributes<HTMLInputElement>) {
+  const id = useId();
+  return (
+    <Frame id={id} label={label} error={error} hint={hint}>
+      <input
+        id={id}
+        className={`input ${className}`}
+        aria-invalid={error ? true : undefined}
+        aria-describedby={error ? `${id}-error` : undefined}
+        {...input}
+      />
+    </Frame>
+  );
+}
+
+export function TextAreaField({ label, error, hint, className = '', ...area }: FieldFrame & TextareaHTMLAttributes<HTMLTextAreaElement>) {
+  const id = useId();
+  return (
+    <Frame id={id} label={label} error={error} hint={hint}>
+      <textarea
+        id={id}
+        className={`input !h-auto min-h-16 py-2 ${className}`}
+        aria-invalid={error ? true : undefined}
+        aria-describedby={error ? `${id}-error` : undefined}
+        {...area}
+      />
+    </Frame>
+  );
+}
+
+export function SelectField({
+  label,
+  error,
+  hint,
+  options,
+  className = '',
+  ...select
+}: FieldFrame & SelectHTMLAttributes<HTMLSelectElement> & { options: { value: string; label: string }[] }) {
+  const id = useId();
+  return (
+    <Frame id={id} label={label} error={error} hint={hint}>
+      <select id={id} className={`input ${className}`} aria-invalid={error ? true : undefined} {...select}>
+        {options.map((o) => (
+          <option key={o.value} value={o.value}>
+            {o.label}
+          </option>
+        ))}
+      </select>
+    </Frame>
+  );
+}
+
+export interface FormDialogProps {
+  open: boolean;
+  title: string;
+  onClose: () => void;
+  onSubmit: () => void;
+  children?: ReactNode;
+  submitLabel: string;
+  /** Shown on the submit button while the request runs. */
+  busyLabel?: string;
+  cancelLabel?: string;
+  busy?: boolean;
+  error?: string | null;
+  submitDisabled?: boolean;
+  destructive?: boolean;
+  testId?: string;
+}
+
+export function FormDialog({
+  open,
+  title,
+  onClose,
+  onSubmit,
+  children,
+  submitLabel,
+  busyLabel,
+  cancelLabel,
+  busy = false,
+  error,
+  submitDisabled = false,
+  destructive = false,
+  testId,
+}: FormDialogProps) {
+  const { t } = useTexts();
+  const submit = (e: FormEvent) => {
+    e.preventDefault();
+    if (!busy && !submitDisabled) onSubmit();
+  };
+  return (
+    <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId={testId}>
+      <form onSubmit={submit} className="flex flex-col gap-4">
+        <h2 className="text-lg font-semibold">{title}</h2>
+        {children}
+        {error && (
+          <p role="alert" className="text-sm text-destructive">
+            {error}
+          </p>
+        )}
+        <div className="flex justify-end gap-2">
+          <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
+            {cancelLabel ?? t.ui.dismiss}
+          </button>
+          <ActionButton type="submit" variant={destructive ? 'danger' : 'primary'} busy={busy} disabled={submitDisabled}>
+            {busy && busyLabel ? busyLabel : submitLabel}
+          </ActionButton>
+        </div>
+      </form>
+    </ModalDialog>
+  );
+}

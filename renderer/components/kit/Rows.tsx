@@ -1,0 +1,95 @@
+// Tables and list rows of the panel pages.
+import type { ReactNode } from 'react';
+
+export interface Column<T> {
+  key: string;
+  header: string;
+  render: (row: T) => ReactNode;
+  className?: string;
+}
+
+export function DataTable<T>({
+  columns,
+  rows,
+  rowKey,
+  onRowClick,
+  testId,
+}: {
+  columns: Column<T>[];
+  rows: T[];
+  rowKey: (row: T) => string;
+  onRowClick?: (row: T) => void;
+  testId?: string;
+}) {
+  return (
+    <div className="card overflow-x-auto" data-testid={testId}>
+      <table className="w-full text-sm">
+        <thead>
+          <tr className="border-b border-border text-left text-xs uppercase text-muted-foreground">
+            {columns.map((c) => (
+              <th key={c.key} scope="col" className={`px-3 py-2 font-medium ${c.className ?? ''}`}>
+                {c.header}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <tr
+              key={rowKey(row)}
+              data-row-id={rowKey(row)}
+              className={`border-b border-border last:border-0 ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
+              onClick={onRowClick ? () => onRowClick(row) : undefined}
+            >
+              {columns.map((c) => (
+                <td key={c.key} className={`px-3 py-2 align-middle ${c.className ?? ''}`}>
+                  {c.render(row)}
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+/** One entry of a list: leading mark, title and details, trailing actions. */
+export function ListRow({
+  leading,
+  title,
+  detail,
+  trailing,
+  testId,
+  rowId,
+}: {
+  leading?: ReactNode;
+  title: ReactNode;
+  detail?: ReactNode;
+  trailing?: ReactNode;
+  testId?: string;
+  rowId?: string;
+}) {
+  return (
+    <li className="flex items-center gap-3 py-2.5" data-testid={testId} data-row-id={rowId}>
+      {leading}
+      <div className="min-w-0 flex-1">
+        <div className="truncate text-sm font-medium">{title}</div>
+        {detail && <div className="truncate text-xs text-muted-foreground">{detail}</div>}
+      </div>
+      {trailing && <div className="flex shrink-0 items-center gap-2">{trailing}</div>}
+    </li>
+  );
+}
+
+/** A figure card: label and value. */
+export function StatCard({ label, value, testId, accent }: { label: string; value: ReactNode; testId?: string; accent?: string }) {
+  return (
+    <div className="card flex flex-col gap-1 p-4" data-testid={testId}>
+      <span className="text-xs text-muted-foreground">{label}</span>
+      <span className="text-2xl font-semibold tabular-nums" style={accent ? { color: accent } : undefined}>
+        {value}
+      </span>
+    </div>
+  );
+}

@@ -1,0 +1,306 @@
+// The start page: the day's figures, shortcut tiles, set-up gaps, today's
+// appointments and the latest orders of the selected business.
+import {
+  Boxes,
+  Building2,
+  CalendarDays,
+  CarTaxiFront,
+  ChartColumn,
+  CreditCard,
+  Inbox,
+  Megaphone,
+  MessageSquare,
+  Package,
+  QrCode,
+  RefreshCw,
+  Settings,
+  ShoppingBag,
+  SquareParking,
+  TriangleAlert,
+  Truck,
+  UserCog,
+  Users,
+  Wrench,
+  type LucideIcon,
+} from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { FrameState, PageBody } from '@/components/kit/PageFrame';
+import { StatCard } from '@/components/kit/Rows';
+import StatusBadge from '@/components/kit/StatusBadge';
+import { apiClient, toastApiError, useApi } from '@/lib/api';
+import { badgeText } from '@/lib/badge';
+import {
+  CATALOGUE_SWITCHES,
+  businessSwitches,
+  catalogueCounts,
+  gapLine,
+  gapTarget,
+  GAP_TEXTS,
+  setupGaps,
+  statsOf,
+  visibleTiles,
+  type ContentCounts,
+  type DashboardAppointment,
+  type DashboardOrder,
+  type DashboardTile,
+  type TileGroup,
+} from '@/lib/dashboard';
+import { formatMoney, formatRelative } from '@/lib/dates';
+import { navigateTo, tryAction } from '@/lib/navigation';
+import { businessListOf } from '@/lib/panel';
+import { useStore } from '@/lib/store';
+import { useTexts } from '@/lib/texts';
+
+const TILE_ICONS: Record<string, LucideIcon> = {
+  urunler: Package,
+  siparisler: ShoppingBag,
+  mesajlar: MessageSquare,
+  pos: CreditCard,
+  'qr-menu': QrCode,
+  randevular: CalendarDays,
+  musteriler: Users,
+  'hizmet-paketleri': Boxes,
+  'paket-talepleri': Inbox,
+  'teslimat-bolgeleri': Truck,
+  'servis-takip': Wrench,
+  otopark: SquareParking,
+  taksi: CarTaxiFront,
+  kampanyalar: Megaphone,
+  subeler: Building2,
+  calisanlar: UserCog,
+  raporlar: ChartColumn,
+  'icerik-uyarilari': TriangleAlert,
+  ayarlar: Settings,
+};
+
+const countOf = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+
+function Tile({ tile, count }: { tile: DashboardTile; count: unknown }) {
+  const { t } = useTexts();
+  const Icon = TILE_ICONS[tile.id] ?? Settings;
+  const badge = badgeText(count);
+  return (
+    <button
+      type="button"
+      data-tile={tile.id}
+      className="card relative flex flex-col items-center gap-2 p-4 text-center text-sm font-medium hover:bg-muted/50"
+      onClick={() => navigateTo(tile.id)}
+    >
+      <span
+        className="flex h-10 w-10 items-center justify-center rounded-xl"
+        style={{ color: tile.colour, backgroundColor: `${tile.colour}1f` }}
+      >
+        <Icon className="h-5 w-5" aria-hidden />
+      </span>
+      <span>{t.dashboard[tile.text]}</span>
+      {badge && (
+        <span data-badge className="absolute right-2 top-2 min-w-5 rounded-full bg-red-600 px-1.5 text-[11px] font-semibold leading-5 text-white">
+          {badge}
+        </span>
+      )}
+    </button>
+  );
+}
+
+export default function DashboardPage() {
+  const { t, language } = useTexts();
+  const businessId = useStore((s) => s.businessId);
+  const businessType = useStore((s) => s.businessType);
+  const modules = useStore((s) => s.modules);
+  const features = useStore((s) => s.businessFeatures);
+  const [busyRow, setBusyRow] = useState<string | null>(null);
+
+  const q = businessId ? encodeURIComponent(businessId) : '';
+  const switches = businessSwitches(modules, features);
+  const dashboard = useApi<unknown>(businessId ? `/api/vendor/dashboard?businessId=${q}` : null);
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const needsCatalogue = CATALOGUE_SWITCHES.some((k) => switches[k] === true);
+  const catalogue = useApi<unknown>(businessId && needsCatalogue ? `/api/vendor/businesses?businessId=${q}` : null);
+  const resources = useApi<{ resources?: unknown[] }>(
+    businessId && switches.housekeeping === true ? `/api/vendor/resources?businessId=${q}` : null,
+  );
+
+  if (!businessId) {
+    return (
+      <PageBody>
+        <FrameState noBusinessText={t.dashboard.selectBusiness} />
+      </PageBody>
+    );
+  }
+
+  const stats = statsOf(dashboard.data);
+  const entry = businessListOf(businesses.data).find((b) => String(b.id) === businessId);
+  const heading = (typeof entry?.name === 'string' && entry.name) || (typeof entry?.slug === 'string' && entry.slug) || t.dashboard.title;
+
+  const counts: ContentCounts = {};
+  const catalogued = catalogue.data !== undefined && !catalogue.error ? catalogueCounts(catalogue.data) : null;
+  if (catalogued) Object.assign(counts, catalogued);
+  if (resources.data !== undefined && !resources.error) counts.rooms = Array.isArray(resources.data?.resources) ? resources.data.resources.length : 0;
+  const gaps = setupGaps(switches, businessType, counts);
+  const tiles = visibleTiles(switches, businessType);
+
+  const refresh = () => {
+    void dashboard.mutate();
+    void businesses.mutate();
+    if (catalogue.data !== undefined || catalogue.error) void catalogue.mutate();
+    if (resources.data !== undefined || resources.error) void resources.mutate();
+  };
+
+  const setAppointment = async (a: DashboardAppointment, status: 'confirmed' | 'cancelled') => {
+    setBusyRow(a.id);
+    try {
+      await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
+      await dashboard.mutate();
+    } catch (error) {
+      toastApiError(error, t.common.actionFailed);
+    } finally {
+      setBusyRow(null);
+    }
+  };
+
+  const openGap = (content: 'products' | 'services' | 'rooms') => {
+    const target = gapTarget(content);
+    const run = () => {
+      const store = useStore.getState();
+      if (target.pending === 'urunler') store.setPendingUrunlerTab(target.tab);
+      else store.setPendingSettingsTab(target.tab);
+      store.setActivePage(target.page);
+    };
+    if (tryAction({ type: 'navigate', target: target.page, run })) run();
+  };
+
+  const loading = stats === null && dashboard.error === undefined && dashboard.isLoading;
+  const failed = !loading && stats === null;
+
+  return (
+    <PageBody testId="dashboard-page">
+      <div className="flex items-center justify-between gap-3">
+        <h1 className="text-xl font-semibold" data-testid="dashboard-heading">
+          {heading}
+        </h1>
+        {stats && (
+          <ActionButton icon={RefreshCw} busy={dashboard.isValidating} onClick={refresh}>
+            {t.dashboard.refresh}
+          </ActionButton>
+        )}
+      </div>
+      <FrameState
+        loading={loading}
+        error={failed ? t.dashboard.loadError : null}
+        onRetry={() => void dashboard.mutate()}
+        retryLabel={t.dashboard.retry}
+      >
+        {stats && (
+          <>
+            {gaps.length > 0 && (
+              <section className="card border-amber-300 p-4 dark:border-amber-800" data-testid="setup-gaps">
+                <h2 className="mb-2 flex items-center gap-2 text-sm font-semibold text-amber-700 dark:text-amber-400">
+                  <TriangleAlert className="h-4 w-4" aria-hidden />
+                  {t.featureDeps.setupGapsTitle}
+                </h2>
+                <ul className="flex flex-col gap-2">
+                  {gaps.map((gap) => (
+                    <li key={gap.content} className="flex flex-wrap items-center justify-between gap-2 text-sm" data-gap={gap.content}>
+                      <span>{gapLine(t, gap)}</span>
+                      <button type="button" className="btn-secondary !h-8" onClick={() => openGap(gap.content)}>
+                        {t.featureDeps[GAP_TEXTS[gap.content].go]}
+                      </button>
+                    </li>
+                  ))}
+                </ul>
+              </section>
+            )}
+            <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards">
+              <StatCard label={t.dashboard.todayAppointments} value={countOf(stats.todayAppointments)} />
+              <StatCard label={t.dashboard.pendingOrders} value={countOf(stats.pendingOrders)} />
+              <StatCard label={t.dashboard.pendingPackageBookings} value={countOf(stats.pendingPackageBookings)} />
+              <StatCard label={t.dashboard.packageBookingsCompleted} value={countOf(stats.packageBookingsCompleted)} />
+              <StatCard label={t.dashboard.dailyRevenue} value={formatMoney(stats.dailyRevenue, language)} />
+              <StatCard label={t.dashboard.totalCustomers} value={countOf(stats.totalCustomers)} />
+            </div>
+            {(['management', 'business'] as TileGroup[]).map((group) => {
+              const inGroup = tiles.filter((tile) => tile.group === group);
+              if (inGroup.length === 0) return null;
+              return (
+                <section key={group} data-tile-group={group}>
+                  <h2 className="mb-2 text-sm font-semibold text-muted-foreground">
+                    {group === 'management' ? t.dashboard.management : t.dashboard.businessSection}
+                  </h2>
+                  <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-5 xl:grid-cols-6">
+                    {inGroup.map((tile) => (
+                      <Tile key={tile.id} tile={tile} count={tile.badge ? stats[tile.badge] : 0} />
+                    ))}
+                  </div>
+                </section>
+              );
+            })}
+            <div className="grid gap-4 lg:grid-cols-2">
+              <section className="card p-4" data-testid="today-appointments">
+                <div className="mb-2 flex items-center justify-between">
+                  <h2 className="font-semibold">{t.dashboard.todayAppointments}</h2>
+                  <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('randevular')}>
+                    {t.dashboard.seeAll}
+                  </button>
+                </div>
+                {(stats.recentAppointments ?? []).length === 0 ? (
+                  <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noAppointments}</p>
+                ) : (
+                  <ul className="divide-y divide-border">
+                    {(stats.recentAppointments ?? []).map((a) => (
+                      <li key={a.id} data-row-id={a.id} className="flex flex-wrap items-center gap-2 py-2.5">
+                        <span className="min-w-0 flex-1 truncate text-sm">
+                          {[a.customerName, a.service, a.time].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                        </span>
+                        <StatusBadge status={a.status} />
+                        {a.status === 'pending' && (
+                          <>
+                            <ActionButton small variant="primary" disabled={busyRow === a.id} onClick={() => void setAppointment(a, 'confirmed')}>
+                              {t.dashboard.confirm}
+                            </ActionButton>
+                            <ActionButton small disabled={busyRow === a.id} onClick={() => void setAppointment(a, 'cancelled')}>
+                              {t.dashboard.cancel}
+                            </ActionButton>
+                          </>
+                        )}
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </section>
+              <section className="card p-4" data-testid="recent-orders">
+                <div className="mb-2 flex items-center justify-between">
+                  <h2 className="font-semibold">{t.dashboard.recentOrders}</h2>
+                  <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('siparisler')}>
+                    {t.dashboard.seeAll}
+                  </button>
+                </div>
+                {(stats.recentOrders ?? []).length === 0 ? (
+                  <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noOrders}</p>
+                ) : (
+                  <ul className="divide-y divide-border">
+                    {(stats.recentOrders ?? []).map((o: DashboardOrder) => (
+                      <li key={o.id} data-row-id={o.id} className="flex items-center gap-3 py-2.5">
+                        <div className="min-w-0 flex-1">
+                          <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
+                          <div className="text-xs text-muted-foreground">
+                            {countOf(o.itemCount) > 0 ? `${o.itemCount} ${t.dashboard.items} · ` : ''}
+                            {formatMoney(o.total, language)}
+                          </div>
+                        </div>
+                        <div className="flex flex-col items-end gap-1">
+                          <StatusBadge status={o.status} />
+                          {o.createdAt && <span className="text-xs text-muted-foreground">{formatRelative(o.createdAt, language)}</span>}
+                        </div>
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </section>
+            </div>
+          </>
+        )}
+      </FrameState>
+    </PageBody>
+  );
+}

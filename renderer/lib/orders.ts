@@ -1,0 +1,264 @@
+// The orders page's rules: stages, the allowed next statuses, the buttons
+// of an order card, added items against the last confirmation, and the
+// item lists that the add and remove writes send.
+
+export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
+export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
+
+export interface OrderItem {
+  productId?: string;
+  productName?: string;
+  quantity?: unknown;
+  price?: unknown;
+  unitPrice?: unknown;
+  variantId?: string;
+  variantName?: string;
+  addedAt?: string;
+}
+
+export interface Order {
+  id: string;
+  orderNumber?: string | number | null;
+  status: string;
+  cancelReason?: string | null;
+  deliveryType?: string | null;
+  paymentStatus?: string | null;
+  paymentMethod?: string | null;
+  contextType?: string | null;
+  orderSource?: string | null;
+  tableName?: string | null;
+  isScheduled?: boolean;
+  scheduledFor?: string | null;
+  items?: OrderItem[];
+  lastConfirmedAt?: string | null;
+  subtotal?: number;
+  deliveryFee?: number | null;
+  total?: number;
+  createdAt?: string;
+  businessName?: string | null;
+  cargoTrackingCode?: string | null;
+  cargoCarrier?: string | null;
+}
+
+export function deliveryTypeOf(order: Pick<Order, 'deliveryType'>): DeliveryType {
+  const d = order.deliveryType;
+  return d === 'delivery' || d === 'cargo' || d === 'pickup_service' ? d : 'takeaway';
+}
+
+export type Stage = 'scheduled' | 'pending' | 'active' | 'closed';
+
+export function stageOf(status: string): Stage | null {
+  if (status === 'delivered' || status === 'cancelled') return 'closed';
+  if (status === 'confirmed' || status === 'preparing' || status === 'ready' || status === 'delivering') return 'active';
+  if (status === 'scheduled' || status === 'pending') return status;
+  return null;
+}
+
+export function orderTransitions(status: string, deliveryType: string | null | undefined): OrderStatus[] {
+  switch (status) {
+    case 'scheduled':
+      return ['pending', 'cancelled'];
+    case 'pending':
+      return ['preparing', 'cancelled'];
+    case 'confirmed':
+      return ['cancelled'];
+    case 'preparing':
+      return ['ready', 'cancelled'];
+    case 'ready':
+      return deliveryTypeOf({ deliveryType }) === 'takeaway' ? ['delivered', 'cancelled'] : ['delivering', 'cancelled'];
+    case 'delivering':
+      return ['delivered', 'cancelled'];
+    default:
+      return [];
+  }
+}
+
+const num = (v: unknown) => {
+  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : Number.NaN;
+  return Number.isFinite(n) ? n : 0;
+};
+
+export function lineAmount(item: OrderItem): number {
+  return num(item.price ?? item.unitPrice) * num(item.quantity);
+}
+
+export function orderNumberText(order: Pick<Order, 'id' | 'orderNumber'>): string {
+  const n = order.orderNumber;
+  return n !== undefined && n !== null && String(n) !== '' ? String(n) : String(order.id).slice(-4);
+}
+
+const time = (v: unknown) => (typeof v === 'string' && v !== '' ? Date.parse(v) : Number.NaN);
+
+/** Items a guest added after the last confirmation. */
+export function isAddedItem(item: OrderItem, lastConfirmedAt: string | null | undefined): boolean {
+  if (!item.addedAt) return false;
+  if (!lastConfirmedAt) return true;
+  const added = time(item.addedAt);
+  const confirmed = time(lastConfirmedAt);
+  if (Number.isNaN(added) || Number.isNaN(confirmed)) return item.addedAt > lastConfirmedAt;
+  return added > confirmed;
+}
+
+export function addedItems(order: Pick<Order, 'items' | 'lastConfirmedAt'>): OrderItem[] {
+  return (order.items ?? []).filter((i) => isAddedItem(i, order.lastConfirmedAt));
+}
+
+/** The items that were there at the last confirmation. */
+export function confirmedItems(order: Pick<Order, 'items' | 'lastConfirmedAt'>): OrderItem[] {
+  return (order.items ?? []).filter((i) => !isAddedItem(i, order.lastConfirmedAt));
+}
+
+const itemKey = (i: OrderItem) => JSON.stringify([i.productId ?? null, i.variantId ?? null, num(i.quantity), i.addedAt ?? null, i.productName ?? null]);
+
+/** Whether two lists hold the same items (order of the lists ignored). */
+export function sameItems(a: OrderItem[], b: OrderItem[]): boolean {
+  const ka = a.map(itemKey).sort();
+  const kb = b.map(itemKey).sort();
+  return ka.length === kb.length && ka.every((k, i) => k === kb[i]);
+}
+
+export const isQrOrder = (o: Pick<Order, 'orderSource'>) => o.orderSource === 'qr';
+export const isPaid = (o: Pick<Order, 'paymentStatus'>) => o.paymentStatus === 'paid';
+export const isRoomCharged = (o: Pick<Order, 'paymentMethod' | 'contextType'>) => o.paymentMethod === 'room_charge' || o.contextType === 'room';
+const isFinished = (status: string) => status === 'delivered' || status === 'cancelled';
+
+/** Whether products may be added to the order from the order dialog. */
+export const canAddProducts = (o: Order) => isQrOrder(o) && !isFinished(o.status) && !isPaid(o);
+export const needsTracking = (o: Order) => deliveryTypeOf(o) === 'cargo' && !o.cargoTrackingCode && !isFinished(o.status);
+
+export type CardAction =
+  | { kind: 'status'; label: 'accept' | 'approveBtn' | 'markReady' | 'onTheWay' | 'shipped' | 'pickedUp'; status: OrderStatus }
+  | { kind: 'cancel'; label: 'cancelShort' | 'cancelOrder' }
+  | { kind: 'deliver' }
+  | { kind: 'payment' }
+  | { kind: 'paymentLink' }
+  | { kind: 'removeAdded'; count: number };
+
+/** The buttons of an order card, in the order they show. */
+export function cardActions(order: Order): CardAction[] {
+  const next = orderTransitions(order.status, order.deliveryType);
+  const actions: CardAction[] = [];
+  const can = (s: OrderStatus) => next.includes(s);
+  const delivery = deliveryTypeOf(order);
+  switch (order.status) {
+    case 'scheduled':
+      if (can('pending')) actions.push({ kind: 'status', label: 'accept', status: 'pending' });
+      if (can('cancelled')) actions.push({ kind: 'cancel', label: 'cancelShort' });
+      break;
+    case 'pending':
+      if (can('preparing')) actions.push({ kind: 'status', label: 'approveBtn', status: 'preparing' });
+      if (can('cancelled')) actions.push({ kind: 'cancel', label: 'cancelOrder' });
+      break;
+    case 'preparing':
+      actions.push({ kind: 'status', label: 'markReady', status: 'ready' });
+      break;
+    case 'ready':
+      if (can('delivered')) actions.push({ kind: 'deliver' });
+      else if (delivery === 'delivery') actions.push({ kind: 'status', label: 'onTheWay', status: 'delivering' });
+      else if (delivery === 'cargo') actions.push({ kind: 'status', label: 'shipped', status: 'delivering' });
+      else actions.push({ kind: 'status', label: 'pickedUp', status: 'delivering' });
+      break;
+    case 'delivering':
+      actions.push({ kind: 'deliver' });
+      break;
+    default:
+      break;
+  }
+  if (stageOf(order.status) === 'active') {
+    if (!isPaid(order)) actions.push({ kind: 'payment' });
+    if (!isPaid(order) && isQrOrder(order)) actions.push({ kind: 'paymentLink' });
+    if (can('cancelled')) actions.push({ kind: 'cancel', label: 'cancelOrder' });
+  }
+  const added = addedItems(order).length;
+  if (added > 0 && !isFinished(order.status)) actions.push({ kind: 'removeAdded', count: added });
+  return actions;
+}
+
+// ---- lists and counts --------------------------------------------------------
+
+export function ordersOf(answer: unknown): Order[] {
+  const list = answer && typeof answer === 'object' && !Array.isArray(answer) ? (answer as { orders?: unknown }).orders : answer;
+  return (Array.isArray(list) ? list : []).filter((o): o is Order => !!o && typeof o === 'object' && 'id' in o);
+}
+
+export interface PagedOrders {
+  orders: Order[];
+  total: number;
+  totalPages: number;
+}
+
+export function pagedOf(answer: unknown): PagedOrders | null {
+  if (!answer || typeof answer !== 'object' || Array.isArray(answer)) return null;
+  const a = answer as { orders?: unknown; pagination?: { total?: unknown; totalPages?: unknown } };
+  if (!Array.isArray(a.orders)) return null;
+  return { orders: ordersOf(a.orders), total: num(a.pagination?.total), totalPages: Math.max(1, num(a.pagination?.totalPages)) };
+}
+
+export type OrderTab = 'scheduled' | 'pending' | 'active' | 'completed';
+
+export function orderCounts(open: Order[], paged: PagedOrders | null): Record<OrderTab, number> {
+  return {
+    scheduled: open.filter((o) => o.status === 'scheduled').length,
+    pending: open.filter((o) => o.status === 'pending').length,
+    active: open.filter((o) => stageOf(o.status) === 'active').length,
+    completed: paged ? paged.total : open.filter((o) => stageOf(o.status) === 'closed').length,
+  };
+}
+
+/** What a tab lists; the search filters every list except the paged one. */
+export function tabOrders(tab: OrderTab, open: Order[], paged: PagedOrders | null, search: string): Order[] {
+  if (tab === 'completed' && paged) return paged.orders;
+  const stage = tab === 'completed' ? 'closed' : tab;
+  const needle = search.trim().toLowerCase();
+  return open
+    .filter((o) => stageOf(o.status) === stage)
+    .filter((o) => !needle || String(o.orderNumber ?? '').toLowerCase().includes(needle) || String(o.id).toLowerCase().includes(needle));
+}
+
+// ---- adding a product ------------------------------------------------------------
+
+export interface MenuVariant {
+  id: string;
+  name: string;
+  price: number;
+}
+
+export interface MenuProduct {
+  id: string;
+  name: string;
+  price: number;
+  isActive?: boolean;
+  variants?: MenuVariant[];
+}
+
+export const MENU_LIMIT = 20;
+
+export function menuMatches(products: MenuProduct[], search: string): MenuProduct[] {
+  const needle = search.toLowerCase();
+  return products.filter((p) => p.isActive !== false && String(p.name ?? '').toLowerCase().includes(needle)).slice(0, MENU_LIMIT);
+}
+
+/** A product with two or more variants offers one button per variant. */
+export const variantChoices = (p: MenuProduct): MenuVariant[] => (Array.isArray(p.variants) && p.variants.length >= 2 ? p.variants : []);
+
+export function newItem(product: MenuProduct, variant: MenuVariant | null, now: Date): OrderItem {
+  const item: OrderItem = {
+    productId: product.id,
+    productName: product.name,
+    quantity: 1,
+    price: variant ? variant.price : product.price,
+    addedAt: now.toISOString(),
+  };
+  if (variant) {
+    item.variantId = variant.id;
+    item.variantName = variant.name;
+  }
+  return item;
+}
+
+/** The order as it reads after the item was added to its fresh item list. */
+export function withItem(fresh: Order, item: OrderItem): Order {
+  const items = [...(fresh.items ?? []), item];
+  const subtotal = items.reduce((sum, i) => sum + lineAmount(i), 0);
+  return { ...fresh, items, subtotal, total: subtotal + num(fresh.deliveryFee), status: 'pending' };
+}

@@ -1,0 +1,208 @@
+// @vitest-environment jsdom
+import { act, useState } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { FrameState, PageBody } from '@/components/kit/PageFrame';
+import SaveBar from '@/components/kit/SaveBar';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { useDirtyForm } from '@/components/kit/useDirtyForm';
+import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
+import { useStore } from '@/lib/store';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let host: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  host = document.createElement('div');
+  document.body.append(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+const render = (node: React.ReactNode) => act(() => root.render(node));
+const button = (text: string) =>
+  [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === text) as HTMLButtonElement;
+
+describe('frame states', () => {
+  it.each<[string, Parameters<typeof FrameState>[0], string]>([
+    ['no business wins over everything', { noBusinessText: 'İşletme seçin', loading: true, error: 'x' }, 'İşletme seçin'],
+    ['loading wins over an error', { loading: true, error: 'Hata' }, 'Yükleniyor...'],
+    ['an error wins over empty', { error: 'Sunucu hatası', emptyText: 'Boş' }, 'Sunucu hatası'],
+    ['empty', { emptyText: 'Sipariş yok' }, 'Sipariş yok'],
+    ['content', {}, 'İçerik'],
+  ])('%s', (_name, props, text) => {
+    render(
+      <PageBody>
+        <FrameState {...props}>İçerik</FrameState>
+      </PageBody>,
+    );
+    expect(host.querySelector('[data-onboarding-id="page-tour-body"]')?.textContent).toContain(text);
+  });
+
+  it('marks the loading picture for the keep-alive and offers a retry on failure', () => {
+    render(<FrameState loading />);
+    expect(host.querySelector('[data-route-loading="page"]')).not.toBeNull();
+    let retried = 0;
+    render(<FrameState error="Bağlantı yok" onRetry={() => (retried += 1)} retryLabel="Tekrar Dene" />);
+    expect(host.querySelector('[data-route-loading]')).toBeNull();
+    act(() => button('Tekrar Dene').click());
+    expect(retried).toBe(1);
+  });
+});
+
+describe('confirmDialog', () => {
+  const ask = async (opts = {}) => {
+    let answer: Promise<boolean>;
+    await act(async () => {
+      answer = confirmDialog({ title: 'Folio kapat', description: 'Emin misiniz?', ...opts });
+    });
+    // Wrapped: an async function would wait for the answer it returns.
+    return { answer: answer! };
+  };
+  const dialog = () => document.querySelector('[data-testid="confirm-dialog"]');
+
+  it('answers true for confirm and shows the default texts', async () => {
+    const { answer } = await ask();
+    expect(dialog()?.textContent).toContain('Emin misiniz?');
+    expect(button('Vazgeç')).toBeTruthy();
+    await act(async () => button('Onayla').click());
+    expect(await answer).toBe(true);
+    expect(dialog()).toBeNull();
+  });
+
+  it('answers false for cancel, Escape and the backdrop', async () => {
+    let { answer } = await ask({ cancelText: 'Hayır', confirmText: 'Kapat', destructive: true });
+    expect(button('Kapat').className).toContain('btn-danger');
+    await act(async () => button('Hayır').click());
+    expect(await answer).toBe(false);
+
+    ({ answer } = await ask());
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    });
+    expect(await answer).toBe(false);
+
+    ({ answer } = await ask());
+    const backdrop = dialog()!.parentElement!;
+    await act(async () => backdrop.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+    expect(await answer).toBe(false);
+  });
+
+  it('answers an open question false when another is asked', async () => {
+    const { answer: first } = await ask({ title: 'Bir' });
+    const { answer: second } = await ask({ title: 'İki' });
+    expect(await first).toBe(false);
+    expect(dialog()?.textContent).toContain('İki');
+    await act(async () => button('Onayla').click());
+    expect(await second).toBe(true);
+  });
+});
+
+describe('dirty tracking over the unsaved-changes guard', () => {
+  let saveResult: boolean;
+  let saved: string[];
+
+  function Form({ loaded }: { loaded: string }) {
+    const form = useDirtyForm(loaded, async (v) => {
+      saved.push(v);
+      return saveResult;
+    }, 'test-form');
+    return (
+      <div>
+        <input value={form.value} onChange={(e) => form.setValue(e.target.value)} />
+        <span data-testid="value">{form.value}</span>
+        <SaveBar form={form} />
+      </div>
+    );
+  }
+
+  function Switchable() {
+    const [shown, setShown] = useState(true);
+    return (
+      <>
+        <button type="button" onClick={() => setShown(false)}>
+          gizle
+        </button>
+        {shown && <Form loaded="Kafe" />}
+      </>
+    );
+  }
+
+  const edit = (text: string) =>
+    act(() => {
+      const input = host.querySelector('input')!;
+      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+      set.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  const value = () => host.querySelector('[data-testid="value"]')!.textContent;
+
+  beforeEach(() => {
+    saveResult = true;
+    saved = [];
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+  });
+
+  it('is clean until edited, and the save bar shows while dirty', () => {
+    render(<Form loaded="Kafe" />);
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+    expect(host.querySelector('[data-testid="save-bar"]')).toBeNull();
+    edit('Kafe 2');
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+    expect(host.querySelector('[data-testid="save-bar"]')).not.toBeNull();
+    edit('Kafe');
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+  });
+
+  it('holds a move to another page until the user reverts', () => {
+    render(<Form loaded="Kafe" />);
+    edit('Yeni ad');
+    act(() => navigateTo('siparisler'));
+    expect(useStore.getState().activePage).toBe('ayarlar');
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    act(() => guardRevert());
+    expect(useStore.getState().activePage).toBe('siparisler');
+    expect(value()).toBe('Kafe');
+  });
+
+  it('saves through the guard; a failed save keeps the edits and the page', async () => {
+    render(<Form loaded="Kafe" />);
+    edit('Yeni ad');
+    saveResult = false;
+    act(() => navigateTo('siparisler'));
+    await act(async () => guardSaveAndContinue());
+    expect(saved).toEqual(['Yeni ad']);
+    expect(useStore.getState().activePage).toBe('ayarlar');
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+
+    saveResult = true;
+    act(() => navigateTo('siparisler'));
+    await act(async () => guardSaveAndContinue());
+    expect(useStore.getState().activePage).toBe('siparisler');
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+  });
+
+  it('takes newly loaded values only while clean', () => {
+    render(<Form loaded="Kafe" />);
+    render(<Form loaded="Kafe A" />);
+    expect(value()).toBe('Kafe A');
+    edit('Benim');
+    render(<Form loaded="Kafe B" />);
+    expect(value()).toBe('Benim');
+  });
+
+  it('leaves the guard when the form goes away', () => {
+    render(<Switchable />);
+    edit('x');
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+    act(() => button('gizle').click());
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+    expect(useUnsavedGuard.getState().sources.size).toBe(0);
+  });
+});
