@@ -82,6 +82,10 @@ TEST(CommandGrants, window_label_command_and_page_decide_admission) {
   add(main_own, "Main", false);
   add({"app_version", "plugin:event|listen"}, "main", false, "https://evil.example/index.html");
   add({"app_version"}, "main", false, "http://zozavaza.localhost/index.html");
+  // Look-alikes of the own scheme with the same length.
+  add({"app_version", "auth_get", "plugin:event|listen"}, "main", false,
+      "zozavazb://localhost/index.html");
+  add({"widget_status"}, "widget", false, "xozavaza://localhost/widget.html");
   add({"widget_status"}, "widget", false, "https://evil.example/");
 
   for (const auto& c : cases) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "desktop/src/main/args.h"
 #include "desktop/src/main/badge_icons.h"
 #include "desktop/src/main/run_app.h"
 #include "desktop/tests/support/shell_app.h"
+#include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::shell;
@@ -85,6 +89,121 @@ TEST(Dispatcher, argument_errors_name_the_key_and_the_command_and_change_nothing
   EXPECT_EQ(bytes.outcome->error(), prefix +
                                         "command app_set_badge expected a value for key payload "
                                         "but the IPC call used a bytes payload");
+}
+
+namespace {
+
+// Everything a command could change where the page or the user would see it:
+// the files in the data folder, the windows, the opener, the tray and the session.
+std::string observable_state(Shell& s) {
+  std::ostringstream out;
+  auto data = s.t.app().app_data_dir();
+  if (data && std::filesystem::exists(*data)) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(*data))
+      files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+      out << f.lexically_relative(*data).string();
+      if (std::filesystem::is_regular_file(f)) out << "=" << movark::testing::read_text(f);
+      out << "\n";
+    }
+  }
+  for (const char* label : {"main", "widget"}) {
+    auto* w = s.t.backend().window(label);
+    if (!w) continue;
+    out << label << " url=" << w->url << " visible=" << w->visible << " min=" << w->minimized
+        << " focused=" << w->focused << " top=" << w->always_on_top << " zoom=" << w->zoom
+        << " badge=" << w->overlay_icon.has_value() << " sent=" << w->page_messages.size()
+        << " destroyed=" << w->destroyed << "\n";
+  }
+  if (auto* tray = s.t.backend().tray()) {
+    out << "tray " << tray->spec.tooltip;
+    for (const auto& item : tray->spec.menu) out << "|" << item.text << item.enabled;
+    out << "\n";
+  }
+  out << "windows=" << s.t.backend().windows_created.size()
+      << " opened=" << s.opener->opened().size() << "\n";
+  out << "session=" << s.t.invoke("main", "auth_get").value.dump() << "\n";
+  out << "patch=" << s.t.invoke("main", "ui_patch_status").value.dump() << "\n";
+  return out.str();
+}
+
+}  // namespace
+
+TEST(Dispatcher, every_typed_argument_is_checked_before_its_command_runs) {
+  Shell s;
+  s.open_widget();
+  s.t.backend().pump();
+  // `reason` null: the key is missing.
+  struct Case {
+    const char* label;
+    const char* command;
+    const char* args;
+    const char* key;
+    const char* reason;
+  } cases[] = {
+      {"main", "shell_open_external", "{}", "url", nullptr},
+      {"main", "shell_open_external", R"({"url":true})", "url",
+       "invalid type: boolean `true`, expected a string"},
+      {"main", "app_set_badge", "{}", "payload", nullptr},
+      {"main", "app_set_badge", R"({"payload":"7"})", "payload",
+       R"(invalid type: string "7", expected a non-negative integer)"},
+      {"main", "app_set_zoom", "{}", "payload", nullptr},
+      {"main", "app_set_zoom", R"({"payload":[1.5]})", "payload",
+       "invalid type: sequence, expected a number"},
+      {"main", "auth_set", "{}", "payload", nullptr},
+      {"main", "auth_set", R"({"payload":"token"})", "payload",
+       R"(invalid type: string "token", expected struct StoredAuth)"},
+      {"main", "auth_refresh", "{}", "payload", nullptr},
+      {"main", "auth_refresh", R"({"payload":1})", "payload",
+       "invalid type: integer `1`, expected struct RefreshRequest"},
+      {"main", "auth_logout", "{}", "payload", nullptr},
+      {"main", "auth_logout", R"({"payload":null})", "payload",
+       "invalid type: null, expected struct LogoutRequest"},
+      {"main", "ui_patch_log", R"({"message":"m"})", "context", nullptr},
+      {"main", "ui_patch_log", R"({"context":"c","message":5})", "message",
+       "invalid type: integer `5`, expected a string"},
+      {"main", "ui_patch_prepare", R"({"signature":"s"})", "manifest", nullptr},
+      {"main", "ui_patch_prepare", R"({"manifest":"{}","signature":false})", "signature",
+       "invalid type: boolean `false`, expected a string"},
+      {"main", "ui_patch_put_object", R"({"data":"YWJj"})", "sha256", nullptr},
+      {"main", "ui_patch_put_object",
+       R"({"sha256":"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad","data":{}})",
+       "data", "invalid type: map, expected a string"},
+      {"main", "ui_patch_activate", R"({"manifest":"{}"})", "signature", nullptr},
+      {"main", "ui_patch_activate", R"({"manifest":1.5,"signature":"s"})", "manifest",
+       "invalid type: floating-point number `1.5`, expected a string"},
+      {"main", "release_control_apply", R"({"control":"{}"})", "signature", nullptr},
+      {"main", "release_control_apply", R"({"control":null,"signature":"s"})", "control",
+       "invalid type: null, expected a string"},
+      {"main", "tray_set_labels", "{}", "payload", nullptr},
+      {"main", "tray_set_labels", R"({"payload":[]})", "payload",
+       "invalid type: sequence, expected struct TrayUpdate"},
+      {"main", "desktop_update_download", "{}", "onEvent", nullptr},
+      {"main", "desktop_update_download", R"({"onEvent":3})", "onEvent",
+       "invalid type: integer `3`, expected a channel reference"},
+      {"widget", "widget_set_pinned", "{}", "payload", nullptr},
+      {"widget", "widget_set_pinned", R"({"payload":"true"})", "payload",
+       R"(invalid type: string "true", expected a boolean)"},
+      {"widget", "widget_set_pinned", R"({"payload":1})", "payload",
+       "invalid type: integer `1`, expected a boolean"},
+      {"widget", "widget_open_main", "{}", "payload", nullptr},
+      {"widget", "widget_open_main", R"({"payload":["/orders"]})", "payload",
+       "invalid type: sequence, expected a string"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = c.command, key = c.key;
+    const std::string reason =
+        c.reason ? c.reason : "command " + command + " missing required key " + key;
+    const std::string before = observable_state(s);
+    auto out = s.t.invoke(c.label, command, Json::parse(c.args));
+    s.t.backend().pump();
+    EXPECT_FALSE(out.ok) << command << " " << c.args;
+    EXPECT_EQ(out.error(), "invalid args `" + key + "` for command `" + command + "`: " + reason)
+        << c.args;
+    EXPECT_EQ(observable_state(s), before) << command << " " << c.args;
+  }
 }
 
 TEST(Dispatcher, open_external_reads_its_url_under_the_key_url_only) {

@@ -4,6 +4,7 @@
 
 #include "build_options.h"
 #include "desktop/src/main/run_app.h"
+#include "desktop/src/widget_window/widget.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::shell;
@@ -36,6 +37,8 @@ TEST(Guards, internal_urls_are_the_own_scheme_and_zozavaza_localhost_on_any_port
       {"ws://zozavaza.localhost/", false},
       {"file://zozavaza.localhost/", false},
       {"about:blank", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<p>x</p>", false},
       {"", false},
       {"not a url", false},
       {"https://zozavaza.localhost:99999/", false},  // does not parse
@@ -106,11 +109,22 @@ TEST(Guards, navigation_stays_on_own_pages_and_hands_allowed_links_to_the_opener
       {"http://" + kSite + "/", false, false},
       {"https://evil.example/", false, false},
       {"http://localhost:8890/", false, false},
+      {"javascript:alert(1)", false, false},
+      {"JavaScript:void(0)", false, false},
+      {" javascript:alert(1)", false, false},
+      {"data:text/html,<script>alert(1)</script>", false, false},
+      {"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==", false, false},
+      {"DATA:image/svg+xml,<svg onload=alert(1)>", false, false},
   };
-  for (const auto& c : cases) {
-    auto before = opener->opened().size();
-    EXPECT_EQ(backend.page_navigates("main", c.url), c.allowed) << c.url;
-    EXPECT_EQ(opener->opened().size() - before, c.opened ? 1u : 0u) << c.url;
+  // Every frame of both windows meets the same guard.
+  movark::widget_window::show_widget(t.app());
+  ASSERT_NE(backend.window("widget"), nullptr);
+  for (const char* label : {"main", "widget"}) {
+    for (const auto& c : cases) {
+      auto before = opener->opened().size();
+      EXPECT_EQ(backend.page_navigates(label, c.url), c.allowed) << label << " " << c.url;
+      EXPECT_EQ(opener->opened().size() - before, c.opened ? 1u : 0u) << label << " " << c.url;
+    }
   }
 
   // New windows are refused in every case; allowed links still go out.
@@ -122,11 +136,15 @@ TEST(Guards, navigation_stays_on_own_pages_and_hands_allowed_links_to_the_opener
       {"zozavaza://localhost/index.html", false},
       {"about:blank", false},
       {"https://evil.example/", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<script>alert(1)</script>", false},
   };
-  for (const auto& c : windows) {
-    auto before = opener->opened().size();
-    EXPECT_FALSE(backend.page_opens_window("main", c.url)) << c.url;
-    EXPECT_EQ(opener->opened().size() - before, c.opened ? 1u : 0u) << c.url;
+  for (const char* label : {"main", "widget"}) {
+    for (const auto& c : windows) {
+      auto before = opener->opened().size();
+      EXPECT_FALSE(backend.page_opens_window(label, c.url)) << label << " " << c.url;
+      EXPECT_EQ(opener->opened().size() - before, c.opened ? 1u : 0u) << label << " " << c.url;
+    }
   }
 
   // A failing opener changes nothing: still refused, nothing reported.

@@ -331,13 +331,14 @@ TEST(UiPatchFaults, a_failed_write_or_rename_during_activation_keeps_the_previou
       {"pending", FsStep::Write, "pending yazılamadı: injected write failure"},
       {"pending", FsStep::Rename, "pending yazılamadı: injected rename failure"},
       {"active.json", FsStep::Write, "manifest yazılamadı: injected write failure"},
+      {"active.json", FsStep::Sync, "manifest yazılamadı: injected sync failure"},
       {"active.json", FsStep::Rename, "manifest yazılamadı: injected rename failure"},
       {"active.sig", FsStep::Write, "imza yazılamadı: injected write failure"},
       {"active.sig", FsStep::Rename, "imza yazılamadı: injected rename failure"},
   };
   for (const auto& c : cases) {
     Activated s;
-    std::string label = c.file + (c.step == FsStep::Write ? " write" : " rename");
+    std::string label = c.file + " " + c.error;
     // Only the first attempt at that file fails: putting the earlier files back works.
     auto failed = std::make_shared<bool>(false);
     s.folder.faults.fail = [c, failed](FsStep step, const fs::path& p) {
@@ -371,6 +372,7 @@ TEST(UiPatchFaults, put_object_failures_keep_the_stored_object_and_leave_no_part
   ASSERT_TRUE(ui_patch_put_object(folder.env(), digest, "YWJj"));
   for (auto [step, text] :
        {std::pair{FsStep::Write, "geçici dosya yazılamadı: injected write failure"},
+        std::pair{FsStep::Sync, "geçici dosya yazılamadı: injected sync failure"},
         std::pair{FsStep::Rename, "nesne taşınamadı: injected rename failure"}}) {
     folder.faults.fail = [step](FsStep s, const fs::path&) { return s == step; };
     EXPECT_EQ(ui_patch_put_object(folder.env(), digest, "YWJj").error(), text);

@@ -20,6 +20,8 @@ TEST(WebviewSettings, clipboard_and_camera_are_granted_only_to_the_programs_own_
       {PermissionKind::ClipboardRead, "https://zozavaza.localhost/", PermissionDecision::Default},
       {PermissionKind::ClipboardRead, "http://localhost:8890/", PermissionDecision::Default},
       {PermissionKind::ClipboardRead, "zozavaza://localhost.evil/", PermissionDecision::Default},
+      {PermissionKind::ClipboardRead, "zozavazb://localhost/index.html",
+       PermissionDecision::Default},
       {PermissionKind::ClipboardRead, "https://evil.example/", PermissionDecision::Default},
       {PermissionKind::Notification, "zozavaza://localhost/index.html",
        PermissionDecision::Default},
@@ -28,6 +30,7 @@ TEST(WebviewSettings, clipboard_and_camera_are_granted_only_to_the_programs_own_
       {PermissionKind::UserMedia, "https://zozavaza.localhost/", PermissionDecision::Deny},
       {PermissionKind::UserMedia, "https://evil.example/", PermissionDecision::Deny},
       {PermissionKind::UserMedia, "zozavaza://localhost.evil/", PermissionDecision::Deny},
+      {PermissionKind::UserMedia, "zozavazb://localhost/index.html", PermissionDecision::Deny},
   };
   for (const auto& c : cases) EXPECT_EQ(on_permission_requested(c.kind, c.url), c.decision) << c.url;
 }

@@ -30,12 +30,18 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-void fsync_parent(const fs::path& target) {
+Result<void> sync_fd(int fd, const fs::path& p, const FsFaults* faults) {
+  if (faults && faults->should_fail(FsStep::Sync, p)) return make_error("injected sync failure");
+  if (::fsync(fd) != 0) return make_error(os_error_text(errno));
+  return {};
+}
+
+void fsync_parent(const fs::path& target, const FsFaults* faults) {
   fs::path parent = target.parent_path();
   if (parent.empty()) parent = ".";
   int dfd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    ::fsync(dfd);
+    (void)sync_fd(dfd, parent, faults);
     ::close(dfd);
   }
 }
@@ -55,7 +61,7 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes,
   Result<void> written = faults && faults->should_fail(FsStep::Write, twin)
                              ? Result<void>(make_error("injected write failure"))
                              : write_all(fd, bytes);
-  if (written && ::fsync(fd) != 0) written = make_error(os_error_text(errno));
+  if (written) written = sync_fd(fd, twin, faults);
   if (::close(fd) != 0 && written) written = make_error(os_error_text(errno));
   if (!written) {
     ::unlink(twin.c_str());
@@ -70,7 +76,7 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes,
     ::unlink(twin.c_str());
     return fail_at(AtomicStage::Rename, os_error_text(err));
   }
-  fsync_parent(target);
+  fsync_parent(target, faults);
   return {};
 }
 

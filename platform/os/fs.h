@@ -1,6 +1,7 @@
 #pragma once
 // File writes that must never be seen half-written go through write_atomic:
-// a temporary twin is written, flushed to disk and renamed over the target.
+// a temporary twin is written, flushed to disk and renamed over the target,
+// then the folder is flushed so the rename itself survives a power cut.
 // FsFaults is the seam through which tests fail any single step.
 
 #include <filesystem>
@@ -13,7 +14,8 @@
 
 namespace platform::os {
 
-enum class FsStep { Write, Rename, Remove, CreateDir };
+// Sync is asked once for the twin (before the rename) and once for the folder (after it).
+enum class FsStep { Write, Sync, Rename, Remove, CreateDir };
 
 struct FsFaults {
   // Returns true to make that step on that path fail.
@@ -32,7 +34,8 @@ struct AtomicWriteOptions {
 };
 
 // Replaces `target` with `bytes`; on failure the target is untouched and the twin removed.
-// An injected Write fault fails after the twin was opened (stage Write).
+// An injected Write or twin Sync fault fails after the twin was opened (stage Write).
+// A failed folder sync is not reported: the target already holds the new bytes.
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes,
                           const AtomicWriteOptions& options = {});
 

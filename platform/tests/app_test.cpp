@@ -61,6 +61,9 @@ TEST(Permission, refused_calls_never_reach_the_handler) {
       {"main", "own://localhost.evil/", false},
       {"main", "own://localhost:8080/", false},
       {"main", "OWN://localhost/x", true},
+      // Same length as the own scheme: only the scheme itself tells them apart.
+      {"main", "abc://localhost/", false},
+      {"main", "owm://localhost/index.html", false},
   };
   for (const auto& c : cases) {
     int before = counter->calls;

@@ -174,6 +174,36 @@ describe('token refresh', () => {
   });
 
   it.each([
+    ['succeeds', 'Session changed during refresh'],
+    ['is rejected', 'Refresh rejected'],
+  ])('keeps the next user signed in when an old refresh %s after a switch of account', async (outcome, message) => {
+    const other = { id: 'u9', name: 'Deniz Kaya', email: 'deniz@example.com', password: 'baska-sifre', role: 'vendor' };
+    svc.state.users.push(other);
+    try {
+      await signIn();
+      svc.state.tokens.clear();
+      let next: { token: string } | null = null;
+      bridge.answers.auth_refresh = async () => {
+        const answer = await shellRefresh();
+        useStore.getState().logout();
+        const res = await api.apiClient.post('/api/auth/login', { email: other.email, password: other.password });
+        next = res.data;
+        useStore.getState().login(res.data.user, res.data.token, res.data.refreshToken);
+        return outcome === 'succeeds' ? answer : { ok: false, rejected: true };
+      };
+      await expect(api.fetchJson('/api/vendor/businesses')).rejects.toMatchObject({ message });
+      const state = useStore.getState();
+      expect(state.isAuthenticated).toBe(true);
+      expect(state.user?.id).toBe('u9');
+      expect(state.token).toBe(next!.token);
+      expect(state.canRefresh).toBe(true);
+      expect(useToastStore.getState().toast).toBeNull();
+    } finally {
+      svc.state.users.splice(svc.state.users.indexOf(other), 1);
+    }
+  });
+
+  it.each([
     ['the shell call fails', () => Promise.reject(new Error('boom')), 'Refresh unavailable'],
     ['the shell answers ok false', () => ({ ok: false, rejected: false }), 'Refresh failed'],
   ])('keeps the session when %s', async (_name, answer, message) => {

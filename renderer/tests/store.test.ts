@@ -181,3 +181,29 @@ describe('applyBusinessList', () => {
     expect(useStore.getState()).toMatchObject({ businessId: null, businessFeatures: {}, modules: {}, businessType: null });
   });
 });
+
+describe('who may use the panel', () => {
+  const customer = (extraRoles: unknown) => ({ id: 'u2', role: 'customer', extraRoles }) as never;
+  it.each([
+    ['vendor', { id: 'u1', role: 'vendor' }, true],
+    ['admin', { id: 'u1', role: 'admin' }, true],
+    ['businessAdmin', { id: 'u1', role: 'businessAdmin' }, true],
+    ['branchAdmin', { id: 'u1', role: 'branchAdmin' }, true],
+    ['a panel role with other extra roles', { id: 'u1', role: 'admin', extraRoles: ['courier'] }, true],
+    ['a customer with the extra role vendor', customer(['vendor']), true],
+    ['a customer with vendor among other extra roles', customer(['courier', 'vendor']), true],
+    ['a customer with the extra role courier', customer(['courier']), false],
+    ['a customer with the extra role admin', customer(['admin']), false],
+    ['a customer with no extra roles', customer([]), false],
+    ['a customer whose extra roles are a text', customer('vendor'), false],
+    ['a customer whose extra roles are an object', customer({ 0: 'vendor', length: 1 }), false],
+    ['a customer whose extra roles are null', customer(null), false],
+    ['a courier', { id: 'u3', role: 'courier' }, false],
+    ['a role in other case', { id: 'u3', role: 'Vendor' }, false],
+    ['a user without a role', { id: 'u3' }, false],
+    ['no user', null, false],
+  ])('%s', async (_name, user, admitted) => {
+    const { isPanelRole } = await import('@/lib/panel');
+    expect(isPanelRole(user as never)).toBe(admitted);
+  });
+});

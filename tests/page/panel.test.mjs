@@ -138,15 +138,21 @@ describe('sidebar', () => {
 });
 
 describe('unsaved changes', () => {
-  async function dirtyPanel() {
+  // `save`: what the page's save does: 'ok' answers true, 'false' answers false, 'throws' throws.
+  async function dirtyPanel(save = 'ok') {
     const opened = await openPanel({ session: storedSession() });
-    const hooked = await opened.page.evaluate(() => {
+    const hooked = await opened.page.evaluate((outcome) => {
       if (!window.__movarkTest) return false;
       window.__saves = 0;
       window.__reverts = 0;
-      window.__movarkTest.registerUnsavedSource(true, () => { window.__saves += 1; return true; }, () => { window.__reverts += 1; }, 'ayarlar');
+      const onSave = async () => {
+        window.__saves += 1;
+        if (outcome === 'throws') throw new Error('kayıt başarısız');
+        return outcome === 'ok';
+      };
+      window.__movarkTest.registerUnsavedSource(true, onSave, () => { window.__reverts += 1; }, 'ayarlar');
       return true;
-    });
+    }, save);
     assert.ok(hooked, 'the export was not made by a test build (no page test hooks)');
     return opened;
   }
@@ -174,6 +180,25 @@ describe('unsaved changes', () => {
     await page.getByTestId('page-title').getByText('Siparişler').waitFor();
     assert.equal(await page.evaluate(() => window.__saves), 1);
   });
+
+  for (const outcome of ['false', 'throws']) {
+    it(`stays on the page with the edits unsaved when the save ${outcome === 'false' ? 'answers false' : 'throws'}`, async () => {
+      const { page, context } = await dirtyPanel(outcome);
+      await page.locator('[data-page="musteriler"]').click();
+      await dialog(page).getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+      await dialog(page).waitFor({ state: 'detached' });
+      assert.equal(await page.evaluate(() => window.__saves), 1);
+      // Give a wrongly started move the time to show.
+      await page.waitForTimeout(200);
+      assert.equal(await title(page), 'Dashboard');
+      // Still unsaved: the next move asks again and nothing was reverted.
+      await page.evaluate(() => window.__fireNative('desktop:navigate', 'siparisler'));
+      await page.getByRole('alertdialog', { name: 'Kaydedilmemiş Değişiklikler' }).waitFor();
+      assert.equal(await title(page), 'Dashboard');
+      assert.equal(await page.evaluate(() => window.__reverts), 0);
+      await context.close();
+    });
+  }
 
   it('Escape closes only the topmost layer', async () => {
     const { page } = await dirtyPanel();
