@@ -81,7 +81,7 @@ def main():
     os.makedirs(env["TMPDIR"])
     env["LANG"] = env["LC_ALL"] = "C.UTF-8"  # an English tag: the page starts in English
     data = env["XDG_DATA_HOME"]
-    installed = os.path.join(data, "Movark", "movark_desktop")
+    installed = os.path.join(data, "Movark", "Movark")  # the configuration's main binary name
     procs = []
     started = []
     try:
