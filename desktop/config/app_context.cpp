@@ -110,7 +110,7 @@ std::unique_ptr<AppContext> build_app_context() {
   auto context = std::make_unique<AppContext>();
   AppConfig& c = context->config;
   c.product_name = kProductName;
-  c.main_binary_name = "Movark";
+  c.main_binary_name = kMainBinaryName;
   c.version = kVersion;
   c.identifier = kIdentifier;
   c.csp = production_csp();

@@ -55,6 +55,9 @@ struct AppContext {
 inline constexpr const char* kVersion = "1.0.21";
 inline constexpr const char* kProductName = "Movark";
 inline constexpr const char* kIdentifier = "com.movark.desktop";
+// The installed program's file name; the installer package installs and
+// records it under this name.
+inline constexpr const char* kMainBinaryName = "Movark";
 inline constexpr const char* kScheme = "zozavaza";
 
 // "https://<host>" for a configured service host.

@@ -82,8 +82,8 @@ std::optional<uint64_t> Channel::parse_reference(const Json& value) {
 
 // ---------------------------------------------------------------- Window
 
-Window::Window(App& app, std::string label, std::unique_ptr<NativeWindow> native)
-    : app_(app), label_(std::move(label)), native_(std::move(native)) {}
+Window::Window(App& app, std::string label, std::unique_ptr<NativeWindow> native, bool maximizable)
+    : app_(app), label_(std::move(label)), native_(std::move(native)), maximizable_(maximizable) {}
 
 void Window::dispatch_event(const WindowEvent& event) {
   if (event_handler_) event_handler_(*this, event);
@@ -163,7 +163,8 @@ Result<Window*> App::create_window(WindowOptions options) {
   if (!options.icon && default_window_icon_) options.icon = default_window_icon_;
   auto native = backend_->create_window(options);
   if (!native) return make_error(native.error());
-  auto window = std::make_unique<Window>(*this, options.label, std::move(native.value()));
+  auto window = std::make_unique<Window>(*this, options.label, std::move(native.value()),
+                                         options.resizable && options.maximizable);
   Window* raw = window.get();
   windows_[options.label] = std::move(window);
   return raw;
@@ -377,8 +378,11 @@ bool App::handle_window_command(const std::string& command, Invoke& inv) {
   }
   if (command == "minimize") {
     w->minimize();
-  } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
+  } else if (command == "toggle_maximize") {
     w->toggle_maximize();
+  } else if (command == "internal_toggle_maximize") {
+    // A double click on a drag region: only a window the user may maximise.
+    if (w->maximizable()) w->toggle_maximize();
   } else if (command == "is_maximized") {
     inv.responder.resolve(w->is_maximized());
     return true;

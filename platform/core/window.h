@@ -116,9 +116,13 @@ class NativeWindow {
 
 class Window {
  public:
-  Window(App& app, std::string label, std::unique_ptr<NativeWindow> native);
+  // `maximizable`: whether the user may maximise the window (its options'
+  // resizable and maximizable together).
+  Window(App& app, std::string label, std::unique_ptr<NativeWindow> native,
+         bool maximizable = true);
 
   const std::string& label() const { return label_; }
+  bool maximizable() const { return maximizable_; }
   App& app() { return app_; }
   NativeWindow& native() { return *native_; }
 
@@ -158,6 +162,7 @@ class Window {
   App& app_;
   std::string label_;
   std::unique_ptr<NativeWindow> native_;
+  bool maximizable_;
   WindowEventHandler event_handler_;
 };
 

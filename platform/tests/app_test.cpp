@@ -144,3 +144,35 @@ TEST(Windows, close_can_be_prevented_by_the_event_handler) {
   EXPECT_TRUE(t.app().create_window({.label = "dup"}).ok());
   EXPECT_FALSE(t.app().create_window({.label = "dup"}).ok());
 }
+
+TEST(Windows, drag_region_double_click_maximises_only_a_window_the_user_may_maximise) {
+  Acl acl = grants({{"plugin:window|internal_toggle_maximize", {"main"}},
+                    {"plugin:window|toggle_maximize", {"main"}}});
+  struct Case {
+    bool resizable;
+    bool maximizable;
+    bool toggles;
+  } cases[] = {
+      {true, true, true},
+      {false, true, false},
+      {true, false, false},
+      {false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "resizable=" << c.resizable << " maximizable=" << c.maximizable);
+    TestApp t = make_app(acl, std::make_shared<Counter>());
+    ASSERT_TRUE(t.app().create_window({.label = "main",
+                                       .url = kOwnPage,
+                                       .resizable = c.resizable,
+                                       .maximizable = c.maximizable}));
+    auto first = t.invoke("main", "plugin:window|internal_toggle_maximize", {}, kOwnPage);
+    EXPECT_TRUE(first.ok);
+    EXPECT_EQ(t.backend().window("main")->maximized, c.toggles);
+    EXPECT_TRUE(t.invoke("main", "plugin:window|internal_toggle_maximize", {}, kOwnPage).ok);
+    EXPECT_FALSE(t.backend().window("main")->maximized);
+    // The page's explicit request is the program's own choice and still acts.
+    EXPECT_TRUE(t.invoke("main", "plugin:window|toggle_maximize", {}, kOwnPage).ok);
+    EXPECT_TRUE(t.backend().window("main")->maximized);
+  }
+}

@@ -3,7 +3,8 @@
 // per-user program folder and write the uninstall entry.
 //
 // Program folder: <roaming_app_data()>/Movark ($XDG_DATA_HOME/Movark, or
-// ~/.local/share/Movark), holding the executable "movark_desktop".
+// ~/.local/share/Movark), holding the executable under the desktop
+// configuration's main binary name ("Movark").
 // Uninstall entry (per-user registry stand-in), key
 // Software\Microsoft\Windows\CurrentVersion\Uninstall\Movark: DisplayVersion
 // "1.0.21", InstallLocation (the program folder), MainBinaryName.
@@ -12,12 +13,13 @@
 
 #include <string>
 
+#include "desktop/config/app_context.h"
 #include "platform/core/result.h"
 
 namespace movark::package {
 
 inline constexpr char kVersion[] = "1.0.21";
-inline constexpr char kMainBinaryName[] = "movark_desktop";
+inline constexpr const char* kMainBinaryName = config::kMainBinaryName;
 inline constexpr char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Movark";
 

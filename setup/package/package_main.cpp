@@ -53,6 +53,8 @@ gboolean on_installed(gpointer data) {
   }
   gtk_button_set_label(GTK_BUTTON(ui->action), "Close");
   gtk_widget_set_sensitive(ui->action, TRUE);
+  // The button lost the focus while it was insensitive; Return closes again.
+  gtk_widget_grab_focus(ui->action);
   delete outcome;
   return G_SOURCE_REMOVE;
 }

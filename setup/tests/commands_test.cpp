@@ -86,7 +86,7 @@ TEST_F(CommandsTest, install_then_launch_starts_the_installed_program) {
 
   // The installed program, swapped for one that leaves a mark when started.
   fs::path mark = root_ / "started";
-  fs::path program = program_folder() / "movark_desktop";
+  fs::path program = program_folder() / "Movark";
   write_text(program, "#!/bin/sh\necho \"$#\" > '" + mark.string() + "'\n");
   ::chmod(program.c_str(), 0755);
 
@@ -95,6 +95,26 @@ TEST_F(CommandsTest, install_then_launch_starts_the_installed_program) {
   EXPECT_EQ(exit_code(), 0);
   ASSERT_TRUE(wait_for([&] { return fs::exists(mark) && !read_text(mark).empty(); }));
   EXPECT_EQ(read_text(mark), "0\n");  // started without arguments
+}
+
+TEST_F(CommandsTest, launch_starts_whatever_program_name_an_install_recorded) {
+  // Earlier installs recorded another name; they stay startable.
+  for (const char* name : {"Movark", "movark_desktop", "Movark Desktop"}) {
+    SCOPED_TRACE(name);
+    start_with(carried_package());
+    fs::path mark = root_ / (std::string(name) + ".started");
+    fs::create_directories(program_folder());
+    fs::path program = program_folder() / name;
+    write_text(program, "#!/bin/sh\necho started > '" + mark.string() + "'\n");
+    ::chmod(program.c_str(), 0755);
+    ASSERT_TRUE(platform::os::set_values(
+        kUninstallKey, {{"InstallLocation", {"REG_SZ", program_folder().string()}},
+                        {"MainBinaryName", {"REG_SZ", name}}}));
+    auto launched = call("launch");
+    ASSERT_TRUE(launched.ok) << launched.error();
+    EXPECT_EQ(exit_code(), 0);
+    EXPECT_TRUE(wait_for([&] { return read_text(mark) == "started\n"; }));
+  }
 }
 
 TEST_F(CommandsTest, launch_failures_keep_the_setup_open) {

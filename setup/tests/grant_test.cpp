@@ -92,6 +92,10 @@ TEST_F(GrantOnWindowTest, page_window_operations_run_and_others_do_not) {
   EXPECT_TRUE(app.invoke("main", "plugin:window|start_dragging").ok);
   EXPECT_EQ(w->drags, 1);
   EXPECT_TRUE(app.invoke("main", "plugin:window|is_maximized").ok);
+  // A double click on the drag region: the window is neither resizable nor
+  // maximisable, so it stays as it is.
+  EXPECT_TRUE(app.invoke("main", "plugin:window|internal_toggle_maximize").ok);
+  EXPECT_FALSE(w->maximized);
   EXPECT_TRUE(app.invoke("main", "plugin:window|minimize").ok);
   EXPECT_TRUE(w->minimized);
 

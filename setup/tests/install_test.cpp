@@ -32,7 +32,9 @@ TEST_F(InstallTest, real_package_installs_the_program_and_registers_it) {
 
   auto app = installed_app_path();
   ASSERT_TRUE(app);
-  EXPECT_EQ(*app, program_folder() / "movark_desktop");
+  // Installed and recorded under the configuration's main binary name.
+  EXPECT_EQ(*app, program_folder() / "Movark");
+  EXPECT_EQ(read_uninstall_value("MainBinaryName"), "Movark");
   struct stat st {};
   ASSERT_EQ(::stat(app->c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));

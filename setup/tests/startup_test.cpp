@@ -1,4 +1,5 @@
-// Start-up: the road without a webview, the fatal ends, and the page files.
+// Start-up: the front's two roads, the window road's fatal ends, and the
+// page files.
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/socket.h>
@@ -12,20 +13,86 @@
 #include "setup/config/page_store.h"
 #include "setup/config/setup_context.h"
 #include "setup/src/main/carried_package.h"
+#include "setup/src/main/front.h"
 #include "setup/src/main/setup_main.h"
 #include "setup/tests/setup_env.h"
 
 namespace movark::setup::testing {
 namespace {
 
-class StartupTest : public SetupEnv {
- protected:
-  StartupParts parts(bool webview) {
-    StartupParts p;
-    p.probe_webview = [webview]() -> platform::Result<std::string> {
-      if (webview) return std::string("2.44.0");
+// The front: the window part is entered only when a webview starts and the
+// part loads; otherwise the package starts interactively and the front ends.
+class FrontTest : public SetupEnv {};
+
+std::span<const uint8_t> package_seen_by_window_part;
+
+int window_part_ending_with_7(const uint8_t* package, std::size_t size) {
+  package_seen_by_window_part = {package, size};
+  return 7;
+}
+
+TEST_F(FrontTest, enters_the_window_part_only_when_a_webview_starts_and_the_part_loads) {
+  struct Case {
+    const char* what;
+    bool webview;
+    bool part_loads;
+    int code;
+    bool part_asked;
+    bool classic;
+  } cases[] = {
+      {"no webview", false, true, 0, false, true},
+      {"window part cannot load", true, false, 0, true, true},
+      {"window road", true, true, 7, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(package_log());
+    fs::remove_all(private_tmp());
+    package_seen_by_window_part = {};
+    bool part_asked = false;
+    FrontParts parts;
+    parts.probe_webview = [&]() -> platform::Result<std::string> {
+      if (c.webview) return std::string("2.44.0");
       return platform::make_error("no display");
     };
+    parts.load_window_part = [&]() -> platform::Result<WindowPartEntry> {
+      part_asked = true;
+      if (!c.part_loads)
+        return platform::make_error("libwebkit2gtk-4.1.so.0: cannot open shared object file");
+      return &window_part_ending_with_7;
+    };
+    parts.package = carried_package();
+
+    EXPECT_EQ(setup_front(parts), c.code);
+    EXPECT_EQ(part_asked, c.part_asked);
+    if (c.classic) {
+      // No display here: the package's window gives up, and its log tells the mode.
+      ASSERT_TRUE(wait_for([&] { return !read_text(package_log()).empty(); }));
+      EXPECT_NE(read_text(package_log()).find("mode=interactive"), std::string::npos);
+      EXPECT_TRUE(package_seen_by_window_part.empty());
+    } else {
+      EXPECT_TRUE(package_files().empty());
+      EXPECT_EQ(package_seen_by_window_part.data(), parts.package.data());
+      EXPECT_EQ(package_seen_by_window_part.size(), parts.package.size());
+    }
+  }
+}
+
+TEST_F(FrontTest, a_package_that_cannot_be_written_still_ends_with_zero) {
+  ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+  FrontParts parts;
+  parts.probe_webview = [] { return platform::Result<std::string>(platform::make_error("none")); };
+  parts.load_window_part = [] {
+    return platform::Result<WindowPartEntry>(&window_part_ending_with_7);
+  };
+  parts.package = carried_package();
+  EXPECT_EQ(setup_front(parts), 0);
+}
+
+class StartupTest : public SetupEnv {
+ protected:
+  WindowParts parts() {
+    WindowParts p;
     p.make_backend =
         [this](const fs::path& dir) -> platform::Result<std::unique_ptr<platform::Backend>> {
       webview_dir = dir;
@@ -47,30 +114,17 @@ class StartupTest : public SetupEnv {
   std::optional<fs::path> webview_dir;
 };
 
-TEST_F(StartupTest, without_a_webview_the_interactive_package_starts_and_setup_ends) {
-  EXPECT_EQ(setup_main(parts(false)), 0);
-  EXPECT_FALSE(webview_dir);  // no window road at all
-  ASSERT_TRUE(wait_for([&] { return !read_text(package_log()).empty(); }));
-  EXPECT_NE(read_text(package_log()).find("mode=interactive"), std::string::npos);
-  EXPECT_TRUE(sink->lines().empty());
-}
-
-TEST_F(StartupTest, without_a_webview_a_package_that_cannot_be_written_is_ignored) {
-  ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
-  EXPECT_EQ(setup_main(parts(false)), 0);
-  EXPECT_TRUE(sink->lines().empty());
-}
-
 TEST_F(StartupTest, window_road_ends_with_zero_when_the_window_closes) {
-  EXPECT_EQ(setup_main(parts(true)), 0);
+  EXPECT_EQ(setup_window_main(parts()), 0);
   ASSERT_TRUE(webview_dir);
   EXPECT_EQ(*webview_dir, private_tmp() / "movark-setup-webview");
   EXPECT_TRUE(sink->lines().empty());
+  EXPECT_TRUE(package_files().empty());
 }
 
 TEST_F(StartupTest, window_that_cannot_be_built_ends_with_101) {
   fail_window = true;
-  EXPECT_EQ(setup_main(parts(true)), 101);
+  EXPECT_EQ(setup_window_main(parts()), 101);
   ASSERT_EQ(sink->lines().size(), 1u);
   EXPECT_NE(sink->lines()[0].find("no webview"), std::string::npos);
 }
@@ -78,7 +132,7 @@ TEST_F(StartupTest, window_that_cannot_be_built_ends_with_101) {
 TEST_F(StartupTest, foreign_private_folder_ends_with_101) {
   fs::create_directory(private_tmp());
   fs::permissions(private_tmp(), fs::perms(0755));
-  EXPECT_EQ(setup_main(parts(true)), 101);
+  EXPECT_EQ(setup_window_main(parts()), 101);
   ASSERT_EQ(sink->lines().size(), 1u);
   EXPECT_EQ(sink->lines()[0].rfind("setup window failed to open: ", 0), 0u);
 }

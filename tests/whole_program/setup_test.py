@@ -81,7 +81,7 @@ def main():
     os.makedirs(env["TMPDIR"])
     env["LANG"] = env["LC_ALL"] = "C.UTF-8"  # an English tag: the page starts in English
     data = env["XDG_DATA_HOME"]
-    installed = os.path.join(data, "Movark", "movark_desktop")
+    installed = os.path.join(data, "Movark", "Movark")  # the configuration's main binary name
     procs = []
     started = []
     try:
@@ -95,6 +95,14 @@ def main():
             wid = xdo(env, "search", "--name", "^Movark$").split("\n")[0] or None
             return wid
         wait_until("the setup window", window, 20)
+        # The window part runs from memory: mapped from a memory file, never
+        # written to disk.
+        with open(f"/proc/{setup.pid}/maps") as f:
+            maps = [" ".join(line.split()[5:]) for line in f]
+        check("window part mapped from memory",
+              any(m.startswith("/memfd:movark-setup-window") for m in maps), True)
+        check("no window part file mapped", [m for m in maps if "movark_setup_window" in m or
+                                             m.startswith(env["TMPDIR"])], [])
         geo = dict(l.split("=") for l in xdo(env, "getwindowgeometry", "--shell", wid).split("\n"))
         check("window size", (int(geo["WIDTH"]), int(geo["HEIGHT"])), (W, H))
         check("window centred", (int(geo["X"]), int(geo["Y"])), ((1280 - W) // 2, (800 - H) // 2))

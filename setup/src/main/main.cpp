@@ -1,21 +1,14 @@
 // movark_setup: installs the carried desktop program for the current user.
-// It reads no arguments.
-#include <memory>
-
-#include "platform/gtk/gtk_backend.h"
+// It reads no arguments. This front links no toolkit: the window road is in
+// the carried window part, loaded only once a webview can start.
 #include "platform/os/webview_runtime.h"
 #include "setup/src/main/carried_package.h"
-#include "setup/src/main/setup_main.h"
+#include "setup/src/main/front.h"
 
 int main() {
-  movark::setup::StartupParts parts;
+  movark::setup::FrontParts parts;
   parts.probe_webview = platform::os::available_webview_version;
-  parts.make_backend = [](const std::filesystem::path& webview_dir) {
-    platform::gtk::GtkBackendOptions options;
-    options.webview_data_dir = webview_dir;
-    return platform::gtk::make_gtk_backend(options);
-  };
+  parts.load_window_part = movark::setup::load_carried_window_part;
   parts.package = movark::setup::carried_package();
-  parts.errors = std::make_shared<platform::os::StderrSink>();
-  return movark::setup::setup_main(parts);
+  return movark::setup::setup_front(parts);
 }

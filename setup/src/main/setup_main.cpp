@@ -27,14 +27,8 @@ void configure_setup(platform::Builder& builder, const AppContext& context,
       .invoke_handler(setup_command_dispatch(std::move(slot), package));
 }
 
-int setup_main(const StartupParts& parts) {
+int setup_window_main(const WindowParts& parts) {
   auto& errors = *parts.errors;
-
-  // No webview: the package's own interactive installer instead, silently.
-  if (!parts.probe_webview()) {
-    (void)open_classic_installer(parts.package);
-    return 0;
-  }
 
   std::optional<AppContext> context;
   bool context_failed = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The whole life of the setup process: the webview probe, the configuration
-// on its own thread, the application and its event loop.
+// The setup program's window road, once the front found a webview: the
+// configuration on its own thread, the application and its event loop.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +22,7 @@ inline constexpr int kExitFatal = 101;
 // Name of the webview's data folder inside the private temporary folder.
 inline constexpr char kWebviewFolder[] = "movark-setup-webview";
 
-struct StartupParts {
-  // Answers the webview runtime's version, or an error when none can start.
-  std::function<platform::Result<std::string>()> probe_webview;
+struct WindowParts {
   // The real backend, keeping the webview's data in `webview_dir`.
   std::function<platform::Result<std::unique_ptr<platform::Backend>>(
       const std::filesystem::path& webview_dir)>
@@ -40,6 +38,6 @@ void configure_setup(platform::Builder& builder, const AppContext& context,
 
 // Answers the process's exit code: 0 for every ordinary end, 101 for a fatal
 // failure (after a line on the error sink).
-int setup_main(const StartupParts& parts);
+int setup_window_main(const WindowParts& parts);
 
 }  // namespace movark::setup

@@ -1,0 +1,129 @@
+"""The real movark_setup on a machine without WebKitGTK, made with
+bubblewrap: /dev/null is bound over the library file for the process, so
+loading it fails as it would where it is not installed.
+
+The setup program ends with 0 at once and the installer package starts
+interactively; the package needs GTK alone, installs from its own window, and
+its log line tells which mode ran. Run as the test's user and, when that is
+root, again as an unprivileged user.
+
+usage: setup_fallback_test.py <movark_setup> <window part module>
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from harness import SKIP, check, hermetic_env, missing_tools, start_xvfb, stop, wait_until
+
+WEBKIT = "libwebkit2gtk-4.1.so.0"
+NOBODY = 65534
+
+
+def loaded_libraries(path):
+    """Resolved paths of the libraries `path` loads, by ldd."""
+    out = subprocess.run(["ldd", path], capture_output=True, text=True, check=True).stdout
+    found = {}
+    for line in out.splitlines():
+        parts = line.split("=>")
+        if len(parts) == 2 and parts[1].split() and parts[1].split()[0].startswith("/"):
+            found[parts[0].strip()] = os.path.realpath(parts[1].split()[0])
+    return found
+
+
+def xdo(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+def as_user(uid):
+    return [] if uid == os.geteuid() else ["setpriv", f"--reuid={uid}", f"--regid={uid}",
+                                           "--clear-groups"]
+
+
+def run_case(binary, hidden, uid, display):
+    tmp = tempfile.mkdtemp(prefix="movark-setup-fallback-")
+    try:
+        env = hermetic_env(tmp)
+        env["DISPLAY"] = display
+        env["NO_AT_BRIDGE"] = "1"  # no accessibility bus here
+        env["TMPDIR"] = os.path.join(tmp, "tmp")
+        os.makedirs(env["TMPDIR"])
+        if uid != os.geteuid():
+            for root, dirs, files in os.walk(tmp):
+                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                    os.chown(name, uid, uid)
+        data = env["XDG_DATA_HOME"]
+        log = os.path.join(data, "movark-package.log")
+        setup = subprocess.run(as_user(uid) + ["bwrap", "--dev-bind", "/", "/",
+                                               "--ro-bind", "/dev/null", hidden, binary],
+                               env=env, timeout=60)
+        check("setup exit code", setup.returncode, 0)
+
+        wid = None
+
+        def package_window():
+            nonlocal wid
+            wid = xdo(env, "search", "--onlyvisible", "--name", "^Movark Setup$").split("\n")[0]
+            return bool(wid)
+        wait_until("the package's own window", package_window, 30)
+        xdo(env, "windowfocus", "--sync", wid)
+
+        # Return installs, then closes once the install is done.
+        def closed():
+            if os.path.exists(log):
+                return True
+            xdo(env, "key", "Return")
+            time.sleep(0.5)
+            return os.path.exists(log)
+        wait_until("the package to install and close", closed, 60, 0)
+        with open(log) as f:
+            lines = f.read().splitlines()
+        check("one package run", len(lines), 1)
+        check("package mode and result", lines[0].split(" ", 2)[2], "mode=interactive result=ok")
+        check("package ran as the user", os.stat(log).st_uid, uid)
+        check("program installed", os.path.isfile(os.path.join(data, "Movark", "Movark")), True)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, window_part = sys.argv[1], sys.argv[2]
+    missing = missing_tools("Xvfb", "xdotool", "bwrap", "ldd")
+    if missing:
+        print("skip: missing " + ", ".join(missing))
+        return SKIP
+    if subprocess.run(["bwrap", "--dev-bind", "/", "/", "true"]).returncode != 0:
+        print("skip: bubblewrap cannot make a sandbox here")
+        return SKIP
+
+    front = loaded_libraries(binary)
+    check("the front loads no toolkit", sorted(n for n in front if "gtk" in n or "webkit" in n), [])
+    part = loaded_libraries(window_part)
+    check("the window part loads WebKitGTK", WEBKIT in part, True)
+    users = [os.geteuid()]
+    if os.geteuid() == 0:
+        probe = subprocess.run(as_user(NOBODY) + ["bwrap", "--dev-bind", "/", "/", "test", "-x", binary])
+        if probe.returncode == 0:
+            users.append(NOBODY)
+        else:
+            print("note - the unprivileged user cannot run bubblewrap or the program here", flush=True)
+
+    env = dict(os.environ)
+    xvfb = start_xvfb(env)
+    try:
+        for uid in users:
+            print(f"# uid {uid}", flush=True)
+            run_case(binary, part[WEBKIT], uid, env["DISPLAY"])
+        return 0
+    finally:
+        stop([xvfb])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
