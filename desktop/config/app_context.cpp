@@ -13,13 +13,7 @@ namespace {
 
 std::vector<PolicyDirective> production_directives() {
   const std::string site = build_options::kSiteHost;
-  const std::string api = build_options::kApiHost;
-  std::vector<std::string> connect = {"'self'", https_origin(site), "https://*." + site,
-                                      "wss://" + site, "wss://*." + site};
-  // A separately configured API host must be reachable too.
-  if (api != site && api.size() > site.size() + 1 &&
-      api.compare(api.size() - site.size() - 1, std::string::npos, "." + site) != 0)
-    connect.insert(connect.begin() + 1, https_origin(api));
+  const std::vector<std::string> connect = connect_sources(site, build_options::kApiHost);
   return {
       {"default-src", {"'self'"}},
       {"script-src", {"'self'"}},
@@ -50,6 +44,19 @@ void insert_after(std::vector<std::string>& sources, const std::string& anchor,
 }  // namespace
 
 std::string https_origin(const std::string& host) { return "https://" + host; }
+
+std::vector<std::string> connect_sources(const std::string& site, const std::string& api) {
+  std::vector<std::string> connect = {"'self'", https_origin(site), "https://*." + site,
+                                      "wss://" + site, "wss://*." + site};
+  // The site's origin and its wildcard cover the site and every host below it;
+  // any other API host must be named.
+  const std::string below_site = "." + site;
+  const bool covered = api == site || (api.size() > below_site.size() &&
+                                       api.compare(api.size() - below_site.size(),
+                                                   std::string::npos, below_site) == 0);
+  if (!covered) connect.insert(connect.begin() + 1, https_origin(api));
+  return connect;
+}
 
 std::string production_csp() { return join_policy(production_directives()); }
 

@@ -59,6 +59,9 @@ inline constexpr const char* kScheme = "zozavaza";
 
 // "https://<host>" for a configured service host.
 std::string https_origin(const std::string& host);
+// The connect-src sources: the site, its subdomains over https and wss, and
+// the API host when the site's wildcard does not cover it.
+std::vector<std::string> connect_sources(const std::string& site, const std::string& api);
 std::string production_csp();
 std::string development_csp();
 platform::Json updater_config();

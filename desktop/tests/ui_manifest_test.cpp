@@ -232,3 +232,21 @@ TEST(UiManifestGate, signature_kill_switch_crash_list_and_floor_in_that_order) {
   EXPECT_EQ(load_ui_manifest(text, shared_keys().sign(text), no_folder).error(),
             "app_data_dir okunamadı: HOME unset");
 }
+
+TEST(UiManifestGate, floor_refusal_escapes_quotes_backslashes_and_every_control_character) {
+  struct Case {
+    std::optional<std::string> text;
+    std::string shown;
+  } cases[] = {
+      {std::nullopt, "None"},
+      {"", R"(Some(""))"},
+      {"a\"b\\c", R"(Some("a\"b\\c"))"},
+      {"\n\r\t", R"(Some("\n\r\t"))"},
+      {std::string("\0\x01\x1f\x7f", 4), R"(Some("\0\u{1}\u{1f}\u{7f}"))"},
+      // C1 controls, U+0080 and U+009F, as UTF-8.
+      {"a\xc2\x80z\xc2\x9f", R"(Some("a\u{80}z\u{9f}"))"},
+      // Letters beyond ASCII stay as they are.
+      {"\xc3\xa7\xc5\x9f", "Some(\"\xc3\xa7\xc5\x9f\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(debug_optional_text(c.text), c.shown) << c.shown;
+}
