@@ -5,12 +5,13 @@
 #include <atomic>
 #include <thread>
 
-#include "desktop/src/main/args.h"
+#include "desktop/src/common/args.h"
 #include "desktop/src/main/badge_icons.h"
 #include "desktop/src/main/run_app.h"
 #include "desktop/tests/support/shell_app.h"
 #include "platform/testing/memory_backend.h"
 
+using namespace movark::common;
 using namespace movark::shell;
 using platform::Json;
 
