@@ -104,7 +104,7 @@ TEST(Dispatcher, open_external_reads_its_url_under_the_key_url_only) {
 TEST(Dispatcher, argument_readers_follow_the_type_rules) {
   auto call = [](Json value) {
     platform::Invoke inv;
-    inv.command = "c";
+    inv.command.push_back('c');  // not `= "c"`: GCC 12 misreads that as an oversized copy
     inv.args = Json{{"k", std::move(value)}};
     return inv;
   };

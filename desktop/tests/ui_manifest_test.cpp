@@ -5,9 +5,11 @@
 #include "build_options.h"
 #include "desktop/src/release_control/document.h"
 #include "desktop/src/ui_patch/manifest.h"
+#include "desktop/tests/support/join_text.h"
 #include "desktop/tests/support/ui_patch_fixture.h"
 
 using namespace movark::ui_patch;
+using movark::testing::join_text;
 using movark::testing::kHashA;
 using movark::testing::kHashB;
 using movark::testing::ManifestDoc;
@@ -127,7 +129,8 @@ TEST(UiManifestGate, every_limit_at_and_just_past_its_edge) {
   UiFolder folder;
   auto with_files = [](std::size_t n) {
     ManifestDoc doc;
-    for (std::size_t i = 1; i < n; ++i) doc.entry("f" + std::to_string(i) + ".js", k64, 1);
+    for (std::size_t i = 1; i < n; ++i)
+      doc.entry(join_text({"f", std::to_string(i), ".js"}), k64, 1);
     return doc;
   };
   EXPECT_EQ(refusal(folder, with_files(2000)), "accepted");
@@ -145,14 +148,14 @@ TEST(UiManifestGate, every_limit_at_and_just_past_its_edge) {
             "dosya çok büyük: big.bin");
 
   ManifestDoc four_full;  // index.html (small) + 3 × 32 MiB + the rest up to exactly 128 MiB
-  for (int i = 0; i < 3; ++i) four_full.entry("f" + std::to_string(i), k64, 33554432);
+  for (int i = 0; i < 3; ++i) four_full.entry(join_text({"f", std::to_string(i)}), k64, 33554432);
   uint64_t index_size = four_full.json["files"]["index.html"]["size"].get<uint64_t>();
   four_full.entry("g", k64, 33554432 - index_size);
   EXPECT_EQ(refusal(folder, four_full), "accepted");
   four_full.entry("h", k64, 1);
   EXPECT_EQ(refusal(folder, four_full), "yama toplam boyutu sınır dışı");
   ManifestDoc five;
-  for (int i = 0; i < 5; ++i) five.entry("f" + std::to_string(i), k64, 33554432);
+  for (int i = 0; i < 5; ++i) five.entry(join_text({"f", std::to_string(i)}), k64, 33554432);
   EXPECT_EQ(refusal(folder, five), "yama toplam boyutu sınır dışı");
 }
 
