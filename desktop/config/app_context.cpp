@@ -13,15 +13,9 @@ namespace {
 
 std::vector<PolicyDirective> production_directives() {
   const std::string site = build_options::kSiteHost;
-  const std::string api = build_options::kApiHost;
   // The site's and the API's sources carry the service port (none for 443).
   const std::string port = build_options::kServicePortSuffix;
-  std::vector<std::string> connect = {"'self'", site_origin(), "https://*." + site + port,
-                                      "wss://" + site + port, "wss://*." + site + port};
-  // A separately configured API host must be reachable too.
-  if (api != site && api.size() > site.size() + 1 &&
-      api.compare(api.size() - site.size() - 1, std::string::npos, "." + site) != 0)
-    connect.insert(connect.begin() + 1, api_origin());
+  const std::vector<std::string> connect = connect_sources(site, build_options::kApiHost, port);
   return {
       {"default-src", {"'self'"}},
       {"script-src", {"'self'"}},
@@ -59,6 +53,20 @@ std::string site_origin() {
 
 std::string api_origin() {
   return https_origin(build_options::kApiHost) + build_options::kServicePortSuffix;
+}
+
+std::vector<std::string> connect_sources(const std::string& site, const std::string& api,
+                                         const std::string& port) {
+  std::vector<std::string> connect = {"'self'", https_origin(site) + port, "https://*." + site + port,
+                                      "wss://" + site + port, "wss://*." + site + port};
+  // The site's origin and its wildcard cover the site and every host below it;
+  // any other API host must be named.
+  const std::string below_site = "." + site;
+  const bool covered = api == site || (api.size() > below_site.size() &&
+                                       api.compare(api.size() - below_site.size(),
+                                                   std::string::npos, below_site) == 0);
+  if (!covered) connect.insert(connect.begin() + 1, https_origin(api) + port);
+  return connect;
 }
 
 std::string production_csp() { return join_policy(production_directives()); }

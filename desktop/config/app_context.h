@@ -65,6 +65,11 @@ std::string https_origin(const std::string& host);
 // The service's site and API origins, with the service port when it is not 443.
 std::string site_origin();
 std::string api_origin();
+// The connect-src sources: the site, its subdomains over https and wss, and
+// the API host when the site's wildcard does not cover it; `port` is the
+// service port suffix (empty for 443).
+std::vector<std::string> connect_sources(const std::string& site, const std::string& api,
+                                         const std::string& port = "");
 std::string production_csp();
 std::string development_csp();
 platform::Json updater_config();

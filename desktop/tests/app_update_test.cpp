@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "desktop/src/main/run_app.h"
@@ -83,10 +84,14 @@ struct UpdateRig {
       c.connect_to = {server.connect_to()};
       c.ca_file = server.certificates().ca_file.string();
       c.download_limit = download_limit;
+      // Long enough that only quitting can end a stalled download here.
+      c.stall_timeout = std::chrono::minutes(5);
     };
     t = std::make_unique<platform::testing::TestApp>([&, key](platform::Builder& b) {
       b.app_data_root(root);
-      movark::shell::configure_app(b, *context, control, key, services);
+      // One async worker, as on a small machine: update commands must not need it.
+      b.runtime_threads(1, 4);
+      ASSERT_TRUE(movark::shell::configure_app(b, *context, control, key, services));
       b.register_uri_scheme("zozavaza", [](const auto&, auto& r) { r.respond({404, {}, {}}); });
     });
     if (!t->start()) throw std::runtime_error("set-up failed");
@@ -292,6 +297,46 @@ TEST(UpdateDownload, stops_at_the_size_cap_without_reading_the_rest) {
   }
   EXPECT_LE(received, 100000u);
   EXPECT_EQ(rig.call("desktop_update_install").error(), "önce indirme gerekli");
+}
+
+TEST(UpdateDownload, check_and_download_run_while_every_async_worker_is_busy) {
+  UpdateRig rig;
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  rig.t->app().runtime().spawn([opened] { opened.wait(); });
+
+  auto check = rig.t->invoke_async("main", "desktop_update_check");
+  const bool checked =
+      rig.t->backend().pump_until([&] { return check->answered; }, std::chrono::seconds(30));
+  std::shared_ptr<platform::testing::InvokeOutcome> download;
+  bool downloaded = false;
+  if (checked) {
+    download =
+        rig.t->invoke_async("main", "desktop_update_download", {{"onEvent", "__CHANNEL__:1"}});
+    downloaded =
+        rig.t->backend().pump_until([&] { return download->answered; }, std::chrono::seconds(30));
+  }
+  gate.set_value();
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(check->ok) << check->error();
+  ASSERT_TRUE(downloaded);
+  EXPECT_TRUE(download->ok) << download->error();
+}
+
+TEST(UpdateDownload, quitting_stops_a_running_download) {
+  UpdateRig rig;
+  ASSERT_TRUE(rig.call("desktop_update_check").ok);
+  rig.download.stall_after = 1000;  // then nothing more until the client leaves
+  auto outcome =
+      rig.t->invoke_async("main", "desktop_update_download", {{"onEvent", "__CHANNEL__:1"}});
+  ASSERT_TRUE(rig.t->backend().pump_until([&] { return !rig.messages(1).empty(); }));
+  EXPECT_FALSE(outcome->answered);
+
+  rig.t.reset();  // the program ends: the run time stops and is joined
+  ASSERT_TRUE(outcome->answered);
+  EXPECT_FALSE(outcome->ok);
+  EXPECT_NE(outcome->error().find("stopped: the program is quitting"), std::string::npos)
+      << outcome->error();
 }
 
 TEST(UpdateInstall, a_failed_start_keeps_the_installer_for_the_next_try) {

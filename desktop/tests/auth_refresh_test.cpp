@@ -7,10 +7,12 @@
 #include "build_options.h"
 #include "desktop/src/auth_refresh/commands.h"
 #include "desktop/src/auth_refresh/service.h"
+#include "desktop/src/main/run_app.h"
 #include "desktop/tests/support/https_server.h"
 #include "desktop/tests/support/session_sample.h"
 #include "desktop/tests/support/temp_files.h"
 #include "platform/core/runtime.h"
+#include "platform/testing/memory_backend.h"
 
 namespace fs = std::filesystem;
 using namespace movark;
@@ -466,6 +468,36 @@ TEST(RefreshArguments, read_by_the_record_rules) {
   EXPECT_EQ(logout_request_from_value(nullptr).error(),
             "invalid type: null, expected struct LogoutRequest");
   EXPECT_TRUE(logout_request_from_value(Json{{"apiBaseUrl", "x"}, {"other", 1}}));
+}
+
+// ---------------------------------------------------------------- threads
+
+TEST(SessionTurns, refresh_and_sign_out_answer_while_every_async_worker_is_busy) {
+  auto context = config::build_app_context();
+  platform::testing::TestApp t([&](platform::Builder& b) {
+    b.runtime_threads(1, 2);  // one async worker, as on a small machine
+    ASSERT_TRUE(shell::configure_app(b, *context, std::make_shared<shell::ControlState>(), "",
+                                     shell::ShellServices{}));
+    b.register_uri_scheme("zozavaza", [](const auto&, auto& r) { r.respond({404, {}, {}}); });
+  });
+  ASSERT_TRUE(t.start());
+  // No refresh token: the refresh turn answers without reaching the service.
+  const Json session = Json::parse(auth_store::stored_auth_to_json(sample_auth("tok-1", {})));
+  ASSERT_TRUE(t.invoke("main", "auth_set", {{"payload", session}}).ok);
+
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  t.app().runtime().spawn([opened] { opened.wait(); });
+  const std::string base = "https://" + std::string(build_options::kApiHost);
+  auto refresh = t.invoke_async("main", "auth_refresh", {{"payload", {{"apiBaseUrl", base}}}});
+  auto logout = t.invoke_async("main", "auth_logout", {{"payload", {{"apiBaseUrl", base}}}});
+  const bool answered = t.backend().pump_until(
+      [&] { return refresh->answered && logout->answered; }, std::chrono::seconds(30));
+  gate.set_value();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(refresh->value["reason"], "no_refresh_token") << refresh->value.dump();
+  EXPECT_EQ(logout->value, Json({{"ok", true}}));
+  EXPECT_TRUE(t.invoke("main", "auth_get").value.is_null());
 }
 
 }  // namespace

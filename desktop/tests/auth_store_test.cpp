@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -10,6 +11,7 @@
 #include "desktop/src/auth_store/commands.h"
 #include "desktop/src/auth_store/records.h"
 #include "desktop/tests/support/session_sample.h"
+#include "desktop/tests/support/shell_app.h"
 #include "desktop/tests/support/temp_files.h"
 #include "platform/core/runtime.h"
 
@@ -406,6 +408,40 @@ TEST(DeviceLabel, names_the_computer_after_the_windows_prefix) {
   for (int i = 0; i < 54; ++i) want += "ş";
   EXPECT_EQ(device_label_from(R(name)), want);
   EXPECT_TRUE(device_label().is_string() || device_label().is_null());
+}
+
+// ---------------------------------------------------------------- sealing failures
+
+TEST(SessionSealing, a_key_that_cannot_be_used_logs_once_and_sign_in_still_answers_ok) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& key)> spoil;
+  } cases[] = {
+      {"wrong size", [](const fs::path& key) { write_text(key, "short"); }},
+      {"not a file", [](const fs::path& key) { fs::create_directories(key); }},
+  };
+  for (const auto& c : cases) {
+    movark::testing::ShellApp s;
+    ASSERT_TRUE(s.t.start());
+    platform::App& app = s.t.app();
+    const fs::path data = *app.app_data_dir();
+    const fs::path key = data.parent_path() / "data-protection" / "user.key";
+    fs::create_directories(key.parent_path());
+    c.spoil(key);
+
+    const Json session = Json::parse(stored_auth_to_json(sample_auth()));
+    for (int i = 0; i < 2; ++i) {
+      auto answer = s.t.invoke("main", "auth_set", {{"payload", session}});
+      ASSERT_TRUE(answer.ok) << c.what << ": " << answer.error();
+      EXPECT_EQ(answer.value, Json({{"ok", true}})) << c.what;
+    }
+    EXPECT_EQ(auth_get(app.state<AuthState>())["token"], "tok-1") << c.what;
+    EXPECT_FALSE(fs::exists(data / "auth.bin")) << c.what;
+    const std::string log = read_text(data / "ui" / "last-error.log");
+    EXPECT_EQ(log.rfind("[auth-store] session not saved: key file unreadable: ", 0), 0u)
+        << c.what << ": " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ": " << log;
+  }
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <sstream>
 #include <thread>
 
-#include "desktop/src/main/args.h"
+#include "desktop/src/common/args.h"
 #include "desktop/src/main/badge_icons.h"
 #include "desktop/src/main/run_app.h"
 #include "desktop/tests/support/shell_app.h"
 #include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
 
+using namespace movark::common;
 using namespace movark::shell;
 using platform::Json;
 
@@ -222,7 +223,7 @@ TEST(Dispatcher, open_external_reads_its_url_under_the_key_url_only) {
 TEST(Dispatcher, argument_readers_follow_the_type_rules) {
   auto call = [](Json value) {
     platform::Invoke inv;
-    inv.command = "c";
+    inv.command.push_back('c');  // not `= "c"`: GCC 12 misreads that as an oversized copy
     inv.args = Json{{"k", std::move(value)}};
     return inv;
   };

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "desktop/tests/support/join_text.h"
 #include "tools/embed_assets/embed_core.h"
 
 namespace movark::config {
@@ -328,10 +329,10 @@ TEST(EmbedAssets, corrupt_stream_answers_nothing_and_leaves_others_intact) {
 
 TEST(EmbedAssets, tool_refuses_a_folder_without_index_html) {
   const fs::path tool = fs::path(BINARY_DIR) / "tools" / "embed_assets" / "embed_assets";
-  const fs::path output = fs::path(testing::TempDir()) / "embedded_assets_test_out.cpp";
+  const fs::path output = fs::path(::testing::TempDir()) / "embedded_assets_test_out.cpp";
   fs::remove(output);
-  std::string command = "'" + tool.string() + "' '" + (kFixture / "sub").string() + "' '" +
-                        output.string() + "' 2>&1";
+  const std::string command = movark::testing::join_text(
+      {"'", tool.string(), "' '", (kFixture / "sub").string(), "' '", output.string(), "' 2>&1"});
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string message;

@@ -8,12 +8,14 @@
 #include <thread>
 
 #include "desktop/src/ui_patch/paths.h"
+#include "desktop/tests/support/join_text.h"
 #include "desktop/tests/support/temp_files.h"
 
 namespace movark::ui_patch {
 namespace {
 
 namespace fs = std::filesystem;
+using movark::testing::join_text;
 
 std::string repeat(std::string_view unit, std::size_t n) {
   std::string out;
@@ -62,7 +64,8 @@ TEST_F(ErrorLog, concurrent_writers_leave_whole_lines) {
   for (int w = 0; w < 4; ++w) {
     writers.emplace_back([&, w] {
       for (int i = 0; i < 100; ++i)
-        append_error_log_in(ui_, "w" + std::to_string(w), "entry " + std::to_string(i));
+        append_error_log_in(ui_, join_text({"w", std::to_string(w)}),
+                            join_text({"entry ", std::to_string(i)}));
     });
   }
   for (auto& t : writers) t.join();
@@ -95,7 +98,7 @@ TEST(SanitizeLogText, blanks_control_and_separator_characters_and_cuts_by_charac
 
 TEST_F(ErrorLog, page_entries_are_cleaned_and_cut) {
   EXPECT_EQ(ui_patch_log_in(ui_, repeat("c", 100), "bir\nsatır\tdaha"), nullptr);
-  EXPECT_EQ(log(), "[" + repeat("c", 40) + "] bir satır daha\n");
+  EXPECT_EQ(log(), join_text({"[", repeat("c", 40), "] bir satır daha\n"}));
 
   fs::remove(ui_ / "last-error.log");
   ui_patch_log_in(ui_, "update", repeat("ş", 501));  // 1,002 bytes, 501 characters

@@ -60,6 +60,11 @@ TEST(Guards, only_plain_tel_links_and_https_links_to_the_three_hosts_go_out) {
       {"tel:%2B90", std::nullopt},
       {"tel:+90.212", std::nullopt},
       {"tel://+90", std::nullopt},
+      // Query and fragment belong to the number too.
+      {"tel:123?x=1", std::nullopt},
+      {"tel:123#x", std::nullopt},
+      {"tel:123?", std::nullopt},
+      {"tel:123#", std::nullopt},
       {"https://" + kChat + "/905551234567?text=Merhaba",
        "https://" + kChat + "/905551234567?text=Merhaba"},
       {"HTTPS://" + kChat + "/1", "https://" + kChat + "/1"},
@@ -89,7 +94,8 @@ TEST(Guards, navigation_stays_on_own_pages_and_hands_allowed_links_to_the_opener
   auto opener = std::make_shared<platform::os::RecordingOpener>();
   auto context = movark::config::build_app_context();
   platform::testing::TestApp t([&](platform::Builder& b) {
-    configure_app(b, *context, std::make_shared<ControlState>(), "", ShellServices{opener});
+    ASSERT_TRUE(
+        configure_app(b, *context, std::make_shared<ControlState>(), "", ShellServices{opener}));
   });
   ASSERT_TRUE(t.start());
   auto& backend = t.backend();

@@ -13,8 +13,8 @@ namespace {
 struct Shell {
   std::unique_ptr<movark::config::AppContext> context = movark::config::build_app_context();
   platform::testing::TestApp t{[this](platform::Builder& b) {
-    configure_app(b, *context, std::make_shared<ControlState>(), "",
-                  ShellServices{std::make_shared<platform::os::RecordingOpener>()});
+    ASSERT_TRUE(configure_app(b, *context, std::make_shared<ControlState>(), "",
+                              ShellServices{std::make_shared<platform::os::RecordingOpener>()}));
   }};
   Shell() {
     if (!t.start()) throw std::runtime_error("set-up failed");

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "desktop/config/app_context.h"
+#include "desktop/src/common/services.h"
 #include "desktop/src/main/run_app.h"
-#include "desktop/src/main/services.h"
 #include "desktop/src/release_control/apply.h"
 #include "desktop/src/release_control/store.h"
 #include "desktop/src/ui_patch/commands.h"
@@ -652,7 +652,8 @@ TEST(ReleaseControlWiring, set_up_checks_the_stored_copy_and_the_command_is_boun
   {
     auto context = movark::config::build_app_context();
     platform::testing::TestApp t([&](platform::Builder& b) {
-      configure_app(b, *context, std::make_shared<ControlState>(), "", ShellServices{});
+      ASSERT_TRUE(
+          configure_app(b, *context, std::make_shared<ControlState>(), "", ShellServices{}));
       b.app_data_root(root);
     });
     ASSERT_TRUE(t.start());

@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <shared_mutex>
 #include <thread>
 
 #include "build_options.h"
+#include "desktop/src/auth_store/auth_file.h"
 #include "desktop/src/main/run_app.h"
 #include "desktop/src/main/setup.h"
+#include "desktop/src/release_control/document.h"
+#include "desktop/src/tray/tray.h"
+#include "desktop/src/update_binding/binding.h"
+#include "desktop/src/widget_window/settings.h"
+#include "desktop/tests/support/minisign_fixture.h"
+#include "desktop/tests/support/session_sample.h"
 #include "platform/core/thread.h"
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::shell;
+using movark::testing::MinisignKeyPair;
 using platform::Json;
 using platform::testing::MemoryBackend;
 
@@ -22,7 +33,7 @@ struct Startup {
   std::shared_ptr<ControlState> control = std::make_shared<ControlState>();
   std::unique_ptr<movark::config::AppContext> context = movark::config::build_app_context();
   platform::testing::TestApp t{[this](platform::Builder& b) {
-    configure_app(b, *context, control, "key", ShellServices{opener});
+    ASSERT_TRUE(configure_app(b, *context, control, "key", ShellServices{opener}));
   }};
 };
 
@@ -52,7 +63,8 @@ struct ProgramRun {
 TEST(Startup, registers_plugins_scheme_states_hook_and_dispatcher_in_order) {
   platform::Builder builder(std::make_unique<MemoryBackend>());
   auto context = movark::config::build_app_context();
-  configure_app(builder, *context, std::make_shared<ControlState>(), "", ShellServices{});
+  ASSERT_TRUE(
+      configure_app(builder, *context, std::make_shared<ControlState>(), "", ShellServices{}));
   const std::vector<std::string> expected = {
       "plugin:updater",
       "plugin:process",
@@ -103,6 +115,32 @@ TEST(Startup, updater_key_is_the_pubkey_text_or_empty) {
   EXPECT_EQ(updater_user_agent(), "Movark/1.0.21");
 }
 
+TEST(Startup, updater_refuses_a_user_agent_that_is_no_header_value) {
+  auto context = movark::config::build_app_context();
+  auto control = std::make_shared<ControlState>();
+  struct Case {
+    std::string agent;
+    bool valid;
+  } cases[] = {
+      {"Movark/1.0.21", true},
+      {"Movark/1.0.21 (tab\there)", true},
+      {"Movark/1.0.21\r\nX-Injected: 1", false},
+      {"Movark\n", false},
+      {std::string("Movark\0", 7), false},
+      {"Movark\x7f", false},
+  };
+  for (const auto& c : cases) {
+    auto config = movark::update_binding::updater_plugin_config(*context, c.agent, "key", control);
+    ASSERT_EQ(config.ok(), c.valid) << c.agent;
+    if (c.valid) {
+      EXPECT_EQ(config->headers,
+                (std::vector<std::pair<std::string, std::string>>{{"User-Agent", c.agent}}));
+    } else {
+      EXPECT_EQ(config.error(), "static User-Agent header is valid");
+    }
+  }
+}
+
 TEST(Setup, opens_the_main_window_once_with_its_fixed_settings) {
   Startup s;
   ASSERT_TRUE(s.t.start());
@@ -134,27 +172,63 @@ TEST(Setup, opens_the_main_window_once_with_its_fixed_settings) {
   EXPECT_FALSE(backend.window("main")->visible);
 }
 
-TEST(Setup, a_main_window_build_failure_fails_the_hook_before_any_later_step) {
-  Startup s;
-  s.t.backend().faults.create_window = "no display";
-  auto result = s.t.start();
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "no display");
-  EXPECT_EQ(s.t.backend().tray(), nullptr);
-  EXPECT_TRUE(s.t.app().window_labels().empty());
-  // The main window comes after the boot steps and before the tray and the widget.
+TEST(Setup, steps_run_in_their_fixed_order) {
   std::vector<std::string> names;
   for (const auto& step : setup_steps()) names.emplace_back(step.name);
-  auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-  ASSERT_LT(at("create_main_window"), static_cast<long>(names.size()));
-  for (const char* before : {"boot_ui_patch", "load_stored_auth", "boot_release_control"})
-    if (at(before) < static_cast<long>(names.size())) {
-      EXPECT_LT(at(before), at("create_main_window"));
-    }
-  for (const char* after : {"build_tray", "restore_widget"})
-    if (at(after) < static_cast<long>(names.size())) {
-      EXPECT_GT(at(after), at("create_main_window"));
-    }
+  const std::vector<std::string> expected = {
+      "boot_ui_patch",      "load_stored_auth", "boot_release_control",
+      "create_main_window", "build_tray",       "restore_widget",
+  };
+  EXPECT_EQ(names, expected);
+}
+
+// The orders that matter, by what is in place when the main window is built:
+// a window that fails to build stops the hook right there.
+TEST(Setup, session_and_release_control_are_in_place_before_the_main_window_tray_after) {
+  MinisignKeyPair keys;
+  auto context = movark::config::build_app_context();
+  context->config.plugins["updater"]["pubkey"] = keys.public_key_text();
+  auto control = std::make_shared<ControlState>();
+  platform::testing::TestApp t([&](platform::Builder& b) {
+    ASSERT_TRUE(configure_app(b, *context, control, keys.public_key_text(),
+                              ShellServices{std::make_shared<platform::os::RecordingOpener>()}));
+  });
+  platform::App& app = t.app();
+  const std::filesystem::path data = *app.app_data_dir();
+  std::filesystem::create_directories(data);
+  const std::string document = R"({"schema":1,"generatedAt":"2025-02-01T00:00:00Z"})";
+  std::ofstream(data / "release-control.json", std::ios::binary) << document;
+  std::ofstream(data / "release-control.json.sig", std::ios::binary) << keys.sign(document);
+  ASSERT_TRUE(movark::auth_store::write_auth_file(
+      movark::auth_store::session_file(app),
+      movark::auth_store::stored_auth_to_json(movark::testing::sample_auth())));
+  // The widget was open when the program last ended.
+  std::ofstream(data / "widget.json", std::ios::binary) << R"({"visible":true})";
+
+  t.backend().faults.create_window = "no display";
+  auto result = t.start();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "no display");
+  EXPECT_EQ(app.state<AuthState>().copy_session(), movark::testing::sample_auth());
+  {
+    std::shared_lock lock(control->lock);
+    ASSERT_NE(control->control, nullptr);
+    EXPECT_EQ(control->control->generatedAt, "2025-02-01T00:00:00Z");
+  }
+  EXPECT_TRUE(app.window_labels().empty());
+  EXPECT_EQ(t.backend().tray(), nullptr);
+  EXPECT_EQ(app.try_state<movark::tray::TrayState>(), nullptr);
+  EXPECT_EQ(app.try_state<movark::widget_window::WidgetState>(), nullptr);
+}
+
+TEST(Setup, tray_and_widget_come_after_the_main_window) {
+  Startup s;
+  const std::filesystem::path data = *s.t.app().app_data_dir();
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "widget.json", std::ios::binary) << R"({"visible":true})";
+  ASSERT_TRUE(s.t.start());
+  EXPECT_EQ(s.t.backend().windows_created, (std::vector<std::string>{"main", "widget"}));
+  EXPECT_NE(s.t.backend().tray(), nullptr);
 }
 
 TEST(RunApp, runs_the_loop_after_the_hook_and_ends_with_its_exit_code) {
@@ -241,5 +315,17 @@ TEST(RunApp, fatal_start_up_failures_write_one_line_and_exit_101) {
     EXPECT_EQ(
         run.sink->lines(),
         std::vector<std::string>{"error while running Movark application: cannot open display"});
+  }
+  {
+    ProgramRun run;
+    bool loop_ran = false;
+    run.in_loop = [&](MemoryBackend&) {
+      loop_ran = true;
+      return 0;
+    };
+    run.options.user_agent = "Movark/1.0.21\r\nX-Injected: 1";
+    EXPECT_EQ(run(), 101);
+    EXPECT_EQ(run.sink->lines(), std::vector<std::string>{"static User-Agent header is valid"});
+    EXPECT_FALSE(loop_ran);
   }
 }

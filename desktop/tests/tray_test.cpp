@@ -15,8 +15,8 @@
 #include "platform/testing/memory_backend.h"
 
 using namespace movark::tray;
+using movark::common::ShellServices;
 using movark::shell::AppLifecycle;
-using movark::shell::ShellServices;
 using movark::testing::read_text;
 using movark::testing::TempDir;
 using movark::testing::write_text;

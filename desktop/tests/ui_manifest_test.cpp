@@ -5,9 +5,11 @@
 #include "build_options.h"
 #include "desktop/src/release_control/document.h"
 #include "desktop/src/ui_patch/manifest.h"
+#include "desktop/tests/support/join_text.h"
 #include "desktop/tests/support/ui_patch_fixture.h"
 
 using namespace movark::ui_patch;
+using movark::testing::join_text;
 using movark::testing::kHashA;
 using movark::testing::kHashB;
 using movark::testing::ManifestDoc;
@@ -127,7 +129,8 @@ TEST(UiManifestGate, every_limit_at_and_just_past_its_edge) {
   UiFolder folder;
   auto with_files = [](std::size_t n) {
     ManifestDoc doc;
-    for (std::size_t i = 1; i < n; ++i) doc.entry("f" + std::to_string(i) + ".js", k64, 1);
+    for (std::size_t i = 1; i < n; ++i)
+      doc.entry(join_text({"f", std::to_string(i), ".js"}), k64, 1);
     return doc;
   };
   EXPECT_EQ(refusal(folder, with_files(2000)), "accepted");
@@ -145,14 +148,14 @@ TEST(UiManifestGate, every_limit_at_and_just_past_its_edge) {
             "dosya çok büyük: big.bin");
 
   ManifestDoc four_full;  // index.html (small) + 3 × 32 MiB + the rest up to exactly 128 MiB
-  for (int i = 0; i < 3; ++i) four_full.entry("f" + std::to_string(i), k64, 33554432);
+  for (int i = 0; i < 3; ++i) four_full.entry(join_text({"f", std::to_string(i)}), k64, 33554432);
   uint64_t index_size = four_full.json["files"]["index.html"]["size"].get<uint64_t>();
   four_full.entry("g", k64, 33554432 - index_size);
   EXPECT_EQ(refusal(folder, four_full), "accepted");
   four_full.entry("h", k64, 1);
   EXPECT_EQ(refusal(folder, four_full), "yama toplam boyutu sınır dışı");
   ManifestDoc five;
-  for (int i = 0; i < 5; ++i) five.entry("f" + std::to_string(i), k64, 33554432);
+  for (int i = 0; i < 5; ++i) five.entry(join_text({"f", std::to_string(i)}), k64, 33554432);
   EXPECT_EQ(refusal(folder, five), "yama toplam boyutu sınır dışı");
 }
 
@@ -231,4 +234,22 @@ TEST(UiManifestGate, signature_kill_switch_crash_list_and_floor_in_that_order) {
   std::string text = ManifestDoc(kHashB).text();
   EXPECT_EQ(load_ui_manifest(text, shared_keys().sign(text), no_folder).error(),
             "app_data_dir okunamadı: HOME unset");
+}
+
+TEST(UiManifestGate, floor_refusal_escapes_quotes_backslashes_and_every_control_character) {
+  struct Case {
+    std::optional<std::string> text;
+    std::string shown;
+  } cases[] = {
+      {std::nullopt, "None"},
+      {"", R"(Some(""))"},
+      {"a\"b\\c", R"(Some("a\"b\\c"))"},
+      {"\n\r\t", R"(Some("\n\r\t"))"},
+      {std::string("\0\x01\x1f\x7f", 4), R"(Some("\0\u{1}\u{1f}\u{7f}"))"},
+      // C1 controls, U+0080 and U+009F, as UTF-8.
+      {"a\xc2\x80z\xc2\x9f", R"(Some("a\u{80}z\u{9f}"))"},
+      // Letters beyond ASCII stay as they are.
+      {"\xc3\xa7\xc5\x9f", "Some(\"\xc3\xa7\xc5\x9f\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(debug_optional_text(c.text), c.shown) << c.shown;
 }

@@ -37,8 +37,9 @@ struct Program {
     context->config.plugins["updater"]["pubkey"] = shared_keys().public_key_text();
     t = std::make_unique<platform::testing::TestApp>([this](platform::Builder& b) {
       b.app_data_root(root);
-      movark::shell::configure_app(b, *context, std::make_shared<movark::shell::ControlState>(), "",
-                                   movark::shell::ShellServices{});
+      ASSERT_TRUE(movark::shell::configure_app(b, *context,
+                                               std::make_shared<movark::shell::ControlState>(), "",
+                                               movark::shell::ShellServices{}));
     });
     if (!t->start()) throw std::runtime_error("set-up failed");
   }

@@ -12,8 +12,8 @@
 
 using namespace movark::widget_window;
 using namespace std::chrono_literals;
+using movark::common::ShellServices;
 using movark::shell::AppLifecycle;
-using movark::shell::ShellServices;
 using movark::testing::read_text;
 using movark::testing::TempDir;
 using movark::testing::write_text;

@@ -38,6 +38,7 @@ void Runtime::spawn_blocking(std::function<void()> task) {
 }
 
 void Runtime::shutdown() {
+  stopping_.store(true, std::memory_order_release);
   pools_->worker.join();
   pools_->blocking_pool.join();
 }

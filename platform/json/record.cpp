@@ -27,7 +27,11 @@ std::string expected_fields(const RecordSpec& spec) {
   std::string out = "expected one of ";
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
     if (i) out += ", ";
-    out += "`" + std::string(spec.fields[i].key) + "`";
+    // Appended in steps: GCC 12 misreads a `"text" + std::string` chain here
+    // as an oversized copy.
+    out += '`';
+    out += spec.fields[i].key;
+    out += '`';
   }
   return out;
 }

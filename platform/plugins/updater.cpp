@@ -1,15 +1,17 @@
 #include "platform/plugins/updater.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/net/http.h"
 
 extern char** environ;
 
@@ -17,137 +19,53 @@ namespace platform::plugins {
 
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// One GET into memory with a byte limit. `on_chunk` sees every accepted chunk.
-struct Transfer {
-  CURL* curl = nullptr;
-  uint64_t limit = 0;
-  std::string body;
-  std::optional<uint64_t> announced;
-  bool too_large = false;
-  const ChunkCallback* on_chunk = nullptr;
-};
-
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t n = size * count;
-  // The blank line ends a header block; only a final (2xx) block's length counts.
-  if (n == 2 && data[0] == '\r' && data[1] == '\n') {
-    long code = 0;
-    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
-    if (code >= 200 && code < 300) {
-      curl_off_t length = -1;
-      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-      t->announced.reset();
-      if (length >= 0) t->announced = static_cast<uint64_t>(length);
-      if (t->announced && *t->announced > t->limit) {
-        t->too_large = true;
-        return 0;  // refused before a body byte is read
-      }
-      t->body.reserve(static_cast<std::size_t>(t->announced.value_or(0)));
-    }
-  }
-  return n;
-}
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t n = size * count;
-  long code = 0;
-  curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
-  if (t->body.size() + n > t->limit) {
-    t->too_large = true;
-    return 0;  // stop at the first byte past the limit
-  }
-  t->body.append(data, n);
-  if (t->on_chunk && code >= 200 && code < 300 && n > 0) (*t->on_chunk)(n, t->announced);
-  return n;
-}
 
 struct Fetched {
   long status = 0;
   std::string body;
 };
 
+// One GET into memory with a byte limit. `on_chunk` sees every accepted chunk
+// of a 2xx answer; `stop` ends the transfer.
 Result<Fetched> fetch(const UpdaterConfig& config, const std::string& url, uint64_t limit,
-                      bool is_download, const ChunkCallback* on_chunk) {
-  global_init();
-  Transfer t;
-  t.limit = limit;
-  t.on_chunk = on_chunk;
-  t.curl = curl_easy_init();
-  if (!t.curl) return make_error("could not create an HTTP client");
-
-  curl_slist* headers = nullptr;
-  bool built = true;
-  for (const auto& [name, value] : config.headers) {
-    curl_slist* next = curl_slist_append(headers, (name + ": " + value).c_str());
-    if (!next)
-      built = false;
-    else
-      headers = next;
-  }
-  curl_slist* connect_to = nullptr;
-  for (const auto& entry : config.connect_to) {
-    curl_slist* next = curl_slist_append(connect_to, entry.c_str());
-    if (!next)
-      built = false;
-    else
-      connect_to = next;
-  }
-  auto set = [&](CURLcode rc) { built = built && rc == CURLE_OK; };
-  set(curl_easy_setopt(t.curl, CURLOPT_URL, url.c_str()));
-  set(curl_easy_setopt(t.curl, CURLOPT_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(t.curl, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 1L));
-  set(curl_easy_setopt(t.curl, CURLOPT_MAXREDIRS, 5L));
-  set(curl_easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L));
-  set(curl_easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT_MS,
-                       static_cast<long>(config.connect_timeout.count())));
+                      bool is_download, const ChunkCallback* on_chunk,
+                      const std::function<bool()>& stop) {
+  net::HttpRequest request;
+  request.url = url;
+  for (const auto& [name, value] : config.headers) request.headers.push_back(name + ": " + value);
+  request.follow_redirects = true;
+  request.connect_timeout = config.connect_timeout;
   if (is_download) {
     // No total limit for a large file; a stalled one is given up.
-    set(curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    set(curl_easy_setopt(
-        t.curl, CURLOPT_LOW_SPEED_TIME,
-        static_cast<long>(std::max<int64_t>(1, config.stall_timeout.count() / 1000))));
+    request.stall_timeout =
+        std::max(std::chrono::seconds(1),
+                 std::chrono::duration_cast<std::chrono::seconds>(config.stall_timeout));
   } else {
-    set(curl_easy_setopt(t.curl, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(config.manifest_timeout.count())));
+    request.total_timeout = config.manifest_timeout;
   }
-  if (headers) set(curl_easy_setopt(t.curl, CURLOPT_HTTPHEADER, headers));
-  set(curl_easy_setopt(t.curl, CURLOPT_HEADERFUNCTION, on_header));
-  set(curl_easy_setopt(t.curl, CURLOPT_HEADERDATA, &t));
-  set(curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, on_body));
-  set(curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t));
-  if (!config.ca_file.empty())
-    set(curl_easy_setopt(t.curl, CURLOPT_CAINFO, config.ca_file.c_str()));
-  if (connect_to) set(curl_easy_setopt(t.curl, CURLOPT_CONNECT_TO, connect_to));
+  request.body_limit = limit;
+  request.ca_file = config.ca_file;
+  request.connect_to = config.connect_to;
+  if (on_chunk) request.on_chunk = *on_chunk;
+  request.stop = stop;
 
-  Result<Fetched> out = make_error("could not set up the HTTP request");
-  if (built) {
-    const CURLcode rc = curl_easy_perform(t.curl);
-    long status = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (t.too_large) {
-      out = make_error((is_download ? "download" : "release manifest") +
-                       std::string(" is larger than the limit of ") + std::to_string(limit) +
-                       " bytes");
-    } else if (rc != CURLE_OK) {
-      out = make_error("request to " + url + " failed: " + curl_easy_strerror(rc));
-    } else {
-      out = Fetched{status, std::move(t.body)};
-    }
+  net::HttpResult got = net::http_request(request);
+  switch (got.failure) {
+    case net::HttpFailure::None:
+      return Fetched{got.status, std::move(got.body)};
+    case net::HttpFailure::TooLarge:
+      return make_error((is_download ? "download" : "release manifest") +
+                        std::string(" is larger than the limit of ") + std::to_string(limit) +
+                        " bytes");
+    case net::HttpFailure::Stopped:
+      return make_error("request to " + url + " stopped: the program is quitting");
+    case net::HttpFailure::Network:
+      return make_error("request to " + url + " failed: " + got.error);
+    case net::HttpFailure::Setup:
+      break;
   }
-  curl_easy_cleanup(t.curl);
-  curl_slist_free_all(headers);
-  curl_slist_free_all(connect_to);
-  return out;
+  return make_error(got.error);
 }
 
 Result<ReleaseEntry> read_entry(const Json& value, const std::string& where) {
@@ -240,7 +158,7 @@ Result<std::optional<OfferedRelease>> Updater::check() const {
   if (config_.endpoints.empty()) return make_error("updater has no endpoints");
   std::string last_error;
   for (const auto& endpoint : config_.endpoints) {
-    auto fetched = fetch(config_, endpoint, config_.manifest_limit, false, nullptr);
+    auto fetched = fetch(config_, endpoint, config_.manifest_limit, false, nullptr, {});
     if (!fetched) {
       last_error = fetched.error();
       continue;
@@ -274,8 +192,10 @@ Result<std::optional<OfferedRelease>> Updater::check() const {
 }
 
 Result<std::string> Updater::download(const OfferedRelease& release, const ChunkCallback& on_chunk,
-                                      const std::function<void()>& on_finish) const {
-  auto fetched = fetch(config_, release.download_url, config_.download_limit, true, &on_chunk);
+                                      const std::function<void()>& on_finish,
+                                      const std::function<bool()>& stop) const {
+  auto fetched =
+      fetch(config_, release.download_url, config_.download_limit, true, &on_chunk, stop);
   if (!fetched) return make_error(fetched.error());
   if (fetched->status < 200 || fetched->status >= 300)
     return make_error("download " + release.download_url + " answered status " +

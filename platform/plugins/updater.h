@@ -18,7 +18,7 @@
 //
 // Manifest: {"version": "<semver>", "platforms": {"<target>": {"url", "signature"}, …}}
 // or one entry at the top level: {"version", "url", "signature"}. 204 means
-// no release. Every call blocks its thread; call from the async run time.
+// no release. Every call blocks its thread; call from the run time's blocking pool.
 
 #include <chrono>
 #include <cstdint>
@@ -135,9 +135,11 @@ class Updater {
   const UpdaterConfig& config() const { return config_; }
 
   Result<std::optional<OfferedRelease>> check() const;
-  // The verified bytes. `on_finish` runs once the stream ended, before the check.
+  // The verified bytes. `on_finish` runs once the stream ended, before the
+  // check. `stop` is polled while the transfer runs; true ends it with an error.
   Result<std::string> download(const OfferedRelease& release, const ChunkCallback& on_chunk,
-                               const std::function<void()>& on_finish) const;
+                               const std::function<void()>& on_finish,
+                               const std::function<bool()>& stop = {}) const;
   // Returns only on failure before the installer started; afterwards the app
   // has been asked to exit with code 0.
   Result<void> install(App& app, std::string_view bytes) const;

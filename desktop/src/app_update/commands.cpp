@@ -67,7 +67,7 @@ platform::Result<platform::Json> desktop_update_check(const CheckInputs& in) {
 
 platform::Result<platform::Json> desktop_update_download(
     const platform::plugins::Updater& updater, UpdateSlot& slot,
-    const std::function<void(const platform::Json&)>& send) {
+    const std::function<void(const platform::Json&)>& send, const std::function<bool()>& stop) {
   std::optional<FoundUpdate> found;
   {
     std::lock_guard lock(slot.found_update_lock);
@@ -87,7 +87,7 @@ platform::Result<platform::Json> desktop_update_download(
   auto on_finish = [&] { send({{"event", "Finished"}}); };
   platform::plugins::OfferedRelease release{found->version, found->current_version,
                                             found->download_url, found->signature};
-  auto bytes = updater.download(release, on_chunk, on_finish);
+  auto bytes = updater.download(release, on_chunk, on_finish, stop);
   if (!bytes) return platform::make_error(bytes.error());
 
   DownloadedUpdate downloaded{found->version, std::move(*bytes)};

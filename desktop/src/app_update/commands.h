@@ -1,6 +1,6 @@
 #pragma once
-// The program-update commands. All three run as tasks on the async run time
-// and block their worker while the updater works; UpdateSlot carries the
+// The program-update commands. All three run on the run time's blocking pool
+// and block their thread while the updater works; UpdateSlot carries the
 // offered release and the verified installer between them. Each slot lock is
 // held only for a copy, a replacement or a take.
 
@@ -37,10 +37,11 @@ platform::Result<platform::Json> desktop_update_check(const CheckInputs& in);
 
 // Streams {"event":"Started","data":{"contentLength":n|null}}, then
 // {"event":"Progress","data":{"chunkLength":n}} per chunk, then
-// {"event":"Finished"} through `send`; answers null.
+// {"event":"Finished"} through `send`; answers null. The transfer ends early,
+// with an error, once `stop` answers true (the program is quitting).
 platform::Result<platform::Json> desktop_update_download(
     const platform::plugins::Updater& updater, UpdateSlot& slot,
-    const std::function<void(const platform::Json&)>& send);
+    const std::function<void(const platform::Json&)>& send, const std::function<bool()>& stop = {});
 
 // Never answers on success: the installer has started and the app exits.
 // A failed install puts the installer back, so a retry needs no new download.

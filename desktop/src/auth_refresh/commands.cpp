@@ -10,7 +10,7 @@ using platform::make_error;
 using platform::Result;
 
 SessionEnv session_env(platform::App& app) {
-  return SessionEnv{auth_store::runtime_schedule(app), auth_store::session_file(app),
+  return SessionEnv{auth_store::blocking_schedule(app), auth_store::session_file(app),
                     service_config_from_build()};
 }
 
@@ -93,7 +93,7 @@ Result<RefreshResponse> refresh_response_from_json(std::string_view body) {
 
 namespace {
 
-// Steps run while holding auth_lock, on a worker.
+// Steps run while holding auth_lock, on the blocking pool.
 AuthRefreshResult refresh_locked(const SessionEnv& env, AuthState& state,
                                  const RefreshRequest& request, const std::string& origin) {
   auto held = state.copy_session();

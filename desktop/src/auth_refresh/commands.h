@@ -3,7 +3,8 @@
 //
 // Both *_command functions are called by the dispatcher on the UI thread as
 // the call arrives. They never block: they queue on `auth_lock` in arrival
-// order and do their work on the async run time. So a sign-out removes every
+// order and do their work on the run time's blocking pool, where waiting on
+// the service holds no async worker. So a sign-out removes every
 // session that was set before it arrived, and a refresh waits for every
 // sign-in before it. The reply is called exactly once, from any thread.
 
@@ -25,6 +26,8 @@ using auth_store::Reply;
 
 // What the session tasks need besides the state.
 struct SessionEnv {
+  // Runs their turns on auth_lock; in the program the blocking pool, since
+  // each turn may wait on the service for seconds.
   auth_store::FifoLock::Schedule schedule;
   auth_store::SessionFile file;
   ServiceConfig service;

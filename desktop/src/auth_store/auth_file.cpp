@@ -5,6 +5,9 @@
 
 #include <cerrno>
 
+#include "desktop/src/auth_store/auth_state.h"
+#include "desktop/src/ui_patch/error_log.h"
+#include "desktop/src/ui_patch/paths.h"
 #include "platform/os/fs.h"
 
 namespace movark::auth_store {
@@ -21,10 +24,17 @@ Result<fs::path> auth_file_path(const platform::App& app) {
 
 SessionFile session_file(const platform::App& app) {
   auto dir = app.app_data_dir();
-  if (!dir) return SessionFile{std::nullopt, platform::os::DataProtection({})};
+  if (!dir) return SessionFile{std::nullopt, platform::os::DataProtection({}), {}};
+  // Every later sign-in still answers ok while nothing is saved: leave a trace once.
+  auto note = [state = app.try_state<AuthState>(),
+               ui_folder = ui_patch::ui_dir_in(*dir)](const std::string& error) {
+    if (state && !state->seal_failure_logged.exchange(true))
+      ui_patch::append_error_log_in(ui_folder, kLogTag, "session not saved: " + error);
+  };
   // The user's key lives beside the program folders, like the Windows user's master key.
   return SessionFile{*dir / "auth.bin",
-                     platform::os::DataProtection(dir->parent_path() / "data-protection")};
+                     platform::os::DataProtection(dir->parent_path() / "data-protection"),
+                     std::move(note)};
 }
 
 fs::path auth_twin_path(const fs::path& auth_bin) {
@@ -41,7 +51,10 @@ Result<void> write_auth_file(const SessionFile& file, std::string_view plain) {
   if (!file.path) return make_error("no application-data folder");
   if (!fits_auth_file(plain)) return make_error("session too large for auth.bin");
   auto sealed = file.sealer.protect(plain, kAuthEntropy);
-  if (!sealed) return make_error(sealed.error());
+  if (!sealed) {
+    if (file.on_seal_failure) file.on_seal_failure(sealed.error());
+    return make_error(sealed.error());
+  }
   if (auto made = platform::os::create_dirs(file.path->parent_path()); !made) return made;
   platform::os::AtomicWriteOptions options;
   options.twin = auth_twin_path(*file.path);

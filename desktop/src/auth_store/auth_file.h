@@ -4,6 +4,7 @@
 // into place; read once, at start-up.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +24,20 @@ static_assert(kAuthEntropy.size() == 26);
 // The largest auth.bin that start-up reads.
 inline constexpr std::size_t kAuthFileLimit = 65536;
 
+// The diagnostic log's tag for session-store events.
+inline constexpr std::string_view kLogTag = "auth-store";
+
 struct SessionFile {
   std::optional<std::filesystem::path> path;  // auth.bin; none when the data folder is unknown
   platform::os::DataProtection sealer;
+  // Told why a session could not be sealed (the key file unreadable or
+  // damaged); the write still fails quietly for the caller.
+  std::function<void(const std::string& error)> on_seal_failure;
 };
 
 platform::Result<std::filesystem::path> auth_file_path(const platform::App& app);
 // auth.bin of the app, sealed under the user's key beside the app's data folder.
+// The first seal failure of the process leaves one line in the diagnostic log.
 SessionFile session_file(const platform::App& app);
 std::filesystem::path auth_twin_path(const std::filesystem::path& auth_bin);
 

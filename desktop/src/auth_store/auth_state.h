@@ -23,6 +23,8 @@ struct AuthState {
   auth_store::FifoLock auth_lock;
   // Counts the sessions installed by auth_set.
   std::atomic<std::uint64_t> session_generation{0};
+  // Set once a failure to seal a session has been logged.
+  std::atomic<bool> seal_failure_logged{false};
 
   std::optional<auth_store::StoredAuth> copy_session() {
     std::lock_guard<std::mutex> lk(session_mutex);

@@ -44,6 +44,10 @@ FifoLock::Schedule runtime_schedule(platform::App& app) {
   return [&app](std::function<void()> task) { app.runtime().spawn(std::move(task)); };
 }
 
+FifoLock::Schedule blocking_schedule(platform::App& app) {
+  return [&app](std::function<void()> task) { app.runtime().spawn_blocking(std::move(task)); };
+}
+
 void auth_set_command(platform::App& app, AuthState& state, StoredAuth record, Reply reply) {
   auth_set_command(runtime_schedule(app), state, session_file(app), std::move(record),
                    std::move(reply));

@@ -47,5 +47,7 @@ platform::Json device_label_from(const platform::Result<std::string>& computer_n
 
 // The run time's worker pool as a scheduler for auth_lock.
 FifoLock::Schedule runtime_schedule(platform::App& app);
+// Its blocking pool, for turns that wait on the service.
+FifoLock::Schedule blocking_schedule(platform::App& app);
 
 }  // namespace movark::auth_store

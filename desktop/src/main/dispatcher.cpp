@@ -5,7 +5,7 @@
 #include "desktop/src/app_update/commands.h"
 #include "desktop/src/auth_refresh/commands.h"
 #include "desktop/src/auth_store/commands.h"
-#include "desktop/src/main/args.h"
+#include "desktop/src/common/args.h"
 #include "desktop/src/main/shell_commands.h"
 #include "desktop/src/main/states.h"
 #include "desktop/src/release_control/apply.h"
@@ -17,6 +17,12 @@
 
 namespace movark::shell {
 
+using common::arg_bool;
+using common::arg_channel;
+using common::arg_number;
+using common::arg_record;
+using common::arg_text;
+using common::arg_u64;
 using platform::Invoke;
 using platform::Json;
 using platform::make_error;
@@ -236,7 +242,7 @@ Result<CommandBody> bind_widget_set_pinned(const CommandContext& c, Invoke& call
   });
 }
 
-// ---- program updates: task bodies, each blocking its worker while the updater works
+// ---- program updates: bodies on the blocking pool, since the updater waits on the network
 
 Result<CommandBody> bind_desktop_update_check(const CommandContext& c, Invoke&) {
   return CommandBody([&app = c.app, updater = c.services.updater,
@@ -257,7 +263,8 @@ Result<CommandBody> bind_desktop_update_download(const CommandContext& c, Invoke
         if (!updater) return make_error("updater plug-in is not set up");
         return app_update::desktop_update_download(
             *updater, app.state<UpdateSlot>(),
-            [&channel](const Json& message) { channel.send(message); });
+            [&channel](const Json& message) { channel.send(message); },
+            [&app] { return app.runtime().stopping(); });
       });
 }
 
@@ -294,9 +301,9 @@ const CommandRow kCommands[] = {
     {"app_set_zoom", Runs::Inline, bind_app_set_zoom},
     {"app_version", Runs::Inline, bind_app_version},
     {"app_platform", Runs::Inline, bind_app_platform},
-    {"desktop_update_check", Runs::Task, bind_desktop_update_check},
-    {"desktop_update_download", Runs::Task, bind_desktop_update_download},
-    {"desktop_update_install", Runs::Task, bind_desktop_update_install},
+    {"desktop_update_check", Runs::Blocking, bind_desktop_update_check},
+    {"desktop_update_download", Runs::Blocking, bind_desktop_update_download},
+    {"desktop_update_install", Runs::Blocking, bind_desktop_update_install},
 };
 
 void answer(const platform::Responder& responder, Result<Json> result) {
@@ -342,8 +349,14 @@ bool dispatch_with(std::span<const CommandRow> table, const CommandContext& cont
     answer(call.responder, run_body(*body));
     return true;
   }
-  context.app.runtime().spawn(
-      [body = std::move(*body), responder = call.responder] { answer(responder, run_body(body)); });
+  auto task = [body = std::move(*body), responder = call.responder] {
+    answer(responder, run_body(body));
+  };
+  if (row->runs == Runs::Blocking) {
+    context.app.runtime().spawn_blocking(std::move(task));
+  } else {
+    context.app.runtime().spawn(std::move(task));
+  }
   return true;
 }
 

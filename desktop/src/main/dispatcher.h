@@ -3,22 +3,25 @@
 //
 // A row of the table reads the call's arguments by key (on the UI thread)
 // and returns the body bound to them. An inline body then runs at once on the
-// UI thread; a task body is started on the async run time and answers when it
-// ends. Either way the call gets exactly one answer: the body's JSON value, or
-// its error text as the rejection.
+// UI thread; a task body is started on the async run time's workers, and a
+// blocking one (network transfers, process starts) on its blocking pool, so
+// that it never holds a worker; both answer when they end. Either way the call gets exactly one
+// answer: the body's JSON value, or its error text as the rejection.
 
 #include <functional>
 #include <span>
 #include <string_view>
 
-#include "desktop/src/main/services.h"
+#include "desktop/src/common/services.h"
 #include "platform/core/app.h"
 #include "platform/core/invoke.h"
 #include "platform/core/result.h"
 
 namespace movark::shell {
 
-enum class Runs { Inline, Task };
+using common::ShellServices;
+
+enum class Runs { Inline, Task, Blocking };
 
 struct CommandContext {
   platform::App& app;

@@ -36,11 +36,13 @@ std::optional<std::string> allowed_external_url(std::string_view text) {
   auto url = platform::url::parse(text);
   if (!url) return std::nullopt;
   if (url->scheme() == "tel") {
-    const std::string path = url->pathname();
-    if (path.empty()) return std::nullopt;
-    for (char c : path)
+    // The whole text after "tel:", query and fragment included, is the number.
+    std::string href = url->href();
+    const std::string_view number = std::string_view(href).substr(4);
+    if (number.empty()) return std::nullopt;
+    for (char c : number)
       if (!is_tel_character(c)) return std::nullopt;
-    return url->href();
+    return href;
   }
   if (url->scheme() == "https" && url->has_host()) {
     if (!url->username().empty() || !url->password().empty()) return std::nullopt;

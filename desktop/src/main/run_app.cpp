@@ -28,9 +28,17 @@ std::string updater_public_key(const platform::Json& plugins) {
   return key->get<std::string>();
 }
 
-void configure_app(platform::Builder& builder, const config::AppContext& context,
-                   std::shared_ptr<ControlState> control, const std::string& updater_pubkey,
-                   const ShellServices& given_services) {
+platform::Result<void> configure_app(platform::Builder& builder, const config::AppContext& context,
+                                     std::shared_ptr<ControlState> control,
+                                     const std::string& updater_pubkey,
+                                     const ShellServices& given_services,
+                                     const std::string& user_agent) {
+  // Plug-ins, in this order: the updater (fixed User-Agent, the comparator
+  // over the key and the shared ControlState), process, notification.
+  auto updater_config =
+      update_binding::updater_plugin_config(context, user_agent, updater_pubkey, control);
+  if (!updater_config) return platform::make_error(updater_config.error());
+
   // The hook and the commands read the updater key from the services.
   ShellServices services = given_services;
   services.updater_pubkey = ui_patch::updater_pubkey(context.config.plugins);
@@ -38,13 +46,9 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   builder.acl(config::to_platform_acl(context.command_grants));
   builder.default_window_icon(context.default_window_icon);
 
-  // Plug-ins, in this order: the updater (fixed User-Agent, the comparator
-  // over the key and the shared ControlState), process, notification.
-  auto updater_config =
-      update_binding::updater_plugin_config(context, updater_user_agent(), updater_pubkey, control);
-  updater_config.launcher = services.launcher;
-  if (services.adjust_updater) services.adjust_updater(updater_config);
-  auto updater = std::make_shared<platform::plugins::Updater>(std::move(updater_config));
+  updater_config->launcher = services.launcher;
+  if (services.adjust_updater) services.adjust_updater(*updater_config);
+  auto updater = std::make_shared<platform::plugins::Updater>(std::move(*updater_config));
   builder.plugin(platform::plugins::updater(updater));
   builder.plugin(platform::plugins::process());
   builder.plugin(platform::plugins::notification());
@@ -86,6 +90,7 @@ void configure_app(platform::Builder& builder, const config::AppContext& context
   builder.invoke_handler([services = bound](platform::App& app, platform::Invoke& call) {
     return dispatch_command(app, call, services);
   });
+  return {};
 }
 
 int run_app(const RunOptions& options) {
@@ -134,7 +139,12 @@ int run_app(const RunOptions& options) {
   platform::Builder builder(std::move(backend.value()));
   builder.error_sink(options.error_sink);
   if (options.app_data_root) builder.app_data_root(*options.app_data_root);
-  configure_app(builder, *context, control, pubkey, options.services);
+  if (auto configured =
+          configure_app(builder, *context, control, pubkey, options.services, options.user_agent);
+      !configured) {
+    err.write_line(configured.error());
+    return kFatalExitCode;
+  }
 
   // 10. Build and run the event loop until it ends.
   auto app = builder.build();

@@ -11,13 +11,15 @@
 #include <string>
 
 #include "desktop/config/app_context.h"
-#include "desktop/src/main/services.h"
+#include "desktop/src/common/services.h"
 #include "desktop/src/main/states.h"
 #include "platform/core/app.h"
 #include "platform/core/backend.h"
 #include "platform/os/stderr_sink.h"
 
 namespace movark::shell {
+
+using common::ShellServices;
 
 inline constexpr std::size_t kConfigThreadStack = 8 * 1024 * 1024;
 inline constexpr int kFatalExitCode = 101;
@@ -38,9 +40,12 @@ std::string updater_public_key(const platform::Json& plugins);
 // The registrations of start-up, in order: plug-ins, the scheme, the five
 // managed states, the set-up hook and the invoke handler. `control` is the
 // shared ControlState instance (the version comparator holds the same one).
-void configure_app(platform::Builder& builder, const config::AppContext& context,
-                   std::shared_ptr<ControlState> control, const std::string& updater_pubkey,
-                   const ShellServices& services);
+// Fails, registering nothing, when the updater refuses `user_agent`.
+platform::Result<void> configure_app(platform::Builder& builder, const config::AppContext& context,
+                                     std::shared_ptr<ControlState> control,
+                                     const std::string& updater_pubkey,
+                                     const ShellServices& services,
+                                     const std::string& user_agent = updater_user_agent());
 
 struct RunOptions {
   // The backend the event loop runs on (the GTK one in the program); its
@@ -53,6 +58,7 @@ struct RunOptions {
   std::function<platform::Result<void>(std::size_t, const std::function<void()>&)> run_on_thread;
   std::function<std::unique_ptr<config::AppContext>()> build_context = config::build_app_context;
   std::optional<std::filesystem::path> app_data_root;
+  std::string user_agent = updater_user_agent();
 };
 
 // Runs the program on the calling (main) thread; returns the process's exit

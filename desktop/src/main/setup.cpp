@@ -3,24 +3,18 @@
 #include "desktop/src/auth_store/auth_file.h"
 #include "desktop/src/auth_store/commands.h"
 #include "desktop/src/main/guards.h"
+#include "desktop/src/main/lifecycle.h"
 #include "desktop/src/main/states.h"
 #include "desktop/src/main/webview_settings.h"
 #include "desktop/src/release_control/apply.h"
 #include "desktop/src/tray/tray.h"
 #include "desktop/src/ui_patch/store.h"
 #include "desktop/src/widget_window/widget.h"
-#include "desktop/src/main/lifecycle.h"
 #include "platform/url/url.h"
 
 namespace movark::shell {
 
 namespace {
-
-// The steps in their fixed order. Each later module fills its row when it lands:
-//   {"load_stored_auth", ...}       stored session into AuthState (a failure means no session)
-//   {"build_tray", ...}             after the main window: tray state, menu and icon (fatal
-//   failures)
-//   {"restore_widget", ...}         widget state, reopens the widget when it was visible
 
 // UI-patch crash guard and active patch; ignores its failures.
 platform::Result<void> boot_ui_patch_step(platform::App& app, const ShellServices& services) {
@@ -36,8 +30,8 @@ platform::Result<void> load_stored_session(platform::App& app, const ShellServic
 platform::Result<void> boot_release_control_step(platform::App& app,
                                                  const ShellServices& services) {
   release_control::boot_release_control(
-      release_control::release_control_env(app, services.updater_pubkey),
-      app.state<ControlState>(), app.state<UiPatchState>());
+      release_control::release_control_env(app, services.updater_pubkey), app.state<ControlState>(),
+      app.state<UiPatchState>());
   return {};
 }
 
@@ -45,6 +39,9 @@ platform::Result<void> build_tray_step(platform::App& app, const ShellServices&)
   return tray::build_tray(app);
 }
 
+// The fixed order: what the page reads at its first load (the stored session,
+// the release-control document) is in place before the main window exists;
+// the tray and the widget come after it.
 const SetupStep kSteps[] = {
     {"boot_ui_patch", boot_ui_patch_step},
     {"load_stored_auth", load_stored_session},

@@ -6,11 +6,13 @@
 #include <span>
 #include <string_view>
 
-#include "desktop/src/main/services.h"
+#include "desktop/src/common/services.h"
 #include "platform/core/app.h"
 #include "platform/core/result.h"
 
 namespace movark::shell {
+
+using common::ShellServices;
 
 inline constexpr const char* kMainLabel = "main";
 inline constexpr const char* kMainUrl = "zozavaza://localhost/index.html";

@@ -1,6 +1,6 @@
 #include "desktop/src/tray/update.h"
 
-#include "desktop/src/main/args.h"
+#include "desktop/src/common/args.h"
 #include "desktop/src/main/lifecycle.h"
 #include "desktop/src/widget_window/widget.h"
 
@@ -11,19 +11,19 @@ using platform::Json;
 
 platform::Result<TrayUpdate> read_tray_update(const Json& payload) {
   if (!payload.is_object())
-    return platform::make_error(shell::type_mismatch(payload, "struct TrayUpdate"));
+    return platform::make_error(common::type_mismatch(payload, "struct TrayUpdate"));
   TrayUpdate out;
   out.labels = default_tray_labels();
   for (const auto& [key, value] : payload.items()) {
     if (auto index = tray_labels_field(key)) {
       if (!value.is_string())
-        return platform::make_error(shell::type_mismatch(value, "a string") + " at key `" + key +
+        return platform::make_error(common::type_mismatch(value, "a string") + " at key `" + key +
                                     "`");
       out.labels.field(*index) = value.get<std::string>();
     } else if (key == "status" || key == "theme") {
       if (value.is_null()) continue;
       if (!value.is_string())
-        return platform::make_error(shell::type_mismatch(value, "a string") + " at key `" + key +
+        return platform::make_error(common::type_mismatch(value, "a string") + " at key `" + key +
                                     "`");
       const auto& text = value.get_ref<const std::string&>();
       if (key == "status") {

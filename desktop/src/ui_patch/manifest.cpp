@@ -165,7 +165,21 @@ std::string debug_optional_text(const std::optional<std::string>& text) {
   if (!text) return "None";
   static const char* kHex = "0123456789abcdef";
   std::string out = "Some(\"";
-  for (unsigned char c : *text) {
+  const std::string& t = *text;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    // C1 controls (U+0080 to U+009F) are the UTF-8 pairs C2 80 to C2 9F.
+    if (c == 0xC2 && i + 1 < t.size()) {
+      const auto next = static_cast<unsigned char>(t[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        out += "\\u{";
+        out += kHex[next >> 4];
+        out += kHex[next & 15];
+        out += '}';
+        ++i;
+        continue;
+      }
+    }
     switch (c) {
       case '"':
         out += "\\\"";

@@ -257,7 +257,8 @@ std::optional<std::string> main_page_policy(const config::EmbeddedAssetStore& st
 void serve_ui_request(const ServeInputs& in, const platform::SchemeRequest& request,
                       platform::SchemeResponder& responder) {
   std::string path = request.path.substr(0, request.path.find('?'));
-  if (path.empty()) path = "/";
+  // push_back, not `= "/"`: GCC 12 misreads that assignment as an oversized copy.
+  if (path.empty()) path.push_back('/');
 
   // Every HTML response carries the embedded main page's policy.
   std::optional<std::string> policy;

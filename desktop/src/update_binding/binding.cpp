@@ -1,17 +1,16 @@
 #include "desktop/src/update_binding/binding.h"
 
-#include <stdexcept>
-
 #include "build_options.h"
 #include "desktop/src/update_binding/comparator.h"
 #include "desktop/src/update_binding/release_signature.h"
 
 namespace movark::update_binding {
 
-platform::plugins::UpdaterConfig updater_plugin_config(
+platform::Result<platform::plugins::UpdaterConfig> updater_plugin_config(
     const config::AppContext& context, const std::string& user_agent, const std::string& pubkey,
     std::shared_ptr<release_control::ControlState> control) {
-  if (!platform::plugins::valid_header_value(user_agent)) throw std::logic_error(kUserAgentInvalid);
+  if (!platform::plugins::valid_header_value(user_agent))
+    return platform::make_error(kUserAgentInvalid);
   platform::plugins::UpdaterConfig out;
   const platform::Json& plugins = context.config.plugins;
   if (plugins.is_object() && plugins.contains("updater") && plugins["updater"].is_object()) {

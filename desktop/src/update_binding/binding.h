@@ -15,9 +15,9 @@ namespace movark::update_binding {
 
 inline constexpr const char* kUserAgentInvalid = "static User-Agent header is valid";
 
-// Throws std::logic_error(kUserAgentInvalid) for a User-Agent that is not a
-// valid header value (a constant: it cannot happen with the program's own).
-platform::plugins::UpdaterConfig updater_plugin_config(
+// Fails with kUserAgentInvalid for a User-Agent that is not a valid header
+// value (a constant: it cannot happen with the program's own).
+platform::Result<platform::plugins::UpdaterConfig> updater_plugin_config(
     const config::AppContext& context, const std::string& user_agent, const std::string& pubkey,
     std::shared_ptr<release_control::ControlState> control);
 

@@ -1,9 +1,8 @@
 #include "desktop/src/widget_window/widget.h"
 
-#include "desktop/src/main/webview_settings.h"
-
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
+#include "desktop/src/main/webview_settings.h"
 
 namespace movark::widget_window {
 
@@ -12,7 +11,7 @@ using platform::Json;
 
 Json write_pinned_reply(bool pinned) { return Json{{"pinned", pinned}}; }
 
-platform::Result<void> restore_widget(App& app, const shell::ShellServices& services) {
+platform::Result<void> restore_widget(App& app, const common::ShellServices& services) {
   auto state = std::make_shared<WidgetState>();
   state->settings = load_widget_settings(app);
   state->opener = services.opener;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "desktop/src/main/services.h"
+#include "desktop/src/common/services.h"
 #include "desktop/src/widget_window/settings.h"
 #include "platform/core/app.h"
 #include "platform/core/result.h"
@@ -31,7 +31,7 @@ platform::Json write_pinned_reply(bool pinned);
 
 // The last set-up step: registers WidgetState (one registered earlier stays)
 // and reopens the widget when it was visible. Never fails.
-platform::Result<void> restore_widget(platform::App& app, const shell::ShellServices& services);
+platform::Result<void> restore_widget(platform::App& app, const common::ShellServices& services);
 
 // Where the window goes: the saved corner when it passes the margin test on
 // some monitor, else the bottom-right corner of the primary work area, else

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "desktop/tests/support/join_text.h"
+
 namespace movark::testing {
 
 namespace fs = std::filesystem;
@@ -70,7 +72,7 @@ CertDir make_certificates() {
   c.ca_file = c.dir / "ca.pem";
   c.cert_file = c.dir / "server.pem";
   c.key_file = c.dir / "server.key";
-  const std::string d = "'" + c.dir.string() + "'";
+  const std::string d = join_text({"'", c.dir.string(), "'"});
   // EC keys keep this fast; the certificates live for this process only.
   run_or_throw(
       "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"

@@ -3,6 +3,8 @@
 // stand-in page server (every request: 404) so that pages count as the
 // program's own. Nothing runs until the test starts `t`.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 
@@ -18,8 +20,8 @@ struct ShellApp {
       std::make_shared<platform::os::RecordingOpener>();
   std::unique_ptr<config::AppContext> context = config::build_app_context();
   platform::testing::TestApp t{[this](platform::Builder& b) {
-    shell::configure_app(b, *context, std::make_shared<shell::ControlState>(), "",
-                         shell::ShellServices{opener});
+    ASSERT_TRUE(shell::configure_app(b, *context, std::make_shared<shell::ControlState>(), "",
+                                     shell::ShellServices{opener}));
     b.register_uri_scheme("zozavaza", [](const auto&, auto& r) { r.respond({404, {}, {}}); });
   }};
 

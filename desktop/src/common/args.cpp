@@ -1,8 +1,8 @@
-#include "desktop/src/main/args.h"
+#include "desktop/src/common/args.h"
 
 #include <string>
 
-namespace movark::shell {
+namespace movark::common {
 
 using platform::Json;
 using platform::make_error;
@@ -117,4 +117,4 @@ Result<platform::Channel> arg_channel(platform::App& app, const platform::Invoke
   return platform::Channel(&app, call.window_label, *id);
 }
 
-}  // namespace movark::shell
+}  // namespace movark::common

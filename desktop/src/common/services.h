@@ -10,7 +10,7 @@
 #include "platform/os/opener.h"
 #include "platform/plugins/updater.h"
 
-namespace movark::shell {
+namespace movark::common {
 
 struct ShellServices {
   std::shared_ptr<platform::os::Opener> opener = std::make_shared<platform::os::SystemOpener>();
@@ -25,4 +25,4 @@ struct ShellServices {
   std::optional<std::string> updater_pubkey;
 };
 
-}  // namespace movark::shell
+}  // namespace movark::common

@@ -12,7 +12,7 @@
 #include "platform/core/invoke.h"
 #include "platform/core/result.h"
 
-namespace movark::shell {
+namespace movark::common {
 
 // The member under `key`, or the rejection for a bytes payload or a missing key.
 platform::Result<const platform::Json*> arg_value(const platform::Invoke& call,
@@ -53,4 +53,4 @@ platform::Result<T> arg_record(
   return record;
 }
 
-}  // namespace movark::shell
+}  // namespace movark::common
