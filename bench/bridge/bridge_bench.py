@@ -30,6 +30,9 @@ def main():
         procs.append(start_xvfb(env))
         run = subprocess.run([sys.argv[1], os.path.join(tmp, "data")] + sys.argv[2:3], env=env,
                              timeout=600)
+        if run.returncode < 0:
+            print(f"bridge: the benchmark program ended by signal {-run.returncode}")
+            return 1
         return run.returncode
     finally:
         stop(procs)
