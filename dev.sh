@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The two entry points of the project:
+# The entry points of the project:
 #   ./dev.sh run    build the local build and start movark_desktop beside the
 #                   local service (under Xvfb when there is no display)
 #   ./dev.sh run --production
 #                   build and start the production build (the maker's service)
 #   ./dev.sh test   build the test build and run every test
+#   ./dev.sh bench  build the benchmarks and run each (ratios against a floor)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -110,7 +111,8 @@ cmd_test() {
 cmd_bench() {
   install_deps
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release -j "$jobs"
+  # Only the benchmarks and the programs they start; no tests, no fuzz targets.
+  cmake --build build/release --target benchmarks -j "$jobs"
   for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done
 }
 

@@ -1,14 +1,23 @@
 // The floor of the start-up benchmark: the least a WebKitGTK program must do
 // to show the program's main page. One window, one web view, the embedded web
 // files served by a scheme handler from the same Brotli streams, nothing else
-// (no bridge, no policy, no data folder). Calls GTK and WebKit directly; it is
-// a yardstick, not part of the system. Written in C style; C++ only because
-// the embedded tables are C++.
+// (no bridge, no policy, no start-up work). The web context is set up as the
+// program's is (web process sandbox, document-viewer cache model, a data
+// folder), so that the comparison is like with like. Calls GTK and WebKit
+// directly; it is a yardstick, not part of the system. Written in C style;
+// C++ only because the embedded tables are C++. Writes the same timing marks
+// as the program when PLATFORM_TRACE_FILE names a file.
 //   bare_webkit [URL]   (default zozavaza://localhost/index.html)
 #include <brotli/decode.h>
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <time.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,6 +25,20 @@
 #include "desktop/config/embedded_asset_store.h"
 
 namespace {
+
+void trace_mark(const char* what, const char* detail = "") {
+  static const int fd = [] {
+    const char* path = std::getenv("PLATFORM_TRACE_FILE");
+    return path && *path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+  }();
+  if (fd < 0) return;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  char line[512];
+  int n = std::snprintf(line, sizeof line, "%lld.%06ld %s%s\n", static_cast<long long>(now.tv_sec),
+                        now.tv_nsec / 1000, what, detail);
+  if (n > 0) (void)!write(fd, line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1));
+}
 
 const char* content_type(std::string_view path) {
   static const std::pair<const char*, const char*> kTypes[] = {
@@ -72,6 +95,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, content_type(path));
   webkit_uri_scheme_request_finish_with_response(request, response);
+  trace_mark("served ", path.c_str());
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
@@ -80,13 +104,28 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trace_mark("main");
   gtk_init(&argc, &argv);
+  trace_mark("toolkit ready");
   const char* url = argc > 1 ? argv[1] : "zozavaza://localhost/index.html";
 
-  WebKitWebContext* context = webkit_web_context_get_default();
+  trace_mark("web context begin");
+  gchar* base = g_build_filename(g_get_user_data_dir(), "bare-webkit", "webview", "data", nullptr);
+  gchar* cache =
+      g_build_filename(g_get_user_data_dir(), "bare-webkit", "webview", "cache", nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", base, "base-cache-directory", cache, nullptr);
+  g_free(base);
+  g_free(cache);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "zozavaza");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "zozavaza");
   webkit_web_context_register_uri_scheme(context, "zozavaza", on_request, nullptr, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(
-      webkit_web_context_get_security_manager(context), "zozavaza");
+  trace_mark("web context end");
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
@@ -98,6 +137,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
   gtk_widget_show_all(window);
+  trace_mark("window created");
   gtk_main();
   return 0;
 }

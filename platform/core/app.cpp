@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/core/trace.h"
 #include "platform/os/known_folders.h"
 
 namespace platform {
@@ -30,6 +31,7 @@ struct Responder::State {
   void answer(bool ok, Json value) {
     if (answered.exchange(true)) return;
     if (!app) return;
+    if (trace::enabled()) trace::mark("answer " + command);
     if (app->is_ui_thread()) {
       sink(ok, value);
     } else {
@@ -105,11 +107,13 @@ Result<void> App::ready() {
   if (setup_done_.exchange(true)) return {};
   if (!setup_) return {};
   Result<void> result = make_error("set-up hook threw");
+  trace::mark("set-up begin");
   try {
     result = setup_(*this);
   } catch (const std::exception& e) {
     result = make_error(e.what());
   }
+  trace::mark("set-up end");
   if (!result) setup_error_ = "error encountered during setup hook: " + result.error();
   return result;
 }
@@ -281,6 +285,7 @@ void App::show_notification(const std::string& title, const std::string& body) {
 }
 
 void App::handle_invoke(Invoke inv) {
+  if (trace::enabled()) trace::mark("invoke " + inv.command);
   const bool own = is_own_origin(inv.page_url, own_scheme_);
   if (!acl_admits(acl_, inv.command, inv.window_label, own)) {
     inv.responder.reject(acl_refusal(inv.command));

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/bridge/bridge.h"
+#include "platform/core/trace.h"
 #include "platform/gtk/gtk_internal.h"
 
 namespace platform::gtk {
@@ -31,6 +32,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer handler) {
 
 Result<std::unique_ptr<Backend>> make_gtk_backend(GtkBackendOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  trace::mark("toolkit ready");
   return std::unique_ptr<Backend>(std::make_unique<GtkBackend>(std::move(options)));
 }
 
@@ -57,7 +59,9 @@ void GtkBackend::add_page_script(const std::string& script) { page_scripts_.push
 
 void GtkBackend::attach(App& app) {
   app_ = &app;
+  trace::mark("web context begin");
   create_context();
+  trace::mark("web context end");
 }
 
 void GtkBackend::create_context() {

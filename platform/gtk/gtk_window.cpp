@@ -292,8 +292,13 @@ void WebWindow::start_dragging() {
 }
 
 void WebWindow::set_theme(std::optional<Theme> theme) {
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-               theme == Theme::Dark ? TRUE : FALSE, nullptr);
+  GtkSettings* settings = gtk_settings_get_default();
+  const gboolean dark = theme == Theme::Dark ? TRUE : FALSE;
+  gboolean current = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+  // Setting it restyles every window even when the value stays the same,
+  // which holds the UI thread for a few hundred milliseconds.
+  if (current != dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 Result<void> WebWindow::set_background_color(Rgba c) {

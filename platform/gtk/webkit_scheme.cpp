@@ -2,6 +2,7 @@
 // before it returns (both on the UI thread).
 #include <strings.h>
 
+#include "platform/core/trace.h"
 #include "platform/gtk/gtk_internal.h"
 
 namespace platform::gtk {
@@ -56,6 +57,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& 
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
+  if (trace::enabled()) trace::mark("served " + req.path);
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(body);

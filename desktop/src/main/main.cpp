@@ -8,9 +8,11 @@
 #include "build_options.h"
 
 #include "desktop/src/main/run_app.h"
+#include "platform/core/trace.h"
 #include "platform/gtk/gtk_backend.h"
 
 int main(int argc, char** argv) {
+  platform::trace::mark("main");
   platform::gtk::GtkBackendOptions backend_options;
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--automation") backend_options.automation = true;

@@ -9,6 +9,7 @@
 #include "desktop/src/ui_patch/signed_text.h"
 #include "desktop/src/update_binding/binding.h"
 #include "platform/core/thread.h"
+#include "platform/core/trace.h"
 #include "platform/plugins/notification.h"
 #include "platform/plugins/process.h"
 #include "platform/plugins/updater.h"
@@ -105,6 +106,7 @@ int run_app(const RunOptions& options) {
   bool thread_started = false;
   auto run_on_thread =
       options.run_on_thread ? options.run_on_thread : platform::run_on_thread_with_stack;
+  platform::trace::mark("configuration begin");
   auto joined = run_on_thread(kConfigThreadStack, [&] {
     thread_started = true;
     try {
@@ -116,6 +118,7 @@ int run_app(const RunOptions& options) {
       config_error = "unknown error";
     }
   });
+  platform::trace::mark("configuration end");
   if (!joined) {
     // A thread that ran but could not be joined is a different fault from one never started.
     err.write_line(thread_started ? std::string(kJoinFailed) + ": " + joined.error()

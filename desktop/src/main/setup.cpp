@@ -10,6 +10,8 @@
 #include "desktop/src/tray/tray.h"
 #include "desktop/src/ui_patch/store.h"
 #include "desktop/src/widget_window/widget.h"
+#include "desktop/src/main/lifecycle.h"
+#include "platform/core/trace.h"
 #include "platform/url/url.h"
 
 namespace movark::shell {
@@ -58,6 +60,7 @@ std::span<const SetupStep> setup_steps() { return kSteps; }
 platform::Result<void> setup_app(platform::App& app, const ShellServices& services) {
   for (const auto& step : setup_steps()) {
     auto result = step.run(app, services);
+    if (platform::trace::enabled()) platform::trace::mark("step " + std::string(step.name));
     if (!result) return result;
   }
   return {};
