@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from harness import SKIP, check, hermetic_env, missing_tools, request_close, start_xvfb, stop, wait_until
@@ -175,21 +176,32 @@ def scenario(binary, env, out, log):
 
         # ---- a burst of moves is saved once, after the last one
         time.sleep(SAVE_DELAY + 0.2)  # the placement's own save is over
-        seen = set()
-        for pos in ((700, 500), (650, 450), (600, 400)):
-            x(env, "xdotool", "windowmove", wid, str(pos[0]), str(pos[1]))
-            last_move = time.monotonic()
-            time.sleep(0.08)
-            s = read_settings(settings) or {}
-            seen.add((s.get("x"), s.get("y")))
+        # One xdotool run sends the three moves 50 ms apart: separate runs can
+        # be spaced by more than the save delay on a loaded machine.
+        seen, stop_watch = set(), threading.Event()
+
+        def watch():
+            while not stop_watch.is_set():
+                s = read_settings(settings) or {}
+                seen.add((s.get("x"), s.get("y")))
+                time.sleep(0.01)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        x(env, "xdotool", "windowmove", wid, "700", "500", "sleep", "0.05",
+          "windowmove", wid, "650", "450", "sleep", "0.05", "windowmove", wid, "600", "400")
+        last_move = time.monotonic()
         saved_after = None
-        while time.monotonic() - last_move < 5:
-            s = read_settings(settings) or {}
-            seen.add((s.get("x"), s.get("y")))
-            if (s.get("x"), s.get("y")) == (600, 400):
-                saved_after = time.monotonic() - last_move
-                break
-            time.sleep(0.02)
+        try:
+            while time.monotonic() - last_move < 5:
+                s = read_settings(settings) or {}
+                if (s.get("x"), s.get("y")) == (600, 400):
+                    saved_after = time.monotonic() - last_move
+                    break
+                time.sleep(0.02)
+        finally:
+            stop_watch.set()
+            watcher.join()
         check("the widget's last position is saved", saved_after is not None, True)
         check("the save waits for the move delay", saved_after >= SAVE_DELAY - 0.05, True)
         check("no position of the burst but the last is ever written",

@@ -81,13 +81,21 @@ def badge_on_the_window_icon(s, win):
 
     plain = icon()
     check("the main window has an icon", plain is not None, True)
-    seen = {}
+    def settled():
+        # The icon can be rewritten more than once per call; read it until two
+        # reads a moment apart agree.
+        first = icon()
+        time.sleep(0.3)
+        return first if icon() == first else None
+
+    seen, before = {}, plain
     for count in (3, 12, 9, 0):
-        before = icon()
         check(f"app_set_badge {count} answers null", invoke(d, "app_set_badge", {"payload": count}),
               {"ok": True, "value": None})
-        wait_until(f"the icon with badge {count}", lambda: icon() != before, 10)
-        seen[count] = icon()
+        want_plain = count == 0
+        wait_until(f"the icon with badge {count}",
+                   lambda: (now := settled()) is not None and (now == plain if want_plain else now != before), 10)
+        seen[count] = before = settled() or icon()
     check("a cleared badge brings the plain icon back", seen[0], plain)
     check("each count draws its own badge", len({seen[3], seen[12], seen[9], plain}), 4)
     badged = Icon(seen[3])
