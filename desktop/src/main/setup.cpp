@@ -10,7 +10,6 @@
 #include "desktop/src/tray/tray.h"
 #include "desktop/src/ui_patch/store.h"
 #include "desktop/src/widget_window/widget.h"
-#include "desktop/src/main/lifecycle.h"
 #include "platform/core/trace.h"
 #include "platform/url/url.h"
 
