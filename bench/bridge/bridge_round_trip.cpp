@@ -28,7 +28,7 @@
 #include "desktop/config/app_context.h"
 #include "desktop/config/command_grants.h"
 #include "desktop/src/main/dispatcher.h"
-#include "desktop/src/main/services.h"
+#include "desktop/src/common/services.h"
 #include "desktop/src/main/states.h"
 #include "desktop/src/ui_patch/signed_text.h"
 #include "platform/core/app.h"
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  movark::shell::ShellServices services;
+  movark::common::ShellServices services;
   services.updater_pubkey = movark::ui_patch::updater_pubkey(context->config.plugins);
   platform::Builder builder(std::move(*backend));
   builder.identifier(context->config.identifier);
