@@ -94,7 +94,7 @@ def badge_on_the_window_icon(s, win):
               {"ok": True, "value": None})
         want_plain = count == 0
         wait_until(f"the icon with badge {count}",
-                   lambda: (now := settled()) is not None and (now == plain if want_plain else now != before), 10)
+                   lambda: (now := settled()) is not None and (now == plain if want_plain else now not in (before, plain)), 10)
         seen[count] = before = settled() or icon()
     check("a cleared badge brings the plain icon back", seen[0], plain)
     check("each count draws its own badge", len({seen[3], seen[12], seen[9], plain}), 4)
