@@ -93,9 +93,17 @@ def badge_on_the_window_icon(s, win):
         check(f"app_set_badge {count} answers null", invoke(d, "app_set_badge", {"payload": count}),
               {"ok": True, "value": None})
         want_plain = count == 0
-        wait_until(f"the icon with badge {count}",
-                   lambda: (now := settled()) is not None and (now == plain if want_plain else now not in (before, plain)), 10)
-        seen[count] = before = settled() or icon()
+        got = []
+
+        def drawn():
+            now = settled()
+            ok = now is not None and (now == plain if want_plain else now not in (before, plain))
+            if ok:
+                got.append(now)
+            return ok
+
+        wait_until(f"the icon with badge {count}", drawn, 10)
+        seen[count] = before = got[-1]
     check("a cleared badge brings the plain icon back", seen[0], plain)
     check("each count draws its own badge", len({seen[3], seen[12], seen[9], plain}), 4)
     badged = Icon(seen[3])
