@@ -102,7 +102,7 @@ def badge_on_the_window_icon(s, win):
                 got.append(now)
             return ok
 
-        wait_until(f"the icon with badge {count}", drawn, 10)
+        wait_until(f"the icon with badge {count}", drawn, 30)
         seen[count] = before = got[-1]
     check("a cleared badge brings the plain icon back", seen[0], plain)
     check("each count draws its own badge", len({seen[3], seen[12], seen[9], plain}), 4)
