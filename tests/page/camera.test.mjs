@@ -82,7 +82,10 @@ describe('the camera dialog', () => {
     const { browser, page, problems, dialog } = await cameraShowing(offer.url);
     try {
       await dialog.getByText('Diğer cihazda onay bekleniyor…').waitFor({ timeout: 20_000 });
-      const redeem = service.state.log.filter((r) => r.path === '/api/auth/device-link/redeem');
+      // The waiting text can show before the redeem reaches the service.
+      const redeemed = () => service.state.log.filter((r) => r.path === '/api/auth/device-link/redeem');
+      for (let i = 0; i < 100 && redeemed().length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+      const redeem = redeemed();
       assert.equal(redeem.length, 1);
       assert.equal(redeem[0].body.t, offer.token);
       assert.equal(redeem[0].body.target, 'desktop');

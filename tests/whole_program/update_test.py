@@ -86,8 +86,10 @@ def second_run(s, area, frontend, record):
     check("release control evicted the patch", status(d)["activeHash"], None)
 
     # A program release: found, downloaded with progress, installed on restart.
-    area.release("1.0.22", stand_in_package(record), "Movark_1.0.22_x64-setup.exe")
+    # Published only once the reloaded page's start-up check is over: one found
+    # at start is installed before the panel shows.
     wait_until("the notifier", lambda: d.eval("document.querySelector('[data-testid=\"startup-splash\"]') === null"), 20)
+    area.release("1.0.22", stand_in_package(record), "Movark_1.0.22_x64-setup.exe")
     d.eval("window.__native__.emit('desktop:check-updates')")
     seen = set()
 
