@@ -78,7 +78,10 @@ function seedCatalog() {
   return {
     products: [
       { id: 'p1', businessId: 'b1', name: 'Türk Kahvesi', price: 90, category: 'Sıcak İçecekler', isActive: true, stock: null },
-      { id: 'p2', businessId: 'b1', name: 'Latte', price: 120, category: 'Sıcak İçecekler', isActive: true, stock: null },
+      {
+        id: 'p2', businessId: 'b1', name: 'Latte', price: 120, category: 'Sıcak İçecekler', isActive: true, stock: null,
+        variants: [{ id: 'p2-s', name: 'Küçük', price: 110 }, { id: 'p2-l', name: 'Büyük', price: 140 }],
+      },
       { id: 'p3', businessId: 'b1', name: 'Cheesecake', price: 160, category: 'Tatlılar', isActive: true, stock: 6 },
       { id: 'p4', businessId: 'b2', name: 'Oda Kahvaltısı', price: 450, category: 'Oda Servisi', isActive: true, stock: null },
     ],
@@ -91,13 +94,25 @@ function seedCatalog() {
   };
 }
 
+function seedResources() {
+  return [
+    { id: 'r101', businessId: 'b2', name: 'Oda 101', type: 'room', status: 'available' },
+    { id: 'r102', businessId: 'b2', name: 'Oda 102', type: 'room', status: 'available' },
+    { id: 'r204', businessId: 'b2', name: 'Oda 204', type: 'room', status: 'occupied' },
+  ];
+}
+
+const CUSTOMERS = ['Can Müşteri', 'Selin Arslan', 'Burak Çelik', 'Gül Öztürk'];
+const BUSINESS_NAMES = { b1: 'Ayşe Kafe', b2: 'Deniz Otel' };
+
 function seedOrders(now) {
   const item = (productId, productName, quantity, price) => ({ productId, productName, quantity, price });
   const order = (id, businessId, branchId, orderNumber, status, items, minutes, extra = {}) => {
     const subtotal = items.reduce((sum, i) => sum + i.quantity * i.price, 0);
     return {
       id, businessId, branchId, orderNumber, status, items, subtotal, deliveryFee: 0, total: subtotal,
-      deliveryType: 'takeaway', paymentStatus: 'unpaid', createdAt: ago(now, minutes), businessName: null, ...extra,
+      deliveryType: 'takeaway', paymentStatus: 'unpaid', createdAt: ago(now, minutes), businessName: BUSINESS_NAMES[businessId] ?? null,
+      customerName: CUSTOMERS[orderNumber % CUSTOMERS.length], ...extra,
     };
   };
   return [
@@ -109,6 +124,11 @@ function seedOrders(now) {
     order('o6', 'b1', 'br1', 1032, 'delivered', [item('p3', 'Cheesecake', 1, 160), item('p2', 'Latte', 2, 120)], 150, { paymentStatus: 'paid' }),
     order('o7', 'b1', 'br2', 1033, 'cancelled', [item('p1', 'Türk Kahvesi', 1, 90)], 240, { cancelReason: 'counterparty_unavailable' }),
     order('o8', 'b2', 'br3', 2010, 'pending', [item('p4', 'Oda Kahvaltısı', 2, 450)], 8, { paymentMethod: 'room_charge', contextType: 'room' }),
+    order('o9', 'b1', 'br1', 1044, 'confirmed', [item('p1', 'Türk Kahvesi', 2, 90), { ...item('p3', 'Cheesecake', 1, 160), addedAt: ago(now, 4) }], 25,
+      { orderSource: 'qr', tableName: 'Masa 2', lastConfirmedAt: ago(now, 20) }),
+    order('o10', 'b1', 'br1', 1045, 'scheduled', [item('p2', 'Latte', 3, 120)], 2,
+      { deliveryType: 'delivery', isScheduled: true, scheduledFor: ago(now, -24 * 60) }),
+    order('o11', 'b1', 'br1', 1040, 'ready', [item('p3', 'Cheesecake', 4, 160)], 45, { deliveryType: 'cargo', paymentStatus: 'paid' }),
   ].map((o) => ({ ...o, total: o.subtotal + o.deliveryFee }));
 }
 
@@ -166,7 +186,13 @@ export function createState({ now = new Date() } = {}) {
     businesses: seedBusinesses(),
     products,
     services,
+    resources: seedResources(),
     orders: seedOrders(now),
+    serviceBookings: [], // package requests of service businesses
+    // Per business, fields that replace the computed dashboard figures (tests only).
+    dashboardOverrides: {},
+    // "METHOD /path" -> [status, json]: the answer a test wants instead (see routes/failures.mjs).
+    failures: {},
     appointments: seedAppointments(now),
     conversations: seedConversations(now),
     notifications: [

@@ -16,7 +16,10 @@ import { DEMO_ACCOUNT, createState, issueTokens, publicUser } from './model.mjs'
 import { attachRealtime, realtimeRoute } from './realtime.mjs';
 import { createRouter } from './router.mjs';
 import auth from './routes/auth.mjs';
+import dashboard from './routes/dashboard.mjs';
 import { downloadRoutes } from './routes/downloads.mjs';
+import orders from './routes/orders.mjs';
+import publicRoutes from './routes/public.mjs';
 import settings from './routes/settings.mjs';
 import testing from './routes/testing.mjs';
 import user from './routes/user.mjs';
@@ -25,7 +28,7 @@ import vendor from './routes/vendor.mjs';
 export { DEMO_ACCOUNT, createState };
 
 const DEFAULT_ORIGINS = ['zozavaza://localhost'];
-const API_ROUTES = [auth, user, vendor, settings, testing];
+const API_ROUTES = [auth, user, vendor, dashboard, orders, publicRoutes, settings, testing];
 
 function readBody(req) {
   return new Promise((resolve) => {

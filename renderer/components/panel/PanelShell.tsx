@@ -39,7 +39,10 @@ type PageModule = () => Promise<{ default: ComponentType }>;
 //   siparisler: () => import('@/components/pages/OrdersPage'),
 // Libraries only one page needs are imported by that page's module alone.
 // A page not listed shows its title.
-const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {};
+const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
+  dashboard: () => import('@/components/pages/DashboardPage'),
+  siparisler: () => import('@/components/pages/OrdersPage'),
+};
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
   PAGE_IDS.map((id) => {
