@@ -237,6 +237,19 @@ describe('orders page', () => {
     assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().orderSearchRequest), null);
   });
 
+  it('opens on the package-request tab when the dashboard asks for it, once', async () => {
+    const { page } = await h.openPanel();
+    await page.locator('[data-tile="paket-talepleri"]').click();
+    await page.getByTestId('orders-page').waitFor();
+    await h.until(async () => (await tab(page, 'Paket Talepleri').getAttribute('aria-selected')) === 'true', 'the package-request tab');
+    assert.equal(await page.getByTestId('package-requests').count(), 1);
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().pendingSiparislerTab), null);
+    // The tab's content stays mounted, hidden, while another tab is shown.
+    await tab(page, 'Aktif').click();
+    assert.equal(await page.getByTestId('package-requests').isHidden(), true);
+    assert.equal(await page.getByTestId('package-requests').count(), 1);
+  });
+
   it('reads the package-request lists ahead when idle', async () => {
     await openOrders();
     await h.until(() => h.requests('/api/vendor/business-service-bookings').length >= 2, 'the prefetch');
