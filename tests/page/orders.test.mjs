@@ -257,6 +257,25 @@ describe('orders page', () => {
     assert.deepEqual(queries, [null, 'pending']);
   });
 
+  it('covers its first visit after a reload with the stored snapshot until the delayed data arrives', async () => {
+    const { page } = await openOrders();
+    await card(page, 'o2').waitFor();
+    // Hiding the document saves the shown page's snapshot at once.
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    const stored = () => page.evaluate(() => Object.keys(localStorage).some((k) => k.startsWith('movark-panel-snap:v1:') && k.includes('|siparisler|')));
+    await h.until(stored, 'a stored snapshot of the orders page', 20_000);
+    h.state.delayMs = 2_500;
+    await page.reload();
+    await page.getByTestId('panel').waitFor();
+    await h.goTo(page, 'siparisler');
+    const cover = page.locator('[data-panel-cover]');
+    await h.until(() => cover.isVisible(), 'the cover');
+    assert.match(await cover.innerText(), /#1042/);
+    assert.ok((await page.locator('[data-panel-slot="siparisler"] [data-route-loading="page"]').count()) > 0);
+    await card(page, 'o2').waitFor();
+    await h.until(async () => !(await cover.isVisible()), 'the cover to go once the orders are shown');
+  });
+
   it('tells a failed first load with the server text', async () => {
     h.state.failures = { 'GET /api/vendor/orders': [503, { error: 'Bakım çalışması' }] };
     const { page } = await openOrders();

@@ -24,7 +24,7 @@ function TitleOnly({ id }: { id: PageId }) {
 /** Shown while a page's module loads, the first time the page is opened. */
 function PageLoading() {
   return (
-    <div className="flex h-full items-center justify-center" data-testid="page-module-loading">
+    <div className="flex h-full items-center justify-center" data-testid="page-module-loading" data-route-loading="page">
       <span className="h-8 w-8 animate-spin rounded-full border-2 border-muted border-t-primary" aria-hidden />
     </div>
   );
