@@ -18,3 +18,6 @@ export const WEB_BASE_URL: string = (process.env.NEXT_PUBLIC_WEB_BASE_URL ?? '')
 
 // The realtime server. Unset: the page makes no realtime connection.
 export const SOCKET_URL: string = (process.env.NEXT_PUBLIC_SOCKET_URL ?? '').trim();
+
+// The avatar service: its pictures are replaced by the API's own avatar address.
+export const AVATAR_HOST: string = (process.env.NEXT_PUBLIC_AVATAR_HOST ?? '').trim() || 'ui-avatars.com';
