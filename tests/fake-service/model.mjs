@@ -148,26 +148,44 @@ function seedAppointments(now) {
 }
 
 function seedConversations(now) {
+  const message = (id, senderId, text, minutes) => ({ id, senderId, text, createdAt: ago(now, minutes) });
   return [
     {
       id: 'c1',
       businessId: 'b1',
-      customer: { id: 'u2', name: 'Can Müşteri' },
+      branchId: 'br1',
+      title: null,
+      other: { name: 'Can Müşteri', userId: 'u2', avatar: null },
+      counterpartAvailable: true,
       unreadCount: 1,
       lastMessageAt: ago(now, 3),
       messages: [
-        { id: 'm1', from: 'customer', text: 'Merhaba, bugün açık mısınız?', createdAt: ago(now, 30) },
-        { id: 'm2', from: 'business', text: 'Evet, 22:00’ye kadar açığız.', createdAt: ago(now, 25) },
-        { id: 'm3', from: 'customer', text: 'Teşekkürler, akşam uğrarım.', createdAt: ago(now, 3) },
+        message('m1', 'u2', 'Merhaba, bugün açık mısınız?', 30),
+        message('m2', 'u1', 'Evet, 22:00’ye kadar açığız.', 25),
+        message('m3', 'u2', 'Teşekkürler, akşam uğrarım.', 3),
       ],
+    },
+    {
+      id: 'c3',
+      businessId: 'b1',
+      branchId: 'br2',
+      title: 'Şule Doğan',
+      other: { name: 'Şule Doğan', userId: 'u4', avatar: null },
+      counterpartAvailable: true,
+      unreadCount: 0,
+      lastMessageAt: ago(now, 120),
+      messages: [message('m5', 'u4', 'Yarın için masa ayırabilir miyim?', 120)],
     },
     {
       id: 'c2',
       businessId: 'b3',
-      customer: { id: 'u2', name: 'Can Müşteri' },
+      branchId: 'br4',
+      title: null,
+      other: { name: 'Can Müşteri', userId: 'u2', avatar: null },
+      counterpartAvailable: true,
       unreadCount: 0,
       lastMessageAt: ago(now, 600),
-      messages: [{ id: 'm4', from: 'customer', text: 'Bakım ne kadar sürer?', createdAt: ago(now, 600) }],
+      messages: [message('m4', 'u2', 'Bakım ne kadar sürer?', 600)],
     },
   ];
 }
@@ -194,6 +212,7 @@ export function createState({ now = new Date() } = {}) {
     // "METHOD /path" -> [status, json]: the answer a test wants instead (see routes/failures.mjs).
     failures: {},
     appointments: seedAppointments(now),
+    blockedTimes: [], // {id, businessId, date, allDay, startTime, endTime}
     conversations: seedConversations(now),
     notifications: [
       { id: 'n1', type: 'order', title: 'Yeni sipariş', body: 'Masa 4', isRead: false, createdAt: ago(now, 5), businessId: 'ayse-kafe', data: { orderId: 'o1' } },

@@ -15,7 +15,9 @@ import { bridgeRoute } from './bridge.mjs';
 import { DEMO_ACCOUNT, createState, issueTokens, publicUser } from './model.mjs';
 import { attachRealtime, realtimeRoute } from './realtime.mjs';
 import { createRouter } from './router.mjs';
+import appointments from './routes/appointments.mjs';
 import auth from './routes/auth.mjs';
+import chat from './routes/chat.mjs';
 import dashboard from './routes/dashboard.mjs';
 import { downloadRoutes } from './routes/downloads.mjs';
 import orders from './routes/orders.mjs';
@@ -28,7 +30,7 @@ import vendor from './routes/vendor.mjs';
 export { DEMO_ACCOUNT, createState };
 
 const DEFAULT_ORIGINS = ['zozavaza://localhost'];
-const API_ROUTES = [auth, user, vendor, dashboard, orders, publicRoutes, settings, testing];
+const API_ROUTES = [auth, user, vendor, dashboard, appointments, chat, orders, publicRoutes, settings, testing];
 
 function readBody(req) {
   return new Promise((resolve) => {

@@ -42,6 +42,8 @@ type PageModule = () => Promise<{ default: ComponentType }>;
 const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   dashboard: () => import('@/components/pages/DashboardPage'),
   siparisler: () => import('@/components/pages/OrdersPage'),
+  randevular: () => import('@/components/pages/AppointmentsPage'),
+  mesajlar: () => import('@/components/pages/MessagesPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

@@ -1,0 +1,239 @@
+// The appointments page: one day of the selected business, its appointments
+// by status with their actions, a new appointment and the day's blocked times.
+import { ChevronLeft, ChevronRight, Eye, Plus, RefreshCw, Ban } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { FilterTabs, SearchBox } from '@/components/kit/Filters';
+import { NoBusiness, PageBody, LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { DataTable, type Column } from '@/components/kit/Rows';
+import StatusBadge from '@/components/kit/StatusBadge';
+import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import {
+  APPOINTMENT_TABS,
+  appointmentCounts,
+  appointmentsOf,
+  blockedTimesOf,
+  filterAppointments,
+  itemLines,
+  rowActions,
+  serviceNamesOf,
+  shiftDay,
+  type Appointment,
+  type AppointmentTab,
+} from '@/lib/appointments';
+import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
+import { useStore } from '@/lib/store';
+import { useTexts } from '@/lib/texts';
+import BlockedTimes from './appointments/BlockedTimes';
+import { AppointmentDetail, BlockDialog, NewAppointmentDialog } from './appointments/AppointmentDialogs';
+
+const TAB_LABELS = {
+  all: 'tabAll',
+  pending: 'tabPending',
+  confirmed: 'tabConfirmed',
+  completed: 'tabCompleted',
+  cancelled: 'tabCancelled',
+} as const;
+
+function PaymentLine({ a }: { a: Appointment }) {
+  const { t, language } = useTexts();
+  const tx = t.appointments;
+  if (a.paymentStatus === 'deposit_pending') return <span className="text-amber-600 dark:text-amber-400">{tx.depositPending}</span>;
+  if (a.paymentStatus === 'fully_paid') return <span className="text-emerald-600 dark:text-emerald-400">{tx.fullyPaid}</span>;
+  if (a.paymentStatus === 'deposit_paid') {
+    const rest = typeof a.remainingAmount === 'number' && a.remainingAmount > 0 ? ` · ${tx.remaining}: ${formatMoney(a.remainingAmount, language)}` : '';
+    return <span className="text-blue-600 dark:text-blue-400">{`${tx.depositPaid}${rest}`}</span>;
+  }
+  return null;
+}
+
+export default function AppointmentsPage() {
+  const { t, language } = useTexts();
+  const tx = t.appointments;
+  const businessId = useStore((s) => s.businessId);
+  const today = istanbulTodayKey();
+  const [day, setDay] = useState(today);
+  const [tab, setTab] = useState<AppointmentTab>('all');
+  const [search, setSearch] = useState('');
+  const [busyRow, setBusyRow] = useState<string | null>(null);
+  const [detail, setDetail] = useState<Appointment | null>(null);
+  const [creating, setCreating] = useState(false);
+  const [blocking, setBlocking] = useState(false);
+
+  const q = businessId ? encodeURIComponent(businessId) : '';
+  const listRead = useApi<unknown>(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null);
+  const blockedRead = useApi<unknown>(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null);
+  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+
+  if (!businessId) {
+    return (
+      <PageBody testId="appointments-page">
+        <NoBusiness text={t.dashboard.selectBusiness} />
+      </PageBody>
+    );
+  }
+
+  const all = appointmentsOf(listRead.data);
+  const counts = appointmentCounts(all);
+  const shown = filterAppointments(all, tab, search);
+  const blocked = blockedTimesOf(blockedRead.data);
+  const services = serviceNamesOf(businessRead.data);
+
+  const setStatus = async (a: Appointment, status: string) => {
+    setBusyRow(a.id);
+    try {
+      await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
+      void listRead.mutate();
+    } catch (error) {
+      toastApiError(error, t.common.actionFailed);
+    } finally {
+      setBusyRow(null);
+    }
+  };
+
+  const unblock = async (id: string) => {
+    try {
+      await apiClient.delete(`/api/vendor/appointments/blocked?id=${encodeURIComponent(id)}&businessId=${q}`);
+      void blockedRead.mutate();
+    } catch (error) {
+      toastApiError(error, t.common.actionFailed);
+    }
+  };
+
+  const actionLabel = { confirm: tx.confirm, complete: tx.complete, cancel: tx.cancel };
+  const columns: Column<Appointment>[] = [
+    { key: 'time', header: tx.colTime, render: (a) => <span className="font-medium tabular-nums">{a.time}</span> },
+    {
+      key: 'customer',
+      header: tx.colCustomer,
+      render: (a) => (
+        <div>
+          <div>{a.customerName || '-'}</div>
+          {a.customerPhone && <div className="text-xs text-muted-foreground">{a.customerPhone}</div>}
+        </div>
+      ),
+    },
+    {
+      key: 'service',
+      header: tx.colService,
+      render: (a) => (
+        <div>
+          <div>{a.serviceName}</div>
+          {itemLines(a.items, language).map((line, i) => (
+            <div key={i} className="text-xs text-muted-foreground">
+              {line}
+            </div>
+          ))}
+          {a.note && <div className="text-xs text-muted-foreground">{a.note}</div>}
+        </div>
+      ),
+    },
+    { key: 'duration', header: tx.colDuration, render: (a) => (typeof a.duration === 'number' ? `${a.duration} ${tx.minutes}` : '-') },
+    { key: 'price', header: tx.colPrice, render: (a) => (typeof a.servicePrice === 'number' ? formatMoney(a.servicePrice, language) : '-') },
+    { key: 'payment', header: tx.colPayment, render: (a) => <PaymentLine a={a} /> },
+    { key: 'status', header: tx.colStatus, render: (a) => <StatusBadge status={a.status} cancelReason={a.cancelReason} /> },
+    {
+      key: 'actions',
+      header: tx.colActions,
+      render: (a) => (
+        <div className="flex flex-wrap gap-1.5">
+          <ActionButton small icon={Eye} aria-label={tx.detail} title={tx.detail} onClick={() => setDetail(a)} />
+          {rowActions(a.status).map((action) => (
+            <ActionButton
+              key={action.label}
+              small
+              variant={action.label === 'cancel' ? 'danger' : 'primary'}
+              disabled={busyRow === a.id}
+              onClick={() => void setStatus(a, action.status)}
+            >
+              {actionLabel[action.label]}
+            </ActionButton>
+          ))}
+        </div>
+      ),
+    },
+  ];
+
+  const listError = listRead.error ? loadErrorText(listRead.error, t.common.connectionLost, t.common.loadFailed) : null;
+
+  return (
+    <PageBody testId="appointments-page">
+      {listError && (
+        <p role="alert" className="rounded-md bg-red-600 px-3 py-2 text-sm text-white" data-testid="appointments-error">
+          {listError}
+        </p>
+      )}
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <div className="flex items-center gap-2">
+          <ActionButton small icon={ChevronLeft} aria-label={tx.prevDay} title={tx.prevDay} onClick={() => setDay(shiftDay(day, -1))} />
+          <div className="flex flex-col items-center">
+            <span className="font-semibold" data-testid="shown-day" data-day={day}>
+              {formatDateTime(`${day}T12:00:00+03:00`, 'd MMMM yyyy', language)}
+            </span>
+            {day === today && <span className="text-xs text-muted-foreground">{tx.today}</span>}
+          </div>
+          <ActionButton small icon={ChevronRight} aria-label={tx.nextDay} title={tx.nextDay} onClick={() => setDay(shiftDay(day, 1))} />
+          {day !== today && (
+            <ActionButton small onClick={() => setDay(today)}>
+              {tx.today}
+            </ActionButton>
+          )}
+        </div>
+        <div className="flex flex-wrap gap-2">
+          <ActionButton icon={RefreshCw} onClick={() => void listRead.mutate()}>
+            {tx.refresh}
+          </ActionButton>
+          <ActionButton variant="primary" icon={Plus} onClick={() => setCreating(true)}>
+            {tx.newAppointment}
+          </ActionButton>
+          <ActionButton icon={Ban} onClick={() => setBlocking(true)}>
+            {tx.blockTime}
+          </ActionButton>
+        </div>
+      </div>
+
+      {blockedRead.error ? (
+        <div role="alert" className="flex flex-wrap items-center gap-3 rounded-md border border-amber-500/50 px-3 py-2 text-sm" data-testid="blocked-error">
+          <span>{tx.blockedLoadError}</span>
+          <ActionButton small onClick={() => void blockedRead.mutate()}>
+            {tx.refresh}
+          </ActionButton>
+        </div>
+      ) : (
+        blocked.length > 0 && <BlockedTimes blocked={blocked} onRemove={(id) => void unblock(id)} />
+      )}
+
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <FilterTabs
+          idPrefix="appointments"
+          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: counts[value] }))}
+          value={tab}
+          onChange={(v) => setTab(v as AppointmentTab)}
+        />
+        <SearchBox value={search} onChange={setSearch} placeholder={tx.search} className="w-full sm:w-64" testId="appointment-search" />
+      </div>
+
+      {listRead.isLoading && !listRead.data ? (
+        <LoadingPlaceholder />
+      ) : shown.length === 0 ? (
+        <p className="py-10 text-center text-sm text-muted-foreground" data-testid="appointments-empty">
+          {tx.empty}
+        </p>
+      ) : (
+        <DataTable columns={columns} rows={shown} rowKey={(a) => a.id} testId="appointment-table" />
+      )}
+      <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${tx.countSuffix}`}</p>
+
+      <AppointmentDetail appointment={detail} onClose={() => setDetail(null)} />
+      <NewAppointmentDialog
+        open={creating}
+        day={day}
+        businessId={businessId}
+        services={services}
+        onClose={() => setCreating(false)}
+        onCreated={() => void listRead.mutate()}
+      />
+      <BlockDialog open={blocking} day={day} businessId={businessId} onClose={() => setBlocking(false)} onBlocked={() => void blockedRead.mutate()} />
+    </PageBody>
+  );
+}

@@ -1,0 +1,237 @@
+// The appointment's detail, the new-appointment form and the block form.
+import { useState } from 'react';
+import ModalDialog from '@/components/ModalDialog';
+import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import StatusBadge from '@/components/kit/StatusBadge';
+import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
+import {
+  DURATIONS,
+  appointmentBody,
+  blockBody,
+  canBlock,
+  canCreate,
+  emptyAppointmentForm,
+  emptyBlockForm,
+  readWholeLira,
+  type Appointment,
+  type AppointmentForm,
+  type BlockForm,
+} from '@/lib/appointments';
+import { formatMoney } from '@/lib/dates';
+import { useTexts } from '@/lib/texts';
+
+function Line({ label, children }: { label: string; children: React.ReactNode }) {
+  return (
+    <div className="flex justify-between gap-4 text-sm">
+      <span className="text-muted-foreground">{label}</span>
+      <span className="text-right">{children}</span>
+    </div>
+  );
+}
+
+export function AppointmentDetail({ appointment: a, onClose }: { appointment: Appointment | null; onClose: () => void }) {
+  const { t, language } = useTexts();
+  const tx = t.appointments;
+  const items = (Array.isArray(a?.items) ? a.items : []).filter((i) => typeof i?.serviceName === 'string' && i.serviceName !== '');
+  return (
+    <ModalDialog open={a !== null} onClose={onClose} testId="appointment-detail">
+      {a && (
+        <div className="flex flex-col gap-3">
+          <div>
+            <h2 className="text-lg font-semibold">{tx.detailTitle}</h2>
+            <p className="text-sm text-muted-foreground">{tx.detailSubtitle}</p>
+          </div>
+          <Line label={t.appointments.colCustomer}>{a.customerName || '-'}</Line>
+          <Line label={tx.phone}>{a.customerPhone || '-'}</Line>
+          {a.customerEmail && <Line label={tx.email}>{a.customerEmail}</Line>}
+          <Line label={tx.colService}>
+            <span>{a.serviceName}</span>
+            {items.map((i, n) => (
+              <span key={n} className="block text-xs text-muted-foreground">
+                {typeof i.variantName === 'string' && i.variantName !== '' ? `${String(i.serviceName)} - ${i.variantName}` : String(i.serviceName)}
+              </span>
+            ))}
+          </Line>
+          <Line label={tx.dateTime}>{`${a.date ?? ''} - ${a.time ?? ''}`}</Line>
+          <Line label={tx.fee}>{formatMoney(a.servicePrice ?? 0, language)}</Line>
+          <Line label={tx.colStatus}>
+            <StatusBadge status={a.status} cancelReason={a.cancelReason} />
+          </Line>
+          {a.note && <Line label={tx.note}>{a.note}</Line>}
+          <div className="flex justify-end">
+            <button type="button" className="btn-secondary" onClick={onClose}>
+              {tx.close}
+            </button>
+          </div>
+        </div>
+      )}
+    </ModalDialog>
+  );
+}
+
+export function NewAppointmentDialog({
+  open,
+  day,
+  businessId,
+  services,
+  onClose,
+  onCreated,
+}: {
+  open: boolean;
+  day: string;
+  businessId: string;
+  services: string[];
+  onClose: () => void;
+  onCreated: () => void;
+}) {
+  const { t } = useTexts();
+  const tx = t.appointments;
+  const [form, setForm] = useState<AppointmentForm>(() => emptyAppointmentForm(day));
+  const [openedFor, setOpenedFor] = useState<boolean>(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  // Each opening starts on the day shown.
+  if (open !== openedFor) {
+    setOpenedFor(open);
+    if (open) setForm((f) => ({ ...f, date: day }));
+  }
+
+  const set = (field: keyof AppointmentForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [field]: e.target.value }));
+  const price = readWholeLira(form.price);
+  const priceError = price.ok ? null : price.reason === 'fraction' ? tx.priceWhole : tx.priceInvalid;
+
+  const submit = async () => {
+    const body = appointmentBody(form, businessId);
+    if (!body) return;
+    setBusy(true);
+    setError(null);
+    try {
+      await apiClient.post('/api/vendor/appointments', body);
+      setForm(emptyAppointmentForm(day));
+      onCreated();
+      onClose();
+    } catch (e) {
+      setError(apiErrorMessage(e, tx.createFailed));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <FormDialog
+      open={open}
+      title={tx.createTitle}
+      onClose={() => {
+        setError(null);
+        onClose();
+      }}
+      onSubmit={() => void submit()}
+      submitLabel={tx.create}
+      busyLabel={tx.saving}
+      cancelLabel={tx.dismiss}
+      busy={busy}
+      error={error}
+      submitDisabled={!canCreate(form)}
+      testId="new-appointment"
+    >
+      <div className="grid gap-3 sm:grid-cols-2">
+        <TextField label={tx.customerName} placeholder={tx.customerNamePlaceholder} value={form.customerName} onChange={set('customerName')} />
+        <TextField label={tx.phone} placeholder={tx.phonePlaceholder} value={form.phone} onChange={set('phone')} />
+        <TextField label={tx.emailOptional} type="email" placeholder={tx.emailPlaceholder} value={form.customerEmail} onChange={set('customerEmail')} />
+        {services.length > 0 ? (
+          <SelectField
+            label={tx.service}
+            value={form.serviceName}
+            onChange={set('serviceName')}
+            options={[{ value: '', label: tx.chooseService }, ...services.map((s) => ({ value: s, label: s }))]}
+          />
+        ) : (
+          <TextField label={tx.service} value={form.serviceName} onChange={set('serviceName')} />
+        )}
+        <SelectField
+          label={tx.durationField}
+          value={form.duration}
+          onChange={set('duration')}
+          options={DURATIONS.map((d) => ({ value: String(d), label: `${d} ${tx.minutes}` }))}
+        />
+        <TextField
+          label={tx.priceField}
+          inputMode="numeric"
+          placeholder="0"
+          value={form.price}
+          onChange={set('price')}
+          error={priceError}
+        />
+        <TextField label={tx.date} type="date" value={form.date} onChange={set('date')} />
+        <TextField label={tx.time} type="time" value={form.time} onChange={set('time')} />
+      </div>
+      <TextAreaField label={tx.note} placeholder={tx.notePlaceholder} value={form.note} onChange={set('note')} />
+    </FormDialog>
+  );
+}
+
+export function BlockDialog({
+  open,
+  day,
+  businessId,
+  onClose,
+  onBlocked,
+}: {
+  open: boolean;
+  day: string;
+  businessId: string;
+  onClose: () => void;
+  onBlocked: () => void;
+}) {
+  const { t } = useTexts();
+  const tx = t.appointments;
+  const [form, setForm] = useState<BlockForm>(() => emptyBlockForm(day));
+  const [openedFor, setOpenedFor] = useState(false);
+  const [busy, setBusy] = useState(false);
+
+  if (open !== openedFor) {
+    setOpenedFor(open);
+    if (open) setForm((f) => ({ ...f, date: day }));
+  }
+
+  const submit = async () => {
+    setBusy(true);
+    try {
+      await apiClient.post('/api/vendor/appointments/blocked', blockBody(form, businessId));
+      setForm(emptyBlockForm(day));
+      onBlocked();
+      onClose();
+    } catch (e) {
+      toastApiError(e, t.common.actionFailed);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <FormDialog
+      open={open}
+      title={tx.blockTitle}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+      submitLabel={tx.blockSubmit}
+      cancelLabel={tx.dismiss}
+      busy={busy}
+      submitDisabled={!canBlock(form)}
+      testId="block-time"
+    >
+      <TextField label={tx.date} type="date" value={form.date} onChange={(e) => setForm({ ...form, date: e.target.value })} />
+      <label className="flex items-center gap-2 text-sm">
+        <input type="checkbox" checked={form.allDay} onChange={(e) => setForm({ ...form, allDay: e.target.checked })} />
+        {tx.allDay}
+      </label>
+      {!form.allDay && (
+        <div className="grid grid-cols-2 gap-3">
+          <TextField label={tx.start} type="time" value={form.startTime} onChange={(e) => setForm({ ...form, startTime: e.target.value })} />
+          <TextField label={tx.end} type="time" value={form.endTime} onChange={(e) => setForm({ ...form, endTime: e.target.value })} />
+        </div>
+      )}
+    </FormDialog>
+  );
+}
