@@ -1,6 +1,7 @@
 // The business's chat inbox: conversations on the left, the open one on the
 // right, live updates through the realtime connection, and answers sent
 // with a client message id that a retry after a lost answer reuses.
+import axios from 'axios';
 import { Loader2, RefreshCw, Send } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { ActionButton } from '@/components/kit/Button';
@@ -33,9 +34,6 @@ import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
 import ConversationAvatar from './messages/ConversationAvatar';
-
-// Every answer counts as new, so a refetch always redraws.
-const ALWAYS_NEW = { compare: () => false };
 
 export default function MessagesPage() {
   const { t, language } = useTexts();
@@ -70,9 +68,14 @@ export default function MessagesPage() {
   const listKey = businessId
     ? `/api/chat/conversations?inbox=business&businessId=${encodeURIComponent(businessId)}${branch !== 'all' ? `&branchId=${encodeURIComponent(branch)}` : ''}`
     : '/api/chat/conversations';
-  const listRead = useApi<unknown>(listKey, ALWAYS_NEW);
+  // Every answer counts as new, also one equal to the last: it replaces what
+  // realtime events patched meanwhile. The cache keeps equal answers as one
+  // value, so each answer also bumps a counter the effects below follow.
+  const [listAnswers, setListAnswers] = useState(0);
+  const [messageAnswers, setMessageAnswers] = useState(0);
+  const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
   const messagesKey = selectedId ? `/api/chat/conversations/${encodeURIComponent(selectedId)}/messages?limit=50` : null;
-  const messagesRead = useApi<unknown>(messagesKey, ALWAYS_NEW);
+  const messagesRead = useApi<unknown>(messagesKey, { onSuccess: () => setMessageAnswers((n) => n + 1) });
 
   // The branch filter starts over with every business.
   const [filterBusiness, setFilterBusiness] = useState(businessId);
@@ -86,7 +89,7 @@ export default function MessagesPage() {
     const fresh = conversationsOf(listRead.data);
     setList(fresh);
     if (selectedRef.current === null && fresh.length > 0) setSelectedId(fresh[0].id);
-  }, [listRead.data]);
+  }, [listRead.data, listAnswers]);
 
   useEffect(() => {
     if (!pendingConversationId) return;
@@ -112,7 +115,7 @@ export default function MessagesPage() {
     markRead(selectedId);
     scrollToEnd();
     // Only a new answer for the open conversation moves the thread.
-  }, [messagesRead.data]);
+  }, [messagesRead.data, messageAnswers]);
 
   useEffect(() => {
     if (!selectedId) return;
@@ -186,7 +189,8 @@ export default function MessagesPage() {
         setUnavailable((u) => (u.includes(id) ? u : [...u, id]));
       } else {
         retrySlot.current = retrySlotAfter(error, { text, clientMsgId });
-        setSendError(apiErrorMessage(error, tx.sendFailed, { allowRawMessage: true }));
+        // A thrown error's own text may show; the HTTP library's English one never does.
+        setSendError(apiErrorMessage(error, tx.sendFailed, { allowRawMessage: !axios.isAxiosError(error) }));
       }
     } finally {
       setSending(false);

@@ -1,0 +1,144 @@
+// The appointments page in Chromium against the fake service: the day's
+// table with its tabs, search and row actions, a new appointment, blocking
+// a day, and the texts shown when the service fails.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { istanbulDate } from '../fake-service/model.mjs';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+const today = () => istanbulDate(new Date());
+
+async function openAppointments(opts = {}) {
+  const opened = await h.openPanel({ page: 'randevular', ...opts });
+  await opened.page.getByTestId('appointments-page').waitFor();
+  return opened;
+}
+
+const root = (page) => page.getByTestId('appointments-page');
+const row = (page, id) => root(page).locator(`tr[data-row-id="${id}"]`);
+const tab = (page, name) => root(page).getByRole('tab', { name: new RegExp(`^${name}`) });
+const bodies = (method, path) => h.requests(path).filter((r) => r.method === method);
+
+describe('appointments page', () => {
+  it('shows the day with counts, search and the actions each status allows', async () => {
+    h.state.appointments.push(
+      { id: 'a7', businessId: 'b1', date: today(), time: '18:00', serviceName: 'Kahve tadımı', customerName: 'Deniz Tan', customerPhone: '0532 444 55 66', status: 'completed', paymentStatus: 'deposit_paid', remainingAmount: 150 },
+    );
+    const { page, problems } = await openAppointments();
+    await row(page, 'a1').waitFor();
+    assert.equal(await tab(page, 'Tümü').locator('[data-count]').textContent(), '3');
+    assert.equal(await tab(page, 'Bekliyor').locator('[data-count]').textContent(), '1');
+    assert.equal(await root(page).getByTestId('count-line').textContent(), '3 randevu');
+    // Only the detail button on a completed row; confirm and cancel on a pending one.
+    assert.deepEqual(await row(page, 'a7').getByRole('button').evaluateAll((b) => b.map((x) => x.getAttribute('aria-label') ?? x.textContent)), ['Detay']);
+    assert.deepEqual(await row(page, 'a2').getByRole('button').evaluateAll((b) => b.map((x) => x.getAttribute('aria-label') ?? x.textContent)), ['Detay', 'Onayla', 'İptal Et']);
+    assert.match(await row(page, 'a7').textContent(), /Kapora Alındı · Kalan: 150,00 ₺/);
+
+    await page.getByTestId('appointment-search').fill('0532');
+    assert.deepEqual(await root(page).locator('tr[data-row-id]').evaluateAll((r) => r.map((x) => x.dataset.rowId)), ['a7']);
+    await page.getByTestId('appointment-search').fill('MERT');
+    assert.deepEqual(await root(page).locator('tr[data-row-id]').evaluateAll((r) => r.map((x) => x.dataset.rowId)), ['a2']);
+    await page.getByTestId('appointment-search').fill('');
+
+    await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
+    await h.until(() => bodies('PATCH', '/api/vendor/appointments').length === 1, 'the status change');
+    assert.deepEqual(bodies('PATCH', '/api/vendor/appointments')[0].body, { appointmentId: 'a2', status: 'confirmed', businessId: 'b1' });
+    await h.until(async () => (await row(page, 'a2').getByRole('button', { name: 'Tamamla' }).count()) === 1, 'the confirmed row');
+
+    // The next day has its own appointments.
+    await root(page).getByRole('button', { name: 'Sonraki gün' }).click();
+    await row(page, 'a3').waitFor();
+    assert.equal(await row(page, 'a1').count(), 0);
+    await root(page).getByRole('button', { name: 'Bugün', exact: true }).click();
+    await row(page, 'a1').waitFor();
+    assert.deepEqual(problems, []);
+  });
+
+  it('creates an appointment and refuses a price with kuruş instead of cutting it', async () => {
+    const { page } = await openAppointments();
+    await row(page, 'a1').waitFor();
+    await root(page).getByRole('button', { name: 'Yeni Randevu' }).click();
+    const dialog = page.getByTestId('new-appointment');
+    const save = dialog.getByRole('button', { name: 'Randevu Oluştur' });
+    assert.equal(await save.isDisabled(), true);
+    await dialog.getByLabel('Müşteri Adı *').fill('  Ece Kılıç ');
+    await dialog.getByLabel('Telefon').fill('0555 123 45 67');
+    await dialog.getByLabel('Hizmet *').selectOption('Latte sanatı atölyesi');
+    await dialog.getByLabel('Süre (dk) *').selectOption('45');
+    await dialog.getByLabel('Saat').fill('17:30');
+    await dialog.getByLabel('Ücret (TL) *').fill('149.90');
+    await dialog.getByText('Ücret tam lira olmalı (kuruş girilemez).').waitFor();
+    assert.equal(await save.isDisabled(), true);
+    await dialog.getByLabel('Ücret (TL) *').fill('150');
+    await save.click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(bodies('POST', '/api/vendor/appointments').map((r) => r.body), [{
+      businessId: 'b1', date: today(), time: '17:30', customerName: 'Ece Kılıç', phone: '0555 123 45 67',
+      serviceName: 'Latte sanatı atölyesi', duration: 45, price: 150, status: 'confirmed',
+    }]);
+    await root(page).locator('tr', { hasText: 'Ece Kılıç' }).waitFor();
+    assert.equal(await root(page).getByTestId('count-line').textContent(), '3 randevu');
+  });
+
+  it('blocks a whole day and removes the block', async () => {
+    const { page } = await openAppointments();
+    await row(page, 'a1').waitFor();
+    await root(page).getByRole('button', { name: 'Saati Engelle' }).click();
+    const dialog = page.getByTestId('block-time');
+    await dialog.getByLabel('Bitiş').fill('');
+    assert.equal(await dialog.getByRole('button', { name: 'Zamanı Engelle' }).isDisabled(), true, 'a start alone cannot be saved');
+    await dialog.getByLabel('Tüm Gün').check();
+    await dialog.getByRole('button', { name: 'Zamanı Engelle' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(bodies('POST', '/api/vendor/appointments/blocked').map((r) => r.body), [
+      { businessId: 'b1', date: today(), allDay: true, startTime: null, endTime: null },
+    ]);
+    const card = page.getByTestId('blocked-times');
+    await card.getByRole('button', { name: /Engellenen Zamanlar \(1\)/ }).click();
+    await card.getByText(`${today()} — Tüm Gün`).waitFor();
+    await card.getByRole('button', { name: 'Engeli kaldır' }).click();
+    await card.waitFor({ state: 'detached' });
+    const removed = bodies('DELETE', '/api/vendor/appointments/blocked');
+    assert.equal(removed.length, 1);
+    assert.equal(removed[0].query.businessId, 'b1');
+    assert.match(removed[0].query.id, /^bt-/);
+    assert.deepEqual(h.state.blockedTimes, []);
+  });
+
+  it('shows the fallback texts when the service fails', async () => {
+    h.state.failures = {
+      'GET /api/vendor/appointments': [500, {}],
+      'GET /api/vendor/appointments/blocked': [500, {}],
+    };
+    const { page } = await openAppointments();
+    await page.getByTestId('appointments-error').getByText('Yüklenemedi').waitFor();
+    await page.getByTestId('blocked-error').getByText('Kapatılmış saatler yüklenemedi — bu gün için kapalı aralık olabilir.').waitFor();
+
+    h.state.failures = { 'POST /api/vendor/appointments': [500, {}], 'PATCH /api/vendor/appointments': [500, {}] };
+    await page.getByTestId('blocked-error').getByRole('button', { name: 'Yenile' }).click();
+    await page.getByTestId('blocked-error').waitFor({ state: 'detached' });
+    await root(page).getByRole('button', { name: 'Yenile', exact: true }).click();
+    await row(page, 'a2').waitFor();
+    await page.getByTestId('appointments-error').waitFor({ state: 'detached' });
+
+    await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
+    await page.getByTestId('toast').getByText('İşlem tamamlanamadı. Lütfen tekrar deneyin.').waitFor();
+
+    await root(page).getByRole('button', { name: 'Yeni Randevu' }).click();
+    const dialog = page.getByTestId('new-appointment');
+    await dialog.getByLabel('Müşteri Adı *').fill('Ece');
+    await dialog.getByLabel('Hizmet *').selectOption('Kahve tadımı');
+    await dialog.getByRole('button', { name: 'Randevu Oluştur' }).click();
+    await dialog.getByText('Randevu kaydedilemedi.').waitFor();
+  });
+
+  for (const theme of ['light', 'dark']) {
+    it(`is drawn in the ${theme} theme`, async () => {
+      h.state.appointments.push({ id: 'a8', businessId: 'b1', date: today(), time: '10:00', serviceName: 'Kahve tadımı', customerName: 'Deniz Tan', status: 'pending', paymentStatus: 'deposit_pending', duration: 45, servicePrice: 300 });
+      const { page } = await openAppointments({ theme, viewport: { width: 1280, height: 900 } });
+      await row(page, 'a8').waitFor();
+      await h.screenshot(page, `appointments-${theme}`);
+    });
+  }
+});

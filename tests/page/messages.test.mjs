@@ -1,0 +1,150 @@
+// The messages page in Chromium against the fake service: the inbox, a sent
+// answer, live messages for the open and for an unknown conversation, the
+// retry of a failed send, an unavailable counterpart and failed loads.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+
+async function openMessages(opts = {}) {
+  const opened = await h.openPanel({ page: 'mesajlar', ...opts });
+  await opened.page.getByTestId('messages-page').waitFor();
+  return opened;
+}
+
+const entry = (page, id) => page.locator(`[data-conversation-id="${id}"]`);
+const bubble = (page, id) => page.locator(`[data-message-id="${id}"]`);
+const sends = (id) => h.requests(`/api/chat/conversations/${id}/messages`).filter((r) => r.method === 'POST').map((r) => r.body);
+const live = (page, name, detail) => page.evaluate(([n, d]) => window.dispatchEvent(new CustomEvent(`socket:${n}`, { detail: d })), [name, detail]);
+
+describe('messages page', () => {
+  it('opens the newest conversation, marks it read and sends an answer once', async () => {
+    const { page, problems } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    assert.equal(await entry(page, 'c1').getAttribute('aria-current'), 'true');
+    await h.until(() => h.requests('/api/chat/conversations/c1/read').length === 1, 'the read mark');
+    assert.equal(await entry(page, 'c1').locator('[data-unread]').count(), 0);
+    assert.equal(await bubble(page, 'm2').getAttribute('data-own'), 'true');
+    assert.equal(await bubble(page, 'm1').getAttribute('data-own'), 'false');
+    assert.equal(await page.getByTestId('thread-title').textContent(), 'Can Müşteri');
+
+    // The echo of one's own message may arrive before the answer: shown once.
+    h.state.delayMs = 400;
+    const composer = page.getByTestId('composer');
+    await composer.fill('Hoş geldiniz <b>kalın</b>');
+    await composer.press('Shift+Enter');
+    await composer.pressSequentially('ikinci satır');
+    await composer.press('Enter');
+    await h.until(() => h.state.conversations[0].messages.length === 4, 'the stored message');
+    const stored = h.state.conversations[0].messages[3];
+    await live(page, 'chat-message', { conversationId: 'c1', message: stored, preview: stored.text, lastMessageAt: stored.createdAt });
+    await h.until(async () => (await composer.inputValue()) === '', 'the emptied draft');
+    h.state.delayMs = 0;
+    assert.equal(await bubble(page, stored.id).count(), 1);
+    assert.deepEqual(sends('c1').map((b) => b.text), ['Hoş geldiniz <b>kalın</b>\nikinci satır']);
+    assert.match(sends('c1')[0].clientMsgId, /^d-\d+-[0-9a-z]+$/);
+    // Shown as typed: no markup, the line break kept.
+    const text = bubble(page, stored.id).locator('[data-message-text]');
+    assert.equal(await text.locator('b').count(), 0);
+    assert.equal(await text.innerText(), 'Hoş geldiniz <b>kalın</b>\nikinci satır');
+    assert.deepEqual(problems, []);
+  });
+
+  it('takes live messages for the open conversation and fetches the list for an unknown one', async () => {
+    const { page } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    const at = new Date().toISOString();
+    const message = { id: 'live-1', senderId: 'u2', text: 'Bir de tatlı var mı?', createdAt: at };
+    await live(page, 'chat-message', { conversationId: 'c1', message, preview: message.text, lastMessageAt: at });
+    await live(page, 'chat-message', { conversationId: 'c1', message, preview: message.text, lastMessageAt: at });
+    await bubble(page, 'live-1').waitFor();
+    assert.equal(await bubble(page, 'live-1').count(), 1);
+    assert.equal(await entry(page, 'c1').locator('[data-preview]').textContent(), 'Bir de tatlı var mı?');
+
+    // Another conversation counts one more unread.
+    await live(page, 'chat-message', { conversationId: 'c3', message: { id: 'live-2', senderId: 'u4', text: 'Saat kaçta?', createdAt: at } });
+    await h.until(async () => (await entry(page, 'c3').locator('[data-unread]').getAttribute('data-unread')) === '1', 'the unread count');
+    await live(page, 'chat-read', { conversationId: 'c3' });
+    await entry(page, 'c3').locator('[data-unread]').waitFor({ state: 'detached' });
+
+    // A conversation the page does not know yet: the list is read again.
+    const reads = h.requests('/api/chat/conversations').length;
+    h.state.conversations.push({
+      id: 'c9', businessId: 'b1', branchId: 'br1', title: null, other: { name: 'Yeni Müşteri', userId: 'u9', avatar: null },
+      counterpartAvailable: true, unreadCount: 1, lastMessageAt: at, messages: [{ id: 'm90', senderId: 'u9', text: 'Merhaba', createdAt: at }],
+    });
+    await live(page, 'chat-message', { conversationId: 'c9', message: { id: 'm90', senderId: 'u9', text: 'Merhaba', createdAt: at } });
+    await entry(page, 'c9').waitFor();
+    assert.ok(h.requests('/api/chat/conversations').length > reads);
+    assert.equal(await page.locator('[data-message-id="m90"]').count(), 0, 'the open thread stays');
+  });
+
+  it('reuses the client id after a server failure, renews it after a refusal, and shows the fallback', async () => {
+    const { page } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    const composer = page.getByTestId('composer');
+    h.state.failures = { 'POST /api/chat/conversations/:id/messages': [500, {}] };
+    await composer.fill('Rezervasyon onaylandı');
+    await composer.press('Enter');
+    await page.getByTestId('thread-error').getByText('Mesaj gönderilemedi').waitFor();
+    assert.equal(await composer.inputValue(), 'Rezervasyon onaylandı', 'the draft stays for another attempt');
+
+    h.state.failures = { 'POST /api/chat/conversations/:id/messages': [400, { error: 'Mesaj çok uzun' }] };
+    await page.getByRole('button', { name: 'Gönder' }).click();
+    await page.getByTestId('thread-error').getByText('Mesaj çok uzun').waitFor();
+
+    h.state.failures = {};
+    await page.getByRole('button', { name: 'Gönder' }).click();
+    await h.until(async () => (await composer.inputValue()) === '', 'the sent message');
+    const ids = sends('c1').map((b) => b.clientMsgId);
+    assert.equal(ids.length, 3);
+    assert.equal(ids[1], ids[0], 'a retry after a 500 reuses the id');
+    assert.notEqual(ids[2], ids[1], 'after a 400 a new id is made');
+    await page.getByTestId('thread-error').waitFor({ state: 'detached' });
+  });
+
+  it('replaces the composer when the customer no longer exists', async () => {
+    const { page } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    h.state.conversations[0].counterpartAvailable = false;
+    await page.getByTestId('composer').fill('Orada mısınız?');
+    await page.getByTestId('composer').press('Enter');
+    await page.getByTestId('counterpart-unavailable').getByText('Bu kullanıcı artık mevcut değil, mesaj gönderilemez.').waitFor();
+    assert.equal(await page.getByTestId('thread-error').count(), 0);
+    assert.equal(await page.getByTestId('composer').count(), 0);
+  });
+
+  it('finds a conversation by a search without Turkish letters and filters by branch', async () => {
+    const { page } = await openMessages();
+    await entry(page, 'c3').waitFor();
+    await page.getByTestId('conversation-search').fill('sule');
+    assert.deepEqual(await page.locator('[data-conversation-id]').evaluateAll((e) => e.map((x) => x.dataset.conversationId)), ['c3']);
+    await page.getByTestId('conversation-search').fill('');
+    await page.getByTestId('branch-choice').selectOption('br2');
+    await h.until(async () => (await page.locator('[data-conversation-id]').count()) === 1, 'the branch filter');
+    assert.equal(h.requests('/api/chat/conversations').at(-1).query.branchId, 'br2');
+  });
+
+  it('shows the load failure and a conversation without title by its id', async () => {
+    h.state.failures = { 'GET /api/chat/conversations': [500, {}] };
+    const { page } = await openMessages();
+    await page.getByTestId('messages-error').getByText('Yüklenemedi').waitFor();
+    h.state.failures = {};
+    h.state.conversations.unshift({
+      id: 'abcdef987', businessId: 'b1', branchId: 'br1', title: null, other: null, counterpartAvailable: true,
+      unreadCount: 0, lastMessageAt: new Date().toISOString(), messages: [],
+    });
+    await page.getByTestId('messages-page').getByRole('button', { name: 'Yenile' }).click();
+    await entry(page, 'abcdef987').getByText('Konuşma abcdef').waitFor();
+    await page.getByTestId('messages-error').waitFor({ state: 'detached' });
+  });
+
+  for (const theme of ['light', 'dark']) {
+    it(`is drawn in the ${theme} theme`, async () => {
+      const { page } = await openMessages({ theme, viewport: { width: 1280, height: 900 } });
+      await bubble(page, 'm3').waitFor();
+      await h.screenshot(page, `messages-${theme}`);
+    });
+  }
+});
