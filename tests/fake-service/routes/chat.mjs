@@ -75,4 +75,14 @@ export default [
       return [200, { ok: true }];
     },
   },
+  {
+    // A user's picture: a coloured circle for a known user, else not found.
+    method: 'GET',
+    path: '/api/avatar/:id',
+    handle: (ctx) => {
+      if (!ctx.state.users.some((u) => u.id === ctx.params.id)) return [404, { error: 'Bulunamadı' }];
+      const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><circle cx="32" cy="32" r="32" fill="#0e7490"/></svg>';
+      return (res) => res.writeHead(200, { 'Content-Type': 'image/svg+xml' }).end(svg);
+    },
+  },
 ];
