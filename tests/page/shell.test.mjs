@@ -105,14 +105,18 @@ describe('theme of the content area', () => {
   it('lets the dark content rules reach a page', async () => {
     const { page } = await h.openPanel({ theme: 'dark' });
     const colours = await page.evaluate(() => {
-      const heading = document.querySelector('#icerik h2');
+      // A plain heading placed in the content area, as a page would render it.
+      const heading = document.createElement('h2');
+      document.querySelector('#icerik').append(heading);
       const primary = getComputedStyle(document.documentElement).getPropertyValue('--primary').trim();
       const probe = document.createElement('span');
       probe.style.color = primary;
       document.body.append(probe);
       const want = getComputedStyle(probe).color;
       probe.remove();
-      return { heading: getComputedStyle(heading).color, want };
+      const got = getComputedStyle(heading).color;
+      heading.remove();
+      return { heading: got, want };
     });
     assert.equal(colours.heading, colours.want);
   });
