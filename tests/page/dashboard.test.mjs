@@ -67,7 +67,7 @@ describe('dashboard', () => {
       const { page } = await openDashboard();
       const row = page.locator('[data-testid="today-appointments"] [data-row-id="a2"]');
       await row.getByRole('button', { name: 'Vazgeç' }).click();
-      assert.equal(await page.getByTestId('toast').getByText(c.toast, { exact: true }).count(), 1);
+      await page.getByTestId('toast').getByText(c.toast, { exact: true }).waitFor();
       assert.equal(await row.locator('[data-status="pending"]').count(), 1);
       assert.equal(await row.getByRole('button', { name: 'Vazgeç' }).isEnabled(), true);
     });
