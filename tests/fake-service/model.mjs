@@ -2,9 +2,10 @@
 // with one business of each type the panel knows, enough for every page to
 // show data. Each test and each `./dev.sh run` starts from a fresh copy.
 //
-// Route modules read and change this state; they add the collections their
-// pages need here, next to the seed, so the world stays in one place.
+// Route modules read and change this state; an area's own collections are
+// seeded by its module in seeds/, so areas can grow apart.
 
+import fs from 'node:fs';
 import { createBridgeState } from './bridge.mjs';
 import { createRealtimeState } from './realtime.mjs';
 
@@ -190,7 +191,24 @@ function seedConversations(now) {
   ];
 }
 
+// Each module in seeds/ adds one area's data to a fresh world: its default
+// export is `(state, now) => void`, run in file-name order after the base
+// world below is made. An area is added by adding its file.
+const SEEDS_DIR = new URL('./seeds/', import.meta.url);
+const AREA_SEEDS = fs.existsSync(SEEDS_DIR)
+  ? await Promise.all(
+    fs.readdirSync(SEEDS_DIR).filter((f) => f.endsWith('.mjs')).sort()
+      .map(async (f) => (await import(new URL(f, SEEDS_DIR))).default),
+  )
+  : [];
+
 export function createState({ now = new Date() } = {}) {
+  const state = baseState(now);
+  for (const seed of AREA_SEEDS) seed(state, now);
+  return state;
+}
+
+function baseState(now) {
   const { products, services } = seedCatalog();
   return {
     users: [

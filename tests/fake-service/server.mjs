@@ -15,22 +15,18 @@ import { bridgeRoute } from './bridge.mjs';
 import { DEMO_ACCOUNT, createState, issueTokens, publicUser } from './model.mjs';
 import { attachRealtime, realtimeRoute } from './realtime.mjs';
 import { createRouter } from './router.mjs';
-import appointments from './routes/appointments.mjs';
-import auth from './routes/auth.mjs';
-import chat from './routes/chat.mjs';
-import dashboard from './routes/dashboard.mjs';
 import { downloadRoutes } from './routes/downloads.mjs';
-import orders from './routes/orders.mjs';
-import publicRoutes from './routes/public.mjs';
-import settings from './routes/settings.mjs';
-import testing from './routes/testing.mjs';
-import user from './routes/user.mjs';
-import vendor from './routes/vendor.mjs';
 
 export { DEMO_ACCOUNT, createState };
 
 const DEFAULT_ORIGINS = ['zozavaza://localhost'];
-const API_ROUTES = [auth, user, vendor, dashboard, appointments, chat, orders, publicRoutes, settings, testing];
+// Every module in routes/ with a default export is one area's list of routes;
+// an area is added by adding its file. Paths of two areas must not overlap.
+const ROUTES_DIR = new URL('./routes/', import.meta.url);
+const API_ROUTES = await Promise.all(
+  fs.readdirSync(ROUTES_DIR).filter((f) => f.endsWith('.mjs')).sort()
+    .map(async (f) => (await import(new URL(f, ROUTES_DIR))).default),
+).then((lists) => lists.filter(Array.isArray));
 
 function readBody(req) {
   return new Promise((resolve) => {
