@@ -85,9 +85,15 @@ export function ListRow({
 /** A figure card: label and value. */
 export function StatCard({ label, value, testId, accent }: { label: string; value: ReactNode; testId?: string; accent?: string }) {
   return (
-    <div className="card flex flex-col gap-1 p-4" data-testid={testId}>
-      <span className="text-xs text-muted-foreground">{label}</span>
-      <span className="text-2xl font-semibold tabular-nums" style={accent ? { color: accent } : undefined}>
+    <div className="card flex min-w-0 flex-col gap-1 p-4" data-testid={testId}>
+      {/* Two lines kept for every label, so figures of a row line up. */}
+      <span className="line-clamp-2 min-h-8 text-xs text-muted-foreground">{label}</span>
+      {/* An amount never breaks between its digits and its currency sign. */}
+      <span
+        className="truncate whitespace-nowrap text-xl font-semibold tabular-nums 2xl:text-2xl"
+        style={accent ? { color: accent } : undefined}
+        title={typeof value === 'string' || typeof value === 'number' ? String(value) : undefined}
+      >
         {value}
       </span>
     </div>
