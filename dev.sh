@@ -44,13 +44,32 @@ cmd_run_production() {
   exec bash scripts/run-headless.sh build/release/desktop/movark_desktop "$@"
 }
 
-cmd_run_local() {
+# Compiler flags of the test and local builds: -O1 without debug info halves
+# the compile time on a small machine; benchmarks use the release build.
+TEST_FLAGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+  -DMOVARK_TEST_BUILD=ON)
+
+# The test and local builds differ only in the service port, so with ccache
+# (paths relative to the checkout) the second compiles only what reads it.
+use_ccache() {
+  command -v ccache >/dev/null 2>&1 || return 0
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$root" CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+}
+
+configure_local() {
   local build=build/local
   bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMOVARK_TEST_BUILD=ON -DMOVARK_SERVICE_PORT="$LOCAL_PORT" \
+  cmake -S . -B "$build" -G Ninja "${TEST_FLAGS[@]}" -DMOVARK_SERVICE_PORT="$LOCAL_PORT" \
     -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
     -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
+}
+
+cmd_run_local() {
+  local build=build/local
+  use_ccache
+  configure_local
   cmake --build "$build" --target movark_desktop -j "$jobs"
 
   # The local service: fresh seeded data at every start. Globals, as the exit
@@ -94,17 +113,17 @@ cmd_run() {
 
 cmd_test() {
   install_deps
+  use_ccache
   local build=build/test
   mkdir -p "$build"
   bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
-  # -O1 without debug info halves the compile time of the test build on a
-  # small machine; benchmarks use the release build.
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-    -DMOVARK_TEST_BUILD=ON \
+  cmake -S . -B "$build" -G Ninja "${TEST_FLAGS[@]}" \
     -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
     -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
   cmake --build "$build" -j "$jobs"
+  # The local build behind `./dev.sh run`, which one whole-program test starts.
+  configure_local
+  cmake --build build/local --target movark_desktop -j "$jobs"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
