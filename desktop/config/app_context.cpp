@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 #include "build_options.h"
 #include "desktop/config/embedded_asset_store.h"
@@ -10,6 +11,15 @@
 namespace movark::config {
 
 namespace {
+
+// Built by appending: GCC 12 warns falsely (-Warray-bounds) on chained
+// operator+ of a temporary string.
+std::string https_wildcard(std::string_view host, std::string_view port = {}) {
+  std::string origin = "https://*.";
+  origin.append(host);
+  origin.append(port);
+  return origin;
+}
 
 std::vector<PolicyDirective> production_directives() {
   const std::string site = build_options::kSiteHost;
@@ -23,9 +33,8 @@ std::vector<PolicyDirective> production_directives() {
       {"style-src-elem", {"'self'", "'unsafe-inline'"}},
       {"img-src",
        {"'self'", "asset:", "http://asset.localhost", "data:", site_origin(),
-        "https://*." + site + port, std::string("https://*.") + build_options::kMapTileHost,
-        https_origin(build_options::kAvatarHost),
-        std::string("https://*.") + build_options::kUserContentHost,
+        https_wildcard(site, port), https_wildcard(build_options::kMapTileHost),
+        https_origin(build_options::kAvatarHost), https_wildcard(build_options::kUserContentHost),
         https_origin(build_options::kStockImageHost)}},
       {"connect-src", connect},
       {"font-src", {"'self'", "data:"}},
@@ -57,8 +66,9 @@ std::string api_origin() {
 
 std::vector<std::string> connect_sources(const std::string& site, const std::string& api,
                                          const std::string& port) {
-  std::vector<std::string> connect = {"'self'", https_origin(site) + port, "https://*." + site + port,
-                                      "wss://" + site + port, "wss://*." + site + port};
+  std::vector<std::string> connect = {"'self'", https_origin(site) + port,
+                                      "https://*." + site + port, "wss://" + site + port,
+                                      "wss://*." + site + port};
   // The site's origin and its wildcard cover the site and every host below it;
   // any other API host must be named.
   const std::string below_site = "." + site;

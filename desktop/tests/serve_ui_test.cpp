@@ -207,8 +207,9 @@ TEST_F(ServeUi, active_patch_serves_intact_objects_and_falls_back_per_file) {
     auto r = serve(inputs(embedded, &state), c.path);
     EXPECT_EQ(r.body, c.body) << c.path;
     EXPECT_EQ(r.headers["Content-Type"], c.type) << c.path;
-    if (std::string(c.type).rfind("text/html", 0) == 0)
+    if (std::string(c.type).rfind("text/html", 0) == 0) {
       EXPECT_EQ(r.headers["Content-Security-Policy"], main_policy) << c.path;
+    }
   }
 
   // Without a ui folder the patch is skipped.

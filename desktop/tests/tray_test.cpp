@@ -28,8 +28,6 @@ namespace widget_window = movark::widget_window;
 
 namespace {
 
-const char* kIndex = "zozavaza://localhost/index.html";
-
 TrayLabels english() {
   return {"Orders",        "Appointments",      "Messages", "Check for updates", "Quit Movark",
           "Open Movark",   "Show/hide widget",  "Settings", "Movark is running", "No connection",

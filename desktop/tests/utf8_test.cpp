@@ -30,7 +30,9 @@ TEST(Utf8Decode, takes_well_formed_text_and_refuses_every_malformed_form) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode_utf8(c.bytes), c.code_points) << c.bytes;
-    if (c.code_points) EXPECT_EQ(encode_utf8(*c.code_points), c.bytes) << c.bytes;
+    if (c.code_points) {
+      EXPECT_EQ(encode_utf8(*c.code_points), c.bytes) << c.bytes;
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST(Permission, refused_calls_never_reach_the_handler) {
     auto out = t.invoke(c.label, "ping", Json::object(), c.url);
     EXPECT_EQ(out.ok, c.admitted) << c.label << " " << c.url;
     EXPECT_EQ(counter->calls - before, c.admitted ? 1 : 0);
-    if (!c.admitted) EXPECT_EQ(out.error(), "Command ping not allowed by ACL");
+    if (!c.admitted) {
+      EXPECT_EQ(out.error(), "Command ping not allowed by ACL");
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach } from 'node:test';
@@ -66,6 +67,64 @@ function bridgeScript({ session, zoomFails }) {
 }
 
 /**
+ * The export served at its root and the fake service with fresh data, on a
+ * throw-away certificate. Files with a set-up of their own build on this.
+ */
+export async function startWorld() {
+  if (!fs.existsSync(path.join(OUT, 'index.html'))) {
+    throw new Error(`no web export at ${OUT}: build the project (or run "npm run build" in renderer/) first`);
+  }
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-page-'));
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
+    '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
+  const site = await serveExport(OUT);
+  const service = await startFakeService({
+    cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
+    key: fs.readFileSync(path.join(tmp, 'key.pem')),
+    port: 0,
+    origins: [site.url],
+  });
+  return {
+    site,
+    service,
+    tmp,
+    close: async () => {
+      await site.close();
+      await service.close();
+      fs.rmSync(tmp, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Chromium with every host the export names mapped to the fake service. */
+export function launchChromium(service, extraArgs = []) {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', ...extraArgs,
+      `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],
+  });
+}
+
+/** A request from the test itself to the fake service (its certificate is throw-away). */
+export function fetchService(service, p, body) {
+  return new Promise((resolve, reject) => {
+    const req = https.request(
+      { host: '127.0.0.1', port: service.port, path: p, method: body === undefined ? 'GET' : 'POST', rejectUnauthorized: false,
+        headers: { 'Content-Type': 'application/json' } },
+      (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (c) => (text += c));
+        res.on('end', () => resolve(text ? JSON.parse(text) : null));
+      },
+    );
+    req.on('error', reject);
+    req.end(body === undefined ? undefined : JSON.stringify(body));
+  });
+}
+
+/**
  * Registers the suite's hooks and returns the harness. Call it once at the top
  * of a test file.
  */
@@ -79,36 +138,18 @@ export function pageHarness() {
       return h.service.state;
     },
   };
-  let tmp;
   let contexts = [];
 
+  let world;
   before(async () => {
-    if (!fs.existsSync(path.join(OUT, 'index.html'))) {
-      throw new Error(`no web export at ${OUT}: build the project (or run "npm run build" in renderer/) first`);
-    }
-    tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-page-'));
-    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
-      '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
-    h.site = await serveExport(OUT);
-    h.service = await startFakeService({
-      cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
-      key: fs.readFileSync(path.join(tmp, 'key.pem')),
-      port: 0,
-      origins: [h.site.url],
-    });
-    h.browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-        '--disable-component-update', '--no-first-run',
-        `--host-resolver-rules=MAP * 127.0.0.1:${h.service.port}, EXCLUDE 127.0.0.1`],
-    });
+    world = await startWorld();
+    Object.assign(h, { site: world.site, service: world.service });
+    h.browser = await launchChromium(world.service);
   });
 
   after(async () => {
     await h.browser?.close();
-    await h.site?.close();
-    await h.service?.close();
-    if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+    await world?.close();
   });
 
   beforeEach(() => {

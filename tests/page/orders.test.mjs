@@ -165,7 +165,7 @@ describe('orders page', () => {
     await h.until(() => h.requests('/api/vendor/orders').some((r) => r.query.page === '2'), 'page 2');
 
     const sentBefore = h.requests('/api/vendor/orders').length;
-    await page.getByTestId('order-search').pressSequentially('52', { delay: 40 });
+    await page.getByTestId('order-search').pressSequentially('52');
     await card(page, 'd520').waitFor();
     const searches = h.requests('/api/vendor/orders').slice(sentBefore).filter((r) => r.query.status === 'closed' && r.query.q);
     assert.deepEqual(searches.map((r) => [r.query.q, r.query.page, r.query.limit]), [['52', '1', '20']]);

@@ -1,49 +1,24 @@
 // The realtime connection, alerts, snapshots and the bridge sign-ins in
 // Chromium against the fake service and its socket.io server.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import https from 'node:https';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { createState, startFakeService } from '../fake-service/server.mjs';
-import { serveExport } from './static-server.mjs';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const out = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
+import { createState } from '../fake-service/server.mjs';
+import { fetchService as fetchTestService, launchChromium, startWorld } from './harness.mjs';
 
 let browser;
-let site;
+let world;
 let service;
-let tmp;
+let site;
 
 before(async () => {
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-rt-'));
-  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
-    '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
-  site = await serveExport(out);
-  service = await startFakeService({
-    cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
-    key: fs.readFileSync(path.join(tmp, 'key.pem')),
-    port: 0,
-    origins: [site.url],
-  });
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--autoplay-policy=no-user-gesture-required',
-      `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],
-  });
+  world = await startWorld();
+  ({ service, site } = world);
+  browser = await launchChromium(service, ['--autoplay-policy=no-user-gesture-required']);
 });
 
 after(async () => {
   await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+  await world?.close();
 });
 
 beforeEach(async () => {
@@ -53,23 +28,7 @@ beforeEach(async () => {
   Object.assign(service.state, fresh);
 });
 
-/** A request to the fake service from the test (its certificate is throw-away). */
-function fetchService(p, body) {
-  return new Promise((resolve, reject) => {
-    const req = https.request(
-      { host: '127.0.0.1', port: service.port, path: p, method: body === undefined ? 'GET' : 'POST', rejectUnauthorized: false,
-        headers: { 'Content-Type': 'application/json' } },
-      (res) => {
-        let text = '';
-        res.setEncoding('utf8');
-        res.on('data', (c) => (text += c));
-        res.on('end', () => resolve(text ? JSON.parse(text) : null));
-      },
-    );
-    req.on('error', reject);
-    req.end(body === undefined ? undefined : JSON.stringify(body));
-  });
-}
+const fetchService = (p, body) => fetchTestService(service, p, body);
 
 // A recording stand-in for the desktop bridge, with the notification plug-in.
 function bridgeScript({ session }) {

@@ -1,6 +1,8 @@
 #include "desktop/src/main/run_app.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "desktop/src/main/dispatcher.h"
 #include "desktop/src/main/setup.h"
@@ -15,6 +17,19 @@
 #include "platform/plugins/updater.h"
 
 namespace movark::shell {
+
+namespace {
+
+// "<what>: <detail>", built by appending: GCC 12 warns falsely
+// (-Warray-bounds) on chained operator+ of a temporary string.
+std::string with_detail(std::string_view what, std::string_view detail) {
+  std::string line(what);
+  line.append(": ");
+  line.append(detail);
+  return line;
+}
+
+}  // namespace
 
 std::string updater_user_agent() {
   return std::string(config::kProductName) + "/" + config::kVersion;
@@ -121,12 +136,12 @@ int run_app(const RunOptions& options) {
   platform::trace::mark("configuration end");
   if (!joined) {
     // A thread that ran but could not be joined is a different fault from one never started.
-    err.write_line(thread_started ? std::string(kJoinFailed) + ": " + joined.error()
+    err.write_line(thread_started ? with_detail(kJoinFailed, joined.error())
                                   : std::string(kThreadFailed));
     return kFatalExitCode;
   }
   if (!context) {
-    err.write_line(std::string(kConfigFailed) + ": " + config_error);
+    err.write_line(with_detail(kConfigFailed, config_error));
     return kFatalExitCode;
   }
 
@@ -136,7 +151,7 @@ int run_app(const RunOptions& options) {
   // 4-9. The builder and every registration.
   auto backend = options.make_backend();
   if (!backend) {
-    err.write_line(std::string(kRunFailed) + ": " + backend.error());
+    err.write_line(with_detail(kRunFailed, backend.error()));
     return kFatalExitCode;
   }
   platform::Builder builder(std::move(backend.value()));
@@ -152,7 +167,7 @@ int run_app(const RunOptions& options) {
   // 10. Build and run the event loop until it ends.
   auto app = builder.build();
   if (!app) {
-    err.write_line(std::string(kRunFailed) + ": " + app.error());
+    err.write_line(with_detail(kRunFailed, app.error()));
     return kFatalExitCode;
   }
   auto code = (*app)->run();
