@@ -525,3 +525,7 @@ export function addCategory(custom: string[], name: string): string[] | null {
   if (!n || DEFAULT_CATEGORY_CHIPS.includes(n) || custom.includes(n)) return null;
   return [...custom, n];
 }
+
+/** The category an uncategorised shared entry is filed under, in the inline pool and in the dialog. */
+export const POOL_FALLBACK: Record<Kind, string> = { service: 'Saç', product: 'genel' };
+export const PICK_FALLBACK: Record<Kind, string> = { service: 'Diger', product: 'genel' };
