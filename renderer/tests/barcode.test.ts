@@ -59,13 +59,13 @@ describe('lookupBarcode', () => {
     ['the service fails: the public database answers', () => Promise.reject(new Error('500')), 'Gazoz', 1],
   ])('%s', async (_, service, name, publicCalls) => {
     const publicProduct = vi.fn(() => Promise.resolve(publicAnswer));
-    const match = await lookupBarcode('8690504000015', { service, publicProduct });
+    const match = await lookupBarcode('8690504000013', { service, publicProduct });
     expect(match?.suggestions[0].name).toBe(name);
     expect(publicProduct).toHaveBeenCalledTimes(publicCalls);
   });
 
   it('is silent when both fail', async () => {
-    expect(await lookupBarcode('8690504000015', { service: () => Promise.reject(new Error('x')), publicProduct: () => Promise.reject(new Error('y')) })).toBeNull();
+    expect(await lookupBarcode('8690504000013', { service: () => Promise.reject(new Error('x')), publicProduct: () => Promise.reject(new Error('y')) })).toBeNull();
   });
 
   it('reads the public database with a bare request', async () => {

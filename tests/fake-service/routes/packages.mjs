@@ -51,12 +51,20 @@ function uploadAnswer(ctx, key, folder) {
   if (!file) return [400, { error: 'Dosya bulunamadı' }];
   const where = folder ?? parts.find((p) => p.name === 'folder')?.value ?? 'genel';
   const safe = file.filename.replace(/[^\w.-]+/g, '_') || 'dosya';
-  const url = `https://localhost/uploads/${where}/${nextId(ctx.state, 'f')}-${safe}`;
+  const url = `https://localhost/uploads/${where}/${nextId(ctx.state, 'f-')}-${safe}`;
   ctx.state.uploads.push({ url, folder: where, filename: file.filename, size: file.value.length });
   return [200, { url }];
 }
 
+// A 1 x 1 grey PNG stands in for every uploaded picture.
+const PIXEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNoAAAAggCBd81ytgAAAABJRU5ErkJggg==', 'base64');
+
 export default [
+  {
+    method: 'GET',
+    path: '/uploads/*',
+    handle: () => (res) => res.writeHead(200, { 'Content-Type': 'image/png', 'Cache-Control': 'no-store' }).end(PIXEL),
+  },
   {
     method: 'GET',
     path: '/api/job-categories',
@@ -95,7 +103,7 @@ export default [
       if (!ctx.state.businesses.some((x) => x.id === businessId)) return [404, { error: 'İşletme bulunamadı' }];
       const problem = checkPackage(b);
       if (problem) return [400, { error: problem }];
-      const pkg = { id: nextId(ctx.state, 'pk'), businessId };
+      const pkg = { id: nextId(ctx.state, 'pkg-'), businessId };
       for (const f of PACKAGE_FIELDS) if (b[f] !== undefined) pkg[f] = b[f];
       ctx.state.servicePackages.push(pkg);
       return [201, { package: pkg }];

@@ -42,7 +42,7 @@ function itemRoutes(kind) {
         const b = ctx.body ?? {};
         if (!businessOf(ctx, b.businessId)) return [404, { error: 'İşletme bulunamadı' }];
         if (typeof b.name !== 'string' || b.name.trim() === '') return [400, { error: 'Ad zorunludur' }];
-        const item = { ...fieldsOf(b), id: nextId(ctx.state, kind === 'services' ? 's' : 'p'), businessId: b.businessId };
+        const item = { ...fieldsOf(b), id: nextId(ctx.state, kind === 'services' ? 'svc-' : 'prd-'), businessId: b.businessId };
         if (b.branchId) item.branchId = b.branchId;
         if (item.isActive === undefined) item.isActive = true;
         list(ctx.state).push(item);
@@ -159,7 +159,7 @@ export default [
       let item = list.find((e) => e.businessId === business.id && e.branchId === b.branchId && e[link] === b.itemId);
       if (!item) {
         const { id: _id, ...fields } = shared;
-        item = { ...fields, id: nextId(ctx.state, service ? 's' : 'p'), businessId: business.id, branchId: b.branchId, [link]: b.itemId };
+        item = { ...fields, id: nextId(ctx.state, service ? 'svc-' : 'prd-'), businessId: business.id, branchId: b.branchId, [link]: b.itemId };
         list.push(item);
       }
       Object.assign(item, b.overrides ?? {});

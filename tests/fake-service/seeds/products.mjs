@@ -7,7 +7,7 @@ export default function seed(state) {
   b1.customCategories = ['Sıcak İçecekler', 'Tatlılar'];
   b1.customProductCategories = ['Soğuk İçecekler'];
   b1.defaultProducts = [
-    { id: 'ortak_1', name: 'Filtre Kahve', description: 'Günün çekirdeğiyle demlenir', price: 85, category: 'Sıcak İçecekler', isActive: true, isAvailable: true, unitType: 'piece', deliveryOptions: ['standard'], images: [] },
+    { id: 'ortak_1', name: 'Filtre Kahve', description: 'Günün çekirdeğiyle demlenir', sortOrder: 1, price: 85, category: 'Sıcak İçecekler', isActive: true, isAvailable: true, unitType: 'piece', deliveryOptions: ['standard'], images: [] },
     { id: 'ortak_2', name: 'Ev Yapımı Limonata', price: 95, category: 'Soğuk İçecekler', isActive: true, isAvailable: true, stock: 24, unitType: 'piece', images: [] },
     { id: 'ortak_3', name: 'Fındıklı ve Bitter Çikolatalı Glutensiz Ev Yapımı Brownie Dilimi', price: 140, category: 'Tatlılar', isActive: true, isAvailable: true, stock: 8, unitType: 'portion', images: [] },
     { id: 'ortak_4', name: 'Etiyopya Kahve Çekirdeği', price: 1200, category: 'Çekirdek Kahve', isActive: true, isAvailable: true, stock: 2.5, unitType: 'kg', barcode: '8690000000011', images: [] },
@@ -38,7 +38,7 @@ export default function seed(state) {
     { id: 'bs1', businessId: 'b1', branchId: 'br1', name: 'Özel etkinlik organizasyonu', duration: 240, price: 0, category: 'Etkinlik', isActive: true, requiresAppointment: true, depositAmount: 500, pricingModel: 'deposit_then_final', serviceType: ['standard'], variants: [] },
   );
   state.barcodes = {
-    '8690504000015': { brand: 'Pınar', nameTr: 'Ayran 200 ml', nameEn: 'Ayran drink', images: ['https://localhost/uploads/barkod/ayran.jpg'], category: 'Süt Ürünleri' },
+    '8690504000013': { brand: 'Pınar', nameTr: 'Ayran 200 ml', nameEn: 'Ayran drink', images: ['https://localhost/uploads/barkod/ayran.jpg'], category: 'Süt Ürünleri' },
   };
   state.publicProducts = {
     '3017620422003': {

@@ -327,7 +327,7 @@ function PackageFormDialog({
         </label>
         <TextField label={p.titleLabel} value={f.title} onChange={(e) => set({ title: e.target.value })} data-autofocus />
         <TextAreaField label={p.description} value={f.description} onChange={(e) => set({ description: e.target.value })} />
-        <TextField label={p.price} type="number" min={1} step="0.01" value={f.fixedPrice} onChange={(e) => set({ fixedPrice: e.target.value })} />
+        <TextField label={p.price} type="number" step="any" value={f.fixedPrice} onChange={(e) => set({ fixedPrice: e.target.value })} />
         {remote && (
           <div className="grid grid-cols-2 gap-3">
             <TextField label={p.deliveryDays} type="number" min={0} value={f.deliveryDays} onChange={(e) => set({ deliveryDays: e.target.value })} />

@@ -28,7 +28,7 @@ export function VariantsEditor({
             className="input w-28"
             type="number"
             min={0}
-            step="0.01"
+            step="any"
             placeholder={p.variantPrice}
             aria-label={p.variantPrice}
             value={r.price}

@@ -97,7 +97,7 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
             label={f.pricingModel === 'deposit_then_final' ? p.infoPrice : p.price}
             type="number"
             min={0}
-            step="0.01"
+            step="any"
             value={f.price}
             onChange={(e) => set({ price: e.target.value })}
           />
@@ -117,7 +117,7 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
             label={p.deposit}
             type="number"
             min={0}
-            step="0.01"
+            step="any"
             hint={p.depositHint}
             value={f.depositAmount}
             onChange={(e) => set({ depositAmount: e.target.value })}
@@ -242,7 +242,7 @@ export function ProductFormDialog({ open, editing, initial, busy, error, cargo, 
             onChange={(e) => set({ unitType: e.target.value as SalesUnit })}
             options={SALES_UNITS.map((u) => ({ value: u, label: p[UNIT_LABEL_KEYS[u]] as string }))}
           />
-          <TextField label={p.price} type="number" min={0} step="0.01" value={f.price} onChange={(e) => set({ price: e.target.value })} />
+          <TextField label={p.price} type="number" min={0} step="any" value={f.price} onChange={(e) => set({ price: e.target.value })} />
           <TextField label={p.category} placeholder={p.productCategoryPh} value={f.category} onChange={(e) => set({ category: e.target.value })} />
           {f.images.length > 0 && (
             <div className="flex flex-col gap-1">
