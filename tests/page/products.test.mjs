@@ -102,6 +102,11 @@ describe('products page', () => {
       { productId: id, isAvailable: true, businessId: 'b1', branchId: 'br1' },
     ]);
     assert.equal(h.state.products.at(-1).isActive, true);
+
+    await added1.getByRole('button', { name: 'Sil' }).click();
+    await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
+    await added1.waitFor({ state: 'detached' });
+    assert.deepEqual(h.requests('/api/vendor/products').find((r) => r.method === 'DELETE').query, { id, businessId: 'b1', branchId: 'br1' });
   });
 
   it('reads a barcode from a picture in the scanner', async () => {
@@ -142,6 +147,19 @@ describe('products page', () => {
     assert.deepEqual(changed.deliveryOptions, ['standard']);
     assert.equal(written.defaultProducts[1].stock, 3);
     await entry(page, 'ortak_1').getByTestId('entry-price').filter({ hasText: '90,00 ₺' }).waitFor();
+
+    // Moving an own entry appends it to the catalogue as it is then; the branch keeps its entry.
+    b1().defaultProducts.push({ id: 'ortak_10', name: 'Yine başka şubeden', price: 12 });
+    await entry(page, 'bp2').getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
+    const [, moved] = await waitForWrites('/api/vendor/businesses/shared-catalog', 'PUT', 2);
+    assert.deepEqual(moved.defaultProducts.slice(0, -1).map((e) => e.id), ['ortak_1', 'ortak_2', 'ortak_3', 'ortak_4', 'ortak_9', 'ortak_10']);
+    const appended = moved.defaultProducts.at(-1);
+    assert.match(appended.id, /^ortak_\d+$/);
+    assert.deepEqual({ ...appended, id: 'x' }, {
+      id: 'x', name: 'Mevsim Meyveli Cheesecake', description: '', price: 165, category: 'Tatlılar', isActive: true,
+      images: [], stock: 0, isAvailable: true, deliveryOptions: [], unitType: 'portion', variants: [],
+    });
+    await entry(page, 'bp2').waitFor();
   });
 
   it('saves a branch override of a shared entry for the branch only', async () => {

@@ -36,7 +36,8 @@ import {
   type ProductForm,
   type ServiceForm,
 } from '@/lib/products';
-import { useStore } from '@/lib/store';
+import { useStore, type BusinessEntry } from '@/lib/store';
+import { switchBranch } from '@/components/panel/Sidebar';
 import { packageReadKeys } from './packages/keys';
 import PackagesTab from './packages/PackagesTab';
 import CategoriesTab from './products/CategoriesTab';
@@ -106,7 +107,7 @@ export default function ProductsPage() {
   const branchId = v.branchId;
 
   useEffect(() => {
-    if (business && branchId !== selectedBranchId && branchId !== null) useStore.getState().setSelectedBranchId(branchId);
+    if (business && branchId !== selectedBranchId && branchId !== null) switchBranch(business as BusinessEntry, branchId);
   }, [business, branchId, selectedBranchId]);
 
   const refetch = () => {
@@ -386,7 +387,7 @@ export default function ProductsPage() {
               className="input w-44"
               aria-label={p.branch}
               value={branchId ?? ''}
-              onChange={(e) => useStore.getState().setSelectedBranchId(e.target.value)}
+              onChange={(e) => business && switchBranch(business as BusinessEntry, e.target.value)}
             >
               {v.branches.map((b) => (
                 <option key={b.id} value={b.id}>
