@@ -48,3 +48,18 @@ export function ean13Png(code, { scale = 3, height = 90 } = {}) {
     chunk('IEND', Buffer.alloc(0)),
   ]);
 }
+
+/** A YUV4MPEG2 video for Chromium's fake camera showing the barcode (two equal frames, looped). */
+export function ean13Video(code, { width = 640, height = 480, scale = 4 } = {}) {
+  const modules = `${'0'.repeat(12)}${ean13Modules(code)}${'0'.repeat(12)}`;
+  const left = Math.floor((width - modules.length * scale) / 2);
+  const y = Buffer.alloc(width * height, 235);
+  for (let row = Math.floor(height * 0.3); row < Math.floor(height * 0.7); row++) {
+    for (let i = 0; i < modules.length; i++) {
+      if (modules[i] === '1') y.fill(16, row * width + left + i * scale, row * width + left + (i + 1) * scale);
+    }
+  }
+  const uv = Buffer.alloc((width / 2) * (height / 2) * 2, 128);
+  const frame = Buffer.concat([Buffer.from('FRAME\n'), y, uv]);
+  return Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`), frame, frame]);
+}

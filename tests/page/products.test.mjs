@@ -4,8 +4,12 @@
 // changed meanwhile, branch overrides, taking entries from the shared
 // catalogue, option groups, categories and failures.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { describe, it } from 'node:test';
-import { ean13Png } from './barcode-image.mjs';
+import { chromium } from 'playwright-core';
+import { ean13Png, ean13Video } from './barcode-image.mjs';
 import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
@@ -122,6 +126,34 @@ describe('products page', () => {
     await form.getByTestId('barcode-suggestions').getByRole('button', { name: 'Pınar - Ayran 200 ml (TR)' }).waitFor();
     // The service knew it: the public database is not asked.
     assert.equal(h.requests('/api/v0/product/8690504000013.json').length, 0);
+  });
+
+  it('reads a barcode with the camera', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'movark-barcode-'));
+    const video = path.join(dir, 'barkod.y4m');
+    fs.writeFileSync(video, ean13Video('3017620422003'));
+    const camera = await chromium.launch({
+      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--use-fake-ui-for-media-stream',
+        '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
+        `--host-resolver-rules=MAP * 127.0.0.1:${h.service.port}, EXCLUDE 127.0.0.1`],
+    });
+    const plain = h.browser;
+    h.browser = camera;
+    try {
+      const { page } = await openProducts('Ürünler');
+      h.browser = plain;
+      await page.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
+      await page.getByTestId('product-form').getByRole('button', { name: 'Tara' }).click();
+      await page.getByTestId('scanner-dialog').waitFor({ state: 'detached', timeout: 20_000 });
+      const form = page.getByTestId('product-form');
+      assert.equal(await form.getByLabel('Barkod').inputValue(), '3017620422003');
+      await form.getByTestId('barcode-suggestions').waitFor();
+    } finally {
+      h.browser = plain;
+      await camera.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it('changes one shared entry of the catalogue as it is now, keeping its other fields', async () => {
