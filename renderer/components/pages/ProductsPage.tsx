@@ -107,7 +107,8 @@ export default function ProductsPage() {
   const branchId = v.branchId;
 
   useEffect(() => {
-    if (business && branchId !== selectedBranchId && branchId !== null) switchBranch(business as BusinessEntry, branchId);
+    // A stale choice is corrected without asking: nothing of the user's changes with it.
+    if (business && branchId !== selectedBranchId && branchId !== null) useStore.getState().setSelectedBranchId(branchId);
   }, [business, branchId, selectedBranchId]);
 
   const refetch = () => {
