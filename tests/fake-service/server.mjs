@@ -30,10 +30,12 @@ const API_ROUTES = await Promise.all(
 
 function readBody(req) {
   return new Promise((resolve) => {
-    let text = '';
-    req.setEncoding('utf8');
-    req.on('data', (c) => (text += c));
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
     req.on('end', () => {
+      // Uploads (multipart) are read from the raw bytes.
+      req.rawBody = Buffer.concat(chunks);
+      const text = req.rawBody.toString('utf8');
       try {
         resolve(text ? JSON.parse(text) : {});
       } catch {

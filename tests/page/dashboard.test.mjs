@@ -92,7 +92,9 @@ describe('dashboard', () => {
     assert.equal(await page.locator('[data-gap]').count(), 1);
     await gap.getByRole('button', { name: 'Ürünlere git' }).click();
     await page.waitForFunction(() => document.querySelector('[data-page="urunler"][aria-current="page"]') !== null);
-    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().pendingUrunlerTab), 'products');
+    // The products page opens the asked-for tab and clears the request.
+    await page.getByTestId('products-page').getByRole('tab', { name: /^Ürünler/ }).and(page.locator('[aria-selected="true"]')).waitFor();
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().pendingUrunlerTab), null);
   });
 
   it('shows the rooms gap of a hotel only once its rooms are known to be none', async () => {

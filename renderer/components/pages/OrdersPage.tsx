@@ -31,6 +31,7 @@ import { useTexts } from '@/lib/texts';
 import { showToast } from '@/lib/toast';
 import OrderCard from './orders/OrderCard';
 import OrderDetailDialog from './orders/OrderDetailDialog';
+import PackageRequests from './orders/PackageRequests';
 import { CancelDialog, CargoDialog, DeliveryDialog, RemoveAddedDialog } from './orders/OrderDialogs';
 
 type Tab = OrderTab | 'package-requests';
@@ -319,7 +320,11 @@ export default function OrdersPage() {
           )}
         </FrameState>
       )}
-      {packagesMounted && <div hidden={tab !== 'package-requests'} data-testid="package-requests" />}
+      {packagesMounted && (
+        <div hidden={tab !== 'package-requests'} data-testid="package-requests">
+          <PackageRequests />
+        </div>
+      )}
 
       <OrderDetailDialog
         order={detail}

@@ -75,7 +75,7 @@ export default [
     method: 'GET',
     path: '/api/vendor/business-service-bookings',
     handle: (ctx) => {
-      const denied = needUser(ctx);
+      const denied = needUser(ctx) ?? injectedFailure(ctx, 'GET /api/vendor/business-service-bookings');
       if (denied) return denied;
       const id = ctx.query.get('businessId');
       const status = ctx.query.get('status');

@@ -1,0 +1,350 @@
+// The orders page's "package-requests" tab: customers' requests for service
+// packages, with every answer the business can give.
+import { MessageCircle, Package, RefreshCw, Upload } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { CountBadge } from '@/components/kit/Filters';
+import { EmptyState, LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
+import { formatDateTime, formatMoney } from '@/lib/dates';
+import { navigateTo } from '@/lib/navigation';
+import { bookingActions, bookingsOf, isRemoteLike, placeOf, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
+import { usePageTexts } from '@/lib/pageTexts';
+import { onRealtimeEvent } from '@/lib/realtime';
+import { useStore } from '@/lib/store';
+import { packageTexts, type PackageTexts } from '../packages/texts';
+
+type Filter = 'pending' | 'all';
+type Panel = 'reject' | 'inspection' | 'quote' | 'deliver';
+
+const STATUS_KEYS: Record<string, keyof PackageTexts> = {
+  pending: 'statusPending',
+  confirmed: 'statusConfirmed',
+  rejected: 'statusRejected',
+  cancelled: 'statusCancelled',
+  completed: 'statusCompleted',
+};
+const STATUS_TONES: Record<string, string> = {
+  pending: 'bg-amber-100 text-amber-800 dark:bg-amber-950 dark:text-amber-300',
+  confirmed: 'bg-blue-100 text-blue-800 dark:bg-blue-950 dark:text-blue-300',
+  completed: 'bg-emerald-100 text-emerald-800 dark:bg-emerald-950 dark:text-emerald-300',
+};
+const QUOTE_KEYS: Record<string, keyof PackageTexts> = {
+  inspection_requested: 'quoteInspection',
+  quoted: 'quoteQuoted',
+  accepted: 'quoteAccepted',
+  rejected: 'quoteRejected',
+};
+
+const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+
+interface Fields {
+  reason: string;
+  date: string;
+  time: string;
+  note: string;
+  amount: string;
+  links: string;
+  deliveryNote: string;
+}
+const EMPTY: Fields = { reason: '', date: '', time: '', note: '', amount: '', links: '', deliveryNote: '' };
+
+export default function PackageRequests() {
+  const { p, t, language } = usePageTexts(packageTexts);
+  const businessId = useStore((s) => s.businessId);
+  const [filter, setFilter] = useState<Filter>('pending');
+  const [panel, setPanel] = useState<{ id: string; kind: Panel } | null>(null);
+  const [fields, setFields] = useState<Fields>(EMPTY);
+  const [busy, setBusy] = useState<string | null>(null);
+  const [linkError, setLinkError] = useState<string | null>(null);
+
+  const q = businessId ? encodeURIComponent(businessId) : '';
+  const pendingKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}&status=pending` : null;
+  const allKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}` : null;
+  const pendingRead = useApi<unknown>(pendingKey);
+  const allRead = useApi<unknown>(filter === 'all' ? allKey : null);
+  const read = filter === 'pending' ? pendingRead : allRead;
+
+  const reread = () => {
+    void pendingRead.mutate();
+    if (filter === 'all') void allRead.mutate();
+  };
+
+  useEffect(() => onRealtimeEvent('new-business-service-booking', () => reread()));
+
+  const list = bookingsOf(read.data);
+  const pendingCount = bookingsOf(pendingRead.data).length;
+
+  const set = (patch: Partial<Fields>) => setFields((f) => ({ ...f, ...patch }));
+  const openPanel = (id: string, kind: Panel) => {
+    setLinkError(null);
+    if (panel?.id !== id) setFields(EMPTY);
+    setPanel(panel?.id === id && panel.kind === kind ? null : { id, kind });
+  };
+  const closePanels = () => {
+    setPanel(null);
+    setFields(EMPTY);
+    setLinkError(null);
+  };
+
+  const act = async (b: Booking, body: Record<string, unknown>) => {
+    setBusy(b.id);
+    try {
+      await apiClient.patch(`/api/business-service-bookings/${encodeURIComponent(b.id)}`, body);
+      closePanels();
+      reread();
+    } catch (err) {
+      toastApiError(err, p.saveFailed);
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const deliver = (b: Booking) => {
+    const { links, refused } = splitDeliveryLinks(fields.links);
+    if (refused.length > 0) {
+      setLinkError(p.badLinks({ links: refused.join(', ') }));
+      return;
+    }
+    setLinkError(null);
+    void act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: fields.deliveryNote });
+  };
+
+  const upload = async (b: Booking, file: File | undefined) => {
+    if (!file) return;
+    setBusy(b.id);
+    try {
+      const data = new FormData();
+      data.append('file', file);
+      const res = await apiClient.post<{ url?: unknown }>(`/api/business-service-bookings/${encodeURIComponent(b.id)}/upload`, data);
+      const url = res.data?.url;
+      if (typeof url !== 'string' || !url) throw new Error('no url');
+      setFields((f) => ({ ...f, links: f.links.trim() ? `${f.links.replace(/\s+$/, '')}\n${url}` : url }));
+    } catch {
+      toastApiError(null, p.saveFailed);
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const openConversation = (id: string) => {
+    useStore.getState().setPendingConversationId(id);
+    navigateTo('mesajlar');
+  };
+
+  const filterButton = (value: Filter, label: string, badge?: number) => (
+    <button
+      type="button"
+      aria-pressed={filter === value}
+      className={`inline-flex items-center gap-1.5 rounded-full border px-3 py-1 text-sm ${
+        filter === value ? 'border-primary bg-primary text-primary-foreground' : 'border-border bg-card hover:bg-muted'
+      }`}
+      onClick={() => {
+        setFilter(value);
+        closePanels();
+      }}
+    >
+      {label}
+      {badge !== undefined && <CountBadge count={badge} hideZero tone="alert" />}
+    </button>
+  );
+
+  return (
+    <section className="flex flex-col gap-3" data-testid="package-request-list">
+      <div className="flex flex-wrap items-center gap-2">
+        {filterButton('pending', p.filterPending, pendingCount)}
+        {filterButton('all', p.filterAll)}
+        <ActionButton small icon={RefreshCw} busy={read.isValidating} onClick={reread} className="ml-auto">
+          {p.refresh}
+        </ActionButton>
+      </div>
+      {read.data === undefined && !read.error ? (
+        <LoadingPlaceholder text={p.loading} compact />
+      ) : read.error && read.data === undefined ? (
+        <LoadError text={loadErrorText(read.error, t.common.connectionLost, t.common.loadFailed)} onRetry={reread} />
+      ) : list.length === 0 ? (
+        <EmptyState text={p.noRequests} />
+      ) : (
+        <>
+          <ul className="flex flex-col gap-3">
+            {list.map((b) => {
+              const snap = snapshotOf(b);
+              const image = typeof snap.image === 'string' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
+              const remote = isRemoteLike(b.fulfillmentMode);
+              const place = remote ? p.remote : placeOf(b);
+              const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
+              const actions = bookingActions(b);
+              const open = panel?.id === b.id ? panel.kind : null;
+              const revisionLimit = Number(snap.revisionCount);
+              const statusKey = STATUS_KEYS[b.status];
+              return (
+                <li key={b.id} className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
+                  <div className="flex gap-3">
+                    <div className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-md bg-muted">
+                      {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-6 w-6 text-muted-foreground" aria-hidden />}
+                    </div>
+                    <div className="min-w-0 flex-1">
+                      <div className="flex flex-wrap items-center gap-2">
+                        <h3 className="min-w-0 break-words text-sm font-semibold">{text(snap.title)}</h3>
+                        <span className={`rounded-full px-2 py-0.5 text-xs font-medium ${STATUS_TONES[b.status] ?? 'bg-muted text-muted-foreground'}`} data-status={b.status}>
+                          {statusKey ? (p[statusKey] as string) : b.status}
+                        </span>
+                      </div>
+                      <p className="text-xs text-muted-foreground">
+                        {[text(b.customerName) || p.customer, place].filter(Boolean).join(' · ')}
+                      </p>
+                      <p className="text-sm font-semibold tabular-nums">
+                        {quoted ? `${formatMoney(b.quotedPrice, language)} ${p.quoteSuffix}` : formatMoney(snap.fixedPrice, language)}
+                      </p>
+                      <p className="text-xs">
+                        {p[QUOTE_KEYS[text(b.quoteStatus)] ?? 'quoteWaiting'] as string}
+                        {b.inspectionDate ? ` · ${p.inspection}${text(b.inspectionDate)} ${text(b.inspectionTime)}` : ''}
+                      </p>
+                      {b.status === 'confirmed' && remote && (
+                        <p className="text-xs">
+                          {b.deliveryStatus === 'awaiting_payment'
+                            ? p.awaitingPayment
+                            : b.deliveryStatus === 'delivered'
+                              ? p.delivered
+                              : b.deliveryStatus === 'in_progress' || b.deliveryStatus === 'revision_requested'
+                                ? p.inProgress
+                                : ''}
+                          {revisionLimit > 0 ? ` · ${p.revision} ${Number(b.revisionsUsed) || 0}/${revisionLimit}` : ''}
+                        </p>
+                      )}
+                      {text(b.brief) && (
+                        <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-brief">
+                          <span className="font-medium">{p.brief}: </span>
+                          {text(b.brief)}
+                        </p>
+                      )}
+                      {text(b.quoteNote) && (
+                        <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-quote-note">
+                          {p.quoteNote}
+                          {text(b.quoteNote)}
+                        </p>
+                      )}
+                      <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt as string, 'dd MMM HH:mm', language)}</p>
+                    </div>
+                    {text(b.conversationId) && (
+                      <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(text(b.conversationId))}>
+                        <MessageCircle className="h-4 w-4" aria-hidden />
+                        {p.message}
+                      </button>
+                    )}
+                  </div>
+                  {(actions.pending || actions.deliver || actions.complete) && (
+                    <div className="flex flex-wrap gap-2 border-t border-border pt-3">
+                      {actions.pending && (
+                        <>
+                          <ActionButton small variant="primary" busy={busy === b.id} onClick={() => void act(b, { action: 'confirm' })}>
+                            {p.accept}
+                          </ActionButton>
+                          <button type="button" className="btn-danger !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'reject')}>
+                            {p.reject}
+                          </button>
+                          <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'inspection')}>
+                            {p.planInspection}
+                          </button>
+                          <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'quote')}>
+                            {p.makeQuote}
+                          </button>
+                        </>
+                      )}
+                      {actions.deliver && (
+                        <button type="button" className="btn-primary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'deliver')}>
+                          {p.deliver}
+                        </button>
+                      )}
+                      {actions.complete && (
+                        <ActionButton small variant="primary" busy={busy === b.id} onClick={() => void act(b, { action: 'complete' })}>
+                          {p.markCompleted}
+                        </ActionButton>
+                      )}
+                    </div>
+                  )}
+                  {open === 'reject' && (
+                    <div className="flex flex-wrap gap-2" data-testid="reject-panel">
+                      <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
+                      <ActionButton small variant="danger" busy={busy === b.id} onClick={() => void act(b, { action: 'reject', rejectReason: fields.reason })}>
+                        {p.reject}
+                      </ActionButton>
+                    </div>
+                  )}
+                  {open === 'inspection' && (
+                    <div className="flex flex-col gap-2" data-testid="inspection-panel">
+                      <div className="flex flex-wrap gap-2">
+                        <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
+                        <input type="time" className="input w-32" aria-label={p.inspectionTime} value={fields.time} onChange={(e) => set({ time: e.target.value })} />
+                      </div>
+                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.note} onChange={(e) => set({ note: e.target.value })} />
+                      <ActionButton
+                        small
+                        variant="primary"
+                        className="self-start"
+                        busy={busy === b.id}
+                        onClick={() => void act(b, { action: 'schedule_inspection', inspectionDate: fields.date, inspectionTime: fields.time, quoteNote: fields.note })}
+                      >
+                        {p.saveInspection}
+                      </ActionButton>
+                    </div>
+                  )}
+                  {open === 'quote' && (
+                    <div className="flex flex-col gap-2" data-testid="quote-panel">
+                      <input type="number" min={1} className="input w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(e) => set({ amount: e.target.value })} />
+                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.note} onChange={(e) => set({ note: e.target.value })} />
+                      <ActionButton
+                        small
+                        variant="primary"
+                        className="self-start"
+                        busy={busy === b.id}
+                        disabled={!(Number(fields.amount) >= 1)}
+                        onClick={() => void act(b, { action: 'submit_quote', quotedPrice: Number(fields.amount), quoteNote: fields.note })}
+                      >
+                        {p.saveQuote}
+                      </ActionButton>
+                    </div>
+                  )}
+                  {open === 'deliver' && (
+                    <div className="flex flex-col gap-2" data-testid="deliver-panel">
+                      <textarea className="input !h-auto min-h-20 py-2" placeholder={p.deliveryLinks} aria-label={p.deliveryLinks} value={fields.links} onChange={(e) => set({ links: e.target.value })} />
+                      <input className="input" placeholder={p.deliveryNote} aria-label={p.deliveryNote} value={fields.deliveryNote} onChange={(e) => set({ deliveryNote: e.target.value })} />
+                      {linkError && (
+                        <p role="alert" className="break-all text-xs text-destructive">
+                          {linkError}
+                        </p>
+                      )}
+                      <div className="flex flex-wrap gap-2">
+                        <label className={`btn-secondary !h-8 !px-2.5 !text-xs cursor-pointer ${busy === b.id ? 'pointer-events-none opacity-60' : ''}`}>
+                          <Upload className="h-3.5 w-3.5" aria-hidden />
+                          {p.uploadFile}
+                          <input
+                            type="file"
+                            className="sr-only"
+                            data-testid="deliverable-file"
+                            onChange={(e) => {
+                              const file = e.target.files?.[0];
+                              e.target.value = '';
+                              void upload(b, file);
+                            }}
+                          />
+                        </label>
+                        <ActionButton small variant="primary" busy={busy === b.id} onClick={() => deliver(b)}>
+                          {p.deliver}
+                        </ActionButton>
+                        <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={closePanels}>
+                          {p.giveUp}
+                        </button>
+                      </div>
+                    </div>
+                  )}
+                </li>
+              );
+            })}
+          </ul>
+          <p className="text-center text-xs text-muted-foreground" data-testid="request-count">{`${list.length} ${p.requestCount}`}</p>
+        </>
+      )}
+    </section>
+  );
+}

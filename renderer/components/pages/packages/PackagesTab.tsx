@@ -1,0 +1,402 @@
+// "Hizmet Paketleri": the business's fixed-price service packages.
+import { ImageUp, Package, Pencil, Plus, Trash2, X } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import { EmptyState, FrameState } from '@/components/kit/PageFrame';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, useApi } from '@/lib/api';
+import { formatMoney } from '@/lib/dates';
+import {
+  checkPackage,
+  emptyPackageForm,
+  isRemoteLike,
+  jobCategoriesOf,
+  packageBody,
+  packageFormOf,
+  packagesOf,
+  type FulfillmentMode,
+  type JobCategory,
+  type PackageForm,
+  type ServicePackage,
+} from '@/lib/packages';
+import { businessOf } from '@/lib/products';
+import { usePageTexts } from '@/lib/pageTexts';
+import { useStore } from '@/lib/store';
+import Toggle from '../products/Toggle';
+import { packageReadKeys } from './keys';
+import { packageTexts, type PackageTexts } from './texts';
+
+const NOTICE_MS = 3_500;
+
+interface StaffMember {
+  id: string;
+  name: string;
+}
+
+function staffOf(answer: unknown): StaffMember[] {
+  const list = (answer as { staff?: unknown } | null)?.staff;
+  return (Array.isArray(list) ? list : []).flatMap((s) => {
+    const r = s as Record<string, unknown>;
+    const id = r?.id === undefined || r.id === null ? '' : String(r.id);
+    const name = typeof r?.name === 'string' && r.name ? r.name : typeof r?.fullName === 'string' ? r.fullName : id;
+    return id ? [{ id, name }] : [];
+  });
+}
+
+function modeText(mode: unknown, p: PackageTexts): string {
+  return mode === 'remote' ? p.remote : mode === 'hybrid' ? p.hybrid : p.onsite;
+}
+
+export default function PackagesTab() {
+  const { p, t, language } = usePageTexts(packageTexts);
+  const businessId = useStore((s) => s.businessId) ?? '';
+  const [categoriesKey, packagesKey, staffKey] = packageReadKeys(businessId);
+  const businessKey = `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
+  const categoriesRead = useApi<unknown>(businessId ? categoriesKey : null);
+  const packagesRead = useApi<unknown>(businessId ? packagesKey : null);
+  const businessRead = useApi<unknown>(businessId ? businessKey : null);
+  const staffRead = useApi<unknown>(businessId ? staffKey : null);
+  const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
+  const [editing, setEditing] = useState<{ pkg: ServicePackage | null; initial: PackageForm } | null>(null);
+  const [switching, setSwitching] = useState<string | null>(null);
+  const noticeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  useEffect(() => () => {
+    if (noticeTimer.current) clearTimeout(noticeTimer.current);
+  }, []);
+
+  const say = (text: string, error = false) => {
+    setNotice({ text, error });
+    if (noticeTimer.current) clearTimeout(noticeTimer.current);
+    noticeTimer.current = setTimeout(() => setNotice(null), NOTICE_MS);
+  };
+
+  const categories = jobCategoriesOf(categoriesRead.data);
+  const packages = packagesOf(packagesRead.data);
+  const business = businessOf(businessRead.data);
+  const branches = (Array.isArray(business?.branches) ? (business.branches as Record<string, unknown>[]) : []).map((b) => ({
+    id: String(b.id),
+    name: typeof b.name === 'string' ? b.name : String(b.id),
+  }));
+  const staff = staffOf(staffRead.data);
+  const firstError = [categoriesRead, packagesRead, businessRead, staffRead].find((r) => r.error)?.error;
+  const loadError = firstError ? loadErrorText(firstError, t.common.connectionLost, t.common.loadFailed) : null;
+  const loading = packagesRead.data === undefined && !packagesRead.error;
+
+  const toggle = async (pkg: ServicePackage) => {
+    setSwitching(pkg.id);
+    try {
+      await apiClient.patch(`/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`, {
+        businessId,
+        isActive: pkg.isActive === false,
+      });
+    } catch {
+      say(p.switchFailed, true);
+    } finally {
+      setSwitching(null);
+      void packagesRead.mutate();
+    }
+  };
+
+  const remove = async (pkg: ServicePackage) => {
+    const yes = await confirmDialog({ title: p.deleteTitle, description: p.deleteText, confirmText: p.delete, cancelText: p.cancel, destructive: true });
+    if (!yes) return;
+    try {
+      await apiClient.delete(`/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`);
+      say(p.deleted);
+    } catch {
+      say(p.deleteFailed, true);
+    }
+    void packagesRead.mutate();
+  };
+
+  const openNew = () => setEditing({ pkg: null, initial: emptyPackageForm(categories) });
+
+  return (
+    <div className="flex flex-col gap-4">
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        {notice ? (
+          <p role={notice.error ? 'alert' : 'status'} className={`text-sm ${notice.error ? 'text-destructive' : 'text-emerald-600 dark:text-emerald-400'}`} data-testid="package-notice">
+            {notice.text}
+          </p>
+        ) : (
+          <span />
+        )}
+        <button type="button" className="btn-primary" onClick={openNew}>
+          <Plus className="h-4 w-4" aria-hidden />
+          {p.newPackage}
+        </button>
+      </div>
+      {loadError && !loading && (
+        <p role="alert" className="text-sm text-destructive" data-testid="packages-error">
+          {loadError}
+        </p>
+      )}
+      <FrameState loading={loading}>
+        {packages.length === 0 ? (
+          packagesRead.error ? null : (
+            <EmptyState text={p.empty}>
+              <p className="text-xs">{p.emptyHint}</p>
+              <button type="button" className="btn-primary mt-2" onClick={openNew}>
+                {p.createFirst}
+              </button>
+            </EmptyState>
+          )
+        ) : (
+          <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3" data-testid="package-list">
+            {packages.map((pkg) => {
+              const image = typeof pkg.image === 'string' && !isPlaceholderImage(pkg.image) ? resolveMediaUrl(pkg.image) : '';
+              const meta = [
+                pkg.deliveryDays ? `${String(pkg.deliveryDays)} ${p.days}` : null,
+                pkg.revisionCount ? `${String(pkg.revisionCount)} ${p.revisions}` : null,
+              ].filter(Boolean);
+              const on = pkg.isActive !== false;
+              return (
+                <article key={pkg.id} className="card flex flex-col overflow-hidden" data-testid="package-card" data-package-id={pkg.id}>
+                  <div className="flex h-28 items-center justify-center bg-muted">
+                    {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-8 w-8 text-muted-foreground" aria-hidden />}
+                  </div>
+                  <div className="flex flex-1 flex-col gap-1.5 p-4">
+                    <h3 className="line-clamp-2 break-words text-sm font-semibold" data-testid="package-title">
+                      {String(pkg.title ?? '')}
+                    </h3>
+                    <p className="text-base font-semibold tabular-nums">{formatMoney(pkg.fixedPrice, language)}</p>
+                    <p className="text-xs text-muted-foreground">
+                      {[modeText(pkg.fulfillmentMode, p), typeof pkg.categoryName === 'string' ? pkg.categoryName : ''].filter(Boolean).join(' · ')}
+                    </p>
+                    {meta.length > 0 && <p className="text-xs text-muted-foreground">{meta.join(' · ')}</p>}
+                    <div className="mt-auto flex items-center justify-between gap-2 border-t border-border pt-2">
+                      <Toggle on={on} label={on ? p.active : p.passive} busy={switching === pkg.id} onChange={() => void toggle(pkg)} testId="package-switch" />
+                      <div className="flex gap-1">
+                        <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.edit} title={p.edit} onClick={() => setEditing({ pkg, initial: packageFormOf(pkg) })}>
+                          <Pencil className="h-4 w-4" aria-hidden />
+                        </button>
+                        <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" aria-label={p.delete} title={p.delete} onClick={() => void remove(pkg)}>
+                          <Trash2 className="h-4 w-4" aria-hidden />
+                        </button>
+                      </div>
+                    </div>
+                  </div>
+                </article>
+              );
+            })}
+          </div>
+        )}
+      </FrameState>
+      {editing && (
+        <PackageFormDialog
+          pkg={editing.pkg}
+          initial={editing.initial}
+          businessId={businessId}
+          categories={categories}
+          branches={branches}
+          staff={staff}
+          p={p}
+          onClose={() => setEditing(null)}
+          onSaved={(created) => {
+            setEditing(null);
+            say(created ? p.created : p.updated);
+            void packagesRead.mutate();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function PackageFormDialog({
+  pkg,
+  initial,
+  businessId,
+  categories,
+  branches,
+  staff,
+  p,
+  onClose,
+  onSaved,
+}: {
+  pkg: ServicePackage | null;
+  initial: PackageForm;
+  businessId: string;
+  categories: JobCategory[];
+  branches: { id: string; name: string }[];
+  staff: StaffMember[];
+  p: PackageTexts;
+  onClose: () => void;
+  onSaved: (created: boolean) => void;
+}) {
+  const [f, setF] = useState(initial);
+  const [busy, setBusy] = useState(false);
+  const [uploading, setUploading] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const set = (patch: Partial<PackageForm>) => setF((x) => ({ ...x, ...patch }));
+  const remote = isRemoteLike(f.fulfillmentMode);
+
+  // The defaults take the first job category once the categories have come in.
+  const hadCategories = useRef(categories.length > 0);
+  useEffect(() => {
+    if (pkg || hadCategories.current || categories.length === 0) return;
+    hadCategories.current = true;
+    setF((x) => ({ ...x, category: categories[0].id, fulfillmentMode: categories[0].defaultFulfillmentMode }));
+  }, [categories, pkg]);
+
+  const save = async () => {
+    const problem = checkPackage(f);
+    if (problem) {
+      setError(problem === 'title' ? p.titleRequired : p.priceInvalid);
+      return;
+    }
+    setError(null);
+    setBusy(true);
+    try {
+      const body = packageBody(f, businessId, categories);
+      const q = `businessId=${encodeURIComponent(businessId)}`;
+      if (pkg) await apiClient.patch(`/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?${q}`, body);
+      else await apiClient.post(`/api/vendor/business-service-packages?${q}`, body);
+      onSaved(pkg === null);
+    } catch (err) {
+      setError(apiErrorMessage(err, p.saveFailed));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const upload = async (file: File | undefined) => {
+    if (!file) return;
+    setUploading(true);
+    try {
+      const data = new FormData();
+      data.append('file', file);
+      data.append('folder', `biz_${businessId}/service-packages`);
+      const res = await apiClient.post<{ url?: unknown }>('/api/upload', data);
+      const url = res.data?.url;
+      if (typeof url !== 'string' || !url) throw new Error('no url');
+      set({ image: url });
+    } catch (err) {
+      setError(apiErrorMessage(err, p.saveFailed));
+    } finally {
+      setUploading(false);
+    }
+  };
+
+  const group = (g: 'remote' | 'onsite') => categories.filter((c) => c.group === g);
+  const chooseCategory = (id: string) => {
+    const c = categories.find((x) => x.id === id);
+    set(c ? { category: id, fulfillmentMode: c.defaultFulfillmentMode } : { category: id });
+  };
+
+  return (
+    <FormDialog
+      open
+      title={pkg ? p.editPackage : p.newPackage}
+      onClose={onClose}
+      onSubmit={() => void save()}
+      submitLabel={pkg ? p.update : p.create}
+      cancelLabel={p.cancel}
+      busy={busy}
+      error={error}
+      testId="package-form"
+    >
+      <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1">
+        <SelectField
+          label={p.modeLabel}
+          value={f.fulfillmentMode}
+          onChange={(e) => set({ fulfillmentMode: e.target.value as FulfillmentMode })}
+          options={[
+            { value: 'remote', label: p.remote },
+            { value: 'onsite', label: p.onsite },
+            { value: 'hybrid', label: p.hybrid },
+          ]}
+        />
+        <label className="flex flex-col gap-1 text-sm font-medium">
+          {p.category}
+          <select className="input font-normal" value={f.category} onChange={(e) => chooseCategory(e.target.value)}>
+            {!categories.some((c) => c.id === f.category) && <option value={f.category}>{f.category}</option>}
+            {(['remote', 'onsite'] as const).map((g) =>
+              group(g).length ? (
+                <optgroup key={g} label={g === 'remote' ? p.remote : p.onsite}>
+                  {group(g).map((c) => (
+                    <option key={c.id} value={c.id}>
+                      {c.name}
+                    </option>
+                  ))}
+                </optgroup>
+              ) : null,
+            )}
+          </select>
+        </label>
+        <TextField label={p.titleLabel} value={f.title} onChange={(e) => set({ title: e.target.value })} data-autofocus />
+        <TextAreaField label={p.description} value={f.description} onChange={(e) => set({ description: e.target.value })} />
+        <TextField label={p.price} type="number" step="any" value={f.fixedPrice} onChange={(e) => set({ fixedPrice: e.target.value })} />
+        {remote && (
+          <div className="grid grid-cols-2 gap-3">
+            <TextField label={p.deliveryDays} type="number" min={0} value={f.deliveryDays} onChange={(e) => set({ deliveryDays: e.target.value })} />
+            <TextField label={p.revisionCount} type="number" min={0} value={f.revisionCount} onChange={(e) => set({ revisionCount: e.target.value })} />
+          </div>
+        )}
+        {branches.length > 0 && (
+          <SelectField
+            label={p.branch}
+            value={f.branchId}
+            onChange={(e) => set({ branchId: e.target.value })}
+            options={[{ value: '', label: p.allBranches }, ...branches.map((b) => ({ value: b.id, label: b.name }))]}
+          />
+        )}
+        {remote && (
+          <>
+            <TextField label={p.briefPlaceholder} value={f.briefPlaceholder} onChange={(e) => set({ briefPlaceholder: e.target.value })} />
+            <TextField label={p.referenceLabel} value={f.referenceLabel} onChange={(e) => set({ referenceLabel: e.target.value })} />
+          </>
+        )}
+        <div className="flex flex-col gap-1">
+          <span className="text-sm font-medium">{p.cover}</span>
+          {f.image ? (
+            <div className="relative w-40">
+              <img src={resolveMediaUrl(f.image)} alt="" className="h-24 w-40 rounded-md border border-border object-cover" data-testid="package-cover" />
+              <button type="button" className="absolute -right-2 -top-2 rounded-full bg-card p-1 shadow" aria-label={p.removeImage} onClick={() => set({ image: '' })}>
+                <X className="h-3.5 w-3.5" aria-hidden />
+              </button>
+            </div>
+          ) : (
+            <label className={`btn-secondary w-fit cursor-pointer ${uploading ? 'pointer-events-none opacity-60' : ''}`}>
+              <ImageUp className="h-4 w-4" aria-hidden />
+              {p.uploadImage}
+              <input
+                type="file"
+                accept="image/*"
+                className="sr-only"
+                data-testid="package-cover-file"
+                disabled={uploading}
+                onChange={(e) => {
+                  const file = e.target.files?.[0];
+                  e.target.value = '';
+                  void upload(file);
+                }}
+              />
+            </label>
+          )}
+        </div>
+        <Toggle on={f.staffAssignable} label={p.staffAssignable} onChange={(on) => set({ staffAssignable: on })} />
+        {f.staffAssignable && (
+          <div className="flex flex-wrap gap-2">
+            {staff.map((s) => {
+              const on = f.assignedStaffIds.includes(s.id);
+              return (
+                <button
+                  key={s.id}
+                  type="button"
+                  aria-pressed={on}
+                  className={`rounded-full border px-3 py-1 text-xs ${on ? 'border-primary bg-primary text-primary-foreground' : 'border-border'}`}
+                  onClick={() => set({ assignedStaffIds: on ? f.assignedStaffIds.filter((x) => x !== s.id) : [...f.assignedStaffIds, s.id] })}
+                >
+                  {s.name}
+                </button>
+              );
+            })}
+          </div>
+        )}
+        <Toggle on={f.isActive} label={p.published} onChange={(on) => set({ isActive: on })} />
+      </div>
+    </FormDialog>
+  );
+}

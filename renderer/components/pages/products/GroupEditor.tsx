@@ -1,0 +1,161 @@
+// Editors of variants and option groups, used by both forms and the options dialog.
+import { Plus, Trash2, X } from 'lucide-react';
+import { newGroup, newOption, type OptionGroup, type VariantRow } from '@/lib/products';
+import type { ProductTexts } from './texts';
+
+export function VariantsEditor({
+  rows,
+  onChange,
+  label,
+  p,
+  keepLast = false,
+}: {
+  rows: VariantRow[];
+  onChange: (rows: VariantRow[]) => void;
+  label: string;
+  p: ProductTexts;
+  /** Products keep at least one row once variants are on. */
+  keepLast?: boolean;
+}) {
+  const set = (i: number, patch: Partial<VariantRow>) => onChange(rows.map((r, j) => (j === i ? { ...r, ...patch } : r)));
+  return (
+    <fieldset className="flex flex-col gap-2" data-testid="variants">
+      <legend className="mb-1 text-sm font-medium">{label}</legend>
+      {rows.map((r, i) => (
+        <div key={i} className="flex items-center gap-2">
+          <input className="input flex-1" placeholder={p.variantName} aria-label={p.variantName} value={r.name} onChange={(e) => set(i, { name: e.target.value })} />
+          <input
+            className="input w-28"
+            type="number"
+            min={0}
+            step="any"
+            placeholder={p.variantPrice}
+            aria-label={p.variantPrice}
+            value={r.price}
+            onChange={(e) => set(i, { price: e.target.value })}
+          />
+          <button
+            type="button"
+            className="btn-ghost !h-9 !px-2"
+            aria-label={p.removeVariant}
+            disabled={keepLast && rows.length <= 1}
+            onClick={() => onChange(rows.filter((_, j) => j !== i))}
+          >
+            <X className="h-4 w-4" aria-hidden />
+          </button>
+        </div>
+      ))}
+      <div className="flex flex-wrap gap-2">
+        <button type="button" className="btn-secondary !h-8 !text-xs" onClick={() => onChange([...rows, { name: '', price: '' }])}>
+          <Plus className="h-3.5 w-3.5" aria-hidden />
+          {p.addVariant}
+        </button>
+        {keepLast && rows.length > 0 && (
+          <button type="button" className="btn-ghost !h-8 !text-xs" onClick={() => onChange([])}>
+            {p.removeVariants}
+          </button>
+        )}
+      </div>
+      {keepLast && rows.length === 1 && <p className="text-xs text-amber-600 dark:text-amber-400">{p.oneVariantWarning}</p>}
+    </fieldset>
+  );
+}
+
+export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup[]; onChange: (groups: OptionGroup[]) => void; p: ProductTexts }) {
+  const setGroup = (i: number, patch: Partial<OptionGroup>) => onChange(groups.map((g, j) => (j === i ? { ...g, ...patch } : g)));
+  return (
+    <fieldset className="flex flex-col gap-3" data-testid="option-groups">
+      <div className="flex items-center justify-between gap-2">
+        <legend className="text-sm font-medium">{p.groupsTitle}</legend>
+        <button type="button" className="btn-secondary !h-8 !text-xs" onClick={() => onChange([...groups, newGroup()])}>
+          <Plus className="h-3.5 w-3.5" aria-hidden />
+          {p.addGroup}
+        </button>
+      </div>
+      {groups.length === 0 && <p className="text-xs text-muted-foreground">{p.groupsHint}</p>}
+      {groups.map((g, i) => (
+        <div key={g.id || i} className="flex flex-col gap-2 rounded-lg border border-border p-3" data-testid="option-group">
+          <div className="flex flex-wrap items-center gap-2">
+            <input
+              className="input min-w-40 flex-1"
+              placeholder={p.groupNamePh}
+              aria-label={p.groupNamePh}
+              value={g.name}
+              onChange={(e) => setGroup(i, { name: e.target.value })}
+            />
+            <select
+              className="input w-28"
+              aria-label={`${p.single}/${p.multiple}`}
+              value={g.type}
+              onChange={(e) => {
+                const type = e.target.value === 'checkbox' ? 'checkbox' : 'radio';
+                const { maxSelections: _max, ...rest } = g;
+                setGroup(i, type === 'checkbox' ? { ...rest, type } : { ...rest, type, maxSelections: undefined });
+              }}
+            >
+              <option value="radio">{p.single}</option>
+              <option value="checkbox">{p.multiple}</option>
+            </select>
+            <label className="inline-flex items-center gap-1.5 text-sm">
+              <input type="checkbox" checked={g.required} onChange={(e) => setGroup(i, { required: e.target.checked })} />
+              {p.required}
+            </label>
+            {g.type === 'checkbox' && (
+              <input
+                className="input w-20"
+                type="number"
+                min={1}
+                placeholder={p.max}
+                aria-label={p.max}
+                value={g.maxSelections ?? ''}
+                onChange={(e) => {
+                  const n = Math.floor(Number(e.target.value));
+                  setGroup(i, { maxSelections: e.target.value === '' || !(n >= 1) ? undefined : n });
+                }}
+              />
+            )}
+            <button type="button" className="btn-ghost !h-9 !px-2 text-destructive" aria-label={p.deleteGroup} onClick={() => onChange(groups.filter((_, j) => j !== i))}>
+              <Trash2 className="h-4 w-4" aria-hidden />
+            </button>
+          </div>
+          {g.options.map((o, k) => (
+            <div key={o.id || k} className="flex items-center gap-2 pl-3">
+              <input
+                className="input flex-1"
+                placeholder={p.optionNamePh}
+                aria-label={p.optionNamePh}
+                value={o.name}
+                onChange={(e) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, name: e.target.value } : x)) })}
+              />
+              <input
+                className="input w-24"
+                type="number"
+                step="0.5"
+                min={0}
+                placeholder={p.optionPricePh}
+                aria-label={p.optionPricePh}
+                value={o.priceAdd === 0 ? '' : o.priceAdd}
+                onChange={(e) => {
+                  const n = Number(e.target.value);
+                  setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, priceAdd: Number.isFinite(n) ? Math.round(n * 2) / 2 : 0 } : x)) });
+                }}
+              />
+              <button
+                type="button"
+                className="btn-ghost !h-9 !px-2"
+                aria-label={p.removeOption}
+                onClick={() => setGroup(i, { options: g.options.filter((_, m) => m !== k) })}
+              >
+                <X className="h-4 w-4" aria-hidden />
+              </button>
+            </div>
+          ))}
+          <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => setGroup(i, { options: [...g.options, newOption()] })}>
+            <Plus className="h-3.5 w-3.5" aria-hidden />
+            {p.addOption}
+          </button>
+        </div>
+      ))}
+    </fieldset>
+  );
+}

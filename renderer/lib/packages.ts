@@ -1,0 +1,193 @@
+// Service packages and the customers' requests for them: the package form
+// and its body, the request states and the delivery links.
+import { isPlaceholderImage } from './api';
+import { idText } from './business';
+
+export type FulfillmentMode = 'remote' | 'onsite' | 'hybrid';
+
+export interface JobCategory {
+  id: string;
+  name: string;
+  group: 'remote' | 'onsite';
+  defaultFulfillmentMode: FulfillmentMode;
+}
+
+function isObject(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+const str = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+
+export function modeOf(v: unknown): FulfillmentMode {
+  return v === 'remote' || v === 'hybrid' ? v : 'onsite';
+}
+
+export function isRemoteLike(mode: unknown): boolean {
+  return mode === 'remote' || mode === 'hybrid';
+}
+
+export function jobCategoriesOf(answer: unknown): JobCategory[] {
+  const list = isObject(answer) && Array.isArray(answer.categories) ? answer.categories : [];
+  return list.filter(isObject).flatMap((c) => {
+    const id = idText(c.id);
+    if (id === null) return [];
+    return [{
+      id,
+      name: str(c.name) || id,
+      group: c.group === 'remote' ? 'remote' : 'onsite',
+      defaultFulfillmentMode: c.defaultFulfillmentMode === undefined ? 'onsite' : modeOf(c.defaultFulfillmentMode),
+    } as JobCategory];
+  });
+}
+
+export type ServicePackage = Record<string, unknown> & { id: string };
+
+export function packagesOf(answer: unknown): ServicePackage[] {
+  const list = isObject(answer) && Array.isArray(answer.packages) ? answer.packages : [];
+  return list.filter(isObject).flatMap((p) => {
+    const id = idText(p.id);
+    return id === null ? [] : [{ ...p, id }];
+  });
+}
+
+export interface PackageForm {
+  fulfillmentMode: FulfillmentMode;
+  category: string;
+  title: string;
+  description: string;
+  fixedPrice: string;
+  deliveryDays: string;
+  revisionCount: string;
+  branchId: string;
+  briefPlaceholder: string;
+  referenceLabel: string;
+  image: string;
+  staffAssignable: boolean;
+  assignedStaffIds: string[];
+  isActive: boolean;
+}
+
+export function emptyPackageForm(categories: JobCategory[]): PackageForm {
+  const first = categories[0];
+  return {
+    fulfillmentMode: first ? first.defaultFulfillmentMode : 'remote',
+    category: first ? first.id : 'grafik',
+    title: '', description: '', fixedPrice: '', deliveryDays: '', revisionCount: '', branchId: '',
+    briefPlaceholder: '', referenceLabel: '', image: '', staffAssignable: false, assignedStaffIds: [], isActive: true,
+  };
+}
+
+export function packageFormOf(p: ServicePackage): PackageForm {
+  const hints = isObject(p.remoteInputHints) ? p.remoteInputHints : {};
+  const image = str(p.image);
+  return {
+    fulfillmentMode: modeOf(p.fulfillmentMode),
+    category: str(p.category),
+    title: str(p.title),
+    description: str(p.description),
+    fixedPrice: str(p.fixedPrice),
+    deliveryDays: str(p.deliveryDays),
+    revisionCount: str(p.revisionCount),
+    branchId: idText(p.branchId) ?? '',
+    briefPlaceholder: str(hints.briefPlaceholder),
+    referenceLabel: str(hints.referenceLabel),
+    image: image && !isPlaceholderImage(image) ? image : '',
+    staffAssignable: p.staffAssignable === true,
+    assignedStaffIds: Array.isArray(p.assignedStaffIds) ? p.assignedStaffIds.map(idText).filter((x): x is string => x !== null) : [],
+    isActive: p.isActive !== false,
+  };
+}
+
+export type PackageProblem = 'title' | 'price';
+
+export function checkPackage(f: PackageForm): PackageProblem | null {
+  if (f.title.trim() === '') return 'title';
+  const price = Number(f.fixedPrice.trim().replace(',', '.'));
+  if (f.fixedPrice.trim() === '' || !Number.isFinite(price) || price < 1) return 'price';
+  return null;
+}
+
+function numberIfFilled(v: string): number | undefined {
+  if (v.trim() === '') return undefined;
+  const n = Number(v.trim().replace(',', '.'));
+  return Number.isFinite(n) ? n : undefined;
+}
+
+/** The body of a create or update. Fields of remote work are left out for on-site packages. */
+export function packageBody(f: PackageForm, businessId: string, categories: JobCategory[]): Record<string, unknown> {
+  const remote = isRemoteLike(f.fulfillmentMode);
+  const body: Record<string, unknown> = {
+    businessId,
+    category: f.category,
+    categoryName: categories.find((c) => c.id === f.category)?.name ?? f.category,
+    title: f.title.trim(),
+    fixedPrice: Number(f.fixedPrice.trim().replace(',', '.')),
+    isActive: f.isActive,
+    fulfillmentMode: f.fulfillmentMode,
+    staffAssignable: f.staffAssignable,
+    assignedStaffIds: f.staffAssignable ? f.assignedStaffIds : [],
+  };
+  if (f.description.trim()) body.description = f.description.trim();
+  if (f.image) body.image = f.image;
+  if (remote) {
+    const days = numberIfFilled(f.deliveryDays);
+    const revisions = numberIfFilled(f.revisionCount);
+    if (days !== undefined) body.deliveryDays = days;
+    if (revisions !== undefined) body.revisionCount = revisions;
+    const brief = f.briefPlaceholder.trim();
+    const label = f.referenceLabel.trim();
+    if (brief || label) body.remoteInputHints = { ...(brief ? { briefPlaceholder: brief } : {}), ...(label ? { referenceLabel: label } : {}) };
+  }
+  if (f.branchId) body.branchId = f.branchId;
+  return body;
+}
+
+// ---- requests ------------------------------------------------------------------
+
+export type Booking = Record<string, unknown> & { id: string; status: string };
+
+export function bookingsOf(answer: unknown): Booking[] {
+  const list = isObject(answer) && Array.isArray(answer.bookings) ? answer.bookings : [];
+  return list.filter(isObject).flatMap((b) => {
+    const id = idText(b.id);
+    return id === null ? [] : [{ ...b, id, status: str(b.status) || 'pending' }];
+  });
+}
+
+export function snapshotOf(b: Booking): Record<string, unknown> {
+  return isObject(b.packageSnapshot) ? b.packageSnapshot : {};
+}
+
+/** What a request offers now. */
+export function bookingActions(b: Booking): { pending: boolean; deliver: boolean; complete: boolean } {
+  const remote = isRemoteLike(b.fulfillmentMode);
+  const confirmed = b.status === 'confirmed';
+  return {
+    pending: b.status === 'pending',
+    deliver: confirmed && remote && (b.deliveryStatus === 'in_progress' || b.deliveryStatus === 'revision_requested'),
+    complete: confirmed && !remote,
+  };
+}
+
+/** "İstanbul / Kadıköy" when both are known and the district is not a dash. */
+export function placeOf(b: Booking): string | null {
+  const city = str(b.city).trim();
+  const district = str(b.district).trim();
+  return city && district && district !== '—' ? `${city} / ${district}` : null;
+}
+
+/** Whether an address is one a customer may be sent to: http or https only. */
+export function isWebAddress(address: string): boolean {
+  try {
+    const url = new URL(address);
+    return (url.protocol === 'http:' || url.protocol === 'https:') && url.hostname !== '';
+  } catch {
+    return false;
+  }
+}
+
+/** The links split at line breaks and commas, trimmed, empty ones dropped; those that are not web addresses apart. */
+export function splitDeliveryLinks(textValue: string): { links: string[]; refused: string[] } {
+  const parts = textValue.split(/[\n,]/).map((s) => s.trim()).filter((s) => s !== '');
+  return { links: parts.filter(isWebAddress), refused: parts.filter((s) => !isWebAddress(s)) };
+}

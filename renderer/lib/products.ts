@@ -1,0 +1,531 @@
+// The products page's rules: the branch view of shared and own entries,
+// sales units and stock, the service and product forms and what they send,
+// the shared-catalogue writes, option groups and categories.
+import { readTurkishAmount } from './amount';
+import { idText } from './business';
+import type { Language } from './i18n';
+import { foldedContains } from './text-fold';
+
+// ---- records --------------------------------------------------------------
+
+export interface Variant {
+  name: string;
+  price: number;
+}
+
+export interface GroupOption {
+  id: string;
+  name: string;
+  priceAdd: number;
+  isAvailable: boolean;
+}
+
+export interface OptionGroup {
+  id: string;
+  name: string;
+  type: 'radio' | 'checkbox';
+  required: boolean;
+  maxSelections?: number;
+  options: GroupOption[];
+  sourceItemName?: string;
+}
+
+/** A service or product as the service sends it; ids are kept as texts. */
+export type Entry = Record<string, unknown> & { id: string; name?: string };
+
+/** An entry of the page's lists: whether it comes from the shared catalogue. */
+export interface ListEntry {
+  item: Entry;
+  shared: boolean;
+  /** The shared catalogue's id this entry stands for. */
+  sharedId: string | null;
+}
+
+export type Kind = 'service' | 'product';
+
+function isObject(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+function entries(v: unknown): Entry[] {
+  if (!Array.isArray(v)) return [];
+  return v.filter(isObject).flatMap((e) => {
+    const id = idText(e.id);
+    return id === null ? [] : [{ ...e, id } as Entry];
+  });
+}
+
+function num(v: unknown): number {
+  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
+  return Number.isFinite(n) ? n : 0;
+}
+
+export function sharedIdOf(item: Entry, kind: Kind): string | null {
+  return idText(kind === 'service' ? item.ortakServiceId : item.ortakProductId);
+}
+
+// ---- sales units and stock -----------------------------------------------
+
+export const SALES_UNITS = ['piece', 'kg', 'g', 'm', 'cm', 'm2', 'L', 'hour', 'portion', 'box'] as const;
+export type SalesUnit = (typeof SALES_UNITS)[number];
+const WHOLE_UNITS: readonly SalesUnit[] = ['piece', 'box', 'portion'];
+
+const SHORT_UNITS: Record<Language, Record<SalesUnit, string>> = {
+  tr: { piece: 'adet', kg: 'kg', g: 'g', m: 'm', cm: 'cm', m2: 'm²', L: 'L', hour: 'saat', portion: 'porsiyon', box: 'koli' },
+  en: { piece: 'pcs', kg: 'kg', g: 'g', m: 'm', cm: 'cm', m2: 'm²', L: 'L', hour: 'hr', portion: 'portion', box: 'box' },
+  az: { piece: 'ədəd', kg: 'kq', g: 'q', m: 'm', cm: 'sm', m2: 'm²', L: 'L', hour: 'saat', portion: 'porsiya', box: 'qutu' },
+};
+
+export function normalizeUnit(unit: unknown): SalesUnit {
+  return (SALES_UNITS as readonly unknown[]).includes(unit) ? (unit as SalesUnit) : 'piece';
+}
+
+export function isWholeUnit(unit: unknown): boolean {
+  return WHOLE_UNITS.includes(normalizeUnit(unit));
+}
+
+export function unitShort(unit: unknown, language: Language): string {
+  return (SHORT_UNITS[language] ?? SHORT_UNITS.tr)[normalizeUnit(unit)];
+}
+
+/** Three decimals for fractional units, the whole part for whole units, never below 0. */
+export function roundStock(value: number, unit: unknown): number {
+  if (!Number.isFinite(value) || value <= 0) return 0;
+  return isWholeUnit(unit) ? Math.trunc(value) : Math.round(value * 1000) / 1000;
+}
+
+/**
+ * The stock typed in the form: null for an empty field, else the amount as
+ * a Turkish user types it ("1.250" is 1250, "2,5" is 2.5), rounded for the unit.
+ */
+export function readStock(text: string, unit: unknown): number | null {
+  const s = text.trim();
+  if (s === '') return null;
+  if (/^-/.test(s)) return 0;
+  const n = readTurkishAmount(s);
+  return n === null ? null : roundStock(n, unit);
+}
+
+/** "2,5 kg", "12 adet": the whole number or at most three decimals, a no-break space, the short unit. */
+export function formatStock(quantity: unknown, unit: unknown, language: Language): string {
+  const n = roundStock(num(quantity), unit);
+  const text = isWholeUnit(unit)
+    ? String(n)
+    : n.toLocaleString(language === 'en' ? 'en-US' : language === 'az' ? 'az-AZ' : 'tr-TR', { maximumFractionDigits: 3, useGrouping: false });
+  return `${text}\u00a0${unitShort(unit, language)}`;
+}
+
+// ---- switches ---------------------------------------------------------------
+
+/** A product is on unless the service marked it off by either field. */
+export function productIsOn(item: Entry): boolean {
+  return item.isActive !== false && item.isAvailable !== false;
+}
+
+export function serviceIsOn(item: Entry): boolean {
+  return item.isActive !== false;
+}
+
+export function switchBody(kind: Kind, item: Entry): Record<string, unknown> {
+  return kind === 'service'
+    ? { serviceId: item.id, isActive: !serviceIsOn(item) }
+    : { productId: item.id, isAvailable: !productIsOn(item) };
+}
+
+// ---- the business and its branch view ------------------------------------------
+
+export interface Business {
+  branches: { id: string; name: string }[];
+  raw: Record<string, unknown>;
+}
+
+/** The first entry of the answer's `businesses`, else the answer itself when it is a business. */
+export function businessOf(answer: unknown): Record<string, unknown> | null {
+  if (!isObject(answer)) return null;
+  const list = answer.businesses;
+  if (Array.isArray(list)) return isObject(list[0]) ? list[0] : null;
+  return idText(answer.id) !== null ? answer : null;
+}
+
+export interface SharedCatalogue {
+  defaultServices: Entry[];
+  defaultProducts: Entry[];
+}
+
+export function sharedOf(answer: unknown, business: Record<string, unknown> | null): SharedCatalogue {
+  const from = isObject(answer) ? answer : business ?? {};
+  return { defaultServices: entries(from.defaultServices), defaultProducts: entries(from.defaultProducts) };
+}
+
+function branchList(v: unknown, field: string, branchId: string): unknown {
+  if (!Array.isArray(v)) return undefined;
+  const found = v.find((e) => isObject(e) && idText(e.branchId) === branchId) as Record<string, unknown> | undefined;
+  return found?.[field];
+}
+
+function idSet(v: unknown): Set<string> {
+  return new Set(Array.isArray(v) ? v.map(idText).filter((x): x is string => x !== null) : []);
+}
+
+export interface BranchView {
+  branches: { id: string; name: string }[];
+  branchId: string | null;
+  services: ListEntry[];
+  products: ListEntry[];
+  /** Shared ids the branch holds, by reference or as its own copy. */
+  takenServiceIds: Set<string>;
+  takenProductIds: Set<string>;
+  customCategories: string[];
+  cargo: boolean;
+}
+
+function mergeBranch(kind: Kind, shared: Entry[], taken: Set<string>, own: Entry[]): ListEntry[] {
+  const first = shared.filter((e) => taken.has(e.id)).map((item) => ({ item, shared: true, sharedId: item.id }));
+  const shown = new Set(first.map((e) => e.item.id));
+  const rest = own
+    .filter((e) => !shown.has(e.id))
+    .map((item) => {
+      const sharedId = sharedIdOf(item, kind);
+      return { item, shared: sharedId !== null, sharedId };
+    });
+  return [...first, ...rest];
+}
+
+export function branchView(business: Record<string, unknown> | null, shared: SharedCatalogue, selected: string | null): BranchView {
+  const b = business ?? {};
+  const branches = (Array.isArray(b.branches) ? b.branches : []).filter(isObject).flatMap((x) => {
+    const id = idText(x.id);
+    return id === null ? [] : [{ id, name: typeof x.name === 'string' ? x.name : id }];
+  });
+  const branchId = branches.some((x) => x.id === selected) ? selected : (branches[0]?.id ?? null);
+  const categories = new Set<string>();
+  for (const field of ['customCategories', 'customProductCategories', 'customServiceCategories']) {
+    const list = b[field];
+    if (Array.isArray(list)) for (const c of list) if (typeof c === 'string' && c.trim()) categories.add(c);
+  }
+  const cargo = isObject(b.features) && b.features.cargo === true;
+  let services: ListEntry[];
+  let products: ListEntry[];
+  let takenServiceIds = new Set<string>();
+  let takenProductIds = new Set<string>();
+  if (branchId !== null) {
+    const ownServices = entries(branchList(b.branchServices, 'services', branchId));
+    const ownProducts = entries(branchList(b.branchProducts, 'products', branchId));
+    const svcRefs = idSet(branchList(b.branchOrtakServiceIds, 'serviceIds', branchId));
+    const prdRefs = idSet(branchList(b.branchOrtakProductIds, 'productIds', branchId));
+    services = mergeBranch('service', shared.defaultServices, svcRefs, ownServices);
+    products = mergeBranch('product', shared.defaultProducts, prdRefs, ownProducts);
+    takenServiceIds = new Set([...svcRefs, ...ownServices.map((e) => sharedIdOf(e, 'service')).filter((x): x is string => x !== null)]);
+    takenProductIds = new Set([...prdRefs, ...ownProducts.map((e) => sharedIdOf(e, 'product')).filter((x): x is string => x !== null)]);
+  } else {
+    services = entries(b.services).map((item) => ({ item, shared: false, sharedId: null }));
+    products = entries(b.products).map((item) => ({ item, shared: false, sharedId: null }));
+  }
+  return { branches, branchId, services, products, takenServiceIds, takenProductIds, customCategories: [...categories], cargo };
+}
+
+/** Search by name, products also by barcode, ignoring Turkish letters and case. */
+export function searchEntries(list: ListEntry[], search: string, kind: Kind): ListEntry[] {
+  const q = search.trim();
+  if (!q) return list;
+  return list.filter(({ item }) => foldedContains(item.name, q) || (kind === 'product' && foldedContains(item.barcode, q)));
+}
+
+export function lowestVariantPrice(item: Entry): number | null {
+  const prices = (Array.isArray(item.variants) ? item.variants : []).filter(isObject).map((v) => num(v.price));
+  return prices.length ? Math.min(...prices) : null;
+}
+
+/** The category a pool entry is filed under when it has none. */
+export function poolCategory(item: Entry, fallback: string): string {
+  return typeof item.category === 'string' && item.category.trim() ? item.category : fallback;
+}
+
+// ---- forms -------------------------------------------------------------------
+
+export interface VariantRow {
+  name: string;
+  price: string;
+}
+
+/** Named variants, trimmed, their price as a number or 0; sent only when there are at least two. */
+export function variantsToSend(rows: VariantRow[]): Variant[] {
+  const named = rows.filter((r) => r.name.trim() !== '').map((r) => ({ name: r.name.trim(), price: num(r.price.replace(',', '.')) }));
+  return named.length >= 2 ? named : [];
+}
+
+export interface ServiceForm {
+  name: string;
+  description: string;
+  duration: string;
+  price: string;
+  category: string;
+  serviceType: string[];
+  requiresAppointment: boolean;
+  depositAmount: string;
+  pricingModel: 'fixed' | 'deposit_then_final';
+  variants: VariantRow[];
+  optionGroups: OptionGroup[];
+}
+
+export interface ProductForm {
+  name: string;
+  description: string;
+  price: string;
+  category: string;
+  barcode: string;
+  images: string[];
+  deliveryOptions: string[];
+  stock: string;
+  isAvailable: boolean;
+  unitType: SalesUnit;
+  variants: VariantRow[];
+  optionGroups: OptionGroup[];
+}
+
+export function emptyServiceForm(requiresAppointment = false): ServiceForm {
+  return {
+    name: '', description: '', duration: '', price: '', category: '', serviceType: [], requiresAppointment,
+    depositAmount: '', pricingModel: 'fixed', variants: [], optionGroups: [],
+  };
+}
+
+export function emptyProductForm(): ProductForm {
+  return {
+    name: '', description: '', price: '', category: '', barcode: '', images: [], deliveryOptions: [], stock: '',
+    isAvailable: false, unitType: 'piece', variants: [], optionGroups: [],
+  };
+}
+
+const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+const strings = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
+
+function variantRows(v: unknown): VariantRow[] {
+  return (Array.isArray(v) ? v : []).filter(isObject).map((x) => ({ name: text(x.name), price: text(x.price) }));
+}
+
+export function optionGroupsOf(v: unknown): OptionGroup[] {
+  return (Array.isArray(v) ? v : []).filter(isObject).map((g) => ({
+    id: text(g.id),
+    name: text(g.name),
+    type: g.type === 'checkbox' ? 'checkbox' : 'radio',
+    required: g.required === true,
+    ...(g.type === 'checkbox' && typeof g.maxSelections === 'number' ? { maxSelections: g.maxSelections } : {}),
+    options: (Array.isArray(g.options) ? g.options : []).filter(isObject).map((o) => ({
+      id: text(o.id), name: text(o.name), priceAdd: num(o.priceAdd), isAvailable: o.isAvailable !== false,
+    })),
+    ...(typeof g.sourceItemName === 'string' ? { sourceItemName: g.sourceItemName } : {}),
+  }));
+}
+
+export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
+  return v === 'deposit_then_final' ? v : 'fixed';
+}
+
+export function serviceFormOf(item: Entry): ServiceForm {
+  return {
+    name: text(item.name), description: text(item.description), duration: text(item.duration), price: text(item.price),
+    category: text(item.category), serviceType: strings(item.serviceType), requiresAppointment: item.requiresAppointment === true,
+    depositAmount: text(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
+    optionGroups: optionGroupsOf(item.optionGroups),
+  };
+}
+
+export function productFormOf(item: Entry): ProductForm {
+  const stock = item.stock === null || item.stock === undefined || item.stock === '' ? '' : text(item.stock);
+  return {
+    name: text(item.name), description: text(item.description), price: text(item.price), category: text(item.category),
+    barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock,
+    isAvailable: productIsOn(item), unitType: normalizeUnit(item.unitType), variants: variantRows(item.variants),
+    optionGroups: optionGroupsOf(item.optionGroups),
+  };
+}
+
+function priceOf(text: string): number {
+  return num(text.replace(',', '.'));
+}
+
+export function serviceValid(f: ServiceForm): boolean {
+  if (f.name.trim() === '') return false;
+  return f.pricingModel === 'deposit_then_final' || priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
+}
+
+export function productValid(f: ProductForm): boolean {
+  if (f.name.trim() === '') return false;
+  return priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
+}
+
+/** The service fields every write sends (add, edit, the shared copy). */
+export function serviceFields(f: ServiceForm): Record<string, unknown> {
+  const variants = variantsToSend(f.variants);
+  const out: Record<string, unknown> = {
+    name: f.name.trim(),
+    description: f.description.trim(),
+    price: variants.length ? 0 : priceOf(f.price),
+    category: f.category.trim() || 'Diger',
+    serviceType: f.serviceType,
+    requiresAppointment: f.requiresAppointment,
+    pricingModel: f.pricingModel,
+    depositAmount: Math.max(0, priceOf(f.depositAmount)),
+    variants,
+  };
+  if (f.duration.trim() !== '') out.duration = num(f.duration);
+  return out;
+}
+
+export function serviceOverrides(f: ServiceForm): Record<string, unknown> {
+  const s = serviceFields(f);
+  return {
+    name: s.name, description: s.description, price: s.price, category: s.category, variants: s.variants,
+    duration: s.duration, requiresAppointment: s.requiresAppointment, depositAmount: s.depositAmount, pricingModel: s.pricingModel,
+  };
+}
+
+/** The product fields of the shared copy; add and edit send these plus option groups. */
+export function productFields(f: ProductForm): Record<string, unknown> {
+  const variants = variantsToSend(f.variants);
+  const unitType = normalizeUnit(f.unitType);
+  const out: Record<string, unknown> = {
+    name: f.name.trim(),
+    description: f.description.trim(),
+    price: variants.length ? 0 : priceOf(f.price),
+    category: f.category.trim() || 'Genel',
+    barcode: f.barcode.trim(),
+    images: f.images,
+    deliveryOptions: f.deliveryOptions,
+    isAvailable: f.isAvailable,
+    unitType,
+    variants,
+  };
+  const stock = readStock(f.stock, unitType);
+  if (stock !== null) out.stock = stock;
+  return out;
+}
+
+export function productOverrides(f: ProductForm): Record<string, unknown> {
+  const p = productFields(f);
+  return {
+    name: p.name, description: p.description, price: p.price, category: p.category, variants: p.variants,
+    isActive: f.isAvailable, barcode: p.barcode, stock: p.stock, unitType: p.unitType, deliveryOptions: p.deliveryOptions,
+  };
+}
+
+/** Typing a stock sets the availability: above 0 available, 0 not; an empty field changes nothing. */
+export function withStockText(f: ProductForm, stockText: string): ProductForm {
+  const stock = readStock(stockText, f.unitType);
+  return { ...f, stock: stockText, ...(stock === null ? {} : { isAvailable: stock > 0 }) };
+}
+
+// ---- shared-catalogue writes ---------------------------------------------------
+
+/**
+ * The fresh shared list with one entry changed: it keeps its id and every
+ * field the form does not carry. Null when the entry is gone meanwhile.
+ */
+export function replaceShared(fresh: Entry[], id: string, changes: Record<string, unknown>): Entry[] | null {
+  const at = fresh.findIndex((e) => e.id === id);
+  if (at < 0) return null;
+  const next = fresh.slice();
+  next[at] = { ...fresh[at], ...changes, id: fresh[at].id };
+  return next;
+}
+
+export function newSharedService(item: Entry, now: number): Entry {
+  return {
+    id: `ortak_svc_${now}`,
+    name: text(item.name),
+    description: text(item.description),
+    duration: item.duration,
+    price: item.price,
+    category: text(item.category) || 'Diger',
+    isActive: true,
+    requiresAppointment: item.requiresAppointment === true,
+    depositAmount: item.depositAmount,
+    pricingModel: pricingModelOf(item.pricingModel),
+    serviceType: strings(item.serviceType),
+    variants: Array.isArray(item.variants) ? item.variants : [],
+  };
+}
+
+export function newSharedProduct(item: Entry, now: number): Entry {
+  return {
+    id: `ortak_${now}`,
+    name: text(item.name),
+    description: text(item.description),
+    price: item.price,
+    category: text(item.category) || 'Genel',
+    isActive: true,
+    barcode: item.barcode,
+    images: strings(item.images),
+    stock: item.stock,
+    isAvailable: item.isAvailable,
+    deliveryOptions: strings(item.deliveryOptions),
+    unitType: normalizeUnit(item.unitType),
+    variants: Array.isArray(item.variants) ? item.variants : [],
+  };
+}
+
+/** A shared entry's fields as the take-from-shared request sends them. */
+export function takeFromSharedBody(kind: Kind, entry: Entry): Record<string, unknown> {
+  const { id, ...fields } = entry;
+  return kind === 'service' ? { ...fields, ortakServiceId: id } : { ...fields, ortakProductId: id };
+}
+
+// ---- option groups ------------------------------------------------------------
+
+export type GroupProblem =
+  | { kind: 'unnamedGroup' }
+  | { kind: 'noOptions'; group: string }
+  | { kind: 'unnamedOption'; group: string };
+
+/** The first problem of the groups, checked group by group in order. */
+export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
+  for (const g of groups) {
+    const name = g.name.trim();
+    if (!name) return { kind: 'unnamedGroup' };
+    if (g.options.length === 0) return { kind: 'noOptions', group: name };
+    if (g.options.some((o) => o.name.trim() === '')) return { kind: 'unnamedOption', group: name };
+  }
+  return null;
+}
+
+/** The first 12 characters of a random UUID. */
+export function newGroupId(): string {
+  return crypto.randomUUID().slice(0, 12);
+}
+
+export function newGroup(makeId: () => string = newGroupId): OptionGroup {
+  return { id: makeId(), name: '', type: 'radio', required: false, options: [newOption(makeId)] };
+}
+
+export function newOption(makeId: () => string = newGroupId): GroupOption {
+  return { id: makeId(), name: '', priceAdd: 0, isAvailable: true };
+}
+
+/** Copies with new ids for each group and option, without their source name. */
+export function copyGroups(groups: OptionGroup[], makeId: () => string = newGroupId): OptionGroup[] {
+  return groups.map(({ sourceItemName: _source, ...g }) => ({
+    ...g,
+    id: makeId(),
+    options: g.options.map((o) => ({ ...o, id: makeId() })),
+  }));
+}
+
+export function optionCount(groups: OptionGroup[]): number {
+  return groups.reduce((sum, g) => sum + g.options.length, 0);
+}
+
+// ---- categories --------------------------------------------------------------
+
+export const DEFAULT_CATEGORY_CHIPS = ['Sac', 'Sakal', 'Cilt Bakimi', 'Paketler', 'Sac Bakimi', 'Sakal Bakimi', 'Stil Urunleri', 'Aksesuarlar', 'genel', 'Diger'];
+
+/** The custom list with the name added, or null when it is blank, a default chip or already there. */
+export function addCategory(custom: string[], name: string): string[] | null {
+  const n = name.trim();
+  if (!n || DEFAULT_CATEGORY_CHIPS.includes(n) || custom.includes(n)) return null;
+  return [...custom, n];
+}
+
+/** The category an uncategorised shared entry is filed under, in the inline pool and in the dialog. */
+export const POOL_FALLBACK: Record<Kind, string> = { service: 'Saç', product: 'genel' };
+export const PICK_FALLBACK: Record<Kind, string> = { service: 'Diger', product: 'genel' };

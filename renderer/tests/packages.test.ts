@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import { bookingActions, checkPackage, emptyPackageForm, packageBody, packageFormOf, splitDeliveryLinks, type JobCategory } from '@/lib/packages';
+
+const categories: JobCategory[] = [
+  { id: 'logo', name: 'Logo tasarımı', group: 'remote', defaultFulfillmentMode: 'remote' },
+  { id: 'tamir', name: 'Tamir', group: 'onsite', defaultFulfillmentMode: 'onsite' },
+];
+
+describe('the package form', () => {
+  it('starts with the first job category and its mode, else "grafik" in remote mode', () => {
+    expect(emptyPackageForm(categories)).toMatchObject({ category: 'logo', fulfillmentMode: 'remote', isActive: true });
+    expect(emptyPackageForm([])).toMatchObject({ category: 'grafik', fulfillmentMode: 'remote' });
+  });
+
+  it.each([
+    ['', 'price'],
+    ['0.5', 'price'],
+    ['abc', 'price'],
+    ['1', null],
+  ])('price "%s" gives %s', (price, problem) => {
+    expect(checkPackage({ ...emptyPackageForm(categories), title: 'Logo', fixedPrice: price })).toBe(problem);
+  });
+
+  it('refuses a blank title first', () => {
+    expect(checkPackage({ ...emptyPackageForm(categories), title: ' ', fixedPrice: '' })).toBe('title');
+  });
+
+  const typed = {
+    ...emptyPackageForm(categories), title: ' Logo ', description: ' ', fixedPrice: '1500', deliveryDays: '3', revisionCount: '2',
+    briefPlaceholder: ' Markanızı anlatın ', referenceLabel: '', staffAssignable: false, assignedStaffIds: ['st1'],
+  };
+
+  it.each([
+    ['remote', { deliveryDays: 3, revisionCount: 2, remoteInputHints: { briefPlaceholder: 'Markanızı anlatın' } }],
+    ['hybrid', { deliveryDays: 3, revisionCount: 2, remoteInputHints: { briefPlaceholder: 'Markanızı anlatın' } }],
+    ['onsite', {}],
+  ] as const)('a %s package sends the remote fields only when remote-like', (mode, remote) => {
+    const body = packageBody({ ...typed, fulfillmentMode: mode }, 'b1', categories);
+    expect(body).toEqual({
+      businessId: 'b1', category: 'logo', categoryName: 'Logo tasarımı', title: 'Logo', fixedPrice: 1500, isActive: true,
+      fulfillmentMode: mode, staffAssignable: false, assignedStaffIds: [], ...remote,
+    });
+  });
+
+  it('reads a package back: an unknown mode is on-site, a placeholder image is dropped', () => {
+    const f = packageFormOf({ id: 'k1', fulfillmentMode: 'drone', image: '/placeholder-package.svg', remoteInputHints: { referenceLabel: 'Örnek' } });
+    expect(f).toMatchObject({ fulfillmentMode: 'onsite', image: '', referenceLabel: 'Örnek' });
+  });
+});
+
+describe('package requests', () => {
+  it('splits delivery links at line breaks and commas, refusing what is not a web address', () => {
+    expect(splitDeliveryLinks('https://a.example/x, https://b.example\n\nhttp://c.example ,')).toEqual({
+      links: ['https://a.example/x', 'https://b.example', 'http://c.example'],
+      refused: [],
+    });
+    expect(splitDeliveryLinks('javascript:alert(1)\nhttps://ok.example\nftp://x.example\ndosya.pdf').refused)
+      .toEqual(['javascript:alert(1)', 'ftp://x.example', 'dosya.pdf']);
+  });
+
+  it.each([
+    [{ status: 'pending', fulfillmentMode: 'remote' }, { pending: true, deliver: false, complete: false }],
+    [{ status: 'confirmed', fulfillmentMode: 'hybrid', deliveryStatus: 'revision_requested' }, { pending: false, deliver: true, complete: false }],
+    [{ status: 'confirmed', fulfillmentMode: 'remote', deliveryStatus: 'awaiting_payment' }, { pending: false, deliver: false, complete: false }],
+    [{ status: 'confirmed', fulfillmentMode: 'onsite' }, { pending: false, deliver: false, complete: true }],
+  ])('offers the actions of %o', (b, actions) => {
+    expect(bookingActions({ id: 'x', ...b })).toEqual(actions);
+  });
+});
