@@ -1,6 +1,7 @@
 // The business owner's businesses and their summary.
 import { widgetSummary } from '../model.mjs';
 import { needUser } from '../router.mjs';
+import { injectedFailure } from './failures.mjs';
 
 function withCatalogue(state, business) {
   const own = (list) => list.filter((e) => e.businessId === business.id && !e.branchId);
@@ -26,6 +27,8 @@ export default [
       const id = ctx.query.get('businessId');
       if (id === null) return [200, { businesses: ctx.state.businesses }];
       // One business with its catalogue, its branches' own entries included.
+      const failed = injectedFailure(ctx, 'GET /api/vendor/businesses?businessId');
+      if (failed) return failed;
       const business = ctx.state.businesses.find((b) => b.id === id);
       return [200, { businesses: business ? [withCatalogue(ctx.state, business)] : [] }];
     },
