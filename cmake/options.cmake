@@ -12,6 +12,9 @@ set(MOVARK_AVATAR_HOST "ui-avatars.com" CACHE STRING "Avatar service host")
 set(MOVARK_USER_CONTENT_HOST "googleusercontent.com" CACHE STRING "Host whose sub-domains serve user images")
 set(MOVARK_STOCK_IMAGE_HOST "images.unsplash.com" CACHE STRING "Stock image host")
 set(MOVARK_CHAT_HOST "wa.me" CACHE STRING "Click-to-chat host")
+# Read by the page when the service's own barcode lookup finds nothing. The
+# production page policy lists no source for it, so there the read is refused.
+set(MOVARK_PRODUCT_LOOKUP_HOST "world.openfoodfacts.org" CACHE STRING "Public product database host (barcode lookup)")
 # The realtime server the page connects to; empty: the API host over wss,
 # "none": the page makes no realtime connection.
 set(MOVARK_SOCKET_URL "" CACHE STRING "Realtime (socket.io) server address of the page")
@@ -22,7 +25,7 @@ set(MOVARK_SERVICE_PORT "" CACHE STRING "Port of the service's site and API orig
 
 if(MOVARK_TEST_BUILD)
   foreach(host_var MOVARK_SITE_HOST MOVARK_MAP_TILE_HOST MOVARK_AVATAR_HOST
-          MOVARK_USER_CONTENT_HOST MOVARK_STOCK_IMAGE_HOST MOVARK_CHAT_HOST)
+          MOVARK_USER_CONTENT_HOST MOVARK_STOCK_IMAGE_HOST MOVARK_CHAT_HOST MOVARK_PRODUCT_LOOKUP_HOST)
     set(${host_var} "localhost")
   endforeach()
   set(MOVARK_API_HOST "localhost")
@@ -40,6 +43,13 @@ elseif(MOVARK_SERVICE_PORT MATCHES "^[1-9][0-9]*$" AND MOVARK_SERVICE_PORT LESS_
   set(MOVARK_SERVICE_PORT_SUFFIX ":${MOVARK_SERVICE_PORT}")
 else()
   message(FATAL_ERROR "MOVARK_SERVICE_PORT must be empty or a port number: ${MOVARK_SERVICE_PORT}")
+endif()
+
+# A test build's stand-in for the product database is the fake service, on its port.
+if(MOVARK_TEST_BUILD)
+  set(MOVARK_PRODUCT_LOOKUP_ORIGIN "https://${MOVARK_PRODUCT_LOOKUP_HOST}${MOVARK_SERVICE_PORT_SUFFIX}")
+else()
+  set(MOVARK_PRODUCT_LOOKUP_ORIGIN "https://${MOVARK_PRODUCT_LOOKUP_HOST}")
 endif()
 
 if(MOVARK_TEST_BUILD OR MOVARK_SOCKET_URL STREQUAL "")

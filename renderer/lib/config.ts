@@ -21,3 +21,9 @@ export const SOCKET_URL: string = (process.env.NEXT_PUBLIC_SOCKET_URL ?? '').tri
 
 // The avatar service: its pictures are replaced by the API's own avatar address.
 export const AVATAR_HOST: string = (process.env.NEXT_PUBLIC_AVATAR_HOST ?? '').trim() || 'ui-avatars.com';
+
+// The public product database read by barcode when the service's own lookup
+// finds nothing. Its requests carry no session and no client header.
+export const PRODUCT_LOOKUP_ORIGIN: string = trimSlash(
+  (process.env.NEXT_PUBLIC_PRODUCT_LOOKUP_ORIGIN ?? '').trim() || 'https://world.openfoodfacts.org',
+);
