@@ -31,6 +31,34 @@ async function scan(page, code) {
   await h.until(async () => (await field.inputValue()) === '', 'the barcode field emptied');
 }
 
+
+/** A PNG of the EAN-13 code, drawn by the page's canvas: 3 px a module, quiet zones. */
+function ean13Png(page, code) {
+  return page.evaluate((digits) => {
+    const L = ['0001101', '0011001', '0010011', '0111101', '0100011', '0110001', '0101111', '0111011', '0110111', '0001011'];
+    const G = L.map((l) => [...l].map((b) => (b === '1' ? '0' : '1')).reverse().join(''));
+    const R = L.map((l) => [...l].map((b) => (b === '1' ? '0' : '1')).join(''));
+    const PARITY = ['LLLLLL', 'LLGLGG', 'LLGGLG', 'LLGGGL', 'LGLLGG', 'LGGLLG', 'LGGGLL', 'LGLGLG', 'LGLGGL', 'LGGLGL'];
+    const d = [...digits].map(Number);
+    let bits = '101';
+    for (let i = 1; i <= 6; i++) bits += (PARITY[d[0]][i - 1] === 'L' ? L : G)[d[i]];
+    bits += '01010';
+    for (let i = 7; i <= 12; i++) bits += R[d[i]];
+    bits += '101';
+    const scale = 3;
+    const quiet = 12 * scale;
+    const canvas = document.createElement('canvas');
+    canvas.width = bits.length * scale + 2 * quiet;
+    canvas.height = 120;
+    const g = canvas.getContext('2d');
+    g.fillStyle = '#fff';
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.fillStyle = '#000';
+    [...bits].forEach((b, i) => b === '1' && g.fillRect(quiet + i * scale, 10, scale, 100));
+    return canvas.toDataURL('image/png').split(',')[1];
+  }, code).then((b64) => Buffer.from(b64, 'base64'));
+}
+
 describe('quick sale page', () => {
   it('fills the cart by click, variant and barcode, and shows each branch its own catalogue', async () => {
     const { page, problems } = await openPos();
@@ -57,7 +85,7 @@ describe('quick sale page', () => {
     await page.getByTestId('pos-page').locator('h1').click();
     await page.keyboard.press('F2');
     await h.until(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid') === 'barcode'), 'the barcode field focused');
-    await scan(page, ' 8690000000103 ');
+    await scan(page, ' 8690000000104 ');
     await scan(page, '0000');
     await untilLines(page, ['ortak_1|=2', 'ortak_2|ortak_2-l=1', 'ortak_2|ortak_2-s=1', 'ortak_4|=1', 'p-br1-1|=1']);
     assert.equal(await page.getByTestId('cart-count').textContent(), '6');
@@ -201,6 +229,17 @@ describe('quick sale page', () => {
     assert.notEqual(later[2], keys[0], 'a new sale after a successful one');
     assert.notEqual(later[3], later[2], 'a changed cart');
     assert.equal(posOrders().length, 2);
+  });
+
+  it('opens the scanner with F4 and adds the item whose barcode a picture shows', async () => {
+    const { page } = await openPos();
+    await page.keyboard.press('F4');
+    const scanner = page.getByTestId('scanner-dialog');
+    await scanner.waitFor();
+    await scanner.getByRole('tab', { name: 'Resimden Oku' }).click();
+    await scanner.getByTestId('scanner-file').setInputFiles({ name: 'barkod.png', mimeType: 'image/png', buffer: await ean13Png(page, '8690000000104') });
+    await scanner.waitFor({ state: 'detached' });
+    await untilLines(page, ['p-br1-1|=1']);
   });
 
   it('offers a reload when the first load fails', async () => {

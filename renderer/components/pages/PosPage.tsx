@@ -1,9 +1,10 @@
 // The quick sale page: the counter till. Items of one branch's catalogue go
 // into a cart by click or barcode, a coupon may come off, and the sale is
 // recorded as one paid order, retried with the same key after a failure.
-import { ScanBarcode } from 'lucide-react';
+import { Camera, ScanBarcode } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
+import ScannerDialog from '@/components/kit/ScannerDialog';
 import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { apiClient, apiErrorMessage, toastApiError, useApi } from '@/lib/api';
 import { IdempotencyKeys } from '@/lib/idempotency';
@@ -65,6 +66,7 @@ export default function PosPage() {
   const [checking, setChecking] = useState(false);
   const [selling, setSelling] = useState(false);
   const [receipt, setReceipt] = useState<Receipt | null>(null);
+  const [scanning, setScanning] = useState(false);
   const barcodeInput = useRef<HTMLInputElement>(null);
   const saleKeys = useRef(new IdempotencyKeys());
 
@@ -99,13 +101,16 @@ export default function PosPage() {
     if (found) pick(found);
   };
 
-  const latest = useRef({ focusBarcode: () => barcodeInput.current?.focus() });
+  // F2 and F4 belong to this page; a shown dialog keeps its keys.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.isComposing || dialogOpen()) return;
       if (e.key === 'F2') {
         e.preventDefault();
-        latest.current.focusBarcode();
+        barcodeInput.current?.focus();
+      } else if (e.key === 'F4') {
+        e.preventDefault();
+        setScanning(true);
       }
     };
     window.addEventListener('keydown', onKey);
@@ -183,6 +188,10 @@ export default function PosPage() {
                   onChange={(e) => setBarcode(e.target.value)}
                 />
               </form>
+              <button type="button" className="btn-secondary" onClick={() => setScanning(true)} data-testid="pos-camera">
+                <Camera className="h-4 w-4" aria-hidden />
+                {p.camera}
+              </button>
               <SearchBox className="min-w-48 flex-1" value={search} onChange={setSearch} placeholder={p.search} testId="pos-search" />
               {branches.length > 1 && (
                 <select className="input !w-auto" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setBranchChoice(e.target.value)} data-testid="pos-branch">
@@ -261,6 +270,7 @@ export default function PosPage() {
           pick(item, v);
         }}
       />
+      <ScannerDialog open={scanning} onClose={() => setScanning(false)} onCode={scan} />
       <ReceiptDialog receipt={receipt} onClose={() => setReceipt(null)} />
     </PageBody>
   );
