@@ -1,5 +1,6 @@
 // The quick sale page's rules: the catalogue of a branch, filters, the cart,
 // coupon discounts, the sale's signature and body, and the receipt lines.
+import { NUMBER_LOCALES } from './dates';
 import { foldedContains } from './text-fold';
 
 export type ItemType = 'product' | 'service';
@@ -279,11 +280,13 @@ const UNIT_SHORT: Record<string, { tr: string; en: string; az: string }> = {
 };
 const WHOLE_UNITS = new Set(['piece', 'box', 'portion']);
 
-/** Stock as "12 adet" or "2.5 kg": whole units whole, the others with up to three decimals. */
+/** Stock as "12 adet" or "2,5 kg": whole units whole, the others with up to three decimals. */
 export function formatStock(stock: number, unitType: string, language: string): string {
   const unit = UNIT_SHORT[unitType] ? unitType : 'piece';
   const lang = language === 'en' || language === 'az' ? language : 'tr';
-  const amount = WHOLE_UNITS.has(unit) ? String(Math.trunc(stock)) : String(Number(stock.toFixed(3)));
+  const amount = WHOLE_UNITS.has(unit)
+    ? String(Math.trunc(stock))
+    : stock.toLocaleString(NUMBER_LOCALES[lang], { maximumFractionDigits: 3, useGrouping: false });
   return `${amount}\u00a0${UNIT_SHORT[unit][lang]}`;
 }
 

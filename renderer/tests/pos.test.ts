@@ -154,8 +154,10 @@ describe('stock in its unit', () => {
   it.each<[number, string, string, string]>([
     [12, 'piece', 'tr', '12\u00a0adet'],
     [12.7, 'box', 'en', '12\u00a0box'],
-    [2.5, 'kg', 'tr', '2.5\u00a0kg'],
-    [1.23456, 'L', 'az', '1.235\u00a0L'],
+    [2.5, 'kg', 'tr', '2,5\u00a0kg'],
+    [2.5, 'kg', 'en', '2.5\u00a0kg'],
+    [1234.5, 'g', 'tr', '1234,5\u00a0g'],
+    [1.23456, 'L', 'az', '1,235\u00a0L'],
     [3, 'mystery', 'az', '3\u00a0ədəd'],
   ])('%s %s (%s) is %j', (stock, unit, lang, expected) => {
     expect(formatStock(stock, unit, lang)).toBe(expected);

@@ -67,7 +67,7 @@ describe('quick sale page', () => {
     assert.deepEqual(await ids(), ['ortak_1', 'ortak_2', 'ortak_3', 'ortak_4', 'p-br1-1', 'ortak_svc_1']);
     assert.equal(await card(page, 'ortak_4').locator('[data-mark="sold-out"]').textContent(), 'Tükendi');
     assert.equal(await card(page, 'ortak_2').getByTestId('item-price').textContent(), '110,00 ₺ ve üzeri');
-    assert.match(await card(page, 'ortak_3').innerText(), /2\.5\u00a0kg/);
+    assert.match(await card(page, 'ortak_3').innerText(), /2,5\u00a0kg/);
 
     await card(page, 'ortak_1').click();
     await card(page, 'ortak_1').click();
