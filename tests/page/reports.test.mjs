@@ -34,11 +34,13 @@ describe('reports page', () => {
     assert.equal(await tileText(page, 'tile-orders'), 'Sipariş\n750\n540 Siparişler + 150 Randevular');
     assert.equal(await tileText(page, 'tile-customers'), 'Yeni Müşteri\n90\nMüşteriler: 330');
 
-    h.state.analyticsDelayMs = { yearly: 1_500 };
+    h.state.analyticsDelayMs = { yearly: 3_000 };
     await page.getByTestId('periods').getByRole('button', { name: 'Bu Yıl' }).click();
     await h.until(() => reads().some((q) => q.period === 'yearly'), 'the yearly read');
     assert.match(await tileText(page, 'tile-revenue'), /199\.500,00 ₺/, 'the monthly numbers stay while the year loads');
+    assert.equal(await page.getByRole('button', { name: 'CSV İndir' }).isDisabled(), true, 'no yearly file of the monthly numbers');
     await untilTile(page, 'tile-revenue', '2.427.250,00 ₺');
+    await h.until(() => page.getByRole('button', { name: 'CSV İndir' }).isEnabled(), 'the download offered again');
     assert.match(await tileText(page, 'tile-orders'), /\n9\.1K\n/);
     assert.deepEqual(reads().map((q) => `${q.businessId}:${q.period}`), ['b1:monthly', 'b1:yearly']);
     assert.deepEqual(problems, []);

@@ -29,8 +29,10 @@ export default function ReportsPage() {
   const figure = (value: () => string) => (report ? value() : read.isLoading ? '...' : '--');
   const s = report?.summary;
 
+  // While a new period loads the old numbers stay on screen, but they are no file of the new period.
+  const current = report !== null && !read.isLoading;
   const download = () => {
-    if (!report) return;
+    if (!report || !current) return;
     saveTextFile(csvFileName('raporlar', period, istanbulTodayKey()), reportsCsv(period, report), 'text/csv;charset=utf-8;');
   };
 
@@ -46,7 +48,7 @@ export default function ReportsPage() {
         <h1 className="text-xl font-semibold">{t.nav.raporlar}</h1>
         <div className="flex flex-wrap items-center gap-2">
           <PeriodButtons value={period} onChange={setPeriod} />
-          <button type="button" className="btn-secondary" disabled={!report} onClick={download}>
+          <button type="button" className="btn-secondary" disabled={!current} onClick={download}>
             <Download className="h-4 w-4" aria-hidden />
             {p.csv}
           </button>
