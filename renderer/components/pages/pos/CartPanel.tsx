@@ -147,31 +147,33 @@ export default function CartPanel(props: CartPanelProps) {
               {coupons.error}
             </p>
           )}
-          <div className="flex flex-col gap-1">
-            <span className="text-xs font-medium text-muted-foreground">{p.availableCoupons}</span>
-            {coupons.offeredFailed ? (
-              <span className="text-xs text-destructive">{p.couponsFailed}</span>
-            ) : (
-              <div className="flex flex-wrap gap-1.5">
-                {coupons.offered.map((c) => {
-                  const on = coupons.applied?.campaignId === c.campaignId;
-                  return (
-                    <button
-                      key={c.campaignId}
-                      type="button"
-                      aria-pressed={on}
-                      data-coupon={c.campaignId}
-                      className={`inline-flex items-center gap-1 rounded-full border px-2.5 py-0.5 text-xs ${on ? 'border-green-600 bg-green-600 text-white' : 'border-border hover:bg-muted'}`}
-                      onClick={() => props.onToggleCoupon(c)}
-                    >
-                      {c.name}
-                      <span className="opacity-80">{couponValue(c, language)}</span>
-                    </button>
-                  );
-                })}
-              </div>
-            )}
-          </div>
+          {(coupons.offeredFailed || coupons.offered.length > 0) && (
+            <div className="flex flex-col gap-1">
+              <span className="text-xs font-medium text-muted-foreground">{p.availableCoupons}</span>
+              {coupons.offeredFailed ? (
+                <span className="text-xs text-destructive">{p.couponsFailed}</span>
+              ) : (
+                <div className="flex flex-wrap gap-1.5">
+                  {coupons.offered.map((c) => {
+                    const on = coupons.applied?.campaignId === c.campaignId;
+                    return (
+                      <button
+                        key={c.campaignId}
+                        type="button"
+                        aria-pressed={on}
+                        data-coupon={c.campaignId}
+                        className={`inline-flex items-center gap-1 rounded-full border px-2.5 py-0.5 text-xs ${on ? 'border-green-600 bg-green-600 text-white' : 'border-border hover:bg-muted'}`}
+                        onClick={() => props.onToggleCoupon(c)}
+                      >
+                        {c.name}
+                        <span className="opacity-80">{couponValue(c, language)}</span>
+                      </button>
+                    );
+                  })}
+                </div>
+              )}
+            </div>
+          )}
         </div>
       )}
 
