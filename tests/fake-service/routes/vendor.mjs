@@ -26,9 +26,9 @@ export default [
       if (denied) return denied;
       const id = ctx.query.get('businessId');
       if (id === null) return [200, { businesses: ctx.state.businesses }];
-      // One business with its catalogue, its branches' own entries included.
       const failed = injectedFailure(ctx, 'GET /api/vendor/businesses?businessId');
       if (failed) return failed;
+      // One business with its catalogue, its branches' own entries included.
       const business = ctx.state.businesses.find((b) => b.id === id);
       return [200, { businesses: business ? [withCatalogue(ctx.state, business)] : [] }];
     },
