@@ -45,6 +45,9 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
   urunler: () => import('@/components/pages/ProductsPage'),
+  pos: () => import('@/components/pages/PosPage'),
+  raporlar: () => import('@/components/pages/ReportsPage'),
+  'hesap-analitik': () => import('@/components/pages/AccountAnalyticsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

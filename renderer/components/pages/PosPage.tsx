@@ -1,0 +1,277 @@
+// The quick sale page: the counter till. Items of one branch's catalogue go
+// into a cart by click or barcode, a coupon may come off, and the sale is
+// recorded as one paid order, retried with the same key after a failure.
+import { Camera, ScanBarcode } from 'lucide-react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { FilterChips, SearchBox } from '@/components/kit/Filters';
+import ScannerDialog from '@/components/kit/ScannerDialog';
+import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { apiClient, apiErrorMessage, toastApiError, useApi } from '@/lib/api';
+import { IdempotencyKeys } from '@/lib/idempotency';
+import { usePageTexts } from '@/lib/pageTexts';
+import {
+  addToCart,
+  branchCatalogue,
+  branchesOf,
+  businessOf,
+  categoriesOf,
+  chosenBranch,
+  couponDiscount,
+  couponsOf,
+  filterItems,
+  findByBarcode,
+  receiptOf,
+  removeLine,
+  saleBody,
+  saleSignature,
+  stepQuantity,
+  subtotalOf,
+  toCoupon,
+  type CartLine,
+  type CatalogItem,
+  type Coupon,
+  type PaymentMethod,
+  type Receipt,
+  type TypeFilter,
+  type Variant,
+} from '@/lib/pos';
+import { useStore } from '@/lib/store';
+import CartPanel from './pos/CartPanel';
+import ItemCard from './pos/ItemCard';
+import { ReceiptDialog, VariantDialog } from './pos/PosDialogs';
+import { posTexts } from './pos/texts';
+
+function dialogOpen(): boolean {
+  return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
+}
+
+export default function PosPage() {
+  const { p, t } = usePageTexts(posTexts);
+  const businessId = useStore((s) => s.businessId);
+  const q = businessId ? encodeURIComponent(businessId) : '';
+  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const couponsRead = useApi<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
+
+  const [branchChoice, setBranchChoice] = useState<string | null>(null);
+  const [type, setType] = useState<TypeFilter>('all');
+  const [category, setCategory] = useState<string | null>(null);
+  const [search, setSearch] = useState('');
+  const [barcode, setBarcode] = useState('');
+  const [cart, setCart] = useState<CartLine[]>([]);
+  const [variantFor, setVariantFor] = useState<CatalogItem | null>(null);
+  const [paymentMethod, setPaymentMethod] = useState<PaymentMethod>('cash');
+  const [coupon, setCoupon] = useState<Coupon | null>(null);
+  const [code, setCode] = useState('');
+  const [couponError, setCouponError] = useState<string | null>(null);
+  const [checking, setChecking] = useState(false);
+  const [selling, setSelling] = useState(false);
+  const [receipt, setReceipt] = useState<Receipt | null>(null);
+  const [scanning, setScanning] = useState(false);
+  const barcodeInput = useRef<HTMLInputElement>(null);
+  const saleKeys = useRef(new IdempotencyKeys());
+
+  const business = businessOf(businessRead.data, businessId);
+  const branches = branchesOf(business);
+  const branchId = chosenBranch(branches, branchChoice);
+  const items = useMemo(() => branchCatalogue(business, branchId), [business, branchId]);
+  const categories = categoriesOf(items);
+  const shown = filterItems(items, type, category, search);
+  const subtotal = subtotalOf(cart);
+  const discount = couponDiscount(coupon, subtotal);
+
+  // Every way of emptying the cart also drops the coupon.
+  const cartEmpty = cart.length === 0;
+  useEffect(() => {
+    if (!cartEmpty) return;
+    setCoupon(null);
+    setCode('');
+    setCouponError(null);
+  }, [cartEmpty]);
+
+  const pick = (item: CatalogItem, variant: Variant | null = null) => {
+    if (item.variants.length > 0 && !variant) {
+      setVariantFor(item);
+      return;
+    }
+    setCart((c) => addToCart(c, item, variant));
+  };
+
+  const scan = (text: string) => {
+    const found = findByBarcode(items, text);
+    if (found) pick(found);
+  };
+
+  // F2 and F4 belong to this page; a shown dialog keeps its keys.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.isComposing || dialogOpen()) return;
+      if (e.key === 'F2') {
+        e.preventDefault();
+        barcodeInput.current?.focus();
+      } else if (e.key === 'F4') {
+        e.preventDefault();
+        setScanning(true);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  const checkCode = async () => {
+    if (!businessId) return;
+    setChecking(true);
+    setCouponError(null);
+    try {
+      const res = await apiClient.post<{ coupon?: unknown }>('/api/coupons', { businessId, code: code.trim() });
+      const found = toCoupon(res.data?.coupon);
+      if (!found) throw new Error('no coupon');
+      setCoupon(found);
+      setCode('');
+    } catch (error) {
+      setCouponError(apiErrorMessage(error, p.invalidCoupon));
+    } finally {
+      setChecking(false);
+    }
+  };
+
+  const toggleCoupon = (c: Coupon) => {
+    setCouponError(null);
+    setCoupon((now) => (now?.campaignId === c.campaignId ? null : c));
+  };
+
+  const complete = async () => {
+    if (!businessId || cart.length === 0 || selling) return;
+    const input = { businessId, branchId, paymentMethod, coupon, cart };
+    const key = saleKeys.current.keyFor(saleSignature(input));
+    setSelling(true);
+    try {
+      const res = await apiClient.post<{ order?: unknown }>('/api/vendor/pos', saleBody(input, key));
+      saleKeys.current.forget();
+      setReceipt(receiptOf(res.data?.order));
+      setCart(() => []);
+      void businessRead.mutate();
+    } catch (error) {
+      toastApiError(error, t.common.actionFailed);
+    } finally {
+      setSelling(false);
+    }
+  };
+
+  const loading = businessRead.data === undefined && !businessRead.error;
+  const failed = businessRead.error !== undefined && items.length === 0;
+
+  return (
+    <PageBody testId="pos-page">
+      <h1 className="text-xl font-semibold">{t.nav.pos}</h1>
+      {loading ? (
+        <LoadingPlaceholder text={p.loading} />
+      ) : (
+        <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
+          <section className="flex min-w-0 flex-1 flex-col gap-3">
+            <div className="flex flex-wrap items-center gap-2">
+              <form
+                className="relative min-w-56 flex-1"
+                onSubmit={(e) => {
+                  e.preventDefault();
+                  if (barcode.trim() !== '') scan(barcode);
+                  setBarcode('');
+                }}
+              >
+                <ScanBarcode className="pointer-events-none absolute left-2.5 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" aria-hidden />
+                <input
+                  ref={barcodeInput}
+                  className="input !pl-8"
+                  value={barcode}
+                  placeholder={p.barcode}
+                  aria-label={p.barcode}
+                  data-testid="barcode"
+                  onChange={(e) => setBarcode(e.target.value)}
+                />
+              </form>
+              <button type="button" className="btn-secondary" onClick={() => setScanning(true)} data-testid="pos-camera">
+                <Camera className="h-4 w-4" aria-hidden />
+                {p.camera}
+              </button>
+              <SearchBox className="min-w-48 flex-1" value={search} onChange={setSearch} placeholder={p.search} testId="pos-search" />
+              {branches.length > 1 && (
+                <select className="input !w-auto" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setBranchChoice(e.target.value)} data-testid="pos-branch">
+                  {branches.map((b) => (
+                    <option key={b.id} value={b.id}>
+                      {b.name}
+                    </option>
+                  ))}
+                </select>
+              )}
+            </div>
+            <FilterChips
+              value={type}
+              onChange={(v) => {
+                setType(v as TypeFilter);
+                setCategory(null);
+              }}
+              items={[
+                { value: 'all', label: p.typeAll },
+                { value: 'product', label: p.typeProducts },
+                { value: 'service', label: p.typeServices },
+              ]}
+            />
+            {categories.length > 0 && (
+              <div role="group" aria-label={p.categories} className="flex flex-wrap gap-1.5" data-testid="pos-categories">
+                {categories.map((c) => (
+                  <button
+                    key={c}
+                    type="button"
+                    aria-pressed={category === c}
+                    className={`rounded-md border px-2.5 py-1 text-xs ${category === c ? 'border-primary bg-primary/10 text-primary' : 'border-border hover:bg-muted'}`}
+                    onClick={() => setCategory((now) => (now === c ? null : c))}
+                  >
+                    {c}
+                  </button>
+                ))}
+              </div>
+            )}
+            {failed ? (
+              <LoadError text={p.loadFailed} onRetry={() => void businessRead.mutate()} retryLabel={p.reload} />
+            ) : shown.length === 0 ? (
+              <EmptyState text={search.trim() !== '' ? p.noResults : p.noItems} />
+            ) : (
+              <div className="grid grid-cols-3 gap-3 xl:grid-cols-4 2xl:grid-cols-5" data-testid="pos-items">
+                {shown.map((i) => (
+                  <ItemCard key={`${i._type}:${i.id}`} item={i} onPick={(it) => pick(it)} />
+                ))}
+              </div>
+            )}
+          </section>
+          <div className="w-full lg:w-96 lg:shrink-0">
+            <CartPanel
+              cart={cart}
+              onStep={(l, step) => setCart((c) => stepQuantity(c, l.productId, l.variantId, step))}
+              onRemove={(l) => setCart((c) => removeLine(c, l.productId, l.variantId))}
+              onClear={() => setCart(() => [])}
+              paymentMethod={paymentMethod}
+              onPaymentMethod={setPaymentMethod}
+              coupons={{ offered: couponsOf(couponsRead.data), offeredFailed: couponsRead.error !== undefined, applied: coupon, code, error: couponError, checking }}
+              onCode={setCode}
+              onCheckCode={() => void checkCode()}
+              onToggleCoupon={toggleCoupon}
+              subtotal={subtotal}
+              discount={discount}
+              selling={selling}
+              onComplete={() => void complete()}
+            />
+          </div>
+        </div>
+      )}
+      <VariantDialog
+        item={variantFor}
+        onClose={() => setVariantFor(null)}
+        onPick={(item, v) => {
+          setVariantFor(null);
+          pick(item, v);
+        }}
+      />
+      <ScannerDialog open={scanning} onClose={() => setScanning(false)} onCode={scan} />
+      <ReceiptDialog receipt={receipt} onClose={() => setReceipt(null)} />
+    </PageBody>
+  );
+}

@@ -1,0 +1,198 @@
+// The reports and account analytics pages' rules: reading the analytics
+// answer, chart scaling, compact numbers, colours and the CSV files.
+
+export type Period = 'daily' | 'weekly' | 'monthly' | 'yearly' | 'custom';
+export const PERIODS: Exclude<Period, 'custom'>[] = ['daily', 'weekly', 'monthly', 'yearly'];
+
+export const chartColors = ['#007d00', '#e65f2a', '#2784d5', '#ce9200', '#922ba8'] as const;
+const RANK_EXTRA = ['#14b8a6', '#f97316', '#8b5cf6', '#06b6d4', '#84cc16'] as const;
+const RANK_COLORS = [...chartColors, ...RANK_EXTRA];
+
+/** The colour of the n-th ranked entry (0-based); the ten repeat in order. */
+export function rankColor(index: number): string {
+  return RANK_COLORS[((index % RANK_COLORS.length) + RANK_COLORS.length) % RANK_COLORS.length];
+}
+
+/** 1,250,000 → "1.3M", 1,000 → "1.0K", 999 → "999". */
+export function compactNumber(value: number): string {
+  if (value >= 1_000_000) return `${(value / 1_000_000).toFixed(1)}M`;
+  if (value >= 1_000) return `${(value / 1_000).toFixed(1)}K`;
+  return String(Math.round(value));
+}
+
+export interface Bar {
+  /** Height as a percentage of the chart (bar chart) or in pixels (spark chart). */
+  size: number;
+  opacity: number;
+}
+
+/** Bars share the height of the largest value (at least 1); a bar is at least 2 % high, faint at 0. */
+export function barScale(values: number[]): Bar[] {
+  const max = Math.max(1, ...values);
+  return values.map((v) => ({ size: Math.max(2, (v / max) * 100), opacity: v === 0 ? 0.2 : 0.9 }));
+}
+
+/** The spark chart's bars in pixels of its fixed height: at least 2 px. */
+export function sparkScale(values: number[], height: number): Bar[] {
+  const max = Math.max(1, ...values);
+  return values.map((v) => ({ size: Math.max(2, (v / max) * height), opacity: v === 0 ? 0.2 : 0.85 }));
+}
+
+/** The index of the largest value; the first wins ties; -1 when empty. */
+export function peakIndex(values: number[]): number {
+  let best = -1;
+  values.forEach((v, i) => {
+    if (best < 0 || v > values[best]) best = i;
+  });
+  return best;
+}
+
+// ---- the answer ----------------------------------------------------------------
+
+type Raw = Record<string, unknown>;
+const isRecord = (v: unknown): v is Raw => typeof v === 'object' && v !== null && !Array.isArray(v);
+const list = (v: unknown): Raw[] => (Array.isArray(v) ? v.filter(isRecord) : []);
+const num = (v: unknown): number => {
+  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : Number.NaN;
+  return Number.isFinite(n) ? n : 0;
+};
+const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+
+export interface Summary {
+  totalRevenue: number;
+  netAfterCommission: number;
+  commissionAmount: number;
+  commissionRate: number;
+  avgOrderValue: number;
+  totalOrders: number;
+  totalAppointments: number;
+  totalServiceOrders: number;
+  appointmentRevenue: number;
+  serviceRevenue: number;
+  cancelledCount: number;
+  cancelledRevenueLost: number;
+}
+
+const SUMMARY_KEYS: (keyof Summary)[] = [
+  'totalRevenue', 'netAfterCommission', 'commissionAmount', 'commissionRate', 'avgOrderValue', 'totalOrders',
+  'totalAppointments', 'totalServiceOrders', 'appointmentRevenue', 'serviceRevenue', 'cancelledCount', 'cancelledRevenueLost',
+];
+
+export interface ProductRow { productId: string; name: string; sold: number; revenue: number }
+
+export interface AnalyticsReport {
+  summary: Summary;
+  revenueTimeSeries: { date: string; total: number; orders: number; appointments: number }[];
+  hourlyDistribution: { hour: number; count: number }[];
+  weekdayDistribution: { dayName: string; count: number }[];
+  topProducts: ProductRow[];
+  slowProducts: ProductRow[];
+  customerStats: { newThisPeriod: number; totalInPeriod: number; returning: number };
+  topCustomers: { userId: string; name: string; orderCount: number; totalSpent: number }[];
+  revenueSources: { orders: number; appointments: number; serviceOrders: number };
+  paymentMethods: { method: string; count: number; amount: number }[];
+  topModifiers: { optionId: string; optionName: string; groupName: string; selectCount: number; totalPriceAdd: number }[];
+  modifierRevenueTotal: number;
+  staffPerformance: { staffId: string; displayName: string; appointmentCount: number; revenue: number; completionRate: number }[];
+  payouts: { periodStart: string; periodEnd: string; totalAmount: number; commissionAmount: number; netAmount: number; status: string }[];
+}
+
+const productRows = (v: unknown): ProductRow[] =>
+  list(v).map((p) => ({ productId: text(p.productId), name: text(p.name), sold: num(p.sold), revenue: num(p.revenue) }));
+
+/** The answer with every field the pages use, missing ones as zero or empty. */
+export function readReport(answer: unknown): AnalyticsReport | null {
+  if (!isRecord(answer)) return null;
+  const summary = isRecord(answer.summary) ? answer.summary : {};
+  const customers = isRecord(answer.customerStats) ? answer.customerStats : {};
+  const sources = isRecord(answer.revenueSources) ? answer.revenueSources : {};
+  const methods = isRecord(answer.paymentMethods) ? answer.paymentMethods : {};
+  return {
+    summary: Object.fromEntries(SUMMARY_KEYS.map((k) => [k, num(summary[k])])) as unknown as Summary,
+    revenueTimeSeries: list(answer.revenueTimeSeries).map((r) => ({ date: text(r.date), total: num(r.total), orders: num(r.orders), appointments: num(r.appointments) })),
+    hourlyDistribution: list(answer.hourlyDistribution).map((r) => ({ hour: num(r.hour), count: num(r.count) })),
+    weekdayDistribution: list(answer.weekdayDistribution).map((r) => ({ dayName: text(r.dayName), count: num(r.count) })),
+    topProducts: productRows(answer.topProducts),
+    slowProducts: productRows(answer.slowProducts),
+    customerStats: { newThisPeriod: num(customers.newThisPeriod), totalInPeriod: num(customers.totalInPeriod), returning: num(customers.returning) },
+    topCustomers: list(answer.topCustomers).map((c) => ({ userId: text(c.userId), name: text(c.name), orderCount: num(c.orderCount), totalSpent: num(c.totalSpent) })),
+    revenueSources: { orders: num(sources.orders), appointments: num(sources.appointments), serviceOrders: num(sources.serviceOrders) },
+    paymentMethods: Object.entries(methods)
+      .filter(([, v]) => isRecord(v))
+      .map(([method, v]) => ({ method, count: num((v as Raw).count), amount: num((v as Raw).amount) })),
+    topModifiers: list(answer.topModifiers).map((m) => ({
+      optionId: text(m.optionId), optionName: text(m.optionName), groupName: text(m.groupName), selectCount: num(m.selectCount), totalPriceAdd: num(m.totalPriceAdd),
+    })),
+    modifierRevenueTotal: num(answer.modifierRevenueTotal),
+    staffPerformance: list(answer.staffPerformance).map((s) => ({
+      staffId: text(s.staffId), displayName: text(s.displayName), appointmentCount: num(s.appointmentCount), revenue: num(s.revenue), completionRate: num(s.completionRate),
+    })),
+    payouts: list(answer.payouts).map((p) => ({
+      periodStart: text(p.periodStart), periodEnd: text(p.periodEnd), totalAmount: num(p.totalAmount), commissionAmount: num(p.commissionAmount), netAmount: num(p.netAmount), status: text(p.status),
+    })),
+  };
+}
+
+/** The read's address: a custom period needs both dates, else nothing is read. */
+export function analyticsKey(businessId: string | null, period: Period, range: { startDate: string; endDate: string } | null): string | null {
+  if (!businessId) return null;
+  const base = `/api/vendor/analytics?businessId=${encodeURIComponent(businessId)}&period=${period}`;
+  if (period !== 'custom') return base;
+  if (!range || !range.startDate || !range.endDate) return null;
+  return `${base}&startDate=${encodeURIComponent(range.startDate)}&endDate=${encodeURIComponent(range.endDate)}`;
+}
+
+/** Shares of the three revenue sources in percent; null when they sum to 0. */
+export function sourceShares(s: AnalyticsReport['revenueSources']): [number, number, number] | null {
+  const sum = s.orders + s.appointments + s.serviceOrders;
+  if (!(sum > 0)) return null;
+  return [(s.orders / sum) * 100, (s.appointments / sum) * 100, (s.serviceOrders / sum) * 100];
+}
+
+// ---- CSV -------------------------------------------------------------------------
+
+const BOM = '\uFEFF';
+
+/** A byte-order mark, then "label,value" lines joined by line feeds. */
+export function csvText(rows: [string, string | number][]): string {
+  return BOM + rows.map(([label, value]) => `${label},${value}`).join('\n');
+}
+
+export function csvFileName(prefix: 'raporlar' | 'analitik', period: Period, dateKey: string): string {
+  return `${prefix}-${period}-${dateKey}.csv`;
+}
+
+export function reportsCsv(period: Period, r: AnalyticsReport): string {
+  return csvText([
+    ['Donem', period],
+    ['Toplam Gelir', r.summary.totalRevenue],
+    ['Net Kazanc', r.summary.netAfterCommission],
+    ['Siparis', r.summary.totalOrders],
+    ['Randevu', r.summary.totalAppointments],
+    ['Yeni Musteri', r.customerStats.newThisPeriod],
+  ]);
+}
+
+export interface AnalyticsCsvLabels {
+  period: string;
+  revenue: string;
+  net: string;
+  commission: string;
+  orders: string;
+  appointments: string;
+  newCustomers: string;
+  avgOrder: string;
+}
+
+export function analyticsCsv(period: Period, r: AnalyticsReport, l: AnalyticsCsvLabels): string {
+  return csvText([
+    [l.period, period],
+    [l.revenue, r.summary.totalRevenue],
+    [l.net, r.summary.netAfterCommission],
+    [l.commission, r.summary.commissionAmount],
+    [l.orders, r.summary.totalOrders],
+    [l.appointments, r.summary.totalAppointments],
+    [l.newCustomers, r.customerStats.newThisPeriod],
+    [l.avgOrder, r.summary.avgOrderValue],
+  ]);
+}
