@@ -45,6 +45,8 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
   rezervasyonlar: () => import('@/components/pages/ReservationsPage'),
+  otel: () => import('@/components/pages/HotelPage'),
+  'otel-talepleri': () => import('@/components/pages/HotelRequestsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
