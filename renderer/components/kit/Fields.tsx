@@ -94,6 +94,8 @@ export interface FormDialogProps {
   error?: string | null;
   submitDisabled?: boolean;
   destructive?: boolean;
+  /** Lets the page correct out-of-range numbers itself instead of the browser refusing the submit. */
+  noValidate?: boolean;
   testId?: string;
 }
 
@@ -110,6 +112,7 @@ export function FormDialog({
   error,
   submitDisabled = false,
   destructive = false,
+  noValidate = false,
   testId,
 }: FormDialogProps) {
   const { t } = useTexts();
@@ -119,7 +122,7 @@ export function FormDialog({
   };
   return (
     <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId={testId}>
-      <form onSubmit={submit} className="flex flex-col gap-4">
+      <form onSubmit={submit} noValidate={noValidate} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
         {children}
         {error && (

@@ -47,6 +47,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   rezervasyonlar: () => import('@/components/pages/ReservationsPage'),
   otel: () => import('@/components/pages/HotelPage'),
   'otel-talepleri': () => import('@/components/pages/HotelRequestsPage'),
+  'otel-odalar': () => import('@/components/pages/RoomsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
