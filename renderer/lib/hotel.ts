@@ -37,14 +37,15 @@ export function stayPath(base: string, stayId: string, rest = ''): string {
 
 const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : typeof v === 'number' ? String(v) : null);
 
-export function roomsOf(answer: unknown): Room[] {
+/** Rooms named by name, else id, else the fallback (the page's word for a room). */
+export function roomsOf(answer: unknown, fallbackName = 'Oda'): Room[] {
   const list = (answer as { resources?: unknown } | null | undefined)?.resources;
   if (!Array.isArray(list)) return [];
   return list
     .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null)
     .map((r) => {
       const id = text(r.id) ?? text(r.name) ?? '';
-      return { id, name: text(r.name) ?? text(r.id) ?? 'Oda', status: r.status };
+      return { id, name: text(r.name) ?? text(r.id) ?? fallbackName, status: r.status };
     });
 }
 

@@ -24,8 +24,19 @@ import texts from './reservations/texts';
 
 const REASON_MAX = 500;
 
-export default function ReservationsPage() {
+function LoadFailure({ error, onRetry }: { error: unknown; onRetry: () => void }) {
   const { p, t } = usePageTexts(texts);
+  const detail = loadErrorText(error, t.common.connectionLost, p.loadFailed);
+  return (
+    <div>
+      {detail !== p.loadFailed && <p className="text-center text-sm font-medium">{p.loadFailed}</p>}
+      <LoadError text={detail} onRetry={onRetry} retryLabel={p.retry} />
+    </div>
+  );
+}
+
+export default function ReservationsPage() {
+  const { p } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
@@ -135,10 +146,7 @@ export default function ReservationsPage() {
       {read.data === undefined && !read.error ? (
         <LoadingPlaceholder />
       ) : read.data === undefined ? (
-        <div>
-          <p className="text-center text-sm font-medium">{p.loadFailed}</p>
-          <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.loadFailed)} onRetry={() => void read.mutate()} retryLabel={p.retry} />
-        </div>
+        <LoadFailure error={read.error} onRetry={() => void read.mutate()} />
       ) : list.length === 0 ? (
         <EmptyState text={p.emptyTitle}>
           <p className="text-xs">{p.emptyText}</p>

@@ -61,7 +61,7 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
 
   const inHouse = staysOf(inHouseRead.data);
   const all = staysOf(allRead.data);
-  const rooms = roomsOf(roomsRead.data);
+  const rooms = roomsOf(roomsRead.data, p.room);
   const occupied = occupiedRoomIds(inHouse);
   const requests = stayRequests(all);
 
