@@ -96,6 +96,8 @@ export interface FormDialogProps {
   destructive?: boolean;
   /** Lets the page correct out-of-range numbers itself instead of the browser refusing the submit. */
   noValidate?: boolean;
+  /** Extra classes of the dialog box, e.g. a wider one for long forms. */
+  className?: string;
   testId?: string;
 }
 
@@ -113,6 +115,7 @@ export function FormDialog({
   submitDisabled = false,
   destructive = false,
   noValidate = false,
+  className,
   testId,
 }: FormDialogProps) {
   const { t } = useTexts();
@@ -121,7 +124,7 @@ export function FormDialog({
     if (!busy && !submitDisabled) onSubmit();
   };
   return (
-    <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId={testId}>
+    <ModalDialog open={open} onClose={onClose} dismissible={!busy} className={className} testId={testId}>
       <form onSubmit={submit} noValidate={noValidate} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
         {children}

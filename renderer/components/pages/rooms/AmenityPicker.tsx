@@ -41,7 +41,7 @@ export default function AmenityPicker({ value, onChange }: { value: string[]; on
         {AMENITY_GROUPS.map((g) => (
           <fieldset key={g.id} className="flex flex-col gap-1.5">
             <legend className="mb-1 text-xs font-semibold uppercase text-muted-foreground">{nameIn(g.names, language)}</legend>
-            <div className="grid grid-cols-2 gap-x-3 gap-y-1">
+            <div className="grid grid-cols-2 gap-x-3 gap-y-1 sm:grid-cols-3">
               {roomAmenities
                 .filter((e) => e.group === g.id)
                 .map((e) => {

@@ -43,6 +43,7 @@ export default function RoomDialog({
       busy={saving}
       error={error}
       noValidate
+      className="!max-w-2xl"
       testId="room-dialog"
     >
       <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1">
