@@ -94,6 +94,10 @@ export interface FormDialogProps {
   error?: string | null;
   submitDisabled?: boolean;
   destructive?: boolean;
+  /** Lets the page correct out-of-range numbers itself instead of the browser refusing the submit. */
+  noValidate?: boolean;
+  /** Extra classes of the dialog box, e.g. a wider one for long forms. */
+  className?: string;
   testId?: string;
 }
 
@@ -110,6 +114,8 @@ export function FormDialog({
   error,
   submitDisabled = false,
   destructive = false,
+  noValidate = false,
+  className,
   testId,
 }: FormDialogProps) {
   const { t } = useTexts();
@@ -118,8 +124,8 @@ export function FormDialog({
     if (!busy && !submitDisabled) onSubmit();
   };
   return (
-    <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId={testId}>
-      <form onSubmit={submit} className="flex flex-col gap-4">
+    <ModalDialog open={open} onClose={onClose} dismissible={!busy} className={className} testId={testId}>
+      <form onSubmit={submit} noValidate={noValidate} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
         {children}
         {error && (

@@ -48,6 +48,10 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   pos: () => import('@/components/pages/PosPage'),
   raporlar: () => import('@/components/pages/ReportsPage'),
   'hesap-analitik': () => import('@/components/pages/AccountAnalyticsPage'),
+  rezervasyonlar: () => import('@/components/pages/ReservationsPage'),
+  otel: () => import('@/components/pages/HotelPage'),
+  'otel-talepleri': () => import('@/components/pages/HotelRequestsPage'),
+  'otel-odalar': () => import('@/components/pages/RoomsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

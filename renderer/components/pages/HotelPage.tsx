@@ -1,0 +1,6 @@
+// The hotel front desk, opened on its rooms overview.
+import HotelFrontDesk from './hotel/HotelFrontDesk';
+
+export default function HotelPage() {
+  return <HotelFrontDesk initialTab="rooms" />;
+}

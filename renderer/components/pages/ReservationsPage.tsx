@@ -1,0 +1,179 @@
+// The reservations page: the business's bookings filtered by status and
+// time, confirmed, rejected with an optional reason or cancelled.
+import { useState } from 'react';
+import { FilterChips } from '@/components/kit/Filters';
+import { FormDialog, TextAreaField } from '@/components/kit/Fields';
+import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { apiClient, loadErrorText, useApi } from '@/lib/api';
+import { usePageTexts } from '@/lib/pageTexts';
+import {
+  changeBody,
+  changeFailure,
+  reservationsOf,
+  reservationsOpen,
+  reservationsPath,
+  type ChangeResult,
+  type Reservation,
+  type ReservationAction,
+  type StatusFilter,
+  type WhenFilter,
+} from '@/lib/reservations';
+import { useStore } from '@/lib/store';
+import ReservationCard from './reservations/ReservationCard';
+import texts from './reservations/texts';
+
+const REASON_MAX = 500;
+
+function LoadFailure({ error, onRetry }: { error: unknown; onRetry: () => void }) {
+  const { p, t } = usePageTexts(texts);
+  const detail = loadErrorText(error, t.common.connectionLost, p.loadFailed);
+  return (
+    <div>
+      {detail !== p.loadFailed && <p className="text-center text-sm font-medium">{p.loadFailed}</p>}
+      <LoadError text={detail} onRetry={onRetry} retryLabel={p.retry} />
+    </div>
+  );
+}
+
+export default function ReservationsPage() {
+  const { p } = usePageTexts(texts);
+  const businessId = useStore((s) => s.businessId);
+  const businessType = useStore((s) => s.businessType);
+  const modules = useStore((s) => s.modules);
+  const open = reservationsOpen(businessType, modules);
+
+  const [status, setStatus] = useState<StatusFilter>('all');
+  const [when, setWhen] = useState<WhenFilter>('upcoming');
+  const [busyId, setBusyId] = useState<string | null>(null);
+  const [result, setResult] = useState<ChangeResult | null>(null);
+  const [asking, setAsking] = useState<{ reservation: Reservation; action: 'reject' | 'cancel' } | null>(null);
+  const [reason, setReason] = useState('');
+
+  const key = businessId && open ? reservationsPath(businessId, when, status) : null;
+  const read = useApi<unknown>(key, { keepPreviousData: true });
+
+  const change = async (r: Reservation, action: ReservationAction, text = '') => {
+    if (!businessId) return;
+    setBusyId(r.id);
+    try {
+      await apiClient.patch(
+        `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`,
+        changeBody(action, text),
+      );
+      setResult({ ok: true, text: p.updated });
+    } catch (error) {
+      setResult(changeFailure(error, { updated: p.updated, failed: p.failed, stale: p.stale }));
+    } finally {
+      setBusyId(null);
+      setAsking(null);
+      void read.mutate();
+    }
+  };
+
+  const onAction = (r: Reservation, action: ReservationAction) => {
+    if (action === 'confirm') {
+      void change(r, action);
+      return;
+    }
+    setReason('');
+    setAsking({ reservation: r, action });
+  };
+
+  if (!businessId) {
+    return (
+      <PageBody testId="reservations-page">
+        <h1 className="text-xl font-semibold">{p.title}</h1>
+        <NoBusiness text={p.noBusiness} />
+      </PageBody>
+    );
+  }
+  if (!open) {
+    return (
+      <PageBody testId="reservations-page">
+        <h1 className="text-xl font-semibold">{p.title}</h1>
+        <p className="card p-4 text-sm text-muted-foreground" data-testid="reservations-closed">
+          {p.closed}
+        </p>
+      </PageBody>
+    );
+  }
+
+  const list = reservationsOf(read.data);
+  const rejecting = asking?.action === 'reject';
+
+  return (
+    <PageBody testId="reservations-page">
+      <h1 className="text-xl font-semibold">{p.title}</h1>
+      <div className="flex flex-col gap-2">
+        <FilterChips
+          label={p.statusFilter}
+          value={status}
+          onChange={(v) => setStatus(v as StatusFilter)}
+          items={[
+            { value: 'all', label: p.filterAll },
+            { value: 'pending', label: p.status_pending },
+            { value: 'confirmed', label: p.status_confirmed },
+            { value: 'cancelled', label: p.status_cancelled },
+            { value: 'rejected', label: p.status_rejected },
+          ]}
+        />
+        <FilterChips
+          label={p.whenFilter}
+          value={when}
+          onChange={(v) => setWhen(v as WhenFilter)}
+          items={[
+            { value: 'upcoming', label: p.upcoming },
+            { value: 'today', label: p.today },
+            { value: 'past', label: p.past },
+            { value: 'all', label: p.allDates },
+          ]}
+        />
+      </div>
+      {result && (
+        <div
+          role="status"
+          data-testid="result-box"
+          data-ok={result.ok}
+          className={`rounded-md border px-3 py-2 text-sm ${
+            result.ok
+              ? 'border-green-300 bg-green-50 text-green-800 dark:border-green-800 dark:bg-green-950 dark:text-green-300'
+              : 'border-red-300 bg-red-50 text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-300'
+          }`}
+        >
+          {result.text}
+        </div>
+      )}
+      {read.data === undefined && !read.error ? (
+        <LoadingPlaceholder />
+      ) : read.data === undefined ? (
+        <LoadFailure error={read.error} onRetry={() => void read.mutate()} />
+      ) : list.length === 0 ? (
+        <EmptyState text={p.emptyTitle}>
+          <p className="text-xs">{p.emptyText}</p>
+        </EmptyState>
+      ) : (
+        <div className="grid items-start gap-3 md:grid-cols-2 xl:grid-cols-3" data-testid="reservation-list">
+          {list.map((r) => (
+            <ReservationCard key={r.id} reservation={r} busy={busyId === r.id} onAction={onAction} />
+          ))}
+        </div>
+      )}
+      <FormDialog
+        open={asking !== null}
+        title={rejecting ? p.rejectTitle : p.cancelTitle}
+        onClose={() => setAsking(null)}
+        onSubmit={() => asking && void change(asking.reservation, asking.action, reason)}
+        submitLabel={rejecting ? p.reject : p.cancel}
+        cancelLabel={p.back}
+        busy={asking !== null && busyId === asking.reservation.id}
+        destructive
+        testId="reservation-dialog"
+      >
+        <p className="text-sm text-muted-foreground">{rejecting ? p.rejectText : p.cancelText}</p>
+        {rejecting && (
+          <TextAreaField label={p.reasonLabel} value={reason} maxLength={REASON_MAX} onChange={(e) => setReason(e.target.value)} />
+        )}
+      </FormDialog>
+    </PageBody>
+  );
+}

@@ -1,0 +1,79 @@
+// The new-stay form: a free room, the guest, the dates and the rate.
+import { useState } from 'react';
+import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import { apiClient, apiErrorMessage, responseStatus } from '@/lib/api';
+import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/lib/hotel';
+import { usePageTexts } from '@/lib/pageTexts';
+import texts from './texts';
+
+export default function NewStayDialog({
+  open,
+  base,
+  rooms,
+  onClose,
+  onSaved,
+}: {
+  open: boolean;
+  base: string | null;
+  rooms: Room[];
+  onClose: () => void;
+  onSaved: () => void;
+}) {
+  const { p } = usePageTexts(texts);
+  const [form, setForm] = useState<NewStayForm>(() => newStayForm());
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const set = (key: keyof NewStayForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [key]: e.target.value }));
+
+  const submit = async () => {
+    if (form.roomId === '' || form.fullName.trim() === '') {
+      setError(p.required);
+      return;
+    }
+    if (!base) return;
+    setBusy(true);
+    setError(null);
+    try {
+      await apiClient.post(`${base}/stays`, newStayBody(form));
+      setForm(newStayForm());
+      onSaved();
+    } catch (e) {
+      setError(responseStatus(e) === 409 ? p.conflict : apiErrorMessage(e, p.saveFailed));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <FormDialog
+      open={open}
+      title={p.newStay}
+      onClose={() => {
+        setError(null);
+        onClose();
+      }}
+      onSubmit={() => void submit()}
+      submitLabel={p.save}
+      cancelLabel={p.cancel}
+      busy={busy}
+      error={error}
+      submitDisabled={!base}
+      testId="new-stay-dialog"
+    >
+      <div className="grid gap-3 sm:grid-cols-2">
+        <SelectField
+          label={p.room}
+          value={form.roomId}
+          onChange={set('roomId')}
+          options={[{ value: '', label: p.choose }, ...rooms.map((r) => ({ value: r.id, label: r.name }))]}
+        />
+        <TextField label={p.guestName} value={form.fullName} onChange={set('fullName')} />
+        <TextField label={p.phoneLabel} type="tel" value={form.phone} onChange={set('phone')} />
+        <TextField label={p.roomRate} inputMode="decimal" value={form.roomRate} onChange={set('roomRate')} />
+        <TextField label={p.checkInDate} type="date" value={form.checkInDate} onChange={set('checkInDate')} />
+        <TextField label={p.checkOutDate} type="date" value={form.checkOutDate} onChange={set('checkOutDate')} />
+      </div>
+      <TextAreaField label={p.notes} value={form.notes} onChange={set('notes')} />
+    </FormDialog>
+  );
+}

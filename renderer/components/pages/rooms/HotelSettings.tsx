@@ -1,0 +1,119 @@
+// The hotel's booking settings: check-in and check-out times, the deposit
+// for online bookings, and the property's facilities.
+import { ActionButton } from '@/components/kit/Button';
+import { LoadError } from '@/components/kit/PageFrame';
+import { usePageTexts } from '@/lib/pageTexts';
+import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/lib/roomCatalogue';
+import type { DepositMode, SettingsForm } from '@/lib/rooms';
+import texts from './texts';
+
+export default function HotelSettings({
+  form,
+  loadError,
+  saving,
+  canSave,
+  onChange,
+  onSave,
+}: {
+  form: SettingsForm | null;
+  loadError: string | null;
+  saving: boolean;
+  canSave: boolean;
+  onChange: (next: SettingsForm) => void;
+  onSave: () => void;
+}) {
+  const { p, language } = usePageTexts(texts);
+  const set = <K extends keyof SettingsForm>(key: K, value: SettingsForm[K]) => form && onChange({ ...form, [key]: value });
+  const modes: { value: DepositMode; label: string }[] = [
+    { value: 'none', label: p.depositNone },
+    { value: 'fixed', label: p.depositFixed },
+    { value: 'percent', label: p.depositPercent },
+  ];
+  return (
+    <section className="card flex flex-col gap-4 p-4" data-testid="hotel-settings">
+      <div>
+        <h2 className="text-lg font-semibold">{p.opsTitle}</h2>
+        <p className="text-sm text-muted-foreground">{p.opsText}</p>
+      </div>
+      {loadError && <LoadError text={loadError} />}
+      {form && (
+        <>
+          <div className="grid max-w-md grid-cols-2 gap-3">
+            <label className="flex flex-col gap-1 text-sm font-medium">
+              {p.checkIn}
+              <input className="input" type="time" value={form.checkInTime} onChange={(e) => set('checkInTime', e.target.value)} />
+            </label>
+            <label className="flex flex-col gap-1 text-sm font-medium">
+              {p.checkOut}
+              <input className="input" type="time" value={form.checkOutTime} onChange={(e) => set('checkOutTime', e.target.value)} />
+            </label>
+          </div>
+          <fieldset className="flex flex-col gap-2">
+            <legend className="mb-1 text-sm font-medium">{p.deposit}</legend>
+            {modes.map((m) => (
+              <div key={m.value} className="flex flex-wrap items-center gap-3">
+                <label className="flex items-center gap-2 text-sm">
+                  <input type="radio" name="deposit-mode" checked={form.depositMode === m.value} onChange={() => set('depositMode', m.value)} />
+                  {m.label}
+                </label>
+                {m.value === 'fixed' && form.depositMode === 'fixed' && (
+                  <input
+                    className="input !w-32"
+                    type="number"
+                    min={0}
+                    aria-label={p.depositFixed}
+                    value={form.depositAmount}
+                    onChange={(e) => set('depositAmount', e.target.value)}
+                  />
+                )}
+                {m.value === 'percent' && form.depositMode === 'percent' && (
+                  <input
+                    className="input !w-24"
+                    type="number"
+                    min={0}
+                    max={100}
+                    aria-label={p.depositPercent}
+                    value={form.depositPercent}
+                    onChange={(e) => set('depositPercent', e.target.value)}
+                  />
+                )}
+              </div>
+            ))}
+          </fieldset>
+          <fieldset className="flex flex-col gap-3">
+            <legend className="text-sm font-medium">{p.facilities}</legend>
+            <p className="text-xs text-muted-foreground">{p.facilitiesHint}</p>
+            <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
+              {FACILITY_GROUPS.map((g) => (
+                <div key={g.id} className="flex flex-col gap-1.5">
+                  <span className="text-xs font-semibold uppercase text-muted-foreground">{nameIn(g.names, language)}</span>
+                  {hotelFacilities
+                    .filter((f) => f.group === g.id)
+                    .map((f) => {
+                      const on = form.facilities.includes(f.id);
+                      return (
+                        <label key={f.id} className="flex items-center gap-2 text-sm">
+                          <input
+                            type="checkbox"
+                            data-facility={f.id}
+                            checked={on}
+                            onChange={() => set('facilities', on ? form.facilities.filter((x) => x !== f.id) : [...form.facilities, f.id])}
+                          />
+                          {nameIn(f.names, language)}
+                        </label>
+                      );
+                    })}
+                </div>
+              ))}
+            </div>
+          </fieldset>
+        </>
+      )}
+      <div>
+        <ActionButton variant="primary" busy={saving} disabled={!canSave} onClick={onSave}>
+          {p.save}
+        </ActionButton>
+      </div>
+    </section>
+  );
+}

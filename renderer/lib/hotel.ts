@@ -1,0 +1,179 @@
+// The hotel front desk's rules: where stay requests go, rooms from the
+// business's resources, occupancy, the day's figures on Istanbul days, the
+// request and guest lists, the new-stay form and the housekeeping cycle.
+import { istanbulDateKey, istanbulTodayKey } from './dates';
+import { moduleAvailable } from './panel';
+import { foldedContains } from './text-fold';
+
+export interface Stay {
+  id: string;
+  roomId?: string | null;
+  primaryGuest?: { fullName?: string | null; phone?: string | null } | null;
+  checkInDate?: string | null;
+  checkOutDate?: string | null;
+  status: string;
+  folioStatus?: string | null;
+}
+
+export interface Room {
+  id: string;
+  name: string;
+  status?: unknown;
+}
+
+/** The module is offered for the business type and switched on for the business. */
+export function moduleOn(module: string, type: string | null | undefined, modules: Record<string, unknown> | null | undefined): boolean {
+  return moduleAvailable(module, type) && modules?.[module] === true;
+}
+
+/** Where the business's stays live; none without a slug, so nothing asks for "/null/stays". */
+export function stayBase(slug: string | null | undefined): string | null {
+  return typeof slug === 'string' && slug.trim() !== '' ? `/api/businesses/${encodeURIComponent(slug)}` : null;
+}
+
+export function stayPath(base: string, stayId: string, rest = ''): string {
+  return `${base}/stays/${encodeURIComponent(stayId)}${rest}`;
+}
+
+const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : typeof v === 'number' ? String(v) : null);
+
+/** Rooms named by name, else id, else the fallback (the page's word for a room). */
+export function roomsOf(answer: unknown, fallbackName = 'Oda'): Room[] {
+  const list = (answer as { resources?: unknown } | null | undefined)?.resources;
+  if (!Array.isArray(list)) return [];
+  return list
+    .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null)
+    .map((r) => {
+      const id = text(r.id) ?? text(r.name) ?? '';
+      return { id, name: text(r.name) ?? text(r.id) ?? fallbackName, status: r.status };
+    });
+}
+
+export function staysOf(answer: unknown): Stay[] {
+  const list = (answer as { stays?: unknown } | null | undefined)?.stays;
+  return Array.isArray(list) ? list.filter((s): s is Stay => typeof s === 'object' && s !== null && typeof s.id === 'string') : [];
+}
+
+export function occupiedRoomIds(inHouse: Stay[]): Set<string> {
+  return new Set(inHouse.map((s) => s.roomId).filter((id): id is string => typeof id === 'string' && id !== ''));
+}
+
+export interface HotelFigures {
+  occupied: number;
+  arrivals: number;
+  departures: number;
+}
+
+const ARRIVED = ['reserved', 'checked_in', 'checked_out'];
+
+/** The day's figures, days counted in Istanbul time. */
+export function hotelFigures(stays: Stay[], now: Date = new Date()): HotelFigures {
+  const today = istanbulTodayKey(0, now);
+  return {
+    occupied: stays.filter((s) => s.status === 'checked_in').length,
+    arrivals: stays.filter((s) => ARRIVED.includes(s.status) && istanbulDateKey(s.checkInDate) === today).length,
+    departures: stays.filter((s) => s.status === 'checked_in' && istanbulDateKey(s.checkOutDate) === today).length,
+  };
+}
+
+export function roomName(rooms: Room[], roomId: string | null | undefined): string {
+  return rooms.find((r) => r.id === roomId)?.name ?? roomId ?? '';
+}
+
+export function stayRequests(stays: Stay[]): Stay[] {
+  return stays.filter((s) => s.status === 'pending');
+}
+
+const GUEST_STATUSES = ['reserved', 'checked_in', 'checked_out', 'cancelled'];
+
+export function stayGuests(stays: Stay[], rooms: Room[], search: string): Stay[] {
+  return stays.filter((s) => {
+    if (!GUEST_STATUSES.includes(s.status)) return false;
+    const hay = [s.primaryGuest?.fullName ?? '', s.primaryGuest?.phone ?? '', roomName(rooms, s.roomId)].join(' ');
+    return foldedContains(hay, search);
+  });
+}
+
+/** The first ten characters of a stay date. */
+export const dayText = (v: unknown): string => (typeof v === 'string' ? v.slice(0, 10) : '');
+
+/** The status a guest's button moves the stay to. */
+export function guestStep(status: string): 'checked_in' | 'checked_out' | null {
+  if (status === 'reserved') return 'checked_in';
+  if (status === 'checked_in') return 'checked_out';
+  return null;
+}
+
+// ---- new stay -----------------------------------------------------------------
+
+export interface NewStayForm {
+  roomId: string;
+  fullName: string;
+  phone: string;
+  checkInDate: string;
+  checkOutDate: string;
+  roomRate: string;
+  notes: string;
+}
+
+export function newStayForm(now: Date = new Date()): NewStayForm {
+  return {
+    roomId: '',
+    fullName: '',
+    phone: '',
+    checkInDate: istanbulTodayKey(0, now),
+    checkOutDate: istanbulTodayKey(1, now),
+    roomRate: '0',
+    notes: '',
+  };
+}
+
+export function freeRooms(rooms: Room[], occupied: Set<string>): Room[] {
+  return rooms.filter((r) => !occupied.has(r.id));
+}
+
+export function newStayBody(form: NewStayForm): Record<string, unknown> {
+  const rate = Number(form.roomRate);
+  const guest: Record<string, string> = { fullName: form.fullName };
+  if (form.phone !== '') guest.phone = form.phone;
+  const body: Record<string, unknown> = {
+    roomId: form.roomId,
+    primaryGuest: guest,
+    checkInDate: form.checkInDate,
+    checkOutDate: form.checkOutDate,
+    roomRate: Number.isFinite(rate) ? rate : 0,
+    status: 'reserved',
+  };
+  if (form.notes !== '') body.notes = form.notes;
+  return body;
+}
+
+// ---- housekeeping (page state only) ----------------------------------------------
+
+export type CleaningState = 'needs' | 'in_progress' | 'ready';
+
+export function nextCleaning(state: CleaningState | undefined): CleaningState {
+  if (state === 'needs' || state === undefined) return 'in_progress';
+  if (state === 'in_progress') return 'ready';
+  return 'needs';
+}
+
+// ---- folio ----------------------------------------------------------------------
+
+export interface Folio {
+  folioStatus: string | null;
+  guestName: string;
+  total: number;
+  orders: { orderNumber?: unknown; total?: unknown }[];
+}
+
+export function folioOf(answer: unknown): Folio {
+  const a = (answer ?? {}) as { stay?: { folioStatus?: unknown; primaryGuest?: { fullName?: unknown } }; folio?: { total?: unknown; orders?: unknown } };
+  const total = Number(a.folio?.total);
+  return {
+    folioStatus: typeof a.stay?.folioStatus === 'string' ? a.stay.folioStatus : null,
+    guestName: typeof a.stay?.primaryGuest?.fullName === 'string' ? a.stay.primaryGuest.fullName : '',
+    total: Number.isFinite(total) ? total : 0,
+    orders: Array.isArray(a.folio?.orders) ? (a.folio.orders as Folio['orders']) : [],
+  };
+}

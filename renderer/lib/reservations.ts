@@ -1,0 +1,117 @@
+// The reservations page's rules: which businesses take reservations, the
+// buttons of each status, the date line in Istanbul time, and what a
+// status change's answer tells the user.
+import { apiErrorMessage, responseStatus } from './api';
+import { istanbulDateKey, ISTANBUL_ZONE } from './dates';
+
+export interface Reservation {
+  id: string;
+  status: string;
+  startAt?: string | null;
+  endAt?: string | null;
+  slotType?: string | null;
+  resourceNames?: string[] | null;
+  units?: number | null;
+  customerName?: string | null;
+  adults?: number | null;
+  children?: number | null;
+  primaryGuest?: { phone?: string | null; email?: string | null } | null;
+  totalPrice?: number | null;
+  notes?: string | null;
+  rejectReason?: string | null;
+}
+
+export const RESERVABLE_TYPES = ['hotel', 'apart', 'venue', 'coworking', 'service'];
+
+/** Whether the business takes reservations: a reservable type with rooms or reservations switched on. */
+export function reservationsOpen(type: string | null | undefined, modules: Record<string, unknown> | null | undefined): boolean {
+  if (!type || !RESERVABLE_TYPES.includes(type)) return false;
+  return modules?.rooms === true || modules?.reservation === true;
+}
+
+export type ReservationAction = 'confirm' | 'reject' | 'cancel';
+
+export const ACTION_STATUS: Record<ReservationAction, string> = {
+  confirm: 'confirmed',
+  reject: 'rejected',
+  cancel: 'cancelled',
+};
+
+export function reservationActions(status: string): ReservationAction[] {
+  if (status === 'pending') return ['confirm', 'reject'];
+  if (status === 'confirmed') return ['cancel'];
+  return [];
+}
+
+export type StatusFilter = 'all' | 'pending' | 'confirmed' | 'cancelled' | 'rejected';
+export type WhenFilter = 'upcoming' | 'today' | 'past' | 'all';
+
+export function reservationsPath(businessId: string, when: WhenFilter, status: StatusFilter): string {
+  const q = new URLSearchParams({ businessId, when });
+  if (status !== 'all') q.set('status', status);
+  return `/api/vendor/reservations?${q.toString()}`;
+}
+
+/** The body of a status change; a reason only goes with a rejection and only when not blank. */
+export function changeBody(action: ReservationAction, reason = ''): { status: string; rejectReason?: string } {
+  const body: { status: string; rejectReason?: string } = { status: ACTION_STATUS[action] };
+  if (action === 'reject' && reason.trim() !== '') body.rejectReason = reason.trim();
+  return body;
+}
+
+export function reservationsOf(answer: unknown): Reservation[] {
+  const list = (answer as { reservations?: unknown } | null | undefined)?.reservations;
+  return Array.isArray(list) ? list.filter((r): r is Reservation => typeof r === 'object' && r !== null && typeof r.id === 'string') : [];
+}
+
+// ---- the date line ------------------------------------------------------------
+
+const LOCALES: Record<string, string> = { tr: 'tr-TR', en: 'en-GB', az: 'az-Latn-AZ' };
+
+function validDate(v: unknown): Date | null {
+  if (typeof v !== 'string' && typeof v !== 'number') return null;
+  if (v === '') return null;
+  const d = new Date(v);
+  return Number.isNaN(d.getTime()) ? null : d;
+}
+
+/** The reservation's dates (and times for time slots) in Istanbul time and the language's locale. */
+export function reservationPeriod(r: Pick<Reservation, 'startAt' | 'endAt' | 'slotType'>, language: string): string {
+  const start = validDate(r.startAt);
+  const end = validDate(r.endAt);
+  if (!start || !end) return '';
+  const locale = LOCALES[language] ?? 'tr-TR';
+  const day = new Intl.DateTimeFormat(locale, { timeZone: ISTANBUL_ZONE, day: 'numeric', month: 'short', year: 'numeric' });
+  const time = new Intl.DateTimeFormat(locale, { timeZone: ISTANBUL_ZONE, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+  if (r.slotType !== 'time_slot') return `${day.format(start)} – ${day.format(end)}`;
+  if (istanbulDateKey(start) === istanbulDateKey(end)) {
+    return `${day.format(start)} · ${time.format(start)}–${time.format(end)}`;
+  }
+  return `${day.format(start)} ${time.format(start)} – ${day.format(end)} ${time.format(end)}`;
+}
+
+// ---- change results -----------------------------------------------------------
+
+export interface ResultTexts {
+  updated: string;
+  failed: string;
+  stale: string;
+}
+
+export interface ChangeResult {
+  ok: boolean;
+  text: string;
+}
+
+/** What a failed change tells the user: a resource conflict names itself, another 409 means the list was stale. */
+export function changeFailure(error: unknown, texts: ResultTexts): ChangeResult {
+  if (responseStatus(error) === 409) {
+    const data = (error as { response?: { data?: { error?: unknown; message?: unknown } } }).response?.data;
+    if (data?.error === 'resource_conflict') {
+      const message = typeof data.message === 'string' && data.message.trim() !== '' ? data.message : texts.failed;
+      return { ok: false, text: message };
+    }
+    return { ok: false, text: texts.stale };
+  }
+  return { ok: false, text: apiErrorMessage(error, texts.failed) };
+}
