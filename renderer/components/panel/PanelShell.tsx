@@ -45,6 +45,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
   musteriler: () => import('@/components/pages/CustomersPage'),
+  'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
