@@ -46,6 +46,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   mesajlar: () => import('@/components/pages/MessagesPage'),
   musteriler: () => import('@/components/pages/CustomersPage'),
   'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
+  kampanyalar: () => import('@/components/pages/CampaignsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
