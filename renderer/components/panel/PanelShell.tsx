@@ -47,6 +47,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   musteriler: () => import('@/components/pages/CustomersPage'),
   'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
   kampanyalar: () => import('@/components/pages/CampaignsPage'),
+  moduller: () => import('@/components/pages/ModulesPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
