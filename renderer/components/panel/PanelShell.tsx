@@ -48,6 +48,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
   kampanyalar: () => import('@/components/pages/CampaignsPage'),
   moduller: () => import('@/components/pages/ModulesPage'),
+  calisanlar: () => import('@/components/pages/EmployeesPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

@@ -77,7 +77,7 @@ export default function CampaignFormDialog({
 
   const groups = form ? campaignCategoryGroups(form.appliesTo, products, services) : [];
   return (
-    <ModalDialog open={form !== null} onClose={onClose} dismissible={!busy} className="max-h-[calc(100vh-4rem)] max-w-2xl overflow-y-auto" testId="campaign-form">
+    <ModalDialog open={form !== null} onClose={onClose} dismissible={!busy} className="max-h-[calc(100vh-4rem)] !max-w-2xl overflow-y-auto" testId="campaign-form">
       {form && (
         <form onSubmit={submit} className="flex flex-col gap-4" noValidate>
           <h2 className="text-lg font-semibold">{editing ? p.editCampaign : p.newCampaign}</h2>

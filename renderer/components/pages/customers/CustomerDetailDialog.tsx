@@ -33,7 +33,7 @@ export default function CustomerDetailDialog({
   const dash = (v: string | null | undefined) => (v && v.trim() !== '' ? v : '-');
   const recent = Array.isArray(c?.recentOrders) ? c.recentOrders : [];
   return (
-    <ModalDialog open={c !== null} onClose={onClose} className="max-w-lg" testId="customer-dialog">
+    <ModalDialog open={c !== null} onClose={onClose} className="!max-w-lg" testId="customer-dialog">
       {c && (
         <div className="flex flex-col gap-4">
           <h2 className="text-lg font-semibold">{p.detailTitle}</h2>
