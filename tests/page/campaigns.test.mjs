@@ -7,7 +7,21 @@ import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
 
+// The catalogue the campaigns choose from, fixed here so other areas' seeds do not move the counts.
+function catalogue() {
+  h.state.products = h.state.products.filter((e) => e.businessId !== 'b1').concat([
+    { id: 'p1', businessId: 'b1', name: 'Türk Kahvesi', price: 90, category: 'Sıcak İçecekler', isActive: true },
+    { id: 'p2', businessId: 'b1', name: 'Latte', price: 120, category: 'Sıcak İçecekler', isActive: true },
+    { id: 'p3', businessId: 'b1', name: 'Cheesecake', price: 160, category: 'Tatlılar', isActive: true },
+  ]);
+  h.state.services = h.state.services.filter((e) => e.businessId !== 'b1').concat([
+    { id: 's1', businessId: 'b1', name: 'Kahve tadımı', price: 300, duration: 45, isActive: true },
+    { id: 's2', businessId: 'b1', name: 'Latte sanatı atölyesi', price: 500, duration: 90, isActive: true },
+  ]);
+}
+
 async function openCampaigns(opts = {}) {
+  catalogue();
   const opened = await h.openPanel({ page: 'kampanyalar', viewport: { width: 1280, height: 900 }, ...opts });
   await opened.page.getByTestId('campaigns-page').waitFor();
   return opened;

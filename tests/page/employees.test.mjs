@@ -89,11 +89,13 @@ describe('employees page', () => {
     await row(page, 'st2').getByRole('button', { name: 'Hizmetler' }).click();
     const dialog = page.getByTestId('services-dialog');
     await dialog.getByText('Hizmetler · Mert Kaya').waitFor();
-    assert.equal(await dialog.locator('[data-service-id="s1"] input').isChecked(), true);
-    await dialog.locator('[data-service-id="s2"] input').check();
+    // The choice is the shared catalogue's services; the member offers the first.
+    const [first, second] = h.state.businesses.find((b) => b.id === 'b1').defaultServices.map((x) => x.id);
+    assert.equal(await dialog.locator(`[data-service-id="${first}"] input`).isChecked(), true);
+    await dialog.locator(`[data-service-id="${second}"] input`).check();
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
     await page.getByTestId('toast').getByText('Hizmetler kaydedildi').waitFor();
-    assert.deepEqual(sent('PATCH', '/api/vendor/staff/st2')[0].body, { serviceIds: ['s1', 's2'] });
+    assert.deepEqual(sent('PATCH', '/api/vendor/staff/st2')[0].body, { serviceIds: [first, second] });
 
     await row(page, 'st5').getByRole('button', { name: 'Kaldır' }).click();
     const confirm = page.getByTestId('confirm-dialog');

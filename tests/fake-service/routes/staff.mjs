@@ -23,7 +23,7 @@ export default [
     handle: (ctx) => {
       const denied = guard(ctx, 'GET /api/vendor/staff');
       if (denied) return denied;
-      return [200, { staff: ctx.state.staff.filter((m) => m.businessId === ctx.query.get('businessId') && m.status !== 'removed') }];
+      return [200, { staff: ctx.state.staff.filter((m) => m.businessId === ctx.query.get('businessId')) }];
     },
   },
   {
@@ -37,7 +37,7 @@ export default [
       if (!['staff', 'admin'].includes(b.role)) return [400, { error: 'Geçersiz rol' }];
       ctx.state.counter += 1;
       const staff = {
-        id: `st-new-${ctx.state.counter}`, businessId: b.businessId, userId: null, displayName: b.displayName, profession: '', experience: null,
+        id: `st-new-${ctx.state.counter}`, businessId: b.businessId, userId: null, displayName: b.displayName, name: b.displayName, profession: '', experience: null,
         bio: '', phone: '', phonePublic: false, role: b.role, status: 'pending', isActive: false, joinedAt: null, serviceIds: [], blockedDates: [], avatar: null,
       };
       ctx.state.staff.push(staff);
@@ -56,7 +56,7 @@ export default [
       }
       ctx.state.counter += 1;
       ctx.state.staff.push({
-        id: `st-self-${ctx.state.counter}`, businessId: b.businessId, branchId: b.branchId ?? null, userId: ctx.user.id, displayName: ctx.user.name,
+        id: `st-self-${ctx.state.counter}`, businessId: b.businessId, branchId: b.branchId ?? null, userId: ctx.user.id, displayName: ctx.user.name, name: ctx.user.name,
         profession: '', experience: null, bio: '', phone: '', phonePublic: false, role: 'owner', status: 'active', isActive: true,
         joinedAt: new Date().toISOString(), serviceIds: [], blockedDates: [], avatar: null,
       });
@@ -87,7 +87,7 @@ export default [
       const m = memberOf(ctx);
       if (!m) return [404, { error: 'Çalışan bulunamadı' }];
       if (m.role === 'owner') return [400, { error: 'İşletme sahibi kaldırılamaz' }];
-      m.status = 'removed';
+      ctx.state.staff = ctx.state.staff.filter((x) => x !== m);
       return [200, { ok: true }];
     },
   },
@@ -138,12 +138,9 @@ export default [
     handle: (ctx) => {
       const denied = guard(ctx, 'GET /api/vendor/businesses/shared-catalog');
       if (denied) return denied;
-      const businessId = ctx.query.get('businessId');
-      const mine = (e) => e.businessId === businessId && !e.branchId;
-      return [200, {
-        defaultProducts: ctx.state.products.filter(mine),
-        defaultServices: ctx.state.services.filter(mine).map((s) => ({ ...s, category: s.category ?? 'Atölye' })),
-      }];
+      const business = ctx.state.businesses.find((b) => b.id === ctx.query.get('businessId'));
+      if (!business) return [404, { error: 'İşletme bulunamadı' }];
+      return [200, { defaultServices: business.defaultServices ?? [], defaultProducts: business.defaultProducts ?? [] }];
     },
   },
   {

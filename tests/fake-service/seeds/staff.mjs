@@ -7,14 +7,21 @@ export default function seed(state, now) {
   // Istanbul date keys (fixed UTC+3); model.mjs imports the seeds, so not from there.
   const day = (n) => new Date(now.getTime() + 3 * 3_600_000 + n * DAY).toISOString().slice(0, 10);
   const joined = (n) => new Date(now.getTime() - n * DAY).toISOString();
+  // The shared catalogue's services are what staff choose from; another area may have seeded them.
+  const b1 = state.businesses.find((b) => b.id === 'b1');
+  b1.defaultServices ??= state.services
+    .filter((x) => x.businessId === 'b1' && !x.branchId)
+    .map((x) => ({ ...x, category: x.category ?? 'Atölye' }));
+  const firstService = b1.defaultServices[0]?.id;
+  // `name` beside `displayName`: other pages list staff by it.
   const member = (id, businessId, displayName, extra = {}) => ({
-    id, businessId, userId: null, displayName, profession: '', experience: null, bio: '', phone: '', phonePublic: false,
+    id, businessId, userId: null, displayName, name: displayName, profession: '', experience: null, bio: '', phone: '', phonePublic: false,
     role: 'staff', status: 'active', isActive: true, joinedAt: joined(120), serviceIds: [], blockedDates: [], avatar: null, ...extra,
   });
   state.staff = [
     member('st1', 'b1', 'Ayşe Yılmaz', { userId: 'u1', role: 'owner', profession: 'İşletme Sahibi', experience: 12, joinedAt: joined(400) }),
     member('st2', 'b1', 'Mert Kaya', {
-      userId: 'u20', profession: 'Barista', experience: 4, phone: '+90 532 400 10 20', phonePublic: true, serviceIds: ['s1'],
+      userId: 'u20', profession: 'Barista', experience: 4, phone: '+90 532 400 10 20', phonePublic: true, serviceIds: firstService ? [firstService] : [],
       blockedDates: [{ id: 'bd1', date: day(6), note: 'Yıllık izin' }],
     }),
     member('st3', 'b1', 'Zeynep Ak', { userId: 'u21', status: 'pending', isActive: false, joinedAt: null }),
