@@ -52,6 +52,11 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   otel: () => import('@/components/pages/HotelPage'),
   'otel-talepleri': () => import('@/components/pages/HotelRequestsPage'),
   'otel-odalar': () => import('@/components/pages/RoomsPage'),
+  musteriler: () => import('@/components/pages/CustomersPage'),
+  'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
+  kampanyalar: () => import('@/components/pages/CampaignsPage'),
+  moduller: () => import('@/components/pages/ModulesPage'),
+  calisanlar: () => import('@/components/pages/EmployeesPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

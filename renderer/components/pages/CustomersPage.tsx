@@ -1,0 +1,201 @@
+// The customers page: who bought from or booked with the business, their
+// totals, and blocking or unblocking one after a question.
+import { Crown, RefreshCw } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { FilterTabs, SearchBox } from '@/components/kit/Filters';
+import { EmptyState, FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
+import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
+import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/lib/customers';
+import { formatDateTime, formatMoney } from '@/lib/dates';
+import { usePageTexts } from '@/lib/pageTexts';
+import { useStore } from '@/lib/store';
+import CustomerAvatar from './customers/CustomerAvatar';
+import CustomerDetailDialog from './customers/CustomerDetailDialog';
+import { customerTexts } from './customers/texts';
+
+const SORT_KEYS = { lastVisit: 'sortLastVisit', spent: 'sortSpent', orders: 'sortOrders' } as const;
+
+export default function CustomersPage() {
+  const { p, t, language } = usePageTexts(customerTexts);
+  const businessId = useStore((s) => s.businessId);
+  const [tab, setTab] = useState<CustomerTab>('active');
+  const [search, setSearch] = useState('');
+  const [sort, setSort] = useState<CustomerSort>('lastVisit');
+  const [detail, setDetail] = useState<Customer | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const key = businessId ? `/api/vendor/customers?businessId=${encodeURIComponent(businessId)}` : null;
+  const read = useApi<unknown>(key);
+  const { customers, stats } = customersOf(read.data);
+  const counts = tabCounts(customers);
+  const shown = shownCustomers(customers, tab, search, sort);
+
+  const date = (v: string | null | undefined) => (v ? formatDateTime(v, 'dd MMM yyyy', language) || '-' : '-');
+  const money = (v: number | null | undefined) => (typeof v === 'number' ? formatMoney(v, language) : '-');
+
+  const toggleBlock = async (c: Customer) => {
+    if (!businessId || c.userId === null || c.userId === undefined || c.userId === '') return;
+    const block = c.isBlocked !== true;
+    const yes = await confirmDialog(
+      block
+        ? { title: p.blockTitle, description: p.blockQuestion, confirmText: p.block, destructive: true }
+        : { title: p.unblockTitle, description: p.unblockQuestion, confirmText: p.unblock },
+    );
+    if (!yes) return;
+    const req = blockRequest(c.userId, businessId, block);
+    setBusy(true);
+    try {
+      await apiClient.request({ method: req.method, url: req.url, data: req.body });
+      setDetail((d) => (d && d.id === c.id ? { ...d, isBlocked: block } : d));
+      void read.mutate();
+    } catch (error) {
+      toastApiError(error, p.failed);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  if (!businessId) {
+    return (
+      <PageBody testId="customers-page">
+        <FrameState noBusinessText={t.dashboard.selectBusiness} />
+      </PageBody>
+    );
+  }
+
+  const columns: Column<Customer>[] = [
+    {
+      key: 'customer',
+      header: p.colCustomer,
+      render: (c) => (
+        <div className="flex min-w-0 items-center gap-3">
+          <CustomerAvatar name={c.name} avatar={c.avatar} />
+          <div className="min-w-0">
+            <div className="flex items-center gap-1.5">
+              <span className="max-w-[12rem] truncate font-medium" title={c.name ?? ''}>{c.name ?? '-'}</span>
+              {c.isVip && <VipBadge text={p.vip} />}
+            </div>
+            {c.joinedAt && <div className="text-xs text-muted-foreground">{`${p.member} ${date(c.joinedAt)}`}</div>}
+          </div>
+        </div>
+      ),
+    },
+    {
+      key: 'contact',
+      header: p.colContact,
+      render: (c) => (
+        <div className="min-w-0 text-xs">
+          <div className="max-w-[11rem] truncate" title={c.email ?? ''}>{c.email || '-'}</div>
+          <div className="text-muted-foreground">{c.phone || '-'}</div>
+        </div>
+      ),
+    },
+    { key: 'orders', header: p.colOrders, className: 'tabular-nums', render: (c) => c.totalOrders ?? 0 },
+    { key: 'spent', header: p.colSpent, className: 'tabular-nums whitespace-nowrap', render: (c) => money(c.totalSpent) },
+    { key: 'rating', header: p.colRating, render: (c) => (typeof c.rating === 'number' ? c.rating.toFixed(1) : '-') },
+    { key: 'visit', header: p.colLastVisit, className: 'whitespace-nowrap', render: (c) => date(c.lastVisit) },
+    {
+      key: 'actions',
+      header: p.colActions,
+      render: (c) => (
+        <button type="button" className="whitespace-nowrap text-sm font-medium text-primary hover:underline" onClick={() => setDetail(c)}>
+          {p.detail}
+        </button>
+      ),
+    },
+  ];
+
+  const searching = search.trim() !== '';
+  const empty = searching ? (
+    <EmptyState text={p.noResults}>
+      <p className="text-xs">{p.noResultsHint}</p>
+    </EmptyState>
+  ) : (
+    <EmptyState text={tab === 'blocked' ? p.noBlocked : p.noCustomers}>
+      <p className="text-xs">{p.noData}</p>
+    </EmptyState>
+  );
+
+  return (
+    <PageBody testId="customers-page">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <h1 className="text-xl font-semibold">{p.title}</h1>
+        <ActionButton icon={RefreshCw} busy={read.isValidating && read.data !== undefined} onClick={() => void read.mutate()}>
+          {p.refresh}
+        </ActionButton>
+      </div>
+      {stats && (
+        <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="customer-stats">
+          <StatCard label={p.statTotal} value={stats.total ?? 0} />
+          <StatCard label={p.statVip} value={stats.vip ?? 0} />
+          <StatCard label={p.statRevenue} value={formatMoney(stats.totalRevenue ?? 0, language)} />
+          <StatCard label={p.statAvgOrder} value={formatMoney(stats.avgOrder ?? 0, language)} />
+        </div>
+      )}
+      <SearchBox value={search} onChange={setSearch} placeholder={p.search} testId="customer-search" className="max-w-md" />
+      <div className="flex flex-wrap items-center gap-2">
+        <FilterTabs
+          className="min-w-0 flex-1"
+          idPrefix="customers"
+          value={tab}
+          onChange={(v) => setTab(v as CustomerTab)}
+          items={[
+            { value: 'active', label: `${p.tabActive} (${counts.active})` },
+            { value: 'blocked', label: `${p.tabBlocked} (${counts.blocked})` },
+          ]}
+        />
+        <select className="input !w-auto" aria-label={p.sortLabel} value={sort} onChange={(e) => setSort(e.target.value as CustomerSort)} data-testid="customer-sort">
+          {CUSTOMER_SORTS.map((s) => (
+            <option key={s} value={s}>
+              {p[SORT_KEYS[s]]}
+            </option>
+          ))}
+        </select>
+      </div>
+      <FrameState loading={read.data === undefined && !read.error} loadingText={p.loading}>
+        {read.data === undefined && read.error ? (
+          <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.loadFailed)} onRetry={() => void read.mutate()} />
+        ) : shown.length === 0 ? (
+          empty
+        ) : (
+          <>
+            <div className="hidden md:block">
+              <DataTable columns={columns} rows={shown} rowKey={(c) => c.id} testId="customer-table" />
+            </div>
+            <ul className="flex flex-col gap-2 md:hidden" data-testid="customer-cards">
+              {shown.map((c) => (
+                <li key={c.id} className="card flex items-center gap-3 p-3" data-row-id={c.id}>
+                  <CustomerAvatar name={c.name} avatar={c.avatar} />
+                  <div className="min-w-0 flex-1">
+                    <div className="flex items-center gap-1.5">
+                      <span className="truncate font-medium">{c.name ?? '-'}</span>
+                      {c.isVip && <VipBadge text={p.vip} />}
+                    </div>
+                    <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
+                  </div>
+                  <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetail(c)}>
+                    {p.detail}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${p.countSuffix}`}</p>
+          </>
+        )}
+      </FrameState>
+      <CustomerDetailDialog customer={detail} busy={busy} onClose={() => setDetail(null)} onToggleBlock={(c) => void toggleBlock(c)} />
+    </PageBody>
+  );
+}
+
+function VipBadge({ text }: { text: string }) {
+  return (
+    <span className="inline-flex shrink-0 items-center gap-0.5 rounded-full bg-amber-100 px-1.5 text-[10px] font-semibold text-amber-800 dark:bg-amber-950 dark:text-amber-300">
+      <Crown className="h-2.5 w-2.5" aria-hidden />
+      {text}
+    </span>
+  );
+}

@@ -1,0 +1,217 @@
+// The modules page: the business type and the modules switched on for it,
+// which decide the sidebar's entries. Unsaved choices are guarded.
+import { Check } from 'lucide-react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { useDirtyForm } from '@/components/kit/useDirtyForm';
+import { apiClient, toastApiError, useApi } from '@/lib/api';
+import { fill } from '@/lib/i18n';
+import {
+  anyOn,
+  businessTypes,
+  dependantsOf,
+  featureLabel,
+  keepForType,
+  modulesPath,
+  modulesShown,
+  moduleStatus,
+  switchedOff,
+  type Switches,
+} from '@/lib/modules';
+import { usePageTexts } from '@/lib/pageTexts';
+import { moduleBuildSwitches } from '@/lib/panel';
+import { useStore } from '@/lib/store';
+import { moduleTexts } from './modules/texts';
+
+export const SAVED_MS = 2_500;
+const ALL_MODULES = Object.keys(moduleBuildSwitches);
+
+interface Choice {
+  businessType: string;
+  modules: Record<string, boolean>;
+}
+
+/** Every module with its on state, in one order, so that two choices compare plainly. */
+const fullSwitches = (s: Switches): Record<string, boolean> => Object.fromEntries(ALL_MODULES.map((k) => [k, s[k] === true]));
+
+export default function ModulesPage() {
+  const { p, t } = usePageTexts(moduleTexts);
+  const businessId = useStore((s) => s.businessId);
+  const slug = useStore((s) => s.businessSlug);
+  const storedType = useStore((s) => s.businessType);
+  const storedModules = useStore((s) => s.modules);
+  const features = useStore((s) => s.businessFeatures);
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const [saved, setSaved] = useState(false);
+  const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => {
+    if (savedTimer.current) clearTimeout(savedTimer.current);
+  }, []);
+
+  const loaded = useMemo<Choice>(
+    () => ({ businessType: storedType || 'classic', modules: fullSwitches(storedModules ?? {}) }),
+    [storedType, storedModules],
+  );
+
+  const save = async (choice: Choice): Promise<boolean> => {
+    if (!slug) return false;
+    try {
+      const res = await apiClient.patch<{ modules?: unknown }>(modulesPath(slug), choice);
+      const answered = res.data?.modules;
+      const modules = answered && typeof answered === 'object' && !Array.isArray(answered) ? (answered as Record<string, unknown>) : choice.modules;
+      useStore.getState().setModules(modules);
+      useStore.getState().setBusinessType(choice.businessType);
+      // The sidebar's module entries also need the business's own modules.
+      void businesses.mutate();
+      setSaved(true);
+      if (savedTimer.current) clearTimeout(savedTimer.current);
+      savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
+      return true;
+    } catch (error) {
+      toastApiError(error, p.saveFailed);
+      return false;
+    }
+  };
+
+  const form = useDirtyForm<Choice>(loaded, save, 'moduller');
+  const { businessType: type, modules } = form.value;
+  const name = (key: string) => featureLabel(key, t);
+
+  const chooseType = async (next: string) => {
+    if (next === type) return;
+    if (anyOn(modules)) {
+      const yes = await confirmDialog({ title: p.typeChangeTitle, description: p.typeChangeQuestion, confirmText: p.goOn, cancelText: p.cancel });
+      if (!yes) return;
+    }
+    form.setValue((v) => ({ businessType: next, modules: fullSwitches(keepForType(v.modules, next)) }));
+  };
+
+  const toggle = async (key: string) => {
+    if (modules[key] !== true) {
+      if (moduleStatus(key, modules, features, type).kind === 'off') {
+        form.setValue((v) => ({ ...v, modules: { ...v.modules, [key]: true } }));
+      }
+      return;
+    }
+    const dependants = dependantsOf(key, modules, type);
+    if (dependants.length > 0) {
+      const yes = await confirmDialog({
+        title: fill(p.cascade, { parent: name(key), list: dependants.map(name).join(', ') }),
+        confirmText: p.close,
+        cancelText: p.cancel,
+        destructive: true,
+      });
+      if (!yes) return;
+    }
+    form.setValue((v) => ({ ...v, modules: fullSwitches(switchedOff(v.modules, key, v.businessType)) }));
+  };
+
+  if (!businessId) {
+    return (
+      <PageBody testId="modules-page">
+        <NoBusiness text={t.dashboard.selectBusiness} />
+      </PageBody>
+    );
+  }
+
+  const shown = modulesShown(type);
+  const typeTitle = (k: string) => (p as Record<string, string>)[`type_${k}`] ?? k;
+  return (
+    <PageBody testId="modules-page">
+      <div className="flex flex-wrap items-end justify-between gap-3">
+        <div>
+          <h1 className="text-xl font-semibold">{p.title}</h1>
+          <p className="text-sm text-muted-foreground" data-testid="stored-type">
+            {`${p.yourType} ${storedType ? typeTitle(storedType) : p.noType}`}
+          </p>
+        </div>
+        <div className="flex items-center gap-3">
+          {saved && (
+            <span role="status" className="inline-flex items-center gap-1 text-sm font-medium text-emerald-700 dark:text-emerald-400">
+              <Check className="h-4 w-4" aria-hidden />
+              {p.saved}
+            </span>
+          )}
+          <ActionButton variant="primary" busy={form.saving} disabled={!slug} onClick={() => void form.save()}>
+            {form.saving ? p.saving : p.save}
+          </ActionButton>
+        </div>
+      </div>
+
+      <section className="card flex flex-col gap-3 p-4">
+        <div>
+          <h2 className="font-semibold">{p.typeSection}</h2>
+          <p className="text-sm text-muted-foreground">{p.typeHint}</p>
+        </div>
+        <div className="grid gap-2 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4" role="group" aria-label={p.typeSection}>
+          {businessTypes.map((k) => {
+            const on = k === type;
+            return (
+              <button
+                key={k}
+                type="button"
+                aria-pressed={on}
+                data-type={k}
+                onClick={() => void chooseType(k)}
+                className={`flex flex-col items-start rounded-lg border px-3 py-2 text-left transition-colors ${
+                  on ? 'border-primary bg-primary/10 ring-1 ring-primary' : 'border-border hover:bg-muted dark:hover:bg-white/5'
+                }`}
+              >
+                <span className="text-sm font-medium">{typeTitle(k)}</span>
+                <span className="text-xs text-muted-foreground">{(p as Record<string, string>)[`desc_${k}`]}</span>
+              </button>
+            );
+          })}
+        </div>
+      </section>
+
+      <section className="card flex flex-col gap-2 p-4">
+        <h2 className="font-semibold">{p.moduleSection}</h2>
+        {shown.length === 0 ? (
+          <p className="text-sm text-muted-foreground" data-testid="no-modules">{p.noModules}</p>
+        ) : (
+          <ul className="divide-y divide-border" data-testid="module-list">
+            {shown.map((key) => {
+              const status = moduleStatus(key, modules, features, type);
+              const line =
+                status.kind === 'platformOff'
+                  ? p.platformOff
+                  : status.kind === 'blocked'
+                    ? fill(p.needsParent, { parent: status.missing.map(name).join(' / ') })
+                    : status.kind === 'on'
+                      ? p.on
+                      : p.off;
+              const on = status.kind === 'on';
+              const disabled = status.kind === 'platformOff' || status.kind === 'blocked';
+              return (
+                <li key={key} className="flex items-center gap-3 py-2.5" data-module={key}>
+                  <div className="min-w-0 flex-1">
+                    <div className="text-sm font-medium">{name(key)}</div>
+                    <div className={`text-xs ${status.kind === 'blocked' ? 'text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`} data-testid="module-status">
+                      {line}
+                    </div>
+                  </div>
+                  <button
+                    type="button"
+                    role="switch"
+                    aria-checked={on}
+                    aria-label={name(key)}
+                    disabled={disabled}
+                    onClick={() => void toggle(key)}
+                    className="disabled:cursor-not-allowed disabled:opacity-50"
+                  >
+                    <span className={`relative block h-5 w-9 rounded-full transition-colors ${on ? 'bg-primary' : 'bg-gray-300 dark:bg-gray-600'}`}>
+                      <span className={`absolute top-0.5 h-4 w-4 rounded-full bg-white shadow transition-all ${on ? 'left-[18px]' : 'left-0.5'}`} />
+                    </span>
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </section>
+    </PageBody>
+  );
+}

@@ -1,0 +1,187 @@
+// The campaign form: discount, dates, scope with its item choice, usage
+// limit, coupon kind and an optional personal assignment.
+import { useState, type FormEvent, type ReactNode } from 'react';
+import ModalDialog from '@/components/ModalDialog';
+import { ActionButton } from '@/components/kit/Button';
+import {
+  assignUser,
+  campaignCategoryGroups,
+  campaignError,
+  fullSelection,
+  type CampaignForm,
+  type CampaignScope,
+  type CatalogItem,
+} from '@/lib/campaigns';
+import { usePageTexts } from '@/lib/pageTexts';
+import SelectionList from './SelectionList';
+import { campaignTexts } from './texts';
+import UserAssign from './UserAssign';
+
+function Field({ label, required = false, hint, children }: { label: string; required?: boolean; hint?: string; children: ReactNode }) {
+  return (
+    <label className="flex flex-col gap-1 text-sm">
+      <span className="font-medium">
+        {label}
+        {required && <span className="text-destructive"> *</span>}
+      </span>
+      {children}
+      {hint && <span className="text-xs text-muted-foreground">{hint}</span>}
+    </label>
+  );
+}
+
+const random32 = () => crypto.getRandomValues(new Uint32Array(1))[0];
+
+export default function CampaignFormDialog({
+  initial,
+  editing,
+  products,
+  services,
+  onClose,
+  onSubmit,
+}: {
+  initial: CampaignForm | null;
+  editing: boolean;
+  products: CatalogItem[];
+  services: CatalogItem[];
+  onClose: () => void;
+  /** Resolves to an error text, or null when saved. */
+  onSubmit: (form: CampaignForm) => Promise<string | null>;
+}) {
+  const { p } = usePageTexts(campaignTexts);
+  const [form, setForm] = useState<CampaignForm | null>(initial);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [openedWith, setOpenedWith] = useState(initial);
+  if (openedWith !== initial) {
+    setOpenedWith(initial);
+    setForm(initial);
+    setError(null);
+  }
+  const set = (patch: Partial<CampaignForm>) => setForm((f) => (f ? { ...f, ...patch } : f));
+
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    if (!form || busy) return;
+    const problem = campaignError(form);
+    if (problem) {
+      setError(p[problem]);
+      return;
+    }
+    setError(null);
+    setBusy(true);
+    const failure = await onSubmit(form);
+    setBusy(false);
+    if (failure) setError(failure);
+  };
+
+  const groups = form ? campaignCategoryGroups(form.appliesTo, products, services) : [];
+  return (
+    <ModalDialog open={form !== null} onClose={onClose} dismissible={!busy} className="max-h-[calc(100vh-4rem)] !max-w-2xl overflow-y-auto" testId="campaign-form">
+      {form && (
+        <form onSubmit={submit} className="flex flex-col gap-4" noValidate>
+          <h2 className="text-lg font-semibold">{editing ? p.editCampaign : p.newCampaign}</h2>
+          <Field label={p.name} required>
+            <input className="input" value={form.name} placeholder={p.namePlaceholder} onChange={(e) => set({ name: e.target.value })} />
+          </Field>
+          <Field label={p.description}>
+            <textarea className="input !h-auto min-h-16 py-2" value={form.description} onChange={(e) => set({ description: e.target.value })} />
+          </Field>
+          <div className="grid gap-3 sm:grid-cols-2">
+            <Field label={p.discountType} required>
+              <select className="input" value={form.discountType} onChange={(e) => set({ discountType: e.target.value as CampaignForm['discountType'] })}>
+                <option value="percentage">{p.percentage}</option>
+                <option value="fixed">{p.fixed}</option>
+              </select>
+            </Field>
+            <Field label={form.discountType === 'percentage' ? p.percentValue : p.fixedValue} required>
+              <input
+                className="input"
+                type="number"
+                min={0}
+                max={form.discountType === 'percentage' ? 100 : undefined}
+                placeholder={form.discountType === 'percentage' ? '20' : '50'}
+                value={form.discountValue}
+                onChange={(e) => set({ discountValue: e.target.value })}
+              />
+            </Field>
+            <Field label={p.minOrder}>
+              <input className="input" type="number" min={0} value={form.minOrderAmount} onChange={(e) => set({ minOrderAmount: e.target.value })} />
+            </Field>
+            <Field label={p.maxUsage} hint={p.maxUsageHint}>
+              <input className="input" type="number" min={1} step={1} value={form.maxUsageCount} onChange={(e) => set({ maxUsageCount: e.target.value })} />
+            </Field>
+            <Field label={p.startDate} required>
+              <input className="input" type="date" value={form.startDate} onChange={(e) => set({ startDate: e.target.value })} />
+            </Field>
+            <Field label={p.endDate} required>
+              <input className="input" type="date" value={form.endDate} onChange={(e) => set({ endDate: e.target.value })} />
+            </Field>
+          </div>
+          <Field label={p.scope}>
+            <select
+              className="input"
+              value={form.appliesTo}
+              onChange={(e) => {
+                const scope = e.target.value as CampaignScope;
+                set({ appliesTo: scope, selection: fullSelection(campaignCategoryGroups(scope, products, services)) });
+              }}
+            >
+              <option value="all">{p.scopeAll}</option>
+              <option value="products">{p.scopeProducts}</option>
+              <option value="services">{p.scopeServices}</option>
+            </select>
+          </Field>
+          <div className="flex flex-col gap-1">
+            <span className="text-sm font-medium">{p.area}</span>
+            <p className="text-xs text-muted-foreground">{p.areaHint}</p>
+            <SelectionList scope={form.appliesTo} groups={groups} selection={form.selection} onChange={(selection) => set({ selection })} />
+          </div>
+          <div className="grid gap-3 sm:grid-cols-2">
+            <Field label={p.couponType}>
+              <select className="input" value={form.couponType} onChange={(e) => set({ couponType: e.target.value as CampaignForm['couponType'] })}>
+                <option value="code">{p.couponCode}</option>
+                <option value="selectable">{p.couponSelectable}</option>
+              </select>
+            </Field>
+            {form.couponType === 'code' && (
+              <Field label={p.couponCode}>
+                <input
+                  className="input uppercase"
+                  value={form.couponCode}
+                  placeholder={p.codePlaceholder}
+                  onChange={(e) => set({ couponCode: e.target.value.toUpperCase() })}
+                  data-testid="coupon-code"
+                />
+              </Field>
+            )}
+          </div>
+          <div className="flex flex-col gap-1">
+            <span className="text-sm font-medium">
+              {p.personal} <span className="font-normal text-muted-foreground">{p.optional}</span>
+            </span>
+            <UserAssign
+              assigned={form.assignedToUserId !== null}
+              assignedName={form.assignedToUserName}
+              onPick={(u) => setForm((f) => (f ? assignUser(f, u, random32()) : f))}
+              onClear={() => set({ assignedToUserId: null, assignedToUserName: null })}
+            />
+          </div>
+          {error && (
+            <p role="alert" className="text-sm text-destructive" data-testid="form-error">
+              {error}
+            </p>
+          )}
+          <div className="flex justify-end gap-2">
+            <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
+              {p.cancel}
+            </button>
+            <ActionButton type="submit" variant="primary" busy={busy}>
+              {busy ? p.saving : p.save}
+            </ActionButton>
+          </div>
+        </form>
+      )}
+    </ModalDialog>
+  );
+}

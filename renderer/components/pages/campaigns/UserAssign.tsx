@@ -1,0 +1,82 @@
+// Assigning a campaign to one customer: a search 300 ms after typing stops,
+// once at least two characters are typed.
+import { UserCheck, X } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { fetchJson } from '@/lib/api';
+import { foundUsersOf, USER_SEARCH_DELAY_MS, userSearchPath, type FoundUser } from '@/lib/campaigns';
+import { usePageTexts } from '@/lib/pageTexts';
+import { campaignTexts } from './texts';
+
+export default function UserAssign({
+  assignedName,
+  assigned,
+  onPick,
+  onClear,
+}: {
+  assignedName: string | null;
+  assigned: boolean;
+  onPick: (user: FoundUser) => void;
+  onClear: () => void;
+}) {
+  const { p } = usePageTexts(campaignTexts);
+  const [text, setText] = useState('');
+  const [results, setResults] = useState<FoundUser[] | null>(null);
+
+  useEffect(() => {
+    const path = userSearchPath(text);
+    if (!path) {
+      setResults(null);
+      return;
+    }
+    let live = true;
+    const timer = setTimeout(() => {
+      fetchJson<unknown>(path).then(
+        (answer) => live && setResults(foundUsersOf(answer)),
+        () => live && setResults([]),
+      );
+    }, USER_SEARCH_DELAY_MS);
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
+  }, [text]);
+
+  if (assigned) {
+    return (
+      <div className="flex items-center gap-2 rounded-md border border-emerald-300 bg-emerald-50 px-3 py-2 text-sm text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950 dark:text-emerald-300" data-testid="assigned-user">
+        <UserCheck className="h-4 w-4 shrink-0" aria-hidden />
+        <span className="min-w-0 flex-1 truncate">{`${p.assigned}: ${assignedName ?? p.userFallback}`}</span>
+        <button type="button" className="rounded p-1 hover:bg-emerald-100 dark:hover:bg-emerald-900" aria-label={p.unassign} onClick={onClear}>
+          <X className="h-3.5 w-3.5" aria-hidden />
+        </button>
+      </div>
+    );
+  }
+  return (
+    <div className="flex flex-col gap-1">
+      <input className="input" value={text} placeholder={p.userPlaceholder} aria-label={p.userPlaceholder} onChange={(e) => setText(e.target.value)} data-testid="user-search" />
+      {results !== null &&
+        (results.length === 0 ? (
+          <p className="text-xs text-muted-foreground">{p.noUser}</p>
+        ) : (
+          <ul className="max-h-40 overflow-y-auto rounded-md border border-border text-sm" data-testid="user-results">
+            {results.map((u) => (
+              <li key={u.id}>
+                <button
+                  type="button"
+                  className="flex w-full flex-col items-start px-3 py-1.5 text-left hover:bg-muted"
+                  onClick={() => {
+                    onPick(u);
+                    setText('');
+                  }}
+                >
+                  <span className="font-medium">{u.name ?? u.id}</span>
+                  <span className="text-xs text-muted-foreground">{u.phone || u.email || ''}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        ))}
+    </div>
+  );
+}

@@ -1,0 +1,110 @@
+// A member's days off: the list with remove buttons and a new date from
+// today (Istanbul) on. Failures show inside the dialog.
+import { Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import ModalDialog from '@/components/ModalDialog';
+import { ActionButton } from '@/components/kit/Button';
+import { apiClient, apiErrorMessage } from '@/lib/api';
+import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
+import { fill } from '@/lib/i18n';
+import { usePageTexts } from '@/lib/pageTexts';
+import { blockedDatesOf, type BlockedDate, type StaffMember } from '@/lib/staff';
+import { staffTexts } from './texts';
+
+export default function DaysOffDialog({
+  member,
+  businessId,
+  onClose,
+  onChanged,
+}: {
+  member: StaffMember | null;
+  businessId: string;
+  onClose: () => void;
+  onChanged: () => void;
+}) {
+  const { p, language } = usePageTexts(staffTexts);
+  const [shownFor, setShownFor] = useState<StaffMember | null>(null);
+  const [days, setDays] = useState<BlockedDate[]>([]);
+  const [date, setDate] = useState('');
+  const [note, setNote] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  if (shownFor !== member) {
+    setShownFor(member);
+    setDays(Array.isArray(member?.blockedDates) ? member.blockedDates : []);
+    setDate('');
+    setNote('');
+    setError(null);
+  }
+  if (!member) return <ModalDialog open={false} onClose={onClose}>{null}</ModalDialog>;
+
+  const base = `/api/vendor/staff/${encodeURIComponent(member.id)}/blocked-dates`;
+  const query = `?businessId=${encodeURIComponent(businessId)}`;
+  const run = async (request: () => Promise<{ data: unknown; status: number }>) => {
+    setBusy(true);
+    setError(null);
+    try {
+      const res = await request();
+      setDays(blockedDatesOf(res.data));
+      setDate('');
+      setNote('');
+      onChanged();
+    } catch (e) {
+      setError(apiErrorMessage(e, p.failed));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const dayText = (key: string) => formatDateTime(`${key}T12:00:00+03:00`, 'd MMMM yyyy', language) || key;
+
+  return (
+    <ModalDialog open onClose={onClose} dismissible={!busy} testId="days-off-dialog">
+      <div className="flex flex-col gap-4">
+        <h2 className="text-lg font-semibold">{fill(p.daysOffTitle, { name: member.displayName ?? '' })}</h2>
+        {days.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{p.noDaysOff}</p>
+        ) : (
+          <ul className="flex flex-col divide-y divide-border rounded-md border border-border" data-testid="days-off">
+            {days.map((d) => (
+              <li key={d.id} className="flex items-center gap-2 px-3 py-2 text-sm" data-day={d.date}>
+                <span className="min-w-0 flex-1">{d.note ? `${dayText(d.date)} — ${d.note}` : dayText(d.date)}</span>
+                <button
+                  type="button"
+                  className="rounded p-1 text-destructive hover:bg-muted disabled:opacity-50"
+                  aria-label={p.removeDayOff}
+                  disabled={busy}
+                  onClick={() => void run(() => apiClient.delete(`${base}/${encodeURIComponent(d.id)}${query}`))}
+                >
+                  <Trash2 className="h-4 w-4" aria-hidden />
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+        <div className="grid gap-2 sm:grid-cols-[auto_1fr_auto] sm:items-end">
+          <label className="flex flex-col gap-1 text-sm">
+            <span className="font-medium">{p.newDayOff}</span>
+            <input className="input" type="date" min={istanbulTodayKey()} value={date} onChange={(e) => setDate(e.target.value)} />
+          </label>
+          <label className="flex flex-col gap-1 text-sm">
+            <span className="font-medium">{p.note}</span>
+            <input className="input" value={note} onChange={(e) => setNote(e.target.value)} />
+          </label>
+          <ActionButton variant="primary" busy={busy} disabled={date === ''} onClick={() => void run(() => apiClient.post(base + query, { date, note }))}>
+            {p.add}
+          </ActionButton>
+        </div>
+        {error && (
+          <p role="alert" className="text-sm text-destructive">
+            {error}
+          </p>
+        )}
+        <div className="flex justify-end">
+          <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
+            {p.close}
+          </button>
+        </div>
+      </div>
+    </ModalDialog>
+  );
+}

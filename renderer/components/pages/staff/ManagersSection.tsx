@@ -1,0 +1,170 @@
+// Branch managers: grouped by branch with their permission level, assigned
+// by e-mail or phone at one of the six levels, and removed after a question.
+import { Loader2, Trash2, UserPlus } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
+import { apiClient, apiErrorMessage, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { fill } from '@/lib/i18n';
+import { usePageTexts } from '@/lib/pageTexts';
+import { branchesOf, isKnownLevel, managerBody, managerGroups, managerPermissionLevels, managersOf, type Manager } from '@/lib/staff';
+import { showToast } from '@/lib/toast';
+import { staffTexts } from './texts';
+
+type Texts = Record<string, string>;
+
+export default function ManagersSection({ businessId }: { businessId: string }) {
+  const { p, t } = usePageTexts(staffTexts);
+  const q = encodeURIComponent(businessId);
+  const managersRead = useApi<unknown>(`/api/vendor/businesses/managers?businessId=${q}`);
+  const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
+  const managers = managersOf(managersRead.data);
+  const branches = branchesOf(branchesRead.data);
+  const groups = managerGroups(managers, branches);
+  const [open, setOpen] = useState(false);
+  const [form, setForm] = useState({ branchId: '', mode: 'email' as 'email' | 'phone', contact: '', level: 'full' });
+  const [busy, setBusy] = useState(false);
+  const levelKey = (role: unknown) => (isKnownLevel(role) ? String(role) : 'custom');
+  const text = (key: string) => (p as unknown as Texts)[key] ?? key;
+
+  const openDialog = () => {
+    setForm({ branchId: branches[0]?.id ?? '', mode: 'email', contact: '', level: 'full' });
+    setOpen(true);
+  };
+
+  const add = async () => {
+    setBusy(true);
+    try {
+      const res = await apiClient.post<{ message?: unknown }>(
+        `/api/vendor/businesses/managers?businessId=${q}`,
+        managerBody(businessId, form.branchId, form.level, form.mode, form.contact),
+      );
+      const message = res.data?.message;
+      showToast(typeof message === 'string' && message.trim() !== '' ? message : p.managerAdded, { tone: 'success' });
+      setOpen(false);
+      void managersRead.mutate();
+    } catch (error) {
+      showToast(apiErrorMessage(error, p.managerFailed), { tone: 'error' });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const remove = async (m: Manager) => {
+    const yes = await confirmDialog({
+      title: p.removeManagerTitle,
+      description: `“${m.name ?? m.email ?? m.phone ?? m.userId}” ${p.removeManagerQuestion}`,
+      confirmText: p.removeManager,
+      cancelText: p.cancel,
+      destructive: true,
+    });
+    if (!yes) return;
+    try {
+      await apiClient.delete(`/api/vendor/businesses/managers?businessId=${q}`, { data: { branchId: m.branchId, userId: m.userId, businessId } });
+      showToast(p.managerRemoved, { tone: 'success' });
+      void managersRead.mutate();
+    } catch (error) {
+      toastApiError(error, p.actionFailed);
+    }
+  };
+
+  return (
+    <section className="flex flex-col gap-3" data-testid="managers-section">
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <h2 className="text-lg font-semibold">
+          {p.managersTitle} <span className="text-sm font-normal text-muted-foreground">{`(${managers.length})`}</span>
+        </h2>
+        <ActionButton icon={UserPlus} onClick={openDialog}>
+          {p.assignManager}
+        </ActionButton>
+      </div>
+      {managersRead.data === undefined && !managersRead.error ? (
+        <div className="flex justify-center py-6" role="status" data-route-loading="page">
+          <Loader2 className="h-5 w-5 animate-spin text-primary" aria-hidden />
+        </div>
+      ) : managersRead.data === undefined && managersRead.error ? (
+        <p role="alert" className="text-sm text-destructive">{loadErrorText(managersRead.error, t.common.connectionLost, p.managersFailed)}</p>
+      ) : groups.length === 0 ? (
+        <p className="text-sm text-muted-foreground">{p.noManagers}</p>
+      ) : (
+        <div className="grid gap-3 lg:grid-cols-2">
+          {groups.map((g) => (
+            <div key={g.branchId} className="card flex flex-col gap-2 p-4" data-branch={g.branchId}>
+              <div className="flex items-center justify-between">
+                <h3 className="font-semibold">{g.name}</h3>
+                <span className="text-xs text-muted-foreground">{fill(p.managerCount, { n: g.managers.length })}</span>
+              </div>
+              <ul className="flex flex-col divide-y divide-border">
+                {g.managers.map((m) => (
+                  <li key={m.userId} className="flex items-center gap-3 py-2" data-manager={m.userId}>
+                    <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">
+                      {Array.from((m.name ?? '?').trim())[0]?.toLocaleUpperCase('tr') ?? '?'}
+                    </span>
+                    <div className="min-w-0 flex-1">
+                      <div className="truncate text-sm font-medium">{m.name}</div>
+                      <div className="truncate text-xs text-muted-foreground">{m.email || m.phone || ''}</div>
+                    </div>
+                    <span className="shrink-0 rounded-full bg-muted px-2 py-0.5 text-xs dark:bg-white/10" data-testid="manager-level">
+                      {text(`level_${levelKey(m.role)}`)}
+                    </span>
+                    <button type="button" className="rounded p-1 text-destructive hover:bg-muted" aria-label={`${p.removeManager}: ${m.name ?? m.userId}`} onClick={() => void remove(m)}>
+                      <Trash2 className="h-4 w-4" aria-hidden />
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          ))}
+        </div>
+      )}
+      <FormDialog
+        open={open}
+        title={p.managerDialogTitle}
+        onClose={() => setOpen(false)}
+        busy={busy}
+        submitLabel={p.assign}
+        cancelLabel={p.cancel}
+        submitDisabled={form.branchId === '' || form.contact.trim() === ''}
+        onSubmit={() => void add()}
+        testId="manager-dialog"
+      >
+        <p className="-mt-2 text-sm text-muted-foreground">{p.managerDialogHint}</p>
+        <SelectField
+          label={p.branch}
+          value={form.branchId}
+          onChange={(e) => setForm({ ...form, branchId: e.target.value })}
+          options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: b.name ?? b.id }))]}
+        />
+        <div role="radiogroup" className="flex gap-2">
+          {(['email', 'phone'] as const).map((mode) => (
+            <button
+              key={mode}
+              type="button"
+              role="radio"
+              aria-checked={form.mode === mode}
+              onClick={() => setForm({ ...form, mode, contact: '' })}
+              className={`rounded-full border px-3 py-1 text-sm ${form.mode === mode ? 'border-primary bg-primary text-primary-foreground' : 'border-border'}`}
+            >
+              {mode === 'email' ? p.byEmail : p.byPhone}
+            </button>
+          ))}
+        </div>
+        <TextField
+          label={form.mode === 'email' ? p.byEmail : p.byPhone}
+          type={form.mode === 'email' ? 'email' : 'tel'}
+          placeholder={form.mode === 'email' ? p.emailPlaceholder : p.phonePlaceholder}
+          value={form.contact}
+          onChange={(e) => setForm({ ...form, contact: e.target.value })}
+        />
+        <SelectField
+          label={p.level}
+          value={form.level}
+          onChange={(e) => setForm({ ...form, level: e.target.value })}
+          hint={text(`levelDesc_${form.level}`)}
+          options={managerPermissionLevels.map((l) => ({ value: l.id, label: text(`level_${l.id}`) }))}
+        />
+      </FormDialog>
+    </section>
+  );
+}

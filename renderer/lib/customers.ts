@@ -1,0 +1,102 @@
+// The customers page's rules: the two answer shapes, the active and blocked
+// tabs, the search, the three sorts and the block and unblock requests.
+import { foldedContains } from './text-fold';
+
+export { initialsOf } from './messages';
+
+export interface RecentOrder {
+  id?: string | number;
+  orderNumber?: string | number | null;
+  date?: string | null;
+  total?: number | null;
+}
+
+export interface Customer {
+  id: string;
+  userId?: string | number | null;
+  name?: string | null;
+  email?: string | null;
+  phone?: string | null;
+  avatar?: string | null;
+  isVip?: boolean;
+  isBlocked?: boolean;
+  totalOrders?: number | null;
+  totalSpent?: number | null;
+  rating?: number | null;
+  lastVisit?: string | null;
+  joinedAt?: string | null;
+  recentOrders?: RecentOrder[] | null;
+}
+
+export interface CustomerStats {
+  total?: number;
+  vip?: number;
+  totalRevenue?: number;
+  avgOrder?: number;
+}
+
+export type CustomerTab = 'active' | 'blocked';
+export type CustomerSort = 'lastVisit' | 'spent' | 'orders';
+export const CUSTOMER_SORTS: CustomerSort[] = ['lastVisit', 'spent', 'orders'];
+
+const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** The list and, when the answer carries them, the stats; a plain list has none. */
+export function customersOf(answer: unknown): { customers: Customer[]; stats: CustomerStats | null } {
+  const wrapped = isObject(answer);
+  const list = wrapped ? answer.customers : answer;
+  const customers = (Array.isArray(list) ? list : [])
+    .filter(isObject)
+    .map((c, i) => ({ ...c, id: c.id == null ? `row-${i}` : String(c.id) }) as Customer);
+  const stats = wrapped && isObject(answer.stats) ? (answer.stats as CustomerStats) : null;
+  return { customers, stats };
+}
+
+export function tabCounts(list: Customer[]): Record<CustomerTab, number> {
+  const blocked = list.filter((c) => c.isBlocked === true).length;
+  return { active: list.length - blocked, blocked };
+}
+
+/** Name or e-mail with Turkish letters folded; the phone as typed. */
+export function customerMatches(c: Customer, search: string): boolean {
+  const s = search.trim();
+  if (s === '') return true;
+  if (foldedContains(c.name, s) || foldedContains(c.email, s)) return true;
+  return typeof c.phone === 'string' && c.phone.includes(s);
+}
+
+const visitTime = (c: Customer): number => {
+  const t = c.lastVisit ? new Date(c.lastVisit).getTime() : Number.NaN;
+  return Number.isFinite(t) ? t : 0;
+};
+const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+
+const COMPARE: Record<CustomerSort, (a: Customer, b: Customer) => number> = {
+  lastVisit: (a, b) => visitTime(b) - visitTime(a),
+  spent: (a, b) => num(b.totalSpent) - num(a.totalSpent),
+  orders: (a, b) => num(b.totalOrders) - num(a.totalOrders),
+};
+
+export function shownCustomers(list: Customer[], tab: CustomerTab, search: string, sort: CustomerSort): Customer[] {
+  return list
+    .filter((c) => (c.isBlocked === true) === (tab === 'blocked') && customerMatches(c, search))
+    .sort(COMPARE[sort]);
+}
+
+export interface BlockRequest {
+  method: 'POST' | 'DELETE';
+  url: string;
+  body?: { scope: 'business' };
+}
+
+/**
+ * Blocking bars the customer from this business only; unblocking lifts
+ * every block the business may have set.
+ */
+export function blockRequest(userId: string | number, businessId: string, block: boolean): BlockRequest {
+  const path = `/api/vendor/customers/${encodeURIComponent(String(userId))}/block`;
+  const business = encodeURIComponent(businessId);
+  return block
+    ? { method: 'POST', url: `${path}?businessId=${business}`, body: { scope: 'business' } }
+    : { method: 'DELETE', url: `${path}?scope=all&businessId=${business}` };
+}

@@ -1,0 +1,308 @@
+// The employees page's rules: staff roles and statuses, the edit and invite
+// bodies, a member's schedule (upcoming count, the 14-day strip, the day's
+// timeline) and the branch managers with their permission levels.
+import { istanbulTodayKey } from './dates';
+
+export interface BlockedDate {
+  id: string;
+  date: string;
+  note?: string | null;
+}
+
+export interface StaffMember {
+  id: string;
+  displayName?: string | null;
+  profession?: string | null;
+  experience?: number | null;
+  bio?: string | null;
+  phone?: string | null;
+  phonePublic?: boolean;
+  role?: string | null;
+  status?: string | null;
+  isActive?: boolean;
+  joinedAt?: string | null;
+  serviceIds?: string[] | null;
+  blockedDates?: BlockedDate[] | null;
+  avatar?: string | null;
+}
+
+const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const idOf = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : null);
+
+function listOf<T extends { id: string }>(list: unknown): T[] {
+  return (Array.isArray(list) ? list : []).filter(isObject).flatMap((e) => (idOf(e.id) === null ? [] : [{ ...e, id: idOf(e.id)! } as T]));
+}
+
+export function staffOf(answer: unknown): StaffMember[] {
+  return listOf<StaffMember>(isObject(answer) ? answer.staff : null);
+}
+
+export function blockedDatesOf(answer: unknown): BlockedDate[] {
+  return listOf<BlockedDate>(isObject(answer) ? answer.blockedDates : null);
+}
+
+// ---- roles and statuses ---------------------------------------------------------
+
+export type RoleKey = 'roleOwner' | 'roleAdmin' | 'roleStaff';
+
+/** The text key of a role, or null when the role is shown as it came. */
+export function roleKey(role: unknown): RoleKey | null {
+  if (role === 'owner') return 'roleOwner';
+  if (role === 'admin' || role === 'manager') return 'roleAdmin';
+  if (role === 'staff') return 'roleStaff';
+  return null;
+}
+
+/** The role offered in the edit form: a manager is edited as admin, anything else unknown as staff. */
+export function editRole(role: unknown): 'staff' | 'admin' | 'owner' {
+  if (role === 'owner') return 'owner';
+  if (role === 'admin' || role === 'manager') return 'admin';
+  return 'staff';
+}
+
+export const STATUS_KEYS = { active: 'statusActive', pending: 'statusPending', rejected: 'statusRejected', removed: 'statusRemoved' } as const;
+
+export const isActiveMember = (m: StaffMember) => m.status === 'active' && m.isActive === true;
+
+export function staffCounts(list: StaffMember[]): { active: number; pending: number } {
+  return { active: list.filter(isActiveMember).length, pending: list.filter((m) => m.status === 'pending').length };
+}
+
+// ---- bodies ---------------------------------------------------------------------
+
+/** Whole years, at least 0; nothing when the field is empty or not a number. */
+export function experienceYears(text: string): number | undefined {
+  const s = text.trim();
+  if (s === '') return undefined;
+  const n = Number(s.replace(',', '.'));
+  if (!Number.isFinite(n)) return undefined;
+  return Math.max(0, Math.trunc(n)) || 0;
+}
+
+export interface StaffEditForm {
+  displayName: string;
+  profession: string;
+  experience: string;
+  bio: string;
+  phone: string;
+  phonePublic: boolean;
+  role: 'staff' | 'admin' | 'owner';
+}
+
+export function editFormOf(m: StaffMember): StaffEditForm {
+  return {
+    displayName: m.displayName ?? '',
+    profession: m.profession ?? '',
+    experience: typeof m.experience === 'number' ? String(m.experience) : '',
+    bio: m.bio ?? '',
+    phone: m.phone ?? '',
+    phonePublic: m.phonePublic === true,
+    role: editRole(m.role),
+  };
+}
+
+/** The owner's role is never sent: the owner stays the owner. */
+export function editBody(f: StaffEditForm, member: StaffMember): Record<string, unknown> {
+  const body: Record<string, unknown> = {
+    displayName: f.displayName.trim(),
+    profession: f.profession.trim(),
+    bio: f.bio.trim(),
+    phone: f.phone.trim(),
+    phonePublic: f.phonePublic,
+  };
+  const years = experienceYears(f.experience);
+  if (years !== undefined) body.experience = years;
+  if (member.role !== 'owner') body.role = f.role;
+  return body;
+}
+
+export function inviteBody(businessId: string, query: string, displayName: string, role: 'staff' | 'admin') {
+  const q = query.trim();
+  return { businessId, query: q, displayName: displayName.trim() || q, role };
+}
+
+// ---- schedule -------------------------------------------------------------------
+
+export interface StaffAppointment {
+  id: string;
+  date?: string | null;
+  time?: string | null;
+  duration?: number | null;
+  serviceName?: string | null;
+  customerName?: string | null;
+  status?: string | null;
+}
+
+export function staffAppointmentsOf(answer: unknown): StaffAppointment[] {
+  return listOf<StaffAppointment>(isObject(answer) ? answer.appointments : null);
+}
+
+export function staffAppointmentsPath(staffId: string, businessId: string): string {
+  return `/api/vendor/staff/${encodeURIComponent(staffId)}/appointments?businessId=${encodeURIComponent(businessId)}&period=all&limit=200`;
+}
+
+export function upcomingCount(list: StaffAppointment[], todayKey: string): number {
+  return list.filter((a) => typeof a.date === 'string' && a.date >= todayKey && a.status !== 'cancelled').length;
+}
+
+const DAY_MS = 86_400_000;
+
+/** A date key moved by whole days. */
+export function shiftDateKey(key: string, days: number): string {
+  return new Date(Date.parse(`${key}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
+}
+
+/** The strip's 14 days, from 3 days before today. */
+export function dayStrip(todayKey: string = istanbulTodayKey()): string[] {
+  return Array.from({ length: 14 }, (_, i) => shiftDateKey(todayKey, i - 3));
+}
+
+export function minutesOf(time: unknown): number | null {
+  const m = typeof time === 'string' ? /^(\d{1,2}):(\d{2})/.exec(time) : null;
+  return m ? Number(m[1]) * 60 + Number(m[2]) : null;
+}
+
+export function clockOf(minutes: number): string {
+  const h = Math.floor(minutes / 60) % 24;
+  return `${String(h).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+}
+
+export const PX_PER_MINUTE = 1.5;
+export const MIN_BLOCK_PX = 40;
+const DAY_START = 9 * 60;
+const DAY_END = 19 * 60;
+
+export interface TimelineBlock {
+  appointment: StaffAppointment;
+  start: string;
+  end: string;
+  duration: number;
+  top: number;
+  height: number;
+}
+
+export interface Timeline {
+  startMinute: number;
+  endMinute: number;
+  height: number;
+  /** Minutes of the full hours inside the span, for the hour lines. */
+  hours: number[];
+  blocks: TimelineBlock[];
+}
+
+/** The day's appointments that are not cancelled, on a span from 09:00 (or earlier) to 19:00 (or later). */
+export function timelineOf(list: StaffAppointment[], dayKey: string): Timeline {
+  const day = list
+    .filter((a) => a.date === dayKey && a.status !== 'cancelled' && minutesOf(a.time) !== null)
+    .map((a) => ({ a, start: minutesOf(a.time)!, duration: Math.max(0, Number(a.duration) || 0) }))
+    .sort((x, y) => x.start - y.start);
+  const startMinute = Math.min(DAY_START, ...day.map((d) => d.start));
+  const endMinute = Math.max(DAY_END, ...day.map((d) => d.start + d.duration));
+  const hours: number[] = [];
+  for (let m = Math.ceil(startMinute / 60) * 60; m <= endMinute; m += 60) hours.push(m);
+  return {
+    startMinute,
+    endMinute,
+    height: (endMinute - startMinute) * PX_PER_MINUTE,
+    hours,
+    blocks: day.map(({ a, start, duration }) => ({
+      appointment: a,
+      start: clockOf(start),
+      end: clockOf(start + duration),
+      duration,
+      top: (start - startMinute) * PX_PER_MINUTE,
+      height: Math.max(MIN_BLOCK_PX, duration * PX_PER_MINUTE),
+    })),
+  };
+}
+
+// ---- branch managers ------------------------------------------------------------
+
+export const MANAGER_PERMISSIONS = [
+  'canAddBranchProducts',
+  'canAddSharedProducts',
+  'canEditBranchSettings',
+  'canEditWorkingHours',
+  'canManageYetkililer',
+  'canEditSharedCatalog',
+  'canEditGeneralInfo',
+  'canEditContact',
+  'canEditLogo',
+  'canEditBanner',
+  'canEditLocation',
+] as const;
+export type ManagerPermission = (typeof MANAGER_PERMISSIONS)[number];
+
+export const managerPermissionLevels: { id: string; on: readonly ManagerPermission[] }[] = [
+  { id: 'full', on: MANAGER_PERMISSIONS },
+  { id: 'products_full', on: ['canAddBranchProducts', 'canAddSharedProducts'] },
+  { id: 'products_branch_only', on: ['canAddBranchProducts'] },
+  {
+    id: 'branch_settings',
+    on: ['canEditBranchSettings', 'canEditWorkingHours', 'canEditGeneralInfo', 'canEditContact', 'canEditLogo', 'canEditBanner', 'canEditLocation'],
+  },
+  { id: 'working_hours_only', on: ['canEditWorkingHours'] },
+  { id: 'view_only', on: [] },
+];
+
+export function isKnownLevel(id: unknown): boolean {
+  return managerPermissionLevels.some((l) => l.id === id);
+}
+
+/** Every switch of a level; a level the table does not know gets view_only's. */
+export function permissionsFor(levelId: string): Record<ManagerPermission, boolean> {
+  const level = managerPermissionLevels.find((l) => l.id === levelId) ?? managerPermissionLevels.find((l) => l.id === 'view_only')!;
+  return Object.fromEntries(MANAGER_PERMISSIONS.map((p) => [p, level.on.includes(p)])) as Record<ManagerPermission, boolean>;
+}
+
+export interface Manager {
+  branchId: string;
+  userId: string;
+  name?: string | null;
+  email?: string | null;
+  phone?: string | null;
+  role?: string | null;
+}
+
+export interface Branch {
+  id: string;
+  name?: string | null;
+}
+
+export function managersOf(answer: unknown): Manager[] {
+  const list = isObject(answer) ? answer.managers : null;
+  return (Array.isArray(list) ? list : []).filter(isObject).flatMap((m) => {
+    const branchId = idOf(m.branchId);
+    const userId = idOf(m.userId);
+    return branchId === null || userId === null ? [] : [{ ...m, branchId, userId } as Manager];
+  });
+}
+
+export function branchesOf(answer: unknown): Branch[] {
+  return listOf<Branch>(isObject(answer) ? answer.branches : answer);
+}
+
+/** Managers by branch, in the order their branches first appear; a branch without a name shows its id. */
+export function managerGroups(managers: Manager[], branches: Branch[]): { branchId: string; name: string; managers: Manager[] }[] {
+  const groups: { branchId: string; name: string; managers: Manager[] }[] = [];
+  for (const m of managers) {
+    let g = groups.find((x) => x.branchId === m.branchId);
+    if (!g) {
+      const branch = branches.find((b) => b.id === m.branchId);
+      g = { branchId: m.branchId, name: branch?.name || m.branchId, managers: [] };
+      groups.push(g);
+    }
+    g.managers.push(m);
+  }
+  return groups;
+}
+
+export function managerBody(businessId: string, branchId: string, levelId: string, mode: 'email' | 'phone', contact: string) {
+  return {
+    businessId,
+    branchId,
+    permissions: permissionsFor(levelId),
+    role: levelId,
+    [mode]: contact.trim(),
+  };
+}

@@ -1,0 +1,213 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  assignUser,
+  campaignBody,
+  campaignCategoryGroups,
+  campaignError,
+  campaignState,
+  canEditCampaigns,
+  defaultCampaignForm,
+  dottedDate,
+  formFromCampaign,
+  fullSelection,
+  personalCode,
+  searchGroups,
+  selectionCount,
+  toggleGroup,
+  toggleItem,
+  userSearchPath,
+  type CampaignForm,
+  type CatalogItem,
+} from '@/lib/campaigns';
+
+describe('campaign state around the Istanbul day boundaries', () => {
+  // The computer's own zone must not matter: run the table far from Istanbul.
+  const zone = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = 'America/Los_Angeles';
+  });
+  afterAll(() => {
+    process.env.TZ = zone;
+  });
+
+  const dated = { isActive: true, startDate: '2026-03-10', endDate: '2026-03-20' };
+  it.each<[string, string, string]>([
+    // First day: Istanbul midnight is 21:00 UTC the evening before.
+    ['the last minute before the first Istanbul day', '2026-03-09T20:59:59.999Z', 'upcoming'],
+    ['Istanbul midnight of the first day', '2026-03-09T21:00:00.000Z', 'active'],
+    ['01:00 Istanbul on the first day, before 03:00', '2026-03-09T22:00:00.000Z', 'active'],
+    ['03:00 Istanbul on the first day', '2026-03-10T00:00:00.000Z', 'active'],
+    // Last day: it runs until the next Istanbul midnight, not until 03:00.
+    ['03:00 Istanbul on the last day', '2026-03-20T00:00:00.000Z', 'active'],
+    ['23:59 Istanbul on the last day', '2026-03-20T20:59:59.999Z', 'active'],
+    ['Istanbul midnight after the last day', '2026-03-20T21:00:00.000Z', 'expired'],
+    ['03:00 Istanbul the day after', '2026-03-21T00:00:00.000Z', 'expired'],
+  ])('%s', (_, now, expected) => {
+    expect(campaignState(dated, new Date(now))).toBe(expected);
+  });
+
+  it.each<[string, Parameters<typeof campaignState>[0], string, string]>([
+    ['a full end stamp counts as it stands', { isActive: true, startDate: '2026-03-01', endDate: '2026-03-20T10:00:00Z' }, '2026-03-20T10:00:01Z', 'expired'],
+    ['up to its very instant', { isActive: true, startDate: '2026-03-01', endDate: '2026-03-20T10:00:00Z' }, '2026-03-20T10:00:00Z', 'active'],
+    ['a full start stamp counts as it stands', { isActive: true, startDate: '2026-03-10T12:00:00+03:00', endDate: '2026-03-20' }, '2026-03-10T08:59:00Z', 'upcoming'],
+    ['a paused campaign is paused whatever its dates', { isActive: false, startDate: '2026-03-10', endDate: '2026-03-20' }, '2026-04-01T00:00:00Z', 'paused'],
+    ['missing dates never expire', { isActive: true, startDate: null, endDate: '' }, '2030-01-01T00:00:00Z', 'active'],
+  ])('%s', (_, c, now, expected) => {
+    expect(campaignState(c, new Date(now))).toBe(expected);
+  });
+});
+
+describe('who edits', () => {
+  it.each([['owner', true], ['businessAdmin', true], ['admin', false], ['staff', false], [undefined, false]])('%s: %s', (role, yes) => {
+    expect(canEditCampaigns(role)).toBe(yes);
+  });
+});
+
+const products: CatalogItem[] = [
+  { id: 'p1', name: 'Türk Kahvesi', category: 'Sıcak İçecekler' },
+  { id: 'p2', name: 'Latte', category: 'Sıcak İçecekler' },
+  { id: 'p3', name: 'Cheesecake', category: 'Tatlılar' },
+  { id: 'p4', name: 'Su', category: null },
+  { id: 'p5', name: 'Çay', category: 'Çaylar' },
+];
+const services: CatalogItem[] = [{ id: 's1', name: 'Kahve tadımı', category: 'Atölye' }];
+
+describe('selection groups', () => {
+  it('groups by category in Turkish order, products before services in the scope all', () => {
+    expect(campaignCategoryGroups('all', products, services).map((g) => g.key)).toEqual([
+      '🛒 Çaylar', '🛒 Kategorisiz', '🛒 Sıcak İçecekler', '🛒 Tatlılar', '✂️ Atölye',
+    ]);
+    expect(campaignCategoryGroups('services', products, services).map((g) => g.key)).toEqual(['Atölye']);
+    expect(campaignCategoryGroups('products', products, []).map((g) => g.key)[0]).toBe('Çaylar');
+  });
+
+  const groups = campaignCategoryGroups('products', products, services);
+  const hot = groups.find((g) => g.key === 'Sıcak İçecekler')!;
+
+  it('excludes one item of a selected group and counts one less', () => {
+    const all = fullSelection(groups);
+    expect(selectionCount(all, groups)).toEqual({ chosen: 5, total: 5 });
+    const one = toggleItem(all, hot, 'p2');
+    expect(one.excludedProducts).toEqual(['p2']);
+    expect(one.selectedCategories).toContain('Sıcak İçecekler');
+    expect(selectionCount(one, groups)).toEqual({ chosen: 4, total: 5 });
+    // Ticking it again takes the exclusion back.
+    expect(selectionCount(toggleItem(one, hot, 'p2'), groups).chosen).toBe(5);
+  });
+
+  it('drops a group with its items and exclusions, and takes it back whole', () => {
+    const one = toggleItem(fullSelection(groups), hot, 'p2');
+    const off = toggleGroup(one, hot);
+    expect(off.selectedCategories).not.toContain('Sıcak İçecekler');
+    expect(off.selectedProducts).not.toContain('p1');
+    expect(off.excludedProducts).toEqual([]);
+    expect(selectionCount(off, groups).chosen).toBe(3);
+    // Inside an unselected group an item is selected on its own.
+    const single = toggleItem(off, hot, 'p1');
+    expect(selectionCount(single, groups).chosen).toBe(4);
+    expect(single.selectedCategories).not.toContain('Sıcak İçecekler');
+    const back = toggleGroup(single, hot);
+    expect(selectionCount(back, groups)).toEqual({ chosen: 5, total: 5 });
+    expect(back.excludedProducts).toEqual([]);
+  });
+
+  it.each<[string, string[]]>([
+    ['latte', ['Sıcak İçecekler:p2']],
+    ['TATLI', ['Tatlılar:p3']],
+    ['kahve', ['Sıcak İçecekler:p1']],
+    ['yok', []],
+  ])('searching %s keeps the matching groups and items', (text, expected) => {
+    expect(searchGroups(groups, text).flatMap((g) => g.items.map((i) => `${g.key}:${i.id}`))).toEqual(expected);
+  });
+});
+
+const form = (over: Partial<CampaignForm> = {}): CampaignForm => ({
+  ...defaultCampaignForm([], new Date('2026-03-01T22:00:00Z')),
+  name: 'Yaz İndirimi',
+  discountValue: '20',
+  ...over,
+});
+
+describe('the form', () => {
+  it('starts today in Istanbul and ends 30 days later', () => {
+    // 22:00 UTC on 1 March is already 2 March in Istanbul.
+    const f = defaultCampaignForm([], new Date('2026-03-01T22:00:00Z'));
+    expect([f.startDate, f.endDate, f.discountType, f.appliesTo, f.couponType]).toEqual(['2026-03-02', '2026-04-01', 'percentage', 'all', 'selectable']);
+  });
+
+  it.each<[string, Partial<CampaignForm>, string | null]>([
+    ['a blank name comes first', { name: '  ', discountValue: 'x', startDate: '' }, 'nameRequired'],
+    ['a value that is no number', { discountValue: 'abc', startDate: '' }, 'invalidValue'],
+    ['a zero value', { discountValue: '0' }, 'invalidValue'],
+    ['an empty value', { discountValue: '' }, 'invalidValue'],
+    ['101 percent', { discountValue: '101', startDate: '' }, 'percentTooHigh'],
+    ['100 percent is fine', { discountValue: '100' }, null],
+    ['a fixed 150 is fine', { discountType: 'fixed', discountValue: '150' }, null],
+    ['a missing date', { endDate: '' }, 'datesRequired'],
+    ['start and end on the same day', { startDate: '2026-03-05', endDate: '2026-03-05' }, 'endBeforeStart'],
+    ['an end before the start', { startDate: '2026-03-05', endDate: '2026-03-04' }, 'endBeforeStart'],
+  ])('%s', (_, over, expected) => {
+    expect(campaignError(form(over))).toBe(expected);
+  });
+
+  it('sends trimmed texts, numbers, the code only for code coupons and unprefixed categories', () => {
+    const groups = campaignCategoryGroups('all', products, services);
+    const f = form({
+      name: ' Yaz ', description: ' sıcak günler ', minOrderAmount: '', maxUsageCount: '3.7', couponType: 'code', couponCode: ' yaza20 ',
+      selection: { ...fullSelection(groups), excludedProducts: ['p2'] },
+    });
+    const body = campaignBody(f, 'b1', null);
+    expect(body).toMatchObject({
+      businessId: 'b1', branchId: null, name: 'Yaz', description: 'sıcak günler', discountValue: 20, minOrderAmount: 0,
+      maxUsageCount: 3, couponType: 'code', couponCode: 'yaza20', excludedProducts: ['p2'],
+    });
+    expect(body.selectedCategories).toEqual(['Çaylar', 'Kategorisiz', 'Sıcak İçecekler', 'Tatlılar', 'Atölye']);
+    const plain = campaignBody(form({ couponCode: 'X' }), 'b1', 'br1');
+    expect('couponCode' in plain).toBe(false);
+    expect([plain.branchId, plain.maxUsageCount]).toEqual(['br1', null]);
+  });
+
+  it('loads a stored campaign with its own selection, else everything', () => {
+    const groupsFor = (scope: 'all' | 'products' | 'services') => campaignCategoryGroups(scope, products, services);
+    const stored = formFromCampaign(
+      {
+        campaignId: 'c1', appliesTo: 'products', startDate: '2026-03-10T00:00:00.000Z', endDate: '2026-03-20', couponType: 'none',
+        selectedCategories: ['Tatlılar'], selectedProducts: ['p3', 'p1', 's1'], excludedProducts: ['p3'], discountValue: 10,
+      },
+      groupsFor,
+    );
+    expect(stored.selection).toEqual({ selectedCategories: ['Tatlılar'], selectedProducts: ['p1', 'p3'], excludedProducts: ['p3'] });
+    expect([stored.startDate, stored.couponType, stored.discountValue]).toEqual(['2026-03-10', 'selectable', '10']);
+    const whole = formFromCampaign({ campaignId: 'c2', appliesTo: 'services' }, groupsFor);
+    expect(whole.selection).toEqual({ selectedCategories: ['Atölye'], selectedProducts: ['s1'], excludedProducts: [] });
+  });
+});
+
+describe('personal coupons', () => {
+  it.each([
+    ['a', null],
+    [' a ', null],
+    ['al', '/api/vendor/user-search?q=al'],
+    ['Ayşe Y', '/api/vendor/user-search?q=Ay%C5%9Fe%20Y'],
+  ])('searching %j reads %s', (text, path) => {
+    expect(userSearchPath(text)).toBe(path);
+  });
+
+  it('writes the code in base 36 capitals of an unsigned 32-bit number', () => {
+    expect(personalCode(0xffffffff)).toBe('OZEL1Z141Z3');
+    expect(personalCode(-1)).toBe('OZEL1Z141Z3');
+    expect(personalCode(35)).toBe('OZELZ');
+  });
+
+  it('makes the coupon a code for one use unless the form had its own', () => {
+    const fresh = assignUser(form(), { id: 'u2', name: 'Can' }, 35);
+    expect([fresh.assignedToUserId, fresh.assignedToUserName, fresh.couponType, fresh.couponCode, fresh.maxUsageCount]).toEqual(['u2', 'Can', 'code', 'OZELZ', '1']);
+    const kept = assignUser(form({ couponCode: 'YAZA20', maxUsageCount: '5' }), { id: 'u2', name: 'Can' }, 35);
+    expect([kept.couponCode, kept.maxUsageCount]).toEqual(['YAZA20', '5']);
+  });
+
+  it('writes dates with dots', () => {
+    expect(dottedDate('2026-03-09T21:00:00Z')).toBe('09.03.2026');
+    expect(dottedDate(null)).toBe('');
+  });
+});

@@ -1,0 +1,52 @@
+import { describe, expect, it } from 'vitest';
+import { alertStatuses, alertTargets, alertsOf, alertsPath, formatAlertTime, reportReasons, tableText } from '@/lib/contentAlerts';
+
+describe('texts of codes', () => {
+  it.each<[string, Record<string, { tr: string; en: string; az: string }>, string, string, string]>([
+    ['a known status', alertStatuses, 'escalated_to_vendor', 'tr', 'Düzeltme gerekli'],
+    ['a status in English', alertStatuses, 'resolved', 'en', 'Resolved'],
+    ['an unknown status as it came', alertStatuses, 'on_hold', 'tr', 'on_hold'],
+    ['a hyphenated target', alertTargets, 'business-package', 'tr', 'Hizmet Paketi'],
+    ['an unknown target as it came', alertTargets, 'gallery', 'az', 'gallery'],
+    ['a reason', reportReasons, 'not_the_owner', 'tr', 'Bu işletme benim — kaydı devralmak istiyorum'],
+    ['a reason in Azerbaijani', reportReasons, 'other', 'az', 'Digər'],
+    ['an unknown language reads Turkish', reportReasons, 'spam_or_ad', 'de', 'Spam veya reklam'],
+    ['an unknown reason as it came', reportReasons, 'too_loud', 'en', 'too_loud'],
+    ['an inherited name is no code', reportReasons, 'toString', 'tr', 'toString'],
+  ])('%s', (_, table, code, language, expected) => {
+    expect(tableText(table, code, language)).toBe(expected);
+  });
+
+  it('has the three languages for every reason', () => {
+    expect(Object.keys(reportReasons)).toHaveLength(34);
+    for (const words of Object.values(reportReasons)) expect(Object.values(words).every((x) => x.trim() !== '')).toBe(true);
+  });
+});
+
+describe('the read', () => {
+  it.each([
+    ['all', '/api/vendor/content-reports?businessId=b%201'],
+    ['reviewing', '/api/vendor/content-reports?businessId=b%201&status=reviewing'],
+  ] as const)('filter %s reads %s', (filter, path) => {
+    expect(alertsPath('b 1', filter)).toBe(path);
+  });
+
+  it('takes the items of the answer', () => {
+    expect(alertsOf({ items: [{ id: 1 }, 'x', null] }).map((a) => a.id)).toEqual(['1']);
+    expect(alertsOf([{ id: 1 }])).toEqual([]);
+  });
+});
+
+describe('the creation time', () => {
+  // 21:30 UTC is 00:30 on the next Istanbul day, whatever the computer's zone.
+  it.each([
+    ['tr', '2 Mar 2026 00:30'],
+    ['en', 'Mar 2, 2026, 12:30 AM'],
+  ])('in %s', (language, expected) => {
+    expect(formatAlertTime('2026-03-01T21:30:00Z', language).replace(/\u202f/g, ' ')).toBe(expected);
+  });
+
+  it.each([['not a date'], ['']])('keeps %j as it is', (raw) => {
+    expect(formatAlertTime(raw, 'tr')).toBe(raw);
+  });
+});

@@ -1,0 +1,114 @@
+// The customers page in Chromium against the fake service: tabs with their
+// counts, search, sorts, stat tiles, the detail dialog and blocking.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+
+async function openCustomers(opts = {}) {
+  const opened = await h.openPanel({ page: 'musteriler', viewport: { width: 1280, height: 900 }, ...opts });
+  await opened.page.getByTestId('customers-page').waitFor();
+  return opened;
+}
+
+const rowNames = (page) => page.getByTestId('customer-table').locator('tbody tr').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-row-id')));
+
+describe('customers page', () => {
+  it('lists active customers newest visit first, with stats, tabs, search and sorts', async () => {
+    const { page, problems } = await openCustomers();
+    const table = page.getByTestId('customer-table');
+    await table.locator('[data-row-id="cu1"]').waitFor();
+    assert.deepEqual(await rowNames(page), ['cu4', 'cu1', 'cu2', 'cu3', 'cu6']);
+    assert.equal(await page.getByRole('tab', { name: 'Aktif (5)' }).getAttribute('aria-selected'), 'true');
+    await page.getByRole('tab', { name: 'Engelliler (1)' }).waitFor();
+    const stats = page.getByTestId('customer-stats');
+    await stats.getByText('Toplam Müşteri').waitFor();
+    await stats.getByText('19.480,50 ₺').waitFor();
+    // A customer without a last visit shows a dash, a VIP customer its badge.
+    assert.match(await table.locator('[data-row-id="cu6"]').innerText(), /Misafir Müşteri[\s\S]*-/);
+    assert.match(await table.locator('[data-row-id="cu1"]').innerText(), /VIP/);
+
+    await page.getByTestId('customer-sort').selectOption('spent');
+    await h.until(async () => (await rowNames(page))[0] === 'cu4', 'the spending order');
+    assert.deepEqual(await rowNames(page), ['cu4', 'cu1', 'cu2', 'cu3', 'cu6']);
+    await page.getByTestId('customer-sort').selectOption('orders');
+    await h.until(async () => (await rowNames(page)).join() === 'cu4,cu1,cu2,cu3,cu6', 'the order-count order');
+
+    await page.getByTestId('customer-search').fill('SELİN');
+    await h.until(async () => (await rowNames(page)).join() === 'cu2', 'the folded name search');
+    await page.getByTestId('customer-search').fill('505 987');
+    await h.until(async () => (await rowNames(page)).join() === 'cu3', 'the phone search');
+    assert.equal(await page.getByTestId('count-line').textContent(), '1 müşteri');
+    await page.getByTestId('customer-search').fill('kimse yok');
+    await page.getByTestId('empty-state').getByText('Arama sonucu yok').waitFor();
+    await page.getByText('Farklı bir arama deneyin').waitFor();
+
+    await page.getByTestId('customer-search').fill('');
+    await page.getByRole('tab', { name: /^Engelliler/ }).click();
+    await h.until(async () => (await rowNames(page)).join() === 'cu5', 'the blocked tab');
+    assert.deepEqual(problems, []);
+  });
+
+  it('blocks for the business and unblocks everywhere, each after a question', async () => {
+    const { page } = await openCustomers();
+    const table = page.getByTestId('customer-table');
+    await table.locator('[data-row-id="cu2"]').getByRole('button', { name: 'Detay →' }).click();
+    const dialog = page.getByTestId('customer-dialog');
+    await dialog.getByText('Müşteri Detayı').waitFor();
+    await dialog.getByRole('button', { name: 'Engelle' }).click();
+    const confirm = page.getByTestId('confirm-dialog');
+    await confirm.getByText('Bu müşteriyi engellemek istediğinizden emin misiniz?').waitFor();
+    // Cancelling sends nothing.
+    await confirm.getByRole('button', { name: 'Vazgeç' }).click();
+    await confirm.waitFor({ state: 'detached' });
+    assert.equal(h.state.log.filter((r) => r.path.endsWith('/block')).length, 0);
+
+    await dialog.getByRole('button', { name: 'Engelle' }).click();
+    await confirm.getByRole('button', { name: 'Engelle' }).click();
+    await dialog.getByTestId('blocked-mark').getByText('Engellendi').waitFor();
+    const [blocked] = h.requests('/api/vendor/customers/u10/block');
+    assert.deepEqual([blocked.method, blocked.query, blocked.body], ['POST', { businessId: 'b1' }, { scope: 'business' }]);
+    await page.getByRole('tab', { name: 'Engelliler (2)' }).waitFor();
+
+    await dialog.getByRole('button', { name: 'Engeli Kaldır' }).click();
+    await confirm.getByText('Bu müşterinin engelini kaldırmak istiyor musunuz?').waitFor();
+    await confirm.getByRole('button', { name: 'Engeli Kaldır' }).click();
+    await dialog.getByRole('button', { name: 'Engelle' }).waitFor();
+    const unblocked = h.requests('/api/vendor/customers/u10/block').at(-1);
+    assert.deepEqual([unblocked.method, unblocked.query], ['DELETE', { scope: 'all', businessId: 'b1' }]);
+    await page.getByRole('tab', { name: 'Engelliler (1)' }).waitFor();
+  });
+
+  it('shows the server text of a failed block and leaves the customer as it was', async () => {
+    h.state.failures = { 'POST /api/vendor/customers/block': [409, { error: 'Müşterinin açık siparişi var' }] };
+    const { page } = await openCustomers();
+    await page.getByTestId('customer-table').locator('[data-row-id="cu3"]').getByRole('button', { name: 'Detay →' }).click();
+    const dialog = page.getByTestId('customer-dialog');
+    await dialog.getByRole('button', { name: 'Engelle' }).click();
+    await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Engelle' }).click();
+    await page.getByTestId('toast').getByText('Müşterinin açık siparişi var').waitFor();
+    assert.equal(await dialog.getByTestId('blocked-mark').count(), 0);
+  });
+
+  it('shows recent orders in the detail and no stat tiles for a plain list', async () => {
+    const { page } = await openCustomers();
+    await page.getByTestId('customer-table').locator('[data-row-id="cu1"]').getByRole('button', { name: 'Detay →' }).click();
+    const recent = page.getByTestId('customer-dialog').getByTestId('recent-orders');
+    assert.equal(await recent.locator('li').count(), 2);
+    assert.match(await recent.innerText(), /#1031[\s\S]*770,00 ₺/);
+    await page.keyboard.press('Escape');
+
+    await page.evaluate(() => window.__movarkTest.store.getState().setBusinessId('b3'));
+    await page.getByTestId('customer-table').locator('[data-row-id="cu7"]').waitFor();
+    assert.equal(await page.getByTestId('customer-stats').count(), 0);
+  });
+
+  for (const theme of ['light', 'dark']) {
+    it(`is drawn in the ${theme} theme`, async () => {
+      const { page } = await openCustomers({ theme });
+      await page.getByTestId('customer-table').locator('[data-row-id="cu4"]').waitFor();
+      await h.screenshot(page, `customers-${theme}`);
+    });
+  }
+});
