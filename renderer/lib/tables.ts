@@ -198,13 +198,18 @@ export interface CartLine {
 
 const price = (v: unknown) => (typeof v === 'number' ? v : Number(v) || 0);
 
-/** The branch's products from `branchProducts`, else the business's; entries with id and name. */
+/** The branch's products from `branchProducts` when it has some, else the business's; entries with id and name. */
 export function sheetCatalogue(business: Obj | null, branchId: string | null): SheetProduct[] {
   if (!business) return [];
   const ofBranch = Array.isArray(business.branchProducts)
     ? business.branchProducts.filter(isObject).find((e) => idText(e.branchId) === branchId)
     : undefined;
-  const list = ofBranch && Array.isArray(ofBranch.products) ? ofBranch.products : Array.isArray(business.products) ? business.products : [];
+  const list =
+    ofBranch && Array.isArray(ofBranch.products) && ofBranch.products.length > 0
+      ? ofBranch.products
+      : Array.isArray(business.products)
+        ? business.products
+        : [];
   return list.filter(isObject).flatMap((p) => {
     const id = idText(p.id);
     if (id === null || typeof p.name !== 'string' || p.name === '') return [];

@@ -122,7 +122,7 @@ describe('table link', () => {
 describe('order sheet', () => {
   const business = {
     products: [{ id: 1, name: 'Çay', price: 20 }, { id: 'x', name: '' }],
-    branchProducts: [{ branchId: 'br2', products: [{ id: 'p2', name: 'Latte', price: '120', variants: [{ id: 'v1', name: 'Büyük', price: 140 }] }] }],
+    branchProducts: [{ branchId: 'br1', products: [] }, { branchId: 'br2', products: [{ id: 'p2', name: 'Latte', price: '120', variants: [{ id: 'v1', name: 'Büyük', price: 140 }] }] }],
   };
 
   it('takes the branch catalogue, else the business products', () => {

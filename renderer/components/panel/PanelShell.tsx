@@ -44,6 +44,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   siparisler: () => import('@/components/pages/OrdersPage'),
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
+  'qr-menu': () => import('@/components/pages/QrMenuPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
