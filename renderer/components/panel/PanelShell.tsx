@@ -45,6 +45,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
   'qr-menu': () => import('@/components/pages/QrMenuPage'),
+  'askida-urun': () => import('@/components/pages/SuspendedPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
