@@ -61,6 +61,8 @@ export default function QrMenuPage() {
   const ordersKey = businessId && branchId ? `/api/vendor/orders?businessId=${q}` : null;
   const businessRead = useApi<unknown>(businessKey);
   const ordersRead = useApi<unknown>(ordersKey);
+  const mutateBusiness = businessRead.mutate;
+  const mutateOrders = ordersRead.mutate;
 
   const [tableName, setTableName] = useState('');
   const [autoText, setAutoText] = useState<string | null>(null);
@@ -102,29 +104,29 @@ export default function QrMenuPage() {
       .then((answer) => {
         const branches = (answer.data as { branches?: unknown } | null)?.branches;
         if (answer.status < 400 && Array.isArray(branches)) {
-          void businessRead.mutate((cached: unknown) => withBranches(cached, businessId, branches), { revalidate: false });
+          void mutateBusiness((cached: unknown) => withBranches(cached, businessId, branches), { revalidate: false });
         }
       })
       .catch((error) => console.error('[QrMenuPage] release-expired error:', error));
-  }, [businessId, branchId, businessKey, businessRead]);
+  }, [businessId, branchId, businessKey, mutateBusiness]);
 
   useEffect(() => {
     const refetchAll = () => {
-      void businessRead.mutate();
-      void ordersRead.mutate();
+      void mutateBusiness();
+      void mutateOrders();
     };
     const offs = [
       onRealtimeEvent('table-status', (detail) => {
         const d = detail as { branchId?: unknown; qrTables?: unknown } | null;
         if (!d || d.branchId === undefined || d.branchId === null) return;
-        void businessRead.mutate((cached: unknown) => withBranchTables(cached, String(d.branchId), d.qrTables), { revalidate: false });
+        void mutateBusiness((cached: unknown) => withBranchTables(cached, String(d.branchId), d.qrTables), { revalidate: false });
       }),
       onRealtimeEvent('new-order', refetchAll),
       onRealtimeEvent('order-update', refetchAll),
       onRealtimeEvent('order-items-added', refetchAll),
     ];
     return () => offs.forEach((off) => off());
-  }, [businessRead, ordersRead]);
+  }, [mutateBusiness, mutateOrders]);
 
   // ---- writes -------------------------------------------------------------------
 
