@@ -55,7 +55,8 @@ std::string cut_utf8(const std::string& text, std::size_t limit) {
 }  // namespace
 
 Result<std::filesystem::path> download_folder() {
-  if (const char* env = std::getenv("XDG_DOWNLOAD_DIR"); env && env[0] == '/') return std::filesystem::path(env);
+  if (const char* env = std::getenv("XDG_DOWNLOAD_DIR"); env && env[0] == '/')
+    return std::filesystem::path(env);
   const auto home = home_folder();
   if (auto named = from_user_dirs(home); !named.empty()) return named;
   if (home.empty()) return make_error("no download folder for the current user");
@@ -99,7 +100,8 @@ Result<std::filesystem::path> reserve_download_file(const std::filesystem::path&
       ::close(fd);
       return path;
     }
-    if (errno != EEXIST) return make_error("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (errno != EEXIST)
+      return make_error("cannot create " + path.string() + ": " + std::strerror(errno));
   }
   return make_error("no free name for " + name + " in " + folder.string());
 }

@@ -76,7 +76,8 @@ TEST(DownloadNames, keeps_a_plain_name_and_cuts_everything_else_to_one) {
       {"  menü.png. ", "menü.png"},
       {"dir/", "download"},
   };
-  for (const auto& [suggested, expected] : cases) EXPECT_EQ(download_file_name(suggested), expected) << suggested;
+  for (const auto& [suggested, expected] : cases)
+    EXPECT_EQ(download_file_name(suggested), expected) << suggested;
 }
 
 TEST(DownloadNames, cuts_a_long_name_at_a_character_boundary) {
@@ -140,6 +141,7 @@ TEST(DownloadFolder, follows_the_environment_then_user_dirs_then_home) {
   Env env("XDG_DOWNLOAD_DIR", nullptr);
   EXPECT_EQ(*platform::os::download_folder(), dir.path / "Downloads");
   fs::create_directories(dir.path / ".config");
-  write(dir.path / ".config" / "user-dirs.dirs", "# yorum\nXDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
+  write(dir.path / ".config" / "user-dirs.dirs",
+        "# yorum\nXDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
   EXPECT_EQ(*platform::os::download_folder(), dir.path / "İndirilenler");
 }
