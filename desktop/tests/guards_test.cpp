@@ -159,3 +159,32 @@ TEST(Guards, navigation_stays_on_own_pages_and_hands_allowed_links_to_the_opener
   EXPECT_FALSE(backend.page_opens_window("main", link));
   EXPECT_EQ(backend.window("main")->url, "https://zozavaza.localhost:5173/");
 }
+
+TEST(Guards, downloads_are_blob_or_data_addresses_saved_by_the_programs_own_page) {
+  struct Case {
+    const char* url;
+    const char* page;
+    bool allowed;
+  } cases[] = {
+      {"data:image/png;base64,iVBORw0KGgo=", "zozavaza://localhost/index.html", true},
+      {"blob:zozavaza://localhost/6f1c2a8e-0000-4000-8000-000000000000",
+       "zozavaza://localhost/index.html#x", true},
+      {"DATA:text/csv,a;b", "zozavaza://localhost/", true},
+      {"data:image/png;base64,iVBORw0KGgo=", "https://zozavaza.localhost/index.html", false},
+      {"data:image/png;base64,iVBORw0KGgo=", "https://evil.example/", false},
+      {"data:image/png;base64,iVBORw0KGgo=", "", false},
+      {"https://evil.example/a.exe", "zozavaza://localhost/index.html", false},
+      {"zozavaza://localhost/index.html", "zozavaza://localhost/index.html", false},
+      {"file:///etc/passwd", "zozavaza://localhost/index.html", false},
+      {"javascript:alert(1)", "zozavaza://localhost/index.html", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(on_download_request(c.url, c.page), c.allowed) << c.url << " from " << c.page;
+}
+
+TEST(Guards, a_download_address_the_download_handler_refuses_stays_refused_as_navigation) {
+  platform::os::RecordingOpener opener;
+  EXPECT_FALSE(on_navigation_request("data:image/png;base64,iVBORw0KGgo=", opener));
+  EXPECT_FALSE(on_navigation_request("blob:zozavaza://localhost/6f1c2a8e", opener));
+  EXPECT_TRUE(opener.opened().empty());
+}

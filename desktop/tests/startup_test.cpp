@@ -165,6 +165,9 @@ TEST(Setup, opens_the_main_window_once_with_its_fixed_settings) {
   EXPECT_FALSE(o.always_on_top);
   EXPECT_TRUE(o.on_navigation);
   EXPECT_TRUE(o.on_new_window);
+  ASSERT_TRUE(o.on_download);
+  EXPECT_TRUE(
+      o.on_download("data:image/png;base64,iVBORw0KGgo=", "zozavaza://localhost/index.html"));
   // Centred in the work area of the 1920 x 1040 test monitor.
   EXPECT_EQ(main->position, (platform::PhysicalPosition{320, 120}));
   // The window-event handler is on: a close request only hides it.

@@ -39,6 +39,10 @@ using WindowEventHandler = std::function<void(Window&, const WindowEvent&)>;
 using NavigationHandler = std::function<bool(const std::string& url)>;
 // Answers whether a page may open a new window at `url`; refused by default.
 using NewWindowHandler = std::function<bool(const std::string& url)>;
+// Answers whether the page at `page_url` may save `url` (a blob: or data:
+// address, as a link with a download name gives) into the user's download
+// folder; refused by default, and the navigation guard then decides as usual.
+using DownloadHandler = std::function<bool(const std::string& url, const std::string& page_url)>;
 using PermissionHandler =
     std::function<PermissionDecision(PermissionKind kind, const std::string& page_url)>;
 
@@ -67,6 +71,7 @@ struct WindowOptions {
   std::optional<Image> icon;  // none: the app's default window icon
   NavigationHandler on_navigation;
   NewWindowHandler on_new_window;
+  DownloadHandler on_download;
 };
 
 // What a backend must do for one native window and its web view.

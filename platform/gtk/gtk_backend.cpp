@@ -89,6 +89,7 @@ void GtkBackend::create_context() {
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(context_, TRUE);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  connect_downloads(*this, context_);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   for (auto& [scheme, handler] : schemes_) {

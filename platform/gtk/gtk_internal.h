@@ -85,6 +85,12 @@ void connect_bridge(GtkBackend& backend, WebKitUserContentManager* ucm, WebKitWe
                     const std::string& window_label);
 void send_to_page(WebKitWebView* view, const Json& message);
 
+// blob: and data: addresses: what a page's download link points at.
+bool is_download_address(const std::string& url);
+// Saves downloads of such addresses into the user's download folder under
+// the page's name, never over an existing file (webkit_download.cpp).
+void connect_downloads(GtkBackend& backend, WebKitWebContext* context);
+
 // gtk_window.cpp
 Result<std::unique_ptr<NativeWindow>> make_web_window(GtkBackend& backend,
                                                       const WindowOptions& options);

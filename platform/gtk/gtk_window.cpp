@@ -125,6 +125,7 @@ class WebWindow final : public NativeWindow {
   std::string label_;
   NavigationHandler on_navigation_;
   NewWindowHandler on_new_window_;
+  DownloadHandler on_download_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool destroyed_ = false;
@@ -140,7 +141,8 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
     : backend_(backend),
       label_(o.label),
       on_navigation_(o.on_navigation),
-      on_new_window_(o.on_new_window) {
+      on_new_window_(o.on_new_window),
+      on_download_(o.on_download) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = win();
   gtk_window_set_title(w, o.title.c_str());
@@ -390,6 +392,13 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   std::string url = uri ? uri : "";
   bool allow = false;
   try {
+    // A download link of the page's own data: saved by the download stand-in,
+    // never shown in the view.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_download_address(url) &&
+        self->on_download_ && self->on_download_(url, self->current_url())) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       // The handler may hand the link elsewhere; the program never opens a
       // window from a page.

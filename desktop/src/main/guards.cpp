@@ -1,6 +1,8 @@
 #include "desktop/src/main/guards.h"
 
 #include "build_options.h"
+#include "desktop/config/app_context.h"
+#include "platform/core/acl.h"
 #include "platform/url/url.h"
 
 namespace movark::shell {
@@ -63,6 +65,12 @@ bool on_navigation_request(const std::string& url, platform::os::Opener& opener)
 bool on_new_window_request(const std::string& url, platform::os::Opener& opener) {
   if (auto external = allowed_external_url(url)) (void)opener.open(*external);
   return false;
+}
+
+bool on_download_request(const std::string& url, const std::string& page_url) {
+  if (!platform::is_own_origin(page_url, config::kScheme)) return false;
+  auto target = platform::url::parse(url);
+  return target && (target->scheme() == "blob" || target->scheme() == "data");
 }
 
 }  // namespace movark::shell

@@ -32,4 +32,9 @@ bool on_navigation_request(const std::string& url, platform::os::Opener& opener)
 // and refuses the window in every case, internal URLs included.
 bool on_new_window_request(const std::string& url, platform::os::Opener& opener);
 
+// Download handler (UI thread): a blob: or data: address that a page served
+// by the program itself (zozavaza://localhost) saves through a download link.
+// Everything else stays with the navigation guard.
+bool on_download_request(const std::string& url, const std::string& page_url);
+
 }  // namespace movark::shell

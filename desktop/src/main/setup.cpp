@@ -84,6 +84,7 @@ platform::WindowOptions main_window_options(const ShellServices& services) {
   o.on_new_window = [opener](const std::string& url) {
     return on_new_window_request(url, *opener);
   };
+  o.on_download = on_download_request;
   return o;
 }
 

@@ -57,6 +57,8 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   kampanyalar: () => import('@/components/pages/CampaignsPage'),
   moduller: () => import('@/components/pages/ModulesPage'),
   calisanlar: () => import('@/components/pages/EmployeesPage'),
+  'qr-menu': () => import('@/components/pages/QrMenuPage'),
+  'askida-urun': () => import('@/components/pages/SuspendedPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

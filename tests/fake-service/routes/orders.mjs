@@ -72,7 +72,11 @@ export default [
       if (denied) return denied;
       const order = ctx.state.orders.find((o) => o.id === ctx.body?.orderId);
       if (!order) return [404, { error: 'Sipariş bulunamadı' }];
-      return [200, { paymentLink: `https://localhost/odeme/${encodeURIComponent(order.id)}`, rotated: false }];
+      // A new link replaces the one handed out before, which stops working.
+      order.paymentLinkCount = (order.paymentLinkCount ?? 0) + 1;
+      const base = `https://localhost/odeme/${encodeURIComponent(order.id)}`;
+      const link = order.paymentLinkCount > 1 ? `${base}?v=${order.paymentLinkCount}` : base;
+      return [200, { paymentLink: link, rotated: order.paymentLinkCount > 1 }];
     },
   },
 ];

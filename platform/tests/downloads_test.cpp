@@ -1,0 +1,147 @@
+#include "platform/os/downloads.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using platform::os::download_file_name;
+using platform::os::numbered_file_name;
+using platform::os::reserve_download_file;
+
+namespace {
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "downloads-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+struct Env {
+  std::string name;
+  std::optional<std::string> old;
+  Env(std::string n, const char* value) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+    if (value) {
+      ::setenv(name.c_str(), value, 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  ~Env() {
+    if (old) {
+      ::setenv(name.c_str(), old->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+};
+
+}  // namespace
+
+TEST(DownloadNames, keeps_a_plain_name_and_cuts_everything_else_to_one) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"qr-Masa 1.png", "qr-Masa 1.png"},
+      {"qr-Bahçe Terası.png", "qr-Bahçe Terası.png"},
+      {"../../.bashrc", "bashrc"},
+      {"..\\..\\evil.exe", "evil.exe"},
+      {"/etc/passwd", "passwd"},
+      {"a/b/../c.csv", "c.csv"},
+      {"..", "download"},
+      {".", "download"},
+      {"", "download"},
+      {"rapor\n\t.csv", "rapor.csv"},
+      {"  menü.png. ", "menü.png"},
+      {"dir/", "download"},
+  };
+  for (const auto& [suggested, expected] : cases)
+    EXPECT_EQ(download_file_name(suggested), expected) << suggested;
+}
+
+TEST(DownloadNames, cuts_a_long_name_at_a_character_boundary) {
+  std::string long_name;
+  for (int i = 0; i < 150; ++i) long_name += "ş";  // two bytes each
+  const std::string name = download_file_name(long_name);
+  EXPECT_LE(name.size(), 200u);
+  EXPECT_EQ(name.size() % 2, 0u);
+}
+
+TEST(DownloadNames, numbers_before_the_last_extension) {
+  EXPECT_EQ(numbered_file_name("menu.png", 1), "menu (1).png");
+  EXPECT_EQ(numbered_file_name("rapor.tar.gz", 2), "rapor.tar (2).gz");
+  EXPECT_EQ(numbered_file_name("README", 3), "README (3)");
+}
+
+TEST(DownloadFiles, a_taken_name_gets_the_next_number_and_nothing_is_overwritten) {
+  Folder dir;
+  ASSERT_FALSE(dir.path.empty());
+  write(dir.path / "menu.png", "first");
+  write(dir.path / "menu (1).png", "second");
+  auto reserved = reserve_download_file(dir.path, "menu.png");
+  ASSERT_TRUE(reserved) << reserved.error();
+  EXPECT_EQ(*reserved, dir.path / "menu (2).png");
+  EXPECT_TRUE(fs::exists(*reserved));
+  EXPECT_EQ(fs::file_size(*reserved), 0u);
+  EXPECT_EQ(read(dir.path / "menu.png"), "first");
+  EXPECT_EQ(read(dir.path / "menu (1).png"), "second");
+  auto again = reserve_download_file(dir.path, "menu.png");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, dir.path / "menu (3).png");
+}
+
+TEST(DownloadFiles, stays_inside_the_folder_and_makes_it_when_missing) {
+  Folder dir;
+  const fs::path folder = dir.path / "İndirilenler";
+  auto reserved = reserve_download_file(folder, "../../outside.png");
+  ASSERT_TRUE(reserved) << reserved.error();
+  EXPECT_EQ(*reserved, folder / "outside.png");
+  EXPECT_FALSE(fs::exists(dir.path / "outside.png"));
+}
+
+TEST(DownloadFiles, does_not_follow_a_link_planted_under_the_name) {
+  Folder dir;
+  write(dir.path / "target.txt", "keep");
+  fs::create_symlink(dir.path / "target.txt", dir.path / "menu.png");
+  auto reserved = reserve_download_file(dir.path, "menu.png");
+  ASSERT_TRUE(reserved) << reserved.error();
+  EXPECT_EQ(*reserved, dir.path / "menu (1).png");
+  EXPECT_EQ(read(dir.path / "target.txt"), "keep");
+}
+
+TEST(DownloadFolder, follows_the_environment_then_user_dirs_then_home) {
+  Folder dir;
+  Env home("HOME", dir.path.c_str());
+  Env config("XDG_CONFIG_HOME", nullptr);
+  {
+    Env env("XDG_DOWNLOAD_DIR", "/srv/indirilen");
+    EXPECT_EQ(*platform::os::download_folder(), fs::path("/srv/indirilen"));
+  }
+  Env env("XDG_DOWNLOAD_DIR", nullptr);
+  EXPECT_EQ(*platform::os::download_folder(), dir.path / "Downloads");
+  fs::create_directories(dir.path / ".config");
+  write(dir.path / ".config" / "user-dirs.dirs",
+        "# yorum\nXDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
+  EXPECT_EQ(*platform::os::download_folder(), dir.path / "İndirilenler");
+}

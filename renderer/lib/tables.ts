@@ -1,0 +1,372 @@
+// Rules of the tables and QR page: the branch's tables and their changes,
+// auto-release, pending guest orders per table, the table link, the staff
+// order sheet's cart and body, and the QR drawing's options.
+import { idText } from './business';
+import { ordersOf, type Order } from './orders';
+import { foldedContains } from './text-fold';
+
+export interface QrTable {
+  id: string;
+  name: string;
+  status: string;
+  occupiedAt: string | null;
+}
+
+type Obj = Record<string, unknown>;
+const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+export const isOccupied = (t: Pick<QrTable, 'status'>) => t.status === 'occupied';
+
+// ---- business and branch -------------------------------------------------------
+
+/** The business of the answer: the one with the store's id, else the first. */
+export function pickBusiness(answer: unknown, businessId: string | null): Obj | null {
+  const list = isObject(answer) && Array.isArray(answer.businesses) ? answer.businesses.filter(isObject) : [];
+  return list.find((b) => idText(b.id) === businessId) ?? list[0] ?? null;
+}
+
+export function branchOf(business: Obj | null, branchId: string | null): Obj | null {
+  if (!business || !branchId || !Array.isArray(business.branches)) return null;
+  return business.branches.filter(isObject).find((b) => idText(b.id) === branchId) ?? null;
+}
+
+/** The table service switch: the branch's own entry when it has one, else the business's. */
+export function qrMenuOn(business: Obj | null, branch: Obj | null): boolean {
+  const own = isObject(branch?.features) ? (branch!.features as Obj) : null;
+  if (own && 'qrMenu' in own) return own.qrMenu === true;
+  return isObject(business?.features) && (business!.features as Obj).qrMenu === true;
+}
+
+/** The branch's tables, each with text ids; entries without an id are left out. */
+export function tablesOf(branch: Obj | null): QrTable[] {
+  const list = branch && Array.isArray(branch.qrTables) ? branch.qrTables : [];
+  return list.filter(isObject).flatMap((t) => {
+    const id = idText(t.id);
+    if (id === null) return [];
+    return [{
+      id,
+      name: typeof t.name === 'string' ? t.name : String(t.name ?? ''),
+      status: t.status === 'occupied' ? 'occupied' : 'empty',
+      occupiedAt: typeof t.occupiedAt === 'string' ? t.occupiedAt : null,
+    }];
+  });
+}
+
+/** The cached business answer with one branch's tables replaced (a realtime table-status event). */
+export function withBranchTables(answer: unknown, branchId: string, qrTables: unknown): unknown {
+  if (!isObject(answer) || !Array.isArray(answer.businesses) || !Array.isArray(qrTables)) return answer;
+  return {
+    ...answer,
+    businesses: answer.businesses.map((b) =>
+      isObject(b) && Array.isArray(b.branches)
+        ? { ...b, branches: b.branches.map((br) => (isObject(br) && idText(br.id) === branchId ? { ...br, qrTables } : br)) }
+        : b,
+    ),
+  };
+}
+
+/** The cached business answer with the branch list the release answered. */
+export function withBranches(answer: unknown, businessId: string | null, branches: unknown): unknown {
+  if (!isObject(answer) || !Array.isArray(answer.businesses) || !Array.isArray(branches)) return answer;
+  const target = pickBusiness(answer, businessId);
+  return { ...answer, businesses: answer.businesses.map((b) => (b === target ? { ...b, branches } : b)) };
+}
+
+/** The cached business answer with a branch field set. */
+export function withBranchField(answer: unknown, branchId: string, field: string, value: unknown): unknown {
+  if (!isObject(answer) || !Array.isArray(answer.businesses)) return answer;
+  return {
+    ...answer,
+    businesses: answer.businesses.map((b) =>
+      isObject(b) && Array.isArray(b.branches)
+        ? { ...b, branches: b.branches.map((br) => (isObject(br) && idText(br.id) === branchId ? { ...br, [field]: value } : br)) }
+        : b,
+    ),
+  };
+}
+
+// ---- table list changes ------------------------------------------------------------
+
+export type TableChange =
+  | { kind: 'add'; table: QrTable }
+  | { kind: 'delete'; id: string }
+  | { kind: 'status'; id: string; status: 'occupied' | 'empty'; occupiedAt: string | null };
+
+export function newTable(name: string, now: Date, uuid: string): QrTable {
+  return { id: `table_${now.getTime()}_${uuid.slice(0, 8)}`, name: name.trim(), status: 'empty', occupiedAt: null };
+}
+
+export function statusChange(id: string, occupy: boolean, now: Date): TableChange {
+  return occupy
+    ? { kind: 'status', id, status: 'occupied', occupiedAt: now.toISOString() }
+    : { kind: 'status', id, status: 'empty', occupiedAt: null };
+}
+
+/**
+ * The user's one change applied to the list as the service has it now, so
+ * tables changed elsewhere since the page read them are written back as they are.
+ */
+export function applyTableChange(fresh: QrTable[], change: TableChange): QrTable[] {
+  switch (change.kind) {
+    case 'add':
+      return fresh.some((t) => t.id === change.table.id) ? fresh : [...fresh, change.table];
+    case 'delete':
+      return fresh.filter((t) => t.id !== change.id);
+    case 'status':
+      return fresh.map((t) => (t.id === change.id ? { ...t, status: change.status, occupiedAt: change.occupiedAt } : t));
+  }
+}
+
+// ---- auto-release ----------------------------------------------------------------------
+
+export const AUTO_RELEASE_DEFAULT = 60;
+export const AUTO_RELEASE_MIN = 5;
+export const AUTO_RELEASE_MAX = 480;
+
+/** The whole number of the field (60 when not a number), kept within 5..480. */
+export function autoReleaseValue(text: string): number {
+  const n = Number.parseInt(text, 10);
+  if (!Number.isFinite(n)) return AUTO_RELEASE_DEFAULT;
+  return Math.min(AUTO_RELEASE_MAX, Math.max(AUTO_RELEASE_MIN, n));
+}
+
+export function branchAutoRelease(branch: Obj | null): number {
+  const v = branch?.qrAutoReleaseMinutes;
+  return typeof v === 'number' && Number.isFinite(v) ? v : AUTO_RELEASE_DEFAULT;
+}
+
+/** Minutes until an occupied table frees itself; null when unknown. */
+export function remainingMinutes(table: QrTable, autoMinutes: number, now: Date): number | null {
+  if (!isOccupied(table) || !table.occupiedAt) return null;
+  const since = Date.parse(table.occupiedAt);
+  if (Number.isNaN(since)) return null;
+  return Math.max(0, autoMinutes - Math.floor((now.getTime() - since) / 60_000));
+}
+
+// ---- pending guest orders ------------------------------------------------------------------
+
+export type TableOrder = Order & { tableId?: string | number | null; branchId?: string | number | null };
+
+/** Per table id, the newest unpaid pending QR order of the branch. */
+export function pendingQrOrders(answer: unknown, branchId: string | null): Map<string, TableOrder> {
+  const byTable = new Map<string, TableOrder>();
+  if (!branchId) return byTable;
+  for (const o of ordersOf(answer) as TableOrder[]) {
+    const tableId = idText(o.tableId);
+    if (o.orderSource !== 'qr' || idText(o.branchId) !== branchId || tableId === null) continue;
+    if (o.status !== 'pending' || o.paymentStatus === 'paid') continue;
+    const have = byTable.get(tableId);
+    if (!have || String(o.createdAt ?? '') > String(have.createdAt ?? '')) byTable.set(tableId, o);
+  }
+  return byTable;
+}
+
+// ---- table link ----------------------------------------------------------------------
+
+/** The guest order page of a table; null while the business has no slug. */
+export function tableLink(webBase: string, slug: unknown, branchId: string, table: Pick<QrTable, 'id' | 'name'>): string | null {
+  if (typeof slug !== 'string' || slug === '') return null;
+  const base = webBase.replace(/\/+$/, '');
+  return `${base}/siparis/${encodeURIComponent(slug)}?branch=${branchId}&table=${encodeURIComponent(table.id)}&tableName=${encodeURIComponent(table.name)}`;
+}
+
+export function qrFileName(tableName: string): string {
+  return `qr-${tableName || 'table'}.png`;
+}
+
+// ---- order sheet --------------------------------------------------------------------------
+
+export interface SheetVariant {
+  id: string;
+  name: string;
+  price: number;
+}
+export interface SheetProduct {
+  id: string;
+  name: string;
+  price: number;
+  variants: SheetVariant[];
+}
+export interface CartLine {
+  productId: string;
+  productName: string;
+  variantId: string | null;
+  variantName: string | null;
+  unitPrice: number;
+  quantity: number;
+}
+
+const price = (v: unknown) => (typeof v === 'number' ? v : Number(v) || 0);
+
+/** The branch's products from `branchProducts` when it has some, else the business's; entries with id and name. */
+export function sheetCatalogue(business: Obj | null, branchId: string | null): SheetProduct[] {
+  if (!business) return [];
+  const ofBranch = Array.isArray(business.branchProducts)
+    ? business.branchProducts.filter(isObject).find((e) => idText(e.branchId) === branchId)
+    : undefined;
+  const list =
+    ofBranch && Array.isArray(ofBranch.products) && ofBranch.products.length > 0
+      ? ofBranch.products
+      : Array.isArray(business.products)
+        ? business.products
+        : [];
+  return list.filter(isObject).flatMap((p) => {
+    const id = idText(p.id);
+    if (id === null || typeof p.name !== 'string' || p.name === '') return [];
+    const variants = (Array.isArray(p.variants) ? p.variants : []).filter(isObject).flatMap((v) => {
+      const vid = idText(v.id);
+      return vid === null ? [] : [{ id: vid, name: String(v.name ?? ''), price: price(v.price) }];
+    });
+    return [{ id, name: p.name, price: price(p.price), variants }];
+  });
+}
+
+export const sheetMatches = (products: SheetProduct[], search: string) => products.filter((p) => foldedContains(p.name, search));
+
+export function addToCart(cart: CartLine[], product: SheetProduct, variant: SheetVariant | null): CartLine[] {
+  const variantId = variant?.id ?? null;
+  const at = cart.findIndex((l) => l.productId === product.id && l.variantId === variantId);
+  if (at >= 0) return cart.map((l, i) => (i === at ? { ...l, quantity: l.quantity + 1 } : l));
+  return [...cart, {
+    productId: product.id,
+    productName: product.name,
+    variantId,
+    variantName: variant?.name ?? null,
+    unitPrice: variant ? variant.price : product.price,
+    quantity: 1,
+  }];
+}
+
+/** One less of a line; the line goes at 0. */
+export function lowerLine(cart: CartLine[], index: number): CartLine[] {
+  return cart.flatMap((l, i) => (i !== index ? [l] : l.quantity > 1 ? [{ ...l, quantity: l.quantity - 1 }] : []));
+}
+
+export const cartSubtotal = (cart: CartLine[]) => cart.reduce((s, l) => s + l.unitPrice * l.quantity, 0);
+
+export interface StaffOrderContext {
+  businessId: string;
+  branchId: string;
+  table: Pick<QrTable, 'id' | 'name'>;
+  note: string;
+}
+
+/** The same order of the same table keeps its idempotency key. */
+export function staffOrderSignature(ctx: StaffOrderContext, cart: CartLine[]): string {
+  return JSON.stringify([ctx.businessId, ctx.branchId, ctx.table.id, ctx.note, cart.map((l) => [l.productId, l.variantId, l.quantity])]);
+}
+
+export function staffOrderBody(ctx: StaffOrderContext, cart: CartLine[], idempotencyKey: string) {
+  const note = ctx.note.trim();
+  return {
+    businessId: ctx.businessId,
+    branchId: ctx.branchId,
+    tableId: ctx.table.id,
+    tableName: ctx.table.name,
+    items: cart.map((l) => ({
+      productId: l.productId,
+      quantity: l.quantity,
+      ...(l.variantId !== null ? { variantId: l.variantId } : {}),
+      ...(note !== '' ? { note: ctx.note } : {}),
+    })),
+    paymentMethod: 'cash',
+    idempotencyKey,
+  };
+}
+
+// ---- QR drawing ------------------------------------------------------------------------------
+
+export type LogoSource = 'none' | 'business' | 'branch';
+
+export interface QrStyle {
+  width: number;
+  height: number;
+  margin: number;
+  dotType: string;
+  dotColor: string;
+  cornerSquareType: string;
+  cornerSquareColor: string;
+  cornerDotType: string;
+  cornerDotColor: string;
+  background: string;
+  hideBackgroundDots: boolean;
+  logoSize: number;
+  logoMargin: number;
+  errorCorrection: 'L' | 'M' | 'Q' | 'H';
+}
+
+export const DEFAULT_QR_STYLE: QrStyle = {
+  width: 280,
+  height: 280,
+  margin: 8,
+  dotType: 'rounded',
+  dotColor: '#0f172a',
+  cornerSquareType: 'extra-rounded',
+  cornerSquareColor: '#0f172a',
+  cornerDotType: 'dot',
+  cornerDotColor: '#0f172a',
+  background: '#ffffff',
+  hideBackgroundDots: true,
+  logoSize: 0.4,
+  logoMargin: 4,
+  errorCorrection: 'H',
+};
+
+export const DOT_TYPES = ['square', 'rounded', 'dots', 'classy', 'classy-rounded', 'extra-rounded'] as const;
+export const CORNER_SQUARE_TYPES = ['square', 'dot', 'extra-rounded'] as const;
+export const CORNER_DOT_TYPES = ['square', 'dot'] as const;
+export const ERROR_LEVELS = ['L', 'M', 'Q', 'H'] as const;
+
+/** A number field: the whole number typed, kept in range, the default when not a number. */
+export function wholeInRange(text: string, min: number, max: number, fallback: number): number {
+  const n = Number.parseInt(text, 10);
+  if (!Number.isFinite(n)) return fallback;
+  return Math.min(max, Math.max(min, n));
+}
+
+export function logoSizeValue(text: string): number {
+  const n = Number.parseFloat(text);
+  if (!Number.isFinite(n)) return DEFAULT_QR_STYLE.logoSize;
+  return Math.min(0.5, Math.max(0.2, n));
+}
+
+/** The colour picker's value: black unless the text is "#" and six hex digits. */
+export const pickerColour = (text: string) => (/^#[0-9a-fA-F]{6}$/.test(text) ? text : '#000000');
+
+export const LOGO_TIMEOUT_MS = 6_000;
+
+/** The options of the QR library for a link, styled or plain; `logo` is a loaded image address. */
+export function qrOptions(link: string, styled: boolean, style: QrStyle, logo: string | null) {
+  if (!styled) {
+    return {
+      type: 'canvas' as const,
+      width: 300,
+      height: 300,
+      margin: 10,
+      data: link,
+      qrOptions: { errorCorrectionLevel: 'Q' as const },
+      dotsOptions: { type: 'square' as const, color: '#000000' },
+      cornersSquareOptions: { type: 'square' as const, color: '#000000' },
+      cornersDotOptions: { type: 'square' as const, color: '#000000' },
+      backgroundOptions: { color: '#ffffff' },
+    };
+  }
+  return {
+    type: 'canvas' as const,
+    width: style.width,
+    height: style.height,
+    margin: style.margin,
+    data: link,
+    qrOptions: { errorCorrectionLevel: style.errorCorrection },
+    dotsOptions: { type: style.dotType, color: style.dotColor },
+    cornersSquareOptions: { type: style.cornerSquareType, color: style.cornerSquareColor },
+    cornersDotOptions: { type: style.cornerDotType, color: style.cornerDotColor },
+    backgroundOptions: { color: style.background },
+    ...(logo
+      ? {
+          image: logo,
+          imageOptions: { crossOrigin: 'anonymous', hideBackgroundDots: style.hideBackgroundDots, imageSize: style.logoSize, margin: style.logoMargin },
+        }
+      : {}),
+  };
+}

@@ -1,0 +1,136 @@
+// The suspended products page in Chromium against the fake service: the
+// feature switch keeping the branch's overlay, donatable marks saved over
+// the products as the service has them now and guarded while unsaved,
+// hand-overs with their checks, and the paged history.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+const cafe = () => h.state.businesses.find((b) => b.id === 'b1');
+const updates = () => h.requests('/api/vendor/businesses/update').filter((r) => r.method === 'PUT').map((r) => r.body);
+const dispenses = () => h.requests('/api/businesses/ayse-kafe/suspended-fund/dispense');
+
+async function openSuspended(opts = {}) {
+  cafe().features = { ...cafe().features, suspendedProduct: true };
+  const opened = await h.openPanel({ page: 'askida-urun', ...opts });
+  await opened.page.getByTestId('feature-switch').waitFor();
+  return opened;
+}
+
+describe('suspended products page', () => {
+  it('switches the feature off keeping the branch overlay, and then refuses hand-overs', async () => {
+    const { page } = await openSuspended();
+    const delivery = page.locator('[data-testid="sidebar-entries"] [data-page="teslimat-bolgeleri"]');
+    await delivery.waitFor();
+    await page.getByText('Şube: br1').waitFor();
+    await page.getByTestId('feature-switch').getByLabel('Açık').click();
+    await page.getByTestId('feature-switch').getByText('Kaydedildi.').waitFor();
+    assert.deepEqual(updates(), [{ features: { order: true, appointment: true, qrMenu: true, campaigns: true, suspendedProduct: false } }]);
+    assert.equal(cafe().features.suspendedProduct, false);
+    await page.getByTestId('feature-switch').getByLabel('Kapalı').waitFor();
+    // Delivery is on only through the branch: its entry stays.
+    assert.equal(await delivery.count(), 1);
+    await page.getByTestId('feature-off-hint').getByText('Teslim işlemi için önce özelliği açmalısınız.').waitFor();
+    await page.getByLabel('Not (zorunlu)').fill('Teslim');
+    assert.equal(await page.getByRole('button', { name: 'Teslimi Kaydet' }).isDisabled(), true);
+    await page.getByTestId('feature-switch').getByText('Kaydedildi.').waitFor({ state: 'detached' });
+
+    h.state.failures['PUT /api/vendor/businesses/update'] = [500, { error: 'Özellik değiştirilemedi' }];
+    await page.getByTestId('feature-switch').getByLabel('Kapalı').click();
+    await page.getByTestId('page-error').getByText('Özellik değiştirilemedi').waitFor();
+  });
+
+  it('saves donatable marks into the shared default products over the stock the service has now', async () => {
+    cafe().defaultProducts = [
+      { id: 'd1', name: 'Simit', price: 15, stock: 10, suspendable: false },
+      { id: 'd2', name: 'Çay', price: 20, stock: 50, suspendable: true },
+      { id: 'd3', name: 'Fiyatı Belirsiz Çok Uzun Adlı Ev Yapımı Limonata', price: null, stock: 5 },
+    ];
+    const { page } = await openSuspended();
+    const donatable = page.getByTestId('donatable');
+    await donatable.locator('[data-product-id="d3"]').getByText('—').waitFor();
+    const save = donatable.getByRole('button', { name: 'Kaydet' });
+    assert.equal(await save.isDisabled(), true);
+    await donatable.locator('[data-product-id="d1"]').getByLabel('Askıya alınabilir').check();
+
+    // Unsaved marks hold a navigation until the user decides.
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await page.getByRole('alertdialog', { name: 'Kaydedilmemiş Değişiklikler' }).waitFor();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'İptal' }).click();
+
+    // Meanwhile orders used up stock and a product was added elsewhere.
+    cafe().defaultProducts[0].stock = 7;
+    cafe().defaultProducts.push({ id: 'd4', name: 'Ayran', price: 25, stock: 12 });
+    await save.click();
+    await donatable.getByText('Kaydedildi.').waitFor();
+    const [body] = updates();
+    assert.deepEqual(Object.keys(body), ['defaultProducts']);
+    assert.deepEqual(body.defaultProducts, [
+      { id: 'd1', name: 'Simit', price: 15, stock: 7, suspendable: true },
+      { id: 'd2', name: 'Çay', price: 20, stock: 50, suspendable: true },
+      { id: 'd3', name: 'Fiyatı Belirsiz Çok Uzun Adlı Ev Yapımı Limonata', price: null, stock: 5, suspendable: false },
+      { id: 'd4', name: 'Ayran', price: 25, stock: 12 },
+    ]);
+    await donatable.locator('[data-product-id="d4"]').waitFor();
+    assert.equal(await save.isDisabled(), true);
+  });
+
+  it('records a hand-over only with a quantity, a note and a web photo address, then shows it in the history', async () => {
+    h.state.logoFiles.push('teslim.png');
+    const { page } = await openSuspended();
+    const form = page.getByTestId('handover');
+    const quantity = form.getByLabel('Teslim Miktarı: Türk Kahvesi');
+    await quantity.fill('9');
+    assert.equal(await quantity.inputValue(), '5', 'kept at what is available');
+    assert.equal(await form.locator('[data-product-id="p3"]').count(), 0, 'nothing of an empty product to hand out');
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await form.getByTestId('handover-error').getByText('Not zorunludur.').waitFor();
+    await form.getByLabel('Not (zorunlu)').fill('Sokak hayvanları gönüllülerine');
+    await form.getByLabel('Fotoğraf URL (isteğe bağlı)').fill('javascript:alert(1)');
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await form.getByTestId('handover-error').getByText('Fotoğraf adresi http:// veya https:// ile başlamalıdır.').waitFor();
+    await quantity.fill('0');
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await form.getByTestId('handover-error').getByText('En az bir ürün için miktar girin.').waitFor();
+    assert.equal(dispenses().length, 0);
+
+    await quantity.fill('2');
+    await form.getByLabel('Fotoğraf URL (isteğe bağlı)').fill(' https://localhost/uploads/logos/teslim.png ');
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await form.getByText('Teslim kaydedildi.').waitFor();
+    assert.deepEqual(dispenses().map((r) => r.body), [
+      { items: [{ productId: 'p1', quantity: 2 }], note: 'Sokak hayvanları gönüllülerine', photoUrl: 'https://localhost/uploads/logos/teslim.png' },
+    ]);
+    await h.until(async () => (await page.getByTestId('fund-available').innerText()).includes('3'), 'the fund fetched again');
+    assert.equal(await quantity.inputValue(), '');
+    assert.equal(await form.getByLabel('Not (zorunlu)').inputValue(), '');
+
+    const history = page.getByTestId('fund-history');
+    await history.getByRole('tab', { name: /^Teslimler/ }).click();
+    const photo = history.getByRole('img', { name: 'Teslim fotoğrafı' });
+    await photo.waitFor();
+    await h.until(() => photo.evaluate((img) => img.complete && img.naturalWidth > 0), 'the photo shown');
+    assert.equal(await history.getByTestId('dispenses').locator('li').first().getByText('Türk Kahvesi × 2').count(), 1);
+  });
+
+  it('pages through the donations and looks right in both themes', async () => {
+    for (const theme of ['light', 'dark']) {
+      const { page } = await openSuspended({ theme, viewport: { width: 1280, height: 1400 } });
+      const history = page.getByTestId('fund-history');
+      await history.getByTestId('donations').waitFor();
+      await h.screenshot(page, `suspended-${theme}`);
+      if (theme === 'light') {
+        assert.equal(await history.getByRole('tab', { name: 'Bağışlar (10)' }).count(), 1);
+        assert.equal(await history.getByText('Hayırsever', { exact: true }).count() > 0, true);
+        await history.getByRole('button', { name: 'Sonraki' }).click();
+        await history.getByTestId('history-page').getByText('Sayfa 2').waitFor();
+        await history.getByRole('tab', { name: 'Bağışlar (4)' }).waitFor();
+        assert.equal(await history.getByRole('button', { name: 'Sonraki' }).isDisabled(), true);
+        assert.deepEqual(h.requests('/api/businesses/ayse-kafe/suspended-fund/history').at(-1).query, { page: '2', type: 'all' });
+        await history.getByRole('button', { name: 'Önceki' }).click();
+        await history.getByRole('tab', { name: 'Bağışlar (10)' }).waitFor();
+      }
+    }
+  });
+});

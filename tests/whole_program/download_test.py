@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Whole-program test of downloads: a download link of the program's own page
+saves its file into the user's download folder, under the page's name made
+a plain file name, and a second download of the same name never overwrites
+the first. Then, signed in against the fake service, the tables page's QR
+dialog "İndir" leaves "qr-" + table name + ".png" there as a valid PNG.
+
+usage: download_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
+Exits 77 (skipped) when a tool is missing.
+"""
+import base64
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from harness import (SKIP, FakeService, Session, check, click, find, hermetic_env, missing_tools,
+                     present, screenshot, type_into, wait_until)
+
+MAIN_URL = "zozavaza://localhost/index.html"
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def tiny_png(rgb):
+    """A valid 2 x 2 PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\x00" + bytes(rgb) * 2 for _ in range(2))
+    return (PNG_SIGNATURE + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+# Makes a download link like the page's own and clicks it with a real click.
+LINK = """
+const a = document.createElement('a');
+a.id = 'download-probe';
+a.textContent = 'indir';
+a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;padding:8px;background:#fff';
+a.download = %s;
+a.href = %s;
+document.querySelectorAll('#download-probe').forEach((old) => old.remove());
+document.body.appendChild(a);
+return true;
+"""
+
+BLOB_LINK = """
+const done = arguments[arguments.length - 1];
+const a = document.createElement('a');
+a.id = 'download-probe';
+a.textContent = 'indir';
+a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;padding:8px;background:#fff';
+a.download = %s;
+a.href = URL.createObjectURL(new Blob([%s], {type: 'text/csv'}));
+document.querySelectorAll('#download-probe').forEach((old) => old.remove());
+document.body.appendChild(a);
+done(a.href);
+"""
+
+
+def js(value):
+    return json.dumps(value)
+
+
+def files(folder):
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def settled(folder, names):
+    """The named files exist, none is empty and none is still being written."""
+    present_names = files(folder)
+    if any(n not in present_names for n in names):
+        return False
+    if any(n.endswith(".wkdownload") for n in present_names):
+        return False
+    return all(os.path.getsize(os.path.join(folder, n)) > 0 for n in names)
+
+
+def click_link(d, script):
+    d.s("POST", "/execute/sync", {"script": script, "args": []})
+    click(d, "#download-probe")
+
+
+def own_page_links(s, downloads):
+    d = s.driver
+    d.s("POST", "/timeouts", {"script": 20000})
+    wait_until("the main page", lambda: d.s("GET", "/url", timeout=5) == MAIN_URL
+               and d.eval("document.readyState") == "complete", 40)
+    blue, red = tiny_png((0, 0, 255)), tiny_png((255, 0, 0))
+    click_link(d, LINK % (js("qr-Masa 1.png"), js("data:image/png;base64," + base64.b64encode(blue).decode())))
+    wait_until("the first download", lambda: settled(downloads, ["qr-Masa 1.png"]), 20)
+    check("the data link is saved under its name", open(os.path.join(downloads, "qr-Masa 1.png"), "rb").read(), blue)
+
+    click_link(d, LINK % (js("qr-Masa 1.png"), js("data:image/png;base64," + base64.b64encode(red).decode())))
+    wait_until("the second download", lambda: settled(downloads, ["qr-Masa 1.png", "qr-Masa 1 (1).png"]), 20)
+    check("the first file is kept", open(os.path.join(downloads, "qr-Masa 1.png"), "rb").read(), blue)
+    check("the second one gets a number", open(os.path.join(downloads, "qr-Masa 1 (1).png"), "rb").read(), red)
+
+    d.s("POST", "/execute/async", {"script": BLOB_LINK % (js("../../../kaçak rapor.csv"), js("a;b\n1;2\n")), "args": []})
+    click(d, "#download-probe")
+    wait_until("the blob download", lambda: settled(downloads, ["kaçak rapor.csv"]), 20)
+    check("a blob link is saved inside the folder under a plain name",
+          open(os.path.join(downloads, "kaçak rapor.csv"), "rb").read(), b"a;b\n1;2\n")
+    check("nothing was written beside the download folder",
+          sorted(f for f in os.listdir(os.path.dirname(downloads)) if f.endswith(".csv")), [])
+    check("the window stays on its own page", d.s("GET", "/url"), MAIN_URL)
+    d.eval("document.querySelectorAll('#download-probe').forEach((a) => a.remove()) || true")
+
+
+def qr_dialog_download(s, downloads, shots):
+    d = s.driver
+    wait_until("the sign-in screen", lambda: present(d, '[data-testid="auth-card"]'), 40)
+    type_into(d, 'input[type="email"]', "ayse@example.com")
+    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
+    click(d, 'button[type="submit"]')
+    wait_until("the tables entry", lambda: present(d, '[data-testid="sidebar-entries"] [data-page="qr-menu"]'), 30)
+    click(d, '[data-testid="sidebar-entries"] [data-page="qr-menu"]')
+    wait_until("the tables", lambda: present(d, '[data-table-id="table_1"]'), 30)
+    table = find(d, '[data-table-id="table_1"]')
+    button = d.s("POST", f"/element/{table}/elements", {"using": "xpath", "value": ".//button[normalize-space()='QR Göster']"})
+    d.s("POST", f"/element/{next(iter(button[0].values()))}/click", {})
+    wait_until("the drawn QR code", lambda: present(d, '[data-testid="qr-dialog"] [data-drawn] canvas'), 30)
+    time.sleep(0.3)
+    path = os.path.join(shots, "download_qr_dialog.png")
+    screenshot(s.env, path)
+    print(f"screenshot: {path}")
+    before = files(downloads)
+    dialog = find(d, '[data-testid="qr-dialog"]')
+    save = d.s("POST", f"/element/{dialog}/elements", {"using": "xpath", "value": ".//button[normalize-space()='İndir']"})
+    d.s("POST", f"/element/{next(iter(save[0].values()))}/click", {})
+    # Masa 1 was saved twice by the first part: this one is the third of its name.
+    name = "qr-Masa 1 (2).png"
+    wait_until("the QR download", lambda: settled(downloads, [name]), 30)
+    data = open(os.path.join(downloads, name), "rb").read()
+    check("the QR code is saved as a PNG", data[:8], PNG_SIGNATURE)
+    size = subprocess.run(["identify", "-format", "%w %h", os.path.join(downloads, name)],
+                          capture_output=True, text=True, check=True).stdout
+    check("the PNG reads as the drawn code", size, "280 280")
+    check("only that file was added", sorted(set(files(downloads)) - set(before)), [name])
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "node")
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+    os.makedirs(shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="movark-download-")
+    env = hermetic_env(tmp)
+    downloads = os.path.join(tmp, "İndirilenler")
+    env["XDG_DOWNLOAD_DIR"] = downloads
+    try:
+        with FakeService(server, fixtures):
+            with Session(app, env=env, tmp=tmp) as s:
+                own_page_links(s, downloads)
+                qr_dialog_download(s, downloads, shots)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
