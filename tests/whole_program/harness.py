@@ -139,11 +139,15 @@ def stop(procs):
 
 
 class Session:
-    """Xvfb + WebKitWebDriver + one automation session on `binary`."""
+    """Xvfb + WebKitWebDriver + one automation session on `binary`. `helpers`
+    are commands started on the display before the program (a tray host, say)."""
 
-    def __init__(self, binary, args=(), env=None, tmp=None, window_manager=False):
+    def __init__(self, binary, args=(), env=None, tmp=None, window_manager=False, size="1280x800x24",
+                 helpers=()):
         self.binary = binary
         self.window_manager = window_manager
+        self.size = size
+        self.helpers = [list(h) for h in helpers]
         self.args = list(args)
         self.own_tmp = tmp is None
         self.tmp = tmp or tempfile.mkdtemp(prefix="movark-wp-")
@@ -153,10 +157,13 @@ class Session:
 
     def __enter__(self):
         try:
-            self.procs.append(start_xvfb(self.env))
+            self.procs.append(start_xvfb(self.env, self.size))
             if self.window_manager:
                 # Minimising and maximising need a window manager to act on them.
                 self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL))
+            for helper in self.helpers:
+                self.procs.append(subprocess.Popen(helper, env=self.env, stdout=subprocess.DEVNULL,
                                                    stderr=subprocess.DEVNULL))
             port = free_port()
             self.procs.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
