@@ -8,7 +8,7 @@ export function createRealtimeState() {
   return {
     socketTokens: new Map(), // token -> user id
     revokedUsers: new Set(), // handshakes of these users are refused with "session-revoked"
-    paused: false, // handshakes refused, as while the realtime server is down
+    paused: false, // new connections fail, as while the realtime server is down
     socketTokenFailures: 0, // the next N token requests answer 503
   };
 }
@@ -35,10 +35,12 @@ export function attachRealtime(server, state, allowedOrigins) {
   const io = new Server(server, {
     cors: { origin: [...allowedOrigins], credentials: false },
     transports: ['polling', 'websocket'],
+    // A stopped realtime server fails the transport, which the client retries;
+    // a refusal by the middleware would be final for that connection.
+    allowRequest: (_req, callback) => callback(state.realtime.paused ? 'unavailable' : null, !state.realtime.paused),
   });
   io.use((socket, next) => {
     const userId = state.realtime.socketTokens.get(socket.handshake.auth?.token);
-    if (state.realtime.paused) return next(new Error('unavailable'));
     if (!userId) return next(new Error('unauthorized'));
     if (state.realtime.revokedUsers.has(userId)) return next(new Error('session-revoked'));
     socket.data.userId = userId;

@@ -16,6 +16,7 @@ import urllib.request
 
 from harness import SKIP, Session, check, hermetic_env, missing_tools, stop, wait_until
 from signin_test import click, present, ready, type_into
+from tray_test import program_pid, tray_status
 
 try:
     from harness import FakeService
@@ -24,6 +25,9 @@ except ImportError:
 
 LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
 SNAP_PREFIX = "movark-panel-snap:v1:"
+# The main window (1280 x 800, centred) leaves the tray host in the top-left corner free.
+SCREEN = "1920x1080x24"
+TRAY_HOST = ["trayer", "--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32"]
 
 
 def realtime(svc, action, body=None):
@@ -46,6 +50,12 @@ def snapshot_keys(d):
     return d.eval(f"Object.keys(localStorage).filter((k) => k.startsWith({json.dumps(SNAP_PREFIX)})).sort()")
 
 
+def wait_tray_status(s, want):
+    shot = os.path.join(s.shots, f"tray_menu_{want}.png")
+    wait_until(f"the tray status {want}", lambda: tray_status(s.env, s.pid, shot) == want, 40, step=0.5)
+    print(f"ok - the tray menu shows the status {want}", flush=True)
+
+
 def first_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
@@ -57,13 +67,18 @@ def first_run(s, svc):
 
     wait_until("the connection upgraded to a WebSocket in the business room", lambda: on_websocket(svc), 30)
     print("ok - the program connected over wss with the test certificate", flush=True)
+    wait_until("the program's pid", lambda: program_pid(s.env) is not None, 10)
+    s.pid = program_pid(s.env)
+    wait_tray_status(s, "running")
 
     realtime(svc, "pause")
     wait_until("the lost-connection banner", lambda: banner_lost(d), 30)
     print("ok - a stopped realtime server shows the connection as lost", flush=True)
+    wait_tray_status(s, "offline")
     realtime(svc, "resume")
     wait_until("the connection back", lambda: on_websocket(svc) and not banner_lost(d), 60)
     print("ok - the restarted realtime server brings the connection back", flush=True)
+    wait_tray_status(s, "running")
 
     click(d, '[data-page="siparisler"]')
     wait_until("a stored snapshot of the orders page",
@@ -123,7 +138,8 @@ def main():
     if len(sys.argv) != 5:
         print(__doc__)
         return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor")
+    missing = missing_tools("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor", "trayer",
+                            "xdotool", "xwininfo", "import", "convert")
     if missing:
         print("SKIP: missing " + ", ".join(missing))
         return SKIP
@@ -138,8 +154,9 @@ def main():
             return SKIP
         try:
             env = hermetic_env(tmp)
-            with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                s.notifications = bus.recorded
+            with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True, size=SCREEN,
+                                                           helpers=[TRAY_HOST]) as s:
+                s.notifications, s.shots = bus.recorded, shots
                 first_run(s, svc)
             with Session(app, env=env, tmp=tmp, window_manager=True) as s:
                 second_run(s, svc)
