@@ -10,6 +10,7 @@ export function createRealtimeState() {
     revokedUsers: new Set(), // handshakes of these users are refused with "session-revoked"
     paused: false, // new connections fail, as while the realtime server is down
     socketTokenFailures: 0, // the next N token requests answer 503
+    handshakeRefusals: 0, // the next N handshakes are refused by the server ("unauthorized")
   };
 }
 
@@ -41,6 +42,10 @@ export function attachRealtime(server, state, allowedOrigins) {
   });
   io.use((socket, next) => {
     const userId = state.realtime.socketTokens.get(socket.handshake.auth?.token);
+    if (state.realtime.handshakeRefusals > 0) {
+      state.realtime.handshakeRefusals -= 1;
+      return next(new Error('unauthorized'));
+    }
     if (!userId) return next(new Error('unauthorized'));
     if (state.realtime.revokedUsers.has(userId)) return next(new Error('session-revoked'));
     socket.data.userId = userId;
@@ -91,6 +96,11 @@ export function attachRealtime(server, state, allowedOrigins) {
       if (body?.reason !== 'logout') state.realtime.revokedUsers.add(String(body?.userId));
       io.to(`user:${body?.userId}`).emit('session-revoked', { reason: body?.reason });
       return [200, { ok: true }];
+    }
+    if (action === 'refuse') {
+      // {count}: the server refuses that many handshakes (answers the ones still to refuse).
+      if (body?.count !== undefined) state.realtime.handshakeRefusals = Number(body.count);
+      return [200, { left: state.realtime.handshakeRefusals }];
     }
     if (action === 'token-failures') {
       state.realtime.socketTokenFailures = Number(body?.count ?? 0);
