@@ -14,6 +14,7 @@ import shutil
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
@@ -259,6 +260,42 @@ class FakeService:
         self.proc.wait(5)
         self.lock.close()
         return False
+
+
+def run_against_service(doc, nargs, tools, prefix, start, scenario):
+    """The frame of a test against the fake service, as its main(): checks the
+    arguments and tools, makes a scratch folder, starts the service
+    `start(args, tmp)` returns and runs `scenario(args, tmp, svc)`; cleans up
+    and prints PASS. Arguments are made absolute. Returns the exit code:
+    2 for wrong usage, 77 (skipped) for a missing tool or a service that cannot start."""
+    if len(sys.argv) != nargs + 1:
+        print(doc)
+        return 2
+    missing = missing_tools(*tools)
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    args = [os.path.abspath(a) for a in sys.argv[1:]]
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    try:
+        try:
+            svc = start(args, tmp).__enter__()
+        except OSError as e:
+            print(f"SKIP: {e}")
+            return SKIP
+        try:
+            scenario(args, tmp, svc)
+        finally:
+            svc.__exit__(None, None, None)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+def fake_service(args, _tmp):
+    """The fake service of a test called with <program> <fixtures dir> <server.mjs> ..."""
+    return FakeService(args[2], args[1])
 
 
 # ---- X11 (through Xlib, as a window manager or a taskbar sees a window)

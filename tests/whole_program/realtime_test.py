@@ -1,27 +1,22 @@
 #!/usr/bin/env python3
 """Whole-program test of the realtime connection and page snapshots: the real
 movark_desktop test build against the fake service on 127.0.0.1:443 (HTTPS and
-socket.io with the test certificate), under Xvfb.
+socket.io with the test certificate), under Xvfb with trayer as the tray host:
+the tray menu's status follows the connection while the socket server stops
+and restarts.
 
 usage: realtime_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import urllib.request
 
-from harness import SKIP, Session, check, hermetic_env, missing_tools, stop, wait_until
+from harness import Session, check, fake_service, hermetic_env, run_against_service, stop, wait_until
 from signin_test import click, present, ready, type_into
 from tray_test import program_pid, tray_status
-
-try:
-    from harness import FakeService
-except ImportError:
-    from signin_test import FakeService
 
 LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
 SNAP_PREFIX = "movark-panel-snap:v1:"
@@ -134,38 +129,23 @@ class NotificationBus:
         return False
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor", "trayer",
-                            "xdotool", "xwininfo", "import", "convert")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(args, tmp, svc):
+    app, _fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-realtime-")
-    try:
-        try:
-            svc = FakeService(server, fixtures).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
-            return SKIP
-        try:
-            env = hermetic_env(tmp)
-            with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True, size=SCREEN,
-                                                           helpers=[TRAY_HOST]) as s:
-                s.notifications, s.shots = bus.recorded, shots
-                first_run(s, svc)
-            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                second_run(s, svc)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    env = hermetic_env(tmp)
+    with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True, size=SCREEN,
+                                                   helpers=[TRAY_HOST]) as s:
+        s.notifications, s.shots = bus.recorded, shots
+        first_run(s, svc)
+    with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+        second_run(s, svc)
+
+
+def main():
+    return run_against_service(
+        __doc__, 4, ("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor", "trayer",
+                     "xdotool", "xwininfo", "import", "convert"),
+        "movark-realtime-", fake_service, scenario)
 
 
 if __name__ == "__main__":

@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
 """Whole-program test of sign-in: the real movark_desktop test build against
-the fake service on 127.0.0.1:443, under Xvfb with a window manager.
+the fake service on 127.0.0.1:443, under Xvfb with a window manager. After
+signing out: the camera dialog without a camera, the phone dialog, and the
+browser sign-in through a stand-in system opener (stand_in_browser.py).
 
 usage: signin_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 
-from harness import (SKIP, FakeService, Session, check, click, hermetic_env, invoke, missing_tools,
-                     present, screenshot, type_into, wait_until)
+from harness import (Session, check, click, fake_service, hermetic_env, invoke, present, run_against_service,
+                     screenshot, type_into, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -203,43 +203,28 @@ def signed_out_sign_ins(s, svc, shots, browser):
 ENV = {}
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "openbox", "xdotool", "xprop", "node")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(args, tmp, svc):
+    app, fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-signin-")
-    try:
-        try:
-            svc = FakeService(server, fixtures).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
-            return SKIP
-        try:
-            env = hermetic_env(tmp)
-            browser = os.path.join(tmp, "browser")
-            os.makedirs(browser)
-            install_stand_in_browser(env, os.path.join(fixtures, "ca.pem"), browser)
-            ENV.clear()
-            ENV.update(env)
-            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                ENV.update(s.env)
-                first_run(s, svc, shots)
-            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                ENV.update(s.env)
-                second_run(s, svc)
-                signed_out_sign_ins(s, svc, shots, browser)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    env = hermetic_env(tmp)
+    browser = os.path.join(tmp, "browser")
+    os.makedirs(browser)
+    install_stand_in_browser(env, os.path.join(fixtures, "ca.pem"), browser)
+    ENV.clear()
+    ENV.update(env)
+    with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+        ENV.update(s.env)
+        first_run(s, svc, shots)
+    with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+        ENV.update(s.env)
+        second_run(s, svc)
+        signed_out_sign_ins(s, svc, shots, browser)
+
+
+def main():
+    return run_against_service(
+        __doc__, 4, ("Xvfb", "WebKitWebDriver", "import", "identify", "openbox", "xdotool", "xprop", "node"),
+        "movark-signin-", fake_service, scenario)
 
 
 if __name__ == "__main__":
