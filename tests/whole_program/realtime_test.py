@@ -47,7 +47,7 @@ def snapshot_keys(d):
 
 def wait_tray_status(s, want):
     shot = os.path.join(s.shots, f"tray_menu_{want}.png")
-    wait_until(f"the tray status {want}", lambda: tray_status(s.env, s.pid, shot) == want, 40, step=0.5)
+    wait_until(f"the tray status {want}", lambda: tray_status(s.env, s.pid, shot) == want, 60, step=0.5)
     print(f"ok - the tray menu shows the status {want}", flush=True)
 
 

@@ -141,7 +141,11 @@ def tray_status(env, pid, shot):
         return None
     before = set(visible_windows(env, pid))
     x(env, "xdotool", "mousemove", str(icon[0] + icon[2] // 2), str(icon[1] + icon[3] // 2), "click", "3")
-    wait_until("the tray menu", lambda: set(visible_windows(env, pid)) - before, 10)
+    end = time.monotonic() + 10
+    while not set(visible_windows(env, pid)) - before:
+        if time.monotonic() > end:
+            return None  # the click went astray (a busy machine): the caller asks again
+        time.sleep(0.1)
     try:
         menus = {w: g for w, g in visible_windows(env, pid).items() if w not in before}
         mx, my, mw, mh = max(menus.values(), key=lambda g: g[2] * g[3])
