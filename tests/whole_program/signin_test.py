@@ -162,8 +162,13 @@ def second_run(s, svc):
 def signed_out_sign_ins(s, svc, shots, browser):
     """The camera and phone dialogs, then the browser sign-in through the system opener."""
     d = s.driver
-    # No camera under Xvfb: the page may ask for one (its own origin is let
-    # through), and is told there is none rather than that it was refused.
+    # Media streams are on in the real backend: with no camera under Xvfb the
+    # page learns that no device fits (WebKit says so as an unmet constraint),
+    # rather than finding no camera interface or being refused.
+    answer = d.run("navigator.mediaDevices.getUserMedia({video: true})"
+                   ".then(() => done('granted'), (e) => done(e.name))")
+    check("a camera request on a machine without one finds no device",
+          answer in ("NotFoundError", "OverconstrainedError"), True)
     click_xpath(d, button("QR okutarak giriş yap"))
     wait_until("the camera dialog's answer", lambda: text_of(d, '[data-testid="camera-error"]'), 30)
     check("the camera dialog says there is no camera", text_of(d, '[data-testid="camera-error"]'),
