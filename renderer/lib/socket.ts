@@ -47,8 +47,8 @@ export class SocketClient {
   pendingConnect: Promise<void> | null = null;
   tokenRequest: Promise<string | null> | null = null;
   tokenFetchedAt = 0;
-  // Our own reconnection after the server ended the connection, which the
-  // library never retries by itself.
+  // Our own reconnection after the server ended or refused the connection,
+  // which the library never retries by itself.
   private serverDropTimer: ReturnType<typeof setTimeout> | null = null;
   private serverDropCount = 0;
   private revoked = false;
@@ -248,7 +248,12 @@ export class SocketClient {
     socket.on('session-new', (payload: unknown) => {
       this.deps.onSessionNew(payload ?? {});
     });
-    socket.on('connect_error', (error: Error) => this.onConnectError(socket, error));
+    socket.on('connect_error', (error: Error) => {
+      this.onConnectError(socket, error);
+      // A handshake the server refused (not a revocation) ends that connection
+      // for the library, which would never try it again.
+      if (!socket.active && current() && !this.revoked) this.afterServerDrop(generation);
+    });
     this.eventHandlers.forEach((handlers, event) => handlers.forEach((h) => socket.on(event, h)));
   }
 

@@ -7,6 +7,8 @@ type Listener = (...args: unknown[]) => void;
 /** A socket.io socket as the client uses it; tests fire its events. */
 class FakeSocket {
   connected = false;
+  // Whether the library still retries this connection (false once the server refused its handshake).
+  active = true;
   reconnection = true;
   emitted: [string, unknown][] = [];
   disconnected = false;
@@ -280,6 +282,41 @@ describe('connection errors', () => {
     await vi.advanceTimersByTimeAsync(1_000);
     expect(r.sockets).toHaveLength(5);
     expect(r.states.filter((s) => s === false)).toHaveLength(4);
+  });
+
+  it.each([
+    ['refused by the server', false, [1_000, 2_000, 4_000, 8_000]],
+    ['failing in its transport', true, []],
+  ] as const)('a handshake %s (library retrying: %s) is tried again by the client after %j ms', async (_name, active, delays) => {
+    const r = rig();
+    await r.client.connect();
+    let at = 0;
+    const made: number[] = [];
+    for (let i = 0; i < 4; i++) {
+      const s = r.sockets.at(-1)!;
+      s.active = active;
+      s.fire('connect_error', new Error('unauthorized'));
+      const before = r.sockets.length;
+      for (let waited = 0; waited < 60_000 && r.sockets.length === before; waited += 100) {
+        await vi.advanceTimersByTimeAsync(100);
+        at += 100;
+      }
+      if (r.sockets.length > before) made.push(at);
+      at = 0;
+    }
+    expect(made).toEqual(delays);
+    // Each new connection has a token of its own.
+    expect(new Set(r.sockets.map((s) => s.auth.token)).size).toBe(r.sockets.length);
+    expect(r.revoked).toEqual([]);
+  });
+
+  it('does not connect again after a handshake refused with "session-revoked"', async () => {
+    const r = rig();
+    await r.client.connect();
+    r.sockets[0].active = false;
+    r.sockets[0].fire('connect_error', new Error('session-revoked'));
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(r.sockets).toHaveLength(1);
   });
 
   it('does not connect again after a revocation or a disconnect by the page', async () => {

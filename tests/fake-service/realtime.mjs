@@ -8,8 +8,9 @@ export function createRealtimeState() {
   return {
     socketTokens: new Map(), // token -> user id
     revokedUsers: new Set(), // handshakes of these users are refused with "session-revoked"
-    paused: false, // handshakes refused, as while the realtime server is down
+    paused: false, // new connections fail, as while the realtime server is down
     socketTokenFailures: 0, // the next N token requests answer 503
+    handshakeRefusals: 0, // the next N handshakes are refused by the server ("unauthorized")
   };
 }
 
@@ -35,10 +36,16 @@ export function attachRealtime(server, state, allowedOrigins) {
   const io = new Server(server, {
     cors: { origin: [...allowedOrigins], credentials: false },
     transports: ['polling', 'websocket'],
+    // A stopped realtime server fails the transport, which the client retries;
+    // a refusal by the middleware would be final for that connection.
+    allowRequest: (_req, callback) => callback(state.realtime.paused ? 'unavailable' : null, !state.realtime.paused),
   });
   io.use((socket, next) => {
     const userId = state.realtime.socketTokens.get(socket.handshake.auth?.token);
-    if (state.realtime.paused) return next(new Error('unavailable'));
+    if (state.realtime.handshakeRefusals > 0) {
+      state.realtime.handshakeRefusals -= 1;
+      return next(new Error('unauthorized'));
+    }
     if (!userId) return next(new Error('unauthorized'));
     if (state.realtime.revokedUsers.has(userId)) return next(new Error('session-revoked'));
     socket.data.userId = userId;
@@ -89,6 +96,11 @@ export function attachRealtime(server, state, allowedOrigins) {
       if (body?.reason !== 'logout') state.realtime.revokedUsers.add(String(body?.userId));
       io.to(`user:${body?.userId}`).emit('session-revoked', { reason: body?.reason });
       return [200, { ok: true }];
+    }
+    if (action === 'refuse') {
+      // {count}: the server refuses that many handshakes (answers the ones still to refuse).
+      if (body?.count !== undefined) state.realtime.handshakeRefusals = Number(body.count);
+      return [200, { left: state.realtime.handshakeRefusals }];
     }
     if (action === 'token-failures') {
       state.realtime.socketTokenFailures = Number(body?.count ?? 0);

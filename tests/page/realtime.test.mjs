@@ -180,6 +180,22 @@ describe('the realtime connection', () => {
     assert.deepEqual(problems, []);
     await context.close();
   });
+
+  it('connects again, each time with a fresh token, after the server refused its handshakes', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    const banner = page.getByTestId('connection-banner');
+    const tokens = requests('/api/socket-token').length;
+    await fetchService('/__test/realtime/refuse', { count: 2 });
+    await fetchService('/__test/realtime/disconnect', { how: 'drop' });
+    await banner.getByText('Bağlantı kesildi. Gösterilen veriler güncel olmayabilir.').waitFor();
+    await banner.getByText('Bağlantı geri geldi.').waitFor({ timeout: 40_000 });
+    await connected(page);
+    assert.equal((await fetchService('/__test/realtime/refuse', {})).left, 0);
+    assert.ok(requests('/api/socket-token').length >= tokens + 2, 'a fresh token after each refusal');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
 });
 
 describe('snapshots', () => {

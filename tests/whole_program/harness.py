@@ -14,6 +14,7 @@ import shutil
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
@@ -139,11 +140,15 @@ def stop(procs):
 
 
 class Session:
-    """Xvfb + WebKitWebDriver + one automation session on `binary`."""
+    """Xvfb + WebKitWebDriver + one automation session on `binary`. `helpers`
+    are commands started on the display before the program (a tray host, say)."""
 
-    def __init__(self, binary, args=(), env=None, tmp=None, window_manager=False):
+    def __init__(self, binary, args=(), env=None, tmp=None, window_manager=False, size="1280x800x24",
+                 helpers=()):
         self.binary = binary
         self.window_manager = window_manager
+        self.size = size
+        self.helpers = [list(h) for h in helpers]
         self.args = list(args)
         self.own_tmp = tmp is None
         self.tmp = tmp or tempfile.mkdtemp(prefix="movark-wp-")
@@ -153,10 +158,13 @@ class Session:
 
     def __enter__(self):
         try:
-            self.procs.append(start_xvfb(self.env))
+            self.procs.append(start_xvfb(self.env, self.size))
             if self.window_manager:
                 # Minimising and maximising need a window manager to act on them.
                 self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL))
+            for helper in self.helpers:
+                self.procs.append(subprocess.Popen(helper, env=self.env, stdout=subprocess.DEVNULL,
                                                    stderr=subprocess.DEVNULL))
             port = free_port()
             self.procs.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
@@ -252,6 +260,42 @@ class FakeService:
         self.proc.wait(5)
         self.lock.close()
         return False
+
+
+def run_against_service(doc, nargs, tools, prefix, start, scenario):
+    """The frame of a test against the fake service, as its main(): checks the
+    arguments and tools, makes a scratch folder, starts the service
+    `start(args, tmp)` returns and runs `scenario(args, tmp, svc)`; cleans up
+    and prints PASS. Arguments are made absolute. Returns the exit code:
+    2 for wrong usage, 77 (skipped) for a missing tool or a service that cannot start."""
+    if len(sys.argv) != nargs + 1:
+        print(doc)
+        return 2
+    missing = missing_tools(*tools)
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        return SKIP
+    args = [os.path.abspath(a) for a in sys.argv[1:]]
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    try:
+        try:
+            svc = start(args, tmp).__enter__()
+        except OSError as e:
+            print(f"SKIP: {e}")
+            return SKIP
+        try:
+            scenario(args, tmp, svc)
+        finally:
+            svc.__exit__(None, None, None)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+def fake_service(args, _tmp):
+    """The fake service of a test called with <program> <fixtures dir> <server.mjs> ..."""
+    return FakeService(args[2], args[1])
 
 
 # ---- X11 (through Xlib, as a window manager or a taskbar sees a window)

@@ -12,14 +12,13 @@ import fcntl
 import json
 import os
 import re
-import shutil
 import ssl
 import subprocess
 import sys
 import tempfile
 import urllib.request
 
-from harness import SKIP, Session, check, hermetic_env, invoke, missing_tools, screenshot, wait_until
+from harness import SKIP, Session, check, hermetic_env, invoke, run_against_service, screenshot, wait_until
 from signin_test import click, present, ready, type_into
 from widget_test import handles, switch, text
 
@@ -105,36 +104,26 @@ def run(s, svc, shots):
     print("ok - signing out reached the local service", flush=True)
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    build, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
-    app = os.path.join(build, "desktop", "movark_desktop")
-    if not os.access(app, os.X_OK) or build_port(build) is None:
-        print(f"SKIP: no local build at {build} (./dev.sh run makes it)")
-        return SKIP
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "node")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
+def start_service(args, _tmp):
+    build, server, _shots = args
+    return LocalService(server, os.path.join(build, "fixtures"), build_port(build))
+
+
+def scenario(args, tmp, svc):
+    build, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-local-")
-    try:
-        try:
-            svc = LocalService(server, os.path.join(build, "fixtures"), build_port(build)).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
+    with Session(os.path.join(build, "desktop", "movark_desktop"), env=hermetic_env(tmp), tmp=tmp) as s:
+        run(s, svc, shots)
+
+
+def main():
+    if len(sys.argv) == 4:
+        build = os.path.abspath(sys.argv[1])
+        if not os.access(os.path.join(build, "desktop", "movark_desktop"), os.X_OK) or build_port(build) is None:
+            print(f"SKIP: no local build at {build} (./dev.sh run makes it)")
             return SKIP
-        try:
-            with Session(app, env=hermetic_env(tmp), tmp=tmp) as s:
-                run(s, svc, shots)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    return run_against_service(__doc__, 3, ("Xvfb", "WebKitWebDriver", "import", "identify", "node"),
+                               "movark-local-", start_service, scenario)
 
 
 if __name__ == "__main__":

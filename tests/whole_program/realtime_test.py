@@ -1,29 +1,28 @@
 #!/usr/bin/env python3
 """Whole-program test of the realtime connection and page snapshots: the real
 movark_desktop test build against the fake service on 127.0.0.1:443 (HTTPS and
-socket.io with the test certificate), under Xvfb.
+socket.io with the test certificate), under Xvfb with trayer as the tray host:
+the tray menu's status follows the connection while the socket server stops
+and restarts.
 
 usage: realtime_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import urllib.request
 
-from harness import SKIP, Session, check, hermetic_env, missing_tools, stop, wait_until
+from harness import Session, check, fake_service, hermetic_env, run_against_service, stop, wait_until
 from signin_test import click, present, ready, type_into
-
-try:
-    from harness import FakeService
-except ImportError:
-    from signin_test import FakeService
+from tray_test import program_pid, tray_status
 
 LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
 SNAP_PREFIX = "movark-panel-snap:v1:"
+# The main window (1280 x 800, centred) leaves the tray host in the top-left corner free.
+SCREEN = "1920x1080x24"
+TRAY_HOST = ["trayer", "--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32"]
 
 
 def realtime(svc, action, body=None):
@@ -46,6 +45,12 @@ def snapshot_keys(d):
     return d.eval(f"Object.keys(localStorage).filter((k) => k.startsWith({json.dumps(SNAP_PREFIX)})).sort()")
 
 
+def wait_tray_status(s, want):
+    shot = os.path.join(s.shots, f"tray_menu_{want}.png")
+    wait_until(f"the tray status {want}", lambda: tray_status(s.env, s.pid, shot) == want, 60, step=0.5)
+    print(f"ok - the tray menu shows the status {want}", flush=True)
+
+
 def first_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
@@ -57,13 +62,18 @@ def first_run(s, svc):
 
     wait_until("the connection upgraded to a WebSocket in the business room", lambda: on_websocket(svc), 30)
     print("ok - the program connected over wss with the test certificate", flush=True)
+    wait_until("the program's pid", lambda: program_pid(s.env) is not None, 10)
+    s.pid = program_pid(s.env)
+    wait_tray_status(s, "running")
 
     realtime(svc, "pause")
     wait_until("the lost-connection banner", lambda: banner_lost(d), 30)
     print("ok - a stopped realtime server shows the connection as lost", flush=True)
+    wait_tray_status(s, "offline")
     realtime(svc, "resume")
     wait_until("the connection back", lambda: on_websocket(svc) and not banner_lost(d), 60)
     print("ok - the restarted realtime server brings the connection back", flush=True)
+    wait_tray_status(s, "running")
 
     click(d, '[data-page="siparisler"]')
     wait_until("a stored snapshot of the orders page",
@@ -119,36 +129,23 @@ class NotificationBus:
         return False
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(args, tmp, svc):
+    app, _fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-realtime-")
-    try:
-        try:
-            svc = FakeService(server, fixtures).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
-            return SKIP
-        try:
-            env = hermetic_env(tmp)
-            with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                s.notifications = bus.recorded
-                first_run(s, svc)
-            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                second_run(s, svc)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    env = hermetic_env(tmp)
+    with NotificationBus(tmp, env) as bus, Session(app, env=env, tmp=tmp, window_manager=True, size=SCREEN,
+                                                   helpers=[TRAY_HOST]) as s:
+        s.notifications, s.shots = bus.recorded, shots
+        first_run(s, svc)
+    with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+        second_run(s, svc)
+
+
+def main():
+    return run_against_service(
+        __doc__, 4, ("Xvfb", "WebKitWebDriver", "openbox", "node", "dbus-daemon", "dbus-monitor", "trayer",
+                     "xdotool", "xwininfo", "import", "convert"),
+        "movark-realtime-", fake_service, scenario)
 
 
 if __name__ == "__main__":

@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Whole-program test of sign-in: the real movark_desktop test build against
-the fake service on 127.0.0.1:443, under Xvfb with a window manager.
+the fake service on 127.0.0.1:443, under Xvfb with a window manager. After
+signing out: the camera dialog without a camera, the phone dialog, and the
+browser sign-in through a stand-in system opener (stand_in_browser.py).
 
 usage: signin_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
+import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
+import urllib.request
 
-from harness import (SKIP, FakeService, Session, check, click, hermetic_env, invoke, missing_tools,
-                     present, screenshot, type_into, wait_until)
+from harness import (Session, check, click, fake_service, hermetic_env, invoke, present, run_against_service,
+                     screenshot, type_into, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def auth_bin(tmp):
@@ -40,6 +43,47 @@ def window_props(win):
 def ready(d):
     return (d.s("GET", "/url", timeout=5) == MAIN_URL and d.eval("document.readyState") == "complete"
             and (present(d, '[data-testid="auth-card"]') or present(d, '[data-testid="panel"]')))
+
+
+def button(text, inside=""):
+    """XPath of a button by its text, optionally inside an element with that test id."""
+    scope = f'//*[@data-testid="{inside}"]' if inside else ""
+    return f'{scope}//button[normalize-space()="{text}"]'
+
+
+def click_xpath(d, xpath):
+    el = d.s("POST", "/element", {"using": "xpath", "value": xpath})
+    d.s("POST", f"/element/{next(iter(el.values()))}/click", {})
+
+
+def text_of(d, css):
+    return d.eval(f"(e => e && e.textContent)(document.querySelector({json.dumps(css)}))")
+
+
+def install_stand_in_browser(env, ca, work):
+    """Puts an `xdg-open` first on PATH that hands the URL to the stand-in browser."""
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    opener = os.path.join(bin_dir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(f'#!/bin/sh\nexec "{sys.executable}" "{os.path.join(HERE, "stand_in_browser.py")}" '
+                f'"{ca}" "{work}" "$@"\n')
+    os.chmod(opener, 0o755)
+    env["PATH"] = bin_dir + os.pathsep + env.get("PATH", "")
+
+
+def newest_bridge(svc):
+    with urllib.request.urlopen("https://localhost/__test/bridge/list", context=svc.ctx, timeout=5) as r:
+        bridges = json.loads(r.read())
+    return bridges[-1]["bridgeId"] if bridges else None
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
 
 
 def shoot(s, shots, name):
@@ -115,42 +159,77 @@ def second_run(s, svc):
     check("the service heard the sign-out", svc.count("/api/auth/logout") >= 1, True)
 
 
+def signed_out_sign_ins(s, svc, shots, browser):
+    """The camera and phone dialogs, then the browser sign-in through the system opener."""
+    d = s.driver
+    # Media streams are on in the real backend: with no camera under Xvfb the
+    # page learns that no device fits (WebKit says so as an unmet constraint),
+    # rather than finding no camera interface or being refused.
+    answer = d.run("navigator.mediaDevices.getUserMedia({video: true})"
+                   ".then(() => done('granted'), (e) => done(e.name))")
+    check("a camera request on a machine without one finds no device",
+          answer in ("NotFoundError", "OverconstrainedError"), True)
+    click_xpath(d, button("QR okutarak giriş yap"))
+    wait_until("the camera dialog's answer", lambda: text_of(d, '[data-testid="camera-error"]'), 30)
+    check("the camera dialog says there is no camera", text_of(d, '[data-testid="camera-error"]'),
+          "Kamera bulunamadı.")
+    check("the camera dialog never shows the permission text",
+          "Kamera izni verilmedi." in text_of(d, '[data-testid="camera-qr-dialog"]'), False)
+    click_xpath(d, button("Kapat", "camera-qr-dialog"))
+    wait_until("the camera dialog closed", lambda: not present(d, '[data-testid="camera-qr-dialog"]'), 10)
+
+    click_xpath(d, button("QR ile giriş"))
+    wait_until("the phone dialog's QR code", lambda: present(d, '[data-testid="phone-qr-dialog"] svg'), 20)
+    shoot(s, shots, "signin_phone_dialog.png")
+    click_xpath(d, button("Kapat", "phone-qr-dialog"))
+    wait_until("the phone dialog closed", lambda: not present(d, '[data-testid="phone-qr-dialog"]'), 10)
+
+    click_xpath(d, button("Google ile Giriş Yap"))
+    wait_until("the browser-wait panel", lambda: present(d, '[data-testid="browser-wait"]'), 20)
+    wait_until("the sign-in page handed to the system opener", lambda: read(os.path.join(browser, "opened")), 20)
+    bridge = newest_bridge(svc)
+    check("the opener was given the bridge's sign-in page", read(os.path.join(browser, "opened")),
+          f"https://localhost/auth/desktop-bridge?desktopBridge=1&bridgeId={bridge}\n")
+    wait_until("the wait panel's QR code", lambda: present(d, '[data-testid="browser-wait"] svg'), 20)
+    shoot(s, shots, "signin_browser_wait.png")
+
+    # The user signs in in the browser, which then shows the code.
+    open(os.path.join(browser, "go"), "w").close()
+    wait_until("the code step", lambda: present(d, '[data-testid="bridge-code-form"] input'), 30)
+    wait_until("the code in the browser", lambda: read(os.path.join(browser, "code")), 20)
+    type_into(d, '[data-testid="bridge-code-form"] input', read(os.path.join(browser, "code")))
+    click(d, '[data-testid="bridge-code-form"] button[type="submit"]')
+    wait_until("the signed-in frame after the browser sign-in", lambda: present(d, '[data-testid="panel"]'), 30)
+    wait_until("auth.bin after the browser sign-in", lambda: auth_bin(s.tmp) is not None, 10)
+    check("the browser sign-in used no password", svc.count("/api/auth/login"), 1)
+    print("ok - the browser sign-in through the system opener signed in", flush=True)
+
+
 ENV = {}
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "openbox", "xdotool", "xprop", "node")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(args, tmp, svc):
+    app, fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-signin-")
-    try:
-        try:
-            svc = FakeService(server, fixtures).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
-            return SKIP
-        try:
-            env = hermetic_env(tmp)
-            ENV.clear()
-            ENV.update(env)
-            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                ENV.update(s.env)
-                first_run(s, svc, shots)
-            with Session(app, env=env, tmp=tmp, window_manager=True) as s:
-                ENV.update(s.env)
-                second_run(s, svc)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    env = hermetic_env(tmp)
+    browser = os.path.join(tmp, "browser")
+    os.makedirs(browser)
+    install_stand_in_browser(env, os.path.join(fixtures, "ca.pem"), browser)
+    ENV.clear()
+    ENV.update(env)
+    with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+        ENV.update(s.env)
+        first_run(s, svc, shots)
+    with Session(app, env=env, tmp=tmp, window_manager=True) as s:
+        ENV.update(s.env)
+        second_run(s, svc)
+        signed_out_sign_ins(s, svc, shots, browser)
+
+
+def main():
+    return run_against_service(
+        __doc__, 4, ("Xvfb", "WebKitWebDriver", "import", "identify", "openbox", "xdotool", "xprop", "node"),
+        "movark-signin-", fake_service, scenario)
 
 
 if __name__ == "__main__":

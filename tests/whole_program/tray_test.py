@@ -107,6 +107,58 @@ def choose_from_tray(env, pid, icon, item):
     x(env, "xdotool", "key", "--delay", "50", *keys)
 
 
+def program_pid(env):
+    """The pid of the program that shows the main window (for a program started by the driver)."""
+    for wid in x(env, "xdotool", "search", "--onlyvisible", "--name", "^Movark$").split():
+        pid = x(env, "xdotool", "getwindowpid", wid).strip()
+        if pid.isdigit():
+            return int(pid)
+    return None
+
+
+def status_dots(png):
+    """How many pixels of the running (green) and offline (amber) status dots the image holds."""
+    counts = {"running": 0, "offline": 0}
+    for line in subprocess.run(["convert", png, "txt:-"], capture_output=True, text=True,
+                               check=True, timeout=30).stdout.splitlines()[1:]:
+        m = re.search(r"\((\d+),(\d+),(\d+)", line)
+        if not m:
+            continue
+        r, g, b = (int(v) for v in m.groups())
+        # Hues, not exact colours: the disabled header may be drawn dimmed.
+        if g - r > 40 and g - b > 25:
+            counts["running"] += 1
+        elif r - b > 80 and g - b > 40 and r >= g:
+            counts["offline"] += 1
+    return counts
+
+
+def tray_status(env, pid, shot):
+    """The status the tray menu's header shows ("running", "offline" or None for
+    neither): opens the menu, photographs it and closes it again."""
+    icon = tray_icon(env)
+    if icon is None:
+        return None
+    before = set(visible_windows(env, pid))
+    x(env, "xdotool", "mousemove", str(icon[0] + icon[2] // 2), str(icon[1] + icon[3] // 2), "click", "3")
+    end = time.monotonic() + 10
+    while not set(visible_windows(env, pid)) - before:
+        if time.monotonic() > end:
+            return None  # the click went astray (a busy machine): the caller asks again
+        time.sleep(0.1)
+    try:
+        menus = {w: g for w, g in visible_windows(env, pid).items() if w not in before}
+        mx, my, mw, mh = max(menus.values(), key=lambda g: g[2] * g[3])
+        subprocess.run(["import", "-window", "root", "-crop", f"{mw}x{mh}+{mx}+{my}", "+repage", shot],
+                       env=env, check=True, timeout=30)
+    finally:
+        x(env, "xdotool", "key", "Escape")
+        wait_until("the tray menu to close", lambda: not set(visible_windows(env, pid)) - before, 10)
+    dots = status_dots(shot)
+    shown = [k for k, n in dots.items() if n >= 8]
+    return shown[0] if len(shown) == 1 else None
+
+
 def read_settings(path):
     try:
         with open(path, encoding="utf-8") as f:

@@ -13,12 +13,10 @@ usage: update_test.py <movark_desktop> <fixtures dir> <server.mjs> <renderer out
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
 import os
-import shutil
 import sys
-import tempfile
 
 from downloads import DownloadArea, stand_in_package
-from harness import SKIP, FakeService, Session, check, hermetic_env, invoke, missing_tools, present, wait_until
+from harness import FakeService, Session, check, hermetic_env, invoke, present, run_against_service, wait_until
 
 MAIN_URL = "zozavaza://localhost/index.html"
 MARK = '<meta name="movark-ui-patch" content="test"/>'
@@ -107,38 +105,29 @@ def second_run(s, area, frontend, record):
         check("the package was started quietly", f.read().split("\n")[:1], ["/S"])
 
 
+def start_service(args, tmp):
+    _app, fixtures, server, _renderer_out = args
+    area = DownloadArea(os.path.join(tmp, "downloads"), os.path.join(fixtures, "updater.key"))
+    area.release_control()
+    svc = FakeService(server, fixtures, downloads=area.folder)
+    svc.area = area
+    return svc
+
+
+def scenario(args, tmp, svc):
+    app, _fixtures, _server, renderer_out = args
+    env = hermetic_env(tmp)
+    frontend = svc.area.ui_patch(patch_files(renderer_out))
+    with Session(app, env=env, tmp=tmp) as s:
+        first_run(s, frontend)
+    record = os.path.join(tmp, "installer-args.txt")
+    with Session(app, env=env, tmp=tmp) as s:
+        second_run(s, svc.area, frontend, record)
+
+
 def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "node", "minisign")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, renderer_out = (os.path.abspath(a) for a in sys.argv[1:])
-    tmp = tempfile.mkdtemp(prefix="movark-update-")
-    try:
-        area = DownloadArea(os.path.join(tmp, "downloads"), os.path.join(fixtures, "updater.key"))
-        area.release_control()
-        try:
-            svc = FakeService(server, fixtures, downloads=area.folder).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
-            return SKIP
-        try:
-            env = hermetic_env(tmp)
-            frontend = area.ui_patch(patch_files(renderer_out))
-            with Session(app, env=env, tmp=tmp) as s:
-                first_run(s, frontend)
-            record = os.path.join(tmp, "installer-args.txt")
-            with Session(app, env=env, tmp=tmp) as s:
-                second_run(s, area, frontend, record)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    return run_against_service(__doc__, 4, ("Xvfb", "WebKitWebDriver", "node", "minisign"), "movark-update-",
+                               start_service, scenario)
 
 
 if __name__ == "__main__":

@@ -8,12 +8,10 @@ usage: widget_test.py <movark_desktop> <fixtures dir> <server.mjs> <screenshot d
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-from harness import (SKIP, FakeService, Session, check, click, hermetic_env, invoke, missing_tools, present,
+from harness import (Session, check, click, fake_service, hermetic_env, invoke, present, run_against_service,
                      screenshot, type_into, wait_until)
 from signin_test import ready
 
@@ -66,32 +64,16 @@ def run(s, shots):
     print("ok - the widget opened the main window on the orders page", flush=True)
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "node")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(args, tmp, _svc):
+    app, _fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-widget-")
-    try:
-        try:
-            svc = FakeService(server, fixtures).__enter__()
-        except OSError as e:
-            print(f"SKIP: {e}")
-            return SKIP
-        try:
-            with Session(app, env=hermetic_env(tmp), tmp=tmp) as s:
-                run(s, shots)
-        finally:
-            svc.__exit__(None, None, None)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    with Session(app, env=hermetic_env(tmp), tmp=tmp) as s:
+        run(s, shots)
+
+
+def main():
+    return run_against_service(__doc__, 4, ("Xvfb", "WebKitWebDriver", "import", "identify", "node"),
+                               "movark-widget-", fake_service, scenario)
 
 
 if __name__ == "__main__":
