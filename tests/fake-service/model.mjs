@@ -6,22 +6,14 @@
 // seeded by its module in seeds/, so areas can grow apart.
 
 import fs from 'node:fs';
+import { ago, istanbulDate } from './clock.mjs';
 import { createBridgeState } from './bridge.mjs';
 import { createRealtimeState } from './realtime.mjs';
 
+export { istanbulDate };
+
 /** The account the local service prints at start; a business owner. */
 export const DEMO_ACCOUNT = { email: 'demo@movark.test', password: 'demo-sifre' };
-
-/** Today's date in Istanbul (fixed UTC+3), as "YYYY-MM-DD". */
-export function istanbulDate(now = new Date(), dayOffset = 0) {
-  const at = new Date(now.getTime() + 3 * 3600_000 + dayOffset * 86_400_000);
-  return at.toISOString().slice(0, 10);
-}
-
-/** An ISO time stamp `minutes` before `now`. */
-function ago(now, minutes) {
-  return new Date(now.getTime() - minutes * 60_000).toISOString();
-}
 
 function seedBusinesses() {
   return [

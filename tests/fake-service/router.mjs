@@ -15,6 +15,13 @@ function compile(path) {
 
 export function createRouter(routeLists) {
   const routes = routeLists.flat().map((r) => ({ ...r, ...compile(r.path) }));
+  // Two areas answering one request would hide one of them: refuse to start.
+  const seen = new Set();
+  for (const r of routes) {
+    const key = `${r.method} ${r.pattern.source}`;
+    if (seen.has(key)) throw new Error(`two fake-service routes answer ${r.method} ${r.path}`);
+    seen.add(key);
+  }
   return function find(method, pathname) {
     for (const r of routes) {
       if (r.method !== method) continue;

@@ -76,15 +76,6 @@ export default [
   },
   {
     method: 'GET',
-    path: '/api/vendor/staff',
-    handle: (ctx) => {
-      const denied = guard(ctx, 'GET /api/vendor/staff');
-      if (denied) return denied;
-      return [200, { staff: ctx.state.staff.filter((s) => s.businessId === ctx.query.get('businessId')) }];
-    },
-  },
-  {
-    method: 'GET',
     path: '/api/vendor/business-service-packages',
     handle: (ctx) => {
       const denied = guard(ctx, 'GET /api/vendor/business-service-packages');

@@ -134,17 +134,6 @@ export default [
   },
   {
     method: 'GET',
-    path: '/api/vendor/businesses/shared-catalog',
-    handle: (ctx) => {
-      const denied = guard(ctx, 'GET /api/vendor/businesses/shared-catalog');
-      if (denied) return denied;
-      const business = ctx.state.businesses.find((b) => b.id === ctx.query.get('businessId'));
-      if (!business) return [404, { error: 'İşletme bulunamadı' }];
-      return [200, { defaultServices: business.defaultServices ?? [], defaultProducts: business.defaultProducts ?? [] }];
-    },
-  },
-  {
-    method: 'GET',
     path: '/api/vendor/businesses/branches',
     handle: (ctx) => {
       const denied = guard(ctx, 'GET /api/vendor/businesses/branches');

@@ -1,10 +1,7 @@
 // The hotel business's front desk: room details on its resources, stays with
 // their folios, the hotel's booking settings and the reservations customers
 // made. Times are Istanbul (UTC+3) wall times relative to `now`.
-// Not imported from model.mjs: that module loads the seeds while it starts.
-function istanbulDate(now, dayOffset = 0) {
-  return new Date(now.getTime() + 3 * 3600_000 + dayOffset * 86_400_000).toISOString().slice(0, 10);
-}
+import { istanbulDate } from '../clock.mjs';
 
 /** An ISO instant at Istanbul wall time `hh:mm` on the day `dayOffset` from today. */
 export function istanbulAt(now, dayOffset, hhmm) {

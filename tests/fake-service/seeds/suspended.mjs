@@ -1,6 +1,6 @@
 // The café's pay-it-forward fund: donations from customers, a few
 // hand-overs, and the products customers may donate.
-const ago = (now, minutes) => new Date(now.getTime() - minutes * 60_000).toISOString();
+import { ago } from '../clock.mjs';
 
 export default function seed(state, now) {
   const DONORS = ['Elif Demir', null, 'Mehmet Kaya', 'Zeynep Şahin', 'Hayırsever Komşu Derneği Gönüllüleri', null];

@@ -1,6 +1,6 @@
 // Tables of the café's branches, one guest order waiting at a table, and the
 // logos the QR codes can carry.
-const ago = (now, minutes) => new Date(now.getTime() - minutes * 60_000).toISOString();
+import { ago } from '../clock.mjs';
 
 export default function seed(state, now) {
   const cafe = state.businesses.find((b) => b.id === 'b1');
