@@ -266,29 +266,8 @@ export const inStock = (item: CatalogItem) => item._type === 'product' && item.s
 
 // ---- stock in its sales unit ------------------------------------------------
 
-const UNIT_SHORT: Record<string, { tr: string; en: string; az: string }> = {
-  piece: { tr: 'adet', en: 'pcs', az: 'ədəd' },
-  kg: { tr: 'kg', en: 'kg', az: 'kq' },
-  g: { tr: 'g', en: 'g', az: 'q' },
-  m: { tr: 'm', en: 'm', az: 'm' },
-  cm: { tr: 'cm', en: 'cm', az: 'sm' },
-  m2: { tr: 'm²', en: 'm²', az: 'm²' },
-  L: { tr: 'L', en: 'L', az: 'L' },
-  hour: { tr: 'saat', en: 'hr', az: 'saat' },
-  portion: { tr: 'porsiyon', en: 'portion', az: 'porsiya' },
-  box: { tr: 'koli', en: 'box', az: 'qutu' },
-};
-const WHOLE_UNITS = new Set(['piece', 'box', 'portion']);
-
-/** Stock as "12 adet" or "2,5 kg": whole units whole, the others with up to three decimals. */
-export function formatStock(stock: number, unitType: string, language: string): string {
-  const unit = UNIT_SHORT[unitType] ? unitType : 'piece';
-  const lang = language === 'en' || language === 'az' ? language : 'tr';
-  const amount = WHOLE_UNITS.has(unit)
-    ? String(Math.trunc(stock))
-    : stock.toLocaleString(NUMBER_LOCALES[lang], { maximumFractionDigits: 3, useGrouping: false });
-  return `${amount}\u00a0${UNIT_SHORT[unit][lang]}`;
-}
+// One stock format for the till and the catalogue.
+export { formatStock } from './products';
 
 // ---- receipt ----------------------------------------------------------------
 

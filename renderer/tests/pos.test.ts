@@ -1,3 +1,4 @@
+import type { Language } from '@/lib/i18n';
 import { describe, expect, it } from 'vitest';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import {
@@ -151,7 +152,7 @@ describe('cart', () => {
 });
 
 describe('stock in its unit', () => {
-  it.each<[number, string, string, string]>([
+  it.each<[number, string, Language, string]>([
     [12, 'piece', 'tr', '12\u00a0adet'],
     [12.7, 'box', 'en', '12\u00a0box'],
     [2.5, 'kg', 'tr', '2,5\u00a0kg'],
