@@ -21,3 +21,9 @@ export const SOCKET_URL: string = (process.env.NEXT_PUBLIC_SOCKET_URL ?? '').tri
 
 // The avatar service: its pictures are replaced by the API's own avatar address.
 export const AVATAR_HOST: string = (process.env.NEXT_PUBLIC_AVATAR_HOST ?? '').trim() || 'ui-avatars.com';
+
+// The click-to-chat service: messaging links go to https://<host>/<digits>.
+export const CHAT_HOST: string = (process.env.NEXT_PUBLIC_CHAT_HOST ?? '').trim() || 'wa.me';
+
+// The map-tile service; its sub-domains serve the tiles (a loopback host serves them itself).
+export const MAP_TILE_HOST: string = (process.env.NEXT_PUBLIC_MAP_TILE_HOST ?? '').trim() || 'tile.openstreetmap.org';

@@ -95,6 +95,8 @@ export interface FormDialogProps {
   submitDisabled?: boolean;
   destructive?: boolean;
   testId?: string;
+  /** Extra classes of the dialog box (a wider or scrolling form). */
+  className?: string;
 }
 
 export function FormDialog({
@@ -111,6 +113,7 @@ export function FormDialog({
   submitDisabled = false,
   destructive = false,
   testId,
+  className,
 }: FormDialogProps) {
   const { t } = useTexts();
   const submit = (e: FormEvent) => {
@@ -118,7 +121,7 @@ export function FormDialog({
     if (!busy && !submitDisabled) onSubmit();
   };
   return (
-    <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId={testId}>
+    <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId={testId} className={className}>
       <form onSubmit={submit} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
         {children}

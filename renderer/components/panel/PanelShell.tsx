@@ -44,6 +44,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   siparisler: () => import('@/components/pages/OrdersPage'),
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
+  'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
