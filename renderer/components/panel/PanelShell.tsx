@@ -45,6 +45,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   randevular: () => import('@/components/pages/AppointmentsPage'),
   mesajlar: () => import('@/components/pages/MessagesPage'),
   'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),
+  otopark: () => import('@/components/pages/ParkingPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
