@@ -1,6 +1,7 @@
 // The business owner's businesses and their summary.
 import { widgetSummary } from '../model.mjs';
 import { needUser } from '../router.mjs';
+import { injectedFailure } from './failures.mjs';
 
 function withCatalogue(state, business) {
   const own = (list) => list.filter((e) => e.businessId === business.id && !e.branchId);
@@ -28,6 +29,25 @@ export default [
       // One business with its catalogue, its branches' own entries included.
       const business = ctx.state.businesses.find((b) => b.id === id);
       return [200, { businesses: business ? [withCatalogue(ctx.state, business)] : [] }];
+    },
+  },
+  {
+    // The business's own settings: top-level fields replace the stored ones;
+    // businessTypeConfig is merged per business type, so one page's settings
+    // never drop another's.
+    method: 'PUT',
+    path: '/api/vendor/businesses',
+    handle: (ctx) => {
+      const denied = needUser(ctx) ?? injectedFailure(ctx, 'PUT /api/vendor/businesses');
+      if (denied) return denied;
+      const business = ctx.state.businesses.find((b) => b.id === ctx.query.get('businessId'));
+      if (!business) return [404, { error: 'İşletme bulunamadı' }];
+      const body = ctx.body && typeof ctx.body === 'object' ? ctx.body : {};
+      for (const [key, value] of Object.entries(body)) {
+        if (key === 'id' || key === 'uuid' || key === 'slug') continue;
+        business[key] = key === 'businessTypeConfig' && value && typeof value === 'object' ? { ...business.businessTypeConfig, ...value } : value;
+      }
+      return [200, { business }];
     },
   },
   {
