@@ -46,6 +46,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   mesajlar: () => import('@/components/pages/MessagesPage'),
   'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),
   otopark: () => import('@/components/pages/ParkingPage'),
+  taksi: () => import('@/components/pages/TaxiPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
