@@ -47,6 +47,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),
   otopark: () => import('@/components/pages/ParkingPage'),
   taksi: () => import('@/components/pages/TaxiPage'),
+  'teslimat-bolgeleri': () => import('@/components/pages/DeliveryZonesPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
