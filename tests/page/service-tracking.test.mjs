@@ -63,7 +63,10 @@ describe('service tracking page', () => {
     await row(page, 'so1').getByRole('button', { name: 'Ara' }).click();
     await row(page, 'so1').getByRole('button', { name: 'WhatsApp ile yaz' }).click();
     await h.until(async () => (await h.calls(page, 'shell_open_external')).length === 2, 'two opened links');
-    assert.deepEqual(await h.calls(page, 'shell_open_external'), [{ url: 'tel:+905321234567' }, { url: 'https://wa.me/905321234567' }]);
+    const [call, chat] = await h.calls(page, 'shell_open_external');
+    assert.deepEqual(call, { url: 'tel:+905321234567' });
+    // The click-to-chat host is a build option (wa.me unless a test build names another).
+    assert.match(chat.url, /^https:\/\/[a-z0-9.-]+\/905321234567$/);
     // A phone without digits gets no links.
     assert.equal(await row(page, 'so4').getByRole('button', { name: 'Ara' }).count(), 0);
   });
