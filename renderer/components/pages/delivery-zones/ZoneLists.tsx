@@ -80,6 +80,10 @@ function AmountInput({ label, value, onChange }: { label: string; value: number;
           setText(e.target.value);
           onChange(readZoneAmount(e.target.value));
         }}
+        // What is not an amount counted 0; once left, the field shows that.
+        onBlur={() => {
+          if (readZoneAmount(text) === 0) setText('');
+        }}
       />
     </label>
   );
