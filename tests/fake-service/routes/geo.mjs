@@ -68,9 +68,8 @@ export default [
     // Map tiles as the tile host serves them: /{z}/{x}/{y}.png on any host.
     method: 'GET',
     path: '/:z/:x/:y.png',
-    handle: (ctx) => {
-      if (![ctx.params.z, ctx.params.x, ctx.params.y].every((p) => /^\d+$/.test(p))) return [404, { error: 'Bulunamadı' }];
-      return (res) => res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': TILE.length, 'Cache-Control': 'max-age=3600' }).end(TILE);
-    },
+    accept: ({ z, x, y }) => [z, x, y].every((p) => /^\d+$/.test(p)),
+    handle: () =>
+      (res) => res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': TILE.length, 'Cache-Control': 'max-age=3600' }).end(TILE),
   },
 ];
