@@ -82,8 +82,12 @@ export default function DeliveryMap({
       handle.current = { L, map, layers: L.layerGroup().addTo(map) };
       setReady(true);
     });
+    // A page kept alive while hidden has no size; the map measures again when shown.
+    const resized = new ResizeObserver(() => handle.current?.map.invalidateSize());
+    if (holder.current) resized.observe(holder.current);
     return () => {
       cancelled = true;
+      resized.disconnect();
       handle.current?.map.remove();
       handle.current = null;
     };
