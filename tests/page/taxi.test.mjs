@@ -70,7 +70,6 @@ describe('taxi calls page', () => {
     await assign.click();
     await h.until(() => h.state.rides.requests.find((r) => r.id === 'rr1').status === 'accepted', 'the assignment');
     assert.deepEqual(posts('/api/vendor/rides/rr1/assign').at(-1).body, { businessId: 'b4-uuid', profileId: 'dp1', vehicleId: 'v2' });
-    await c.waitFor({ state: 'detached' }).catch(() => {});
     await h.until(async () => (await card(page, 'rr1').getByRole('button', { name: 'Sürücüye Ata' }).count()) === 0, 'the accepted card');
   });
 
