@@ -27,3 +27,8 @@ export const AVATAR_HOST: string = (process.env.NEXT_PUBLIC_AVATAR_HOST ?? '').t
 export const PRODUCT_LOOKUP_ORIGIN: string = trimSlash(
   (process.env.NEXT_PUBLIC_PRODUCT_LOOKUP_ORIGIN ?? '').trim() || 'https://world.openfoodfacts.org',
 );
+// The click-to-chat service: messaging links go to https://<host>/<digits>.
+export const CHAT_HOST: string = (process.env.NEXT_PUBLIC_CHAT_HOST ?? '').trim() || 'wa.me';
+
+// The map-tile service; its sub-domains serve the tiles (a loopback host serves them itself).
+export const MAP_TILE_HOST: string = (process.env.NEXT_PUBLIC_MAP_TILE_HOST ?? '').trim() || 'tile.openstreetmap.org';

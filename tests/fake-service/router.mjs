@@ -1,7 +1,8 @@
 // Matches a request to a route: `{ method, path, handle }` where the path may
 // hold ":name" segments. A handler gets the request context and returns
 // [status, json], or a function that writes the answer itself. A path ending
-// in "*" matches every path under it.
+// in "*" matches every path under it. A route's optional `accept(params)`
+// lets a broad path pass the request on to the routes after it.
 
 function compile(path) {
   const names = [];
@@ -28,6 +29,7 @@ export function createRouter(routeLists) {
       const m = r.pattern.exec(pathname);
       if (!m) continue;
       const params = Object.fromEntries(r.names.map((n, i) => [n, decodeURIComponent(m[i + 1])]));
+      if (r.accept && !r.accept(params)) continue;
       return { handle: r.handle, params };
     }
     return null;

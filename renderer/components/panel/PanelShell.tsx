@@ -59,6 +59,10 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   calisanlar: () => import('@/components/pages/EmployeesPage'),
   'qr-menu': () => import('@/components/pages/QrMenuPage'),
   'askida-urun': () => import('@/components/pages/SuspendedPage'),
+  'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),
+  otopark: () => import('@/components/pages/ParkingPage'),
+  taksi: () => import('@/components/pages/TaxiPage'),
+  'teslimat-bolgeleri': () => import('@/components/pages/DeliveryZonesPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

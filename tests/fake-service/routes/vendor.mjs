@@ -34,6 +34,25 @@ export default [
     },
   },
   {
+    // The business's own settings: top-level fields replace the stored ones;
+    // businessTypeConfig is merged per business type, so one page's settings
+    // never drop another's.
+    method: 'PUT',
+    path: '/api/vendor/businesses',
+    handle: (ctx) => {
+      const denied = needUser(ctx) ?? injectedFailure(ctx, 'PUT /api/vendor/businesses');
+      if (denied) return denied;
+      const business = ctx.state.businesses.find((b) => b.id === ctx.query.get('businessId'));
+      if (!business) return [404, { error: 'İşletme bulunamadı' }];
+      const body = ctx.body && typeof ctx.body === 'object' ? ctx.body : {};
+      for (const [key, value] of Object.entries(body)) {
+        if (key === 'id' || key === 'uuid' || key === 'slug') continue;
+        business[key] = key === 'businessTypeConfig' && value && typeof value === 'object' ? { ...business.businessTypeConfig, ...value } : value;
+      }
+      return [200, { business }];
+    },
+  },
+  {
     method: 'GET',
     path: '/api/vendor/widget-summary',
     handle: (ctx) => {

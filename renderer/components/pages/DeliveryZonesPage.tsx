@@ -1,0 +1,280 @@
+// The delivery zones page: the neighbourhoods of the business's city it
+// delivers to, each with a minimum basket and a fee, chosen in lists or on
+// the map and saved in one write under the unsaved-changes guard.
+import { Map as MapIcon, MapPinOff, RefreshCw } from 'lucide-react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import {
+  applyBulk,
+  boundariesOf,
+  citySlug,
+  districtNames,
+  isDirty,
+  listedGroups,
+  neighbourhoodOf,
+  saveBody,
+  zonesOf,
+  type AmountMap,
+} from '@/lib/delivery-zones';
+import { usePageTexts } from '@/lib/pageTexts';
+import { useStore } from '@/lib/store';
+import DeliveryMap from './delivery-zones/DeliveryMap';
+import texts from './delivery-zones/texts';
+import { DistrictsCard, NeighbourhoodsCard } from './delivery-zones/ZoneLists';
+
+export const SAVED_FLASH_MS = 2_500;
+
+interface Branch {
+  id: string;
+  name?: string | null;
+  city?: string | null;
+  district?: string | null;
+}
+interface ZoneBusiness {
+  id?: string;
+  city?: string | null;
+  district?: string | null;
+  branches?: Branch[];
+  deliveryNeighborhoods?: unknown;
+  deliveryZoneSettings?: unknown;
+}
+
+function firstBusiness(answer: unknown): ZoneBusiness | null {
+  const list = Array.isArray(answer) ? answer : answer && typeof answer === 'object' ? (answer as { businesses?: unknown }).businesses : null;
+  const first = Array.isArray(list) ? list[0] : null;
+  return first && typeof first === 'object' ? (first as ZoneBusiness) : null;
+}
+
+export default function DeliveryZonesPage() {
+  const { p, t } = usePageTexts(texts);
+  const businessId = useStore((s) => s.businessId);
+  const q = businessId ? encodeURIComponent(businessId) : '';
+  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const business = firstBusiness(businessRead.data);
+  const branches = (Array.isArray(business?.branches) ? business.branches : []).filter((b): b is Branch => !!b && typeof b === 'object');
+
+  const [branchId, setBranchId] = useState<string | null>(null);
+  const [districts, setDistricts] = useState<string[]>([]);
+  const [ticked, setTicked] = useState<string[]>([]);
+  const [savedTicked, setSavedTicked] = useState<string[]>([]);
+  const [amounts, setAmounts] = useState<AmountMap>({});
+  const [savedAmounts, setSavedAmounts] = useState<AmountMap>({});
+  const [search, setSearch] = useState('');
+  const [mapShown, setMapShown] = useState(true);
+  const [saving, setSaving] = useState(false);
+  const [justSaved, setJustSaved] = useState(false);
+  const filledFor = useRef<string | null>(null);
+  const flashTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  const branch = branches.find((b) => b.id === branchId) ?? branches[0] ?? null;
+  const city = branch?.city || business?.city || '';
+  const homeDistrict = branch?.district || business?.district || '';
+
+  const fill = (b: ZoneBusiness) => {
+    const zones = zonesOf(b);
+    setTicked(zones.ticked);
+    setSavedTicked(zones.ticked);
+    setAmounts(zones.amounts);
+    setSavedAmounts(zones.amounts);
+  };
+
+  // The edit copies are filled once per business, so a background refetch keeps the edits.
+  useEffect(() => {
+    if (!business || !businessId || filledFor.current === businessId) return;
+    filledFor.current = businessId;
+    fill(business);
+    const first = (Array.isArray(business.branches) ? business.branches : [])[0];
+    setBranchId(first?.id ?? null);
+    const district = first?.district || business.district || '';
+    setDistricts(district ? [district] : []);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [business, businessId]);
+
+  useEffect(() => () => {
+    if (flashTimer.current) clearTimeout(flashTimer.current);
+  }, []);
+
+  const boundariesRead = useApi<unknown>(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null);
+  const boundaries = useMemo(() => boundariesOf(boundariesRead.data), [boundariesRead.data]);
+  const allDistricts = useMemo(() => districtNames(boundaries.districts), [boundaries]);
+  const allHoods = useMemo(() => boundaries.neighbourhoods.map(neighbourhoodOf), [boundaries]);
+  const groups = listedGroups(allHoods, districts, search);
+  const tickedSet = useMemo(() => new Set(ticked), [ticked]);
+  const cityTicked = useMemo(() => {
+    const ids = new Set(allHoods.map((n) => n.id));
+    return ticked.filter((id) => ids.has(id));
+  }, [allHoods, ticked]);
+
+  const dirty = isDirty(ticked, savedTicked, amounts, savedAmounts);
+  const loaded = business !== null;
+
+  const save = async (): Promise<boolean> => {
+    if (!businessId || !loaded) return false;
+    if (!dirty) return true;
+    setSaving(true);
+    try {
+      await apiClient.put(`/api/vendor/businesses?businessId=${q}`, saveBody(ticked, amounts));
+      setSavedTicked(ticked);
+      setSavedAmounts(amounts);
+      void businessRead.mutate();
+      setJustSaved(true);
+      if (flashTimer.current) clearTimeout(flashTimer.current);
+      flashTimer.current = setTimeout(() => setJustSaved(false), SAVED_FLASH_MS);
+      return true;
+    } catch (error) {
+      toastApiError(error, t.common.actionFailed);
+      return false;
+    } finally {
+      setSaving(false);
+    }
+  };
+  const revert = () => {
+    setTicked(savedTicked);
+    setAmounts(savedAmounts);
+  };
+  useUnsavedSource(dirty && loaded, save, revert, 'teslimat-bolgeleri');
+
+  const refresh = async () => {
+    const fresh = await businessRead.mutate();
+    const b = firstBusiness(fresh);
+    if (b) fill(b);
+  };
+
+  const tick = (ids: string[], on: boolean) =>
+    setTicked((list) => (on ? [...list, ...ids.filter((id) => !list.includes(id))] : list.filter((id) => !ids.includes(id))));
+  const toggleDistrict = (name: string) => setDistricts((list) => (list.includes(name) ? list.filter((d) => d !== name) : [...list, name]));
+  const toggleDistrictTicks = (name: string) => {
+    const ids = allHoods.filter((n) => n.district === name).map((n) => n.id);
+    tick(ids, !ids.every((id) => tickedSet.has(id)));
+  };
+  // Another branch shows another city: the chosen districts go, the ticks stay,
+  // so a save never drops zones the user did not untick.
+  const chooseBranch = (id: string) => {
+    setBranchId(id);
+    setDistricts([]);
+    setSearch('');
+  };
+
+  if (!businessId) {
+    return (
+      <PageBody testId="delivery-zones-page">
+        <NoBusiness text={p.noBusiness} />
+      </PageBody>
+    );
+  }
+
+  const header = (
+    <div className="flex flex-wrap items-center justify-between gap-3">
+      <h1 className="text-xl font-semibold">{p.title}</h1>
+      <div className="flex flex-wrap items-center gap-2">
+        {branches.length > 1 && (
+          <select className="input !w-48" aria-label={p.branch} value={branch?.id ?? ''} onChange={(e) => chooseBranch(e.target.value)} data-testid="zone-branch">
+            {branches.map((b) => (
+              <option key={b.id} value={b.id}>
+                {b.name ?? b.id}
+              </option>
+            ))}
+          </select>
+        )}
+        <ActionButton icon={RefreshCw} busy={businessRead.isValidating} onClick={() => void refresh()}>
+          {p.refresh}
+        </ActionButton>
+      </div>
+    </div>
+  );
+
+  if (!loaded) {
+    return (
+      <PageBody testId="delivery-zones-page">
+        {header}
+        {businessRead.error ? <LoadError text={loadErrorText(businessRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={() => void businessRead.mutate()} /> : <LoadingPlaceholder />}
+      </PageBody>
+    );
+  }
+
+  const chosenFeatures = boundaries.districts.filter((f) => districts.includes(String(f.properties?.name ?? '')));
+  const chosenOutlines = boundaries.neighbourhoods.filter((f) => districts.includes(String(f.properties?.district ?? '')));
+  const chosenHoods = allHoods.filter((n) => districts.includes(n.district));
+  const footerText = saving ? p.saving : justSaved ? p.savedNote : dirty ? p.unsaved : `${ticked.length} ${p.chosen}`;
+
+  return (
+    <PageBody testId="delivery-zones-page" className="!pb-0">
+      {header}
+      {!city ? (
+        <div className="card flex flex-col items-center gap-2 p-10 text-center" data-testid="no-city">
+          <MapPinOff className="h-8 w-8 text-muted-foreground" aria-hidden />
+          <h2 className="font-semibold">{p.noCity}</h2>
+          <p className="text-sm text-muted-foreground">{p.noCityHint}</p>
+        </div>
+      ) : (
+        <div className="grid gap-4 lg:grid-cols-[18rem_minmax(0,1fr)]">
+          <DistrictsCard
+            names={allDistricts}
+            chosen={districts}
+            loading={boundariesRead.data === undefined && !boundariesRead.error}
+            error={boundariesRead.error ? loadErrorText(boundariesRead.error, t.common.connectionLost, t.common.loadFailed) : null}
+            onToggle={toggleDistrict}
+          />
+          <div className="flex min-w-0 flex-col gap-4">
+            {districts.length > 0 && (
+              <section className="card flex flex-col gap-2 p-4" data-testid="map-card">
+                <div className="flex items-center justify-between gap-2">
+                  <h2 className="font-semibold">{p.map}</h2>
+                  <ActionButton small icon={MapIcon} onClick={() => setMapShown((s) => !s)}>
+                    {mapShown ? p.hideMap : p.showMap}
+                  </ActionButton>
+                </div>
+                {mapShown && (
+                  <>
+                    <DeliveryMap
+                      districts={chosenFeatures}
+                      outlines={chosenOutlines}
+                      neighbourhoods={chosenHoods}
+                      ticked={tickedSet}
+                      texts={{ picked: p.picked, clickToPick: p.clickToPick }}
+                      onToggleNeighbourhood={(id) => tick([id], !tickedSet.has(id))}
+                      onToggleDistrict={toggleDistrictTicks}
+                    />
+                    <p className="text-xs text-muted-foreground">{p.mapHint}</p>
+                  </>
+                )}
+              </section>
+            )}
+            <NeighbourhoodsCard
+              groups={groups}
+              ticked={tickedSet}
+              amounts={amounts}
+              search={search}
+              onSearch={setSearch}
+              onTick={tick}
+              onAmount={(id, field, n) =>
+                setAmounts((map) => ({ ...map, [id]: { ...(map[id] ?? { minOrderAmount: 0, deliveryFee: 0 }), [field]: n } }))
+              }
+              bulkCount={cityTicked.length}
+              onBulk={(min, fee) => setAmounts((map) => applyBulk(map, cityTicked, min, fee))}
+            />
+          </div>
+        </div>
+      )}
+      <div
+        className="sticky bottom-0 z-10 -mx-4 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 md:-mx-6 md:px-6"
+        data-testid="zone-footer"
+      >
+        <span className={`text-sm ${dirty && !saving && !justSaved ? 'font-medium text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`} data-testid="zone-status">
+          {footerText}
+        </span>
+        <div className="flex gap-2">
+          <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
+            {p.revert}
+          </button>
+          <ActionButton variant="primary" busy={saving} disabled={!dirty} onClick={() => void save()}>
+            {justSaved ? p.saved : p.save}
+          </ActionButton>
+        </div>
+      </div>
+    </PageBody>
+  );
+}

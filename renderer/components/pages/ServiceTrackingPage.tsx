@@ -1,0 +1,189 @@
+// The service tracking page: requests of a repair or service business moved
+// from request to hand-back, with notes, final amount, deposit and new
+// requests for walk-in customers.
+import { Eye, MessageCircle, Phone, Plus, RefreshCw } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { FilterTabs, SearchBox } from '@/components/kit/Filters';
+import { FrameState, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
+import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { CHAT_HOST } from '@/lib/config';
+import { formatDateTime, formatMoney } from '@/lib/dates';
+import { openExternal } from '@/lib/navigation';
+import { usePageTexts } from '@/lib/pageTexts';
+import {
+  callLink,
+  chatLink,
+  filterServiceOrders,
+  internationalPhone,
+  serviceFigures,
+  serviceNextStep,
+  serviceOrdersOf,
+  SERVICE_TABS,
+  tabCount,
+  type ServiceOrder,
+  type ServiceTab,
+} from '@/lib/service-tracking';
+import { useStore } from '@/lib/store';
+import NewRequestDialog from './service-tracking/NewRequestDialog';
+import ServiceStatus from './service-tracking/ServiceStatus';
+import texts from './service-tracking/texts';
+import UpdateDialog from './service-tracking/UpdateDialog';
+
+const TAB_KEYS = {
+  all: 'tabAll',
+  pending: 'tabPending',
+  confirmed: 'tabConfirmed',
+  'in-progress': 'tabInProgress',
+  'waiting-parts': 'tabWaitingParts',
+  ready: 'tabReady',
+  completed: 'tabCompleted',
+  cancelled: 'tabCancelled',
+} as const;
+
+const STEP_KEYS = { confirm: 'stepConfirm', start: 'stepStart', markReady: 'stepMarkReady', complete: 'stepComplete' } as const;
+
+export default function ServiceTrackingPage() {
+  const { p, t, language } = usePageTexts(texts);
+  const businessId = useStore((s) => s.businessId);
+  const [tab, setTab] = useState<ServiceTab>('all');
+  const [search, setSearch] = useState('');
+  const [busyRow, setBusyRow] = useState<string | null>(null);
+  const [editing, setEditing] = useState<ServiceOrder | null>(null);
+  const [creating, setCreating] = useState(false);
+
+  const q = businessId ? encodeURIComponent(businessId) : '';
+  const listRead = useApi<unknown>(businessId ? `/api/vendor/service-orders?businessId=${q}` : null);
+
+  if (!businessId) {
+    return (
+      <PageBody testId="service-tracking-page">
+        <NoBusiness text={p.noBusiness} />
+      </PageBody>
+    );
+  }
+
+  const all = serviceOrdersOf(listRead.data);
+  const figures = serviceFigures(all);
+  const shown = filterServiceOrders(all, tab, search);
+
+  /** One write; the list is read again after it. A failure keeps dialogs open. */
+  const write = async (run: () => Promise<unknown>): Promise<boolean> => {
+    try {
+      await run();
+      void listRead.mutate();
+      return true;
+    } catch (error) {
+      toastApiError(error, t.common.actionFailed);
+      return false;
+    }
+  };
+  const patch = (order: ServiceOrder, body: Record<string, unknown>) =>
+    write(() => apiClient.patch('/api/vendor/service-orders', { businessId, orderId: order.id, ...body }));
+
+  const step = async (order: ServiceOrder, status: string) => {
+    setBusyRow(order.id);
+    await patch(order, { status });
+    setBusyRow(null);
+  };
+
+  const columns: Column<ServiceOrder>[] = [
+    { key: 'number', header: p.colNumber, className: 'whitespace-nowrap', render: (o) => <span className="font-medium tabular-nums">{o.orderNumber ?? '-'}</span> },
+    {
+      key: 'customer',
+      header: p.colCustomer,
+      render: (o) => (
+        <div className="max-w-56">
+          <div className="break-words">
+            {o.customerName || '-'}
+            {o.isGuest && <span className="ml-1.5 rounded bg-muted px-1.5 py-0.5 text-[11px] text-muted-foreground">{p.guest}</span>}
+          </div>
+          {o.customerPhone && <div className="text-xs text-muted-foreground">{o.customerPhone}</div>}
+        </div>
+      ),
+    },
+    { key: 'service', header: p.colService, render: (o) => <div className="max-w-64 break-words">{o.serviceName || '-'}</div> },
+    { key: 'amount', header: p.colAmount, className: 'whitespace-nowrap tabular-nums', render: (o) => formatMoney(o.servicePrice, language) },
+    { key: 'status', header: p.colStatus, render: (o) => <ServiceStatus status={o.status} /> },
+    { key: 'date', header: p.colDate, className: 'whitespace-nowrap', render: (o) => formatDateTime(o.createdAt, 'dd.MM.yyyy', 'tr') },
+    {
+      key: 'actions',
+      header: p.colActions,
+      render: (o) => {
+        const next = serviceNextStep(o.status);
+        const digits = internationalPhone(o.customerPhone);
+        return (
+          <div className="flex flex-wrap gap-1.5">
+            {next && (
+              <ActionButton small variant="primary" busy={busyRow === o.id} onClick={() => void step(o, next.status)}>
+                {p[STEP_KEYS[next.hint]]}
+              </ActionButton>
+            )}
+            <ActionButton small icon={Eye} onClick={() => setEditing(o)}>
+              {p.detail}
+            </ActionButton>
+            {digits && (
+              <>
+                <ActionButton small icon={Phone} aria-label={p.call} title={p.call} onClick={() => void openExternal(callLink(digits))} />
+                <ActionButton small icon={MessageCircle} aria-label={p.chat} title={p.chat} onClick={() => void openExternal(chatLink(digits, CHAT_HOST))} />
+              </>
+            )}
+          </div>
+        );
+      },
+    },
+  ];
+
+  const loadError = listRead.error && listRead.data === undefined ? loadErrorText(listRead.error, t.common.connectionLost, t.common.loadFailed) : null;
+
+  return (
+    <PageBody testId="service-tracking-page">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <h1 className="text-xl font-semibold">{p.title}</h1>
+        <div className="flex flex-wrap gap-2">
+          <ActionButton icon={RefreshCw} busy={listRead.isValidating} onClick={() => void listRead.mutate()}>
+            {p.refresh}
+          </ActionButton>
+          <ActionButton variant="primary" icon={Plus} onClick={() => setCreating(true)}>
+            {p.newRequest}
+          </ActionButton>
+        </div>
+      </div>
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="service-figures">
+        <StatCard label={p.figTotal} value={figures.total} />
+        <StatCard label={p.figPending} value={figures.pending} />
+        <StatCard label={p.figInProgress} value={figures.inProgress} />
+        <StatCard label={p.figWaitingParts} value={figures.waitingParts} />
+        <StatCard label={p.figReady} value={figures.ready} />
+        <StatCard label={p.figCompleted} value={figures.completed} />
+      </div>
+      <div className="flex flex-wrap items-center gap-2">
+        <FilterTabs
+          className="min-w-0 flex-1"
+          idPrefix="service"
+          value={tab}
+          onChange={(v) => setTab(v as ServiceTab)}
+          items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: tabCount(all, s) }))}
+        />
+        <SearchBox className="w-64" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
+      </div>
+      <FrameState loading={listRead.data === undefined && !listRead.error} error={loadError} onRetry={() => void listRead.mutate()} emptyText={shown.length === 0 ? p.empty : null}>
+        <DataTable columns={columns} rows={shown} rowKey={(o) => o.id} testId="service-table" />
+      </FrameState>
+
+      <UpdateDialog
+        order={editing}
+        onClose={() => setEditing(null)}
+        onUpdate={(o, body) => patch(o, body)}
+        onDeposit={(o, depositAmount) => patch(o, { depositAmount })}
+      />
+      <NewRequestDialog
+        open={creating}
+        businessId={businessId}
+        onClose={() => setCreating(false)}
+        onCreate={(body) => write(() => apiClient.post(`/api/vendor/service-orders?businessId=${q}`, body))}
+      />
+    </PageBody>
+  );
+}

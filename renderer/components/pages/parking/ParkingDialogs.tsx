@@ -1,0 +1,238 @@
+// The parking page's three forms: setting up the spaces, a reservation and
+// a block. A form that cannot be sent says which field is missing.
+import { Plus, Trash2 } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
+import { usePageTexts } from '@/lib/pageTexts';
+import {
+  availableSlots,
+  blockBody,
+  defaultSetup,
+  emptyBlock,
+  emptyReservation,
+  HALF_HOURS,
+  hourlyRate,
+  reservationBody,
+  setupSlots,
+  slotKind,
+  type BlockForm,
+  type ParkingSlot,
+  type ReservationForm,
+  type SetupRow,
+} from '@/lib/parking';
+import texts from './texts';
+
+type Send = (body: Record<string, unknown>) => Promise<boolean>;
+
+export function SetupDialog({ open, onClose, onSave }: { open: boolean; onClose: () => void; onSave: Send }) {
+  const { p } = usePageTexts(texts);
+  const [rate, setRate] = useState(defaultSetup().rate);
+  const [rows, setRows] = useState<SetupRow[]>(defaultSetup().rows);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    if (!open) return;
+    const d = defaultSetup();
+    setRate(d.rate);
+    setRows(d.rows);
+  }, [open]);
+  const setRow = (i: number, row: Partial<SetupRow>) => setRows((list) => list.map((r, n) => (n === i ? { ...r, ...row } : r)));
+  const submit = async () => {
+    setBusy(true);
+    const ok = await onSave({ parkingSlots: setupSlots(rows, Date.now()), parkingHourlyRate: hourlyRate(rate) });
+    setBusy(false);
+    if (ok) onClose();
+  };
+  return (
+    <FormDialog
+      open={open}
+      title={p.setupTitle}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+      busy={busy}
+      busyLabel={p.saving}
+      submitLabel={p.save}
+      cancelLabel={p.cancel}
+      submitDisabled={rows.every((r) => r.name.trim() === '')}
+      testId="parking-setup-dialog"
+      className="max-h-[90vh] max-w-lg overflow-y-auto"
+    >
+      <p className="-mt-3 text-sm text-muted-foreground">{p.setupSubtitle}</p>
+      <TextField label={p.hourlyRate} type="number" min={0} step="any" value={rate} onChange={(e) => setRate(e.target.value)} />
+      <div className="flex flex-col gap-2">
+        <span className="text-sm font-medium">{p.slots}</span>
+        {rows.map((r, i) => (
+          <div key={i} className="flex items-center gap-2" data-testid="setup-row">
+            <input className="input flex-1" aria-label={p.slotNameLabel} placeholder={p.slotName} value={r.name} onChange={(e) => setRow(i, { name: e.target.value })} />
+            <select className="input !w-36" aria-label={p.slotTypeLabel} value={r.type} onChange={(e) => setRow(i, { type: e.target.value })}>
+              <option value="normal">{p.typeNormal}</option>
+              <option value="disabled">{p.typeDisabled}</option>
+              <option value="electric">{p.typeElectric}</option>
+            </select>
+            <button type="button" className="btn-ghost !h-9 !w-9 !p-0" aria-label={p.delete} onClick={() => setRows((list) => list.filter((_, n) => n !== i))}>
+              <Trash2 className="h-4 w-4" aria-hidden />
+            </button>
+          </div>
+        ))}
+        <button type="button" className="btn-secondary self-start" onClick={() => setRows((list) => [...list, { name: '', type: 'normal' }])}>
+          <Plus className="h-4 w-4" aria-hidden />
+          {p.addSlot}
+        </button>
+      </div>
+    </FormDialog>
+  );
+}
+
+const timeOptions = (first: { value: string; label: string } | null) => [...(first ? [first] : []), ...HALF_HOURS.map((t) => ({ value: t, label: t }))];
+
+export function ReservationDialog({
+  open,
+  day,
+  slots,
+  businessId,
+  onClose,
+  onSend,
+}: {
+  open: boolean;
+  day: string;
+  slots: ParkingSlot[];
+  businessId: string;
+  onClose: () => void;
+  onSend: Send;
+}) {
+  const { p } = usePageTexts(texts);
+  const [form, setForm] = useState<ReservationForm>(() => emptyReservation(day));
+  const [missing, setMissing] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    if (open) {
+      setForm(emptyReservation(day));
+      setMissing(null);
+    }
+  }, [open, day]);
+  const set = <K extends keyof ReservationForm>(key: K, value: ReservationForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const typeText = (t: unknown) => ({ normal: p.typeNormal, disabled: p.typeDisabled, electric: p.typeElectric })[slotKind(t)];
+  const submit = async () => {
+    const built = reservationBody(form, slots, day, businessId);
+    if ('missing' in built) {
+      setMissing({ slot: p.missingSlot, name: p.missingName, phone: p.missingPhone }[built.missing]);
+      return;
+    }
+    setMissing(null);
+    setBusy(true);
+    const ok = await onSend(built.body);
+    setBusy(false);
+    if (ok) onClose();
+  };
+  return (
+    <FormDialog
+      open={open}
+      title={p.reservationTitle}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+      busy={busy}
+      submitLabel={p.createReservation}
+      cancelLabel={p.cancel}
+      error={missing}
+      testId="parking-reservation-dialog"
+      className="max-h-[90vh] max-w-lg overflow-y-auto"
+    >
+      <p className="-mt-3 text-sm text-muted-foreground">{p.reservationSubtitle}</p>
+      <SelectField
+        label={p.pickSlot}
+        value={form.slotId}
+        onChange={(e) => set('slotId', e.target.value)}
+        options={[{ value: '', label: p.pickSlotFirst }, ...availableSlots(slots).map((s) => ({ value: s.id, label: `${s.name} — ${typeText(s.type)}` }))]}
+      />
+      <TextField label={p.customerName} placeholder={p.customerNamePlaceholder} value={form.customerName} onChange={(e) => set('customerName', e.target.value)} />
+      <div className="grid gap-3 sm:grid-cols-2">
+        <TextField label={p.phone} placeholder={p.phonePlaceholder} type="tel" value={form.customerPhone} onChange={(e) => set('customerPhone', e.target.value)} />
+        <TextField label={p.plate} placeholder={p.platePlaceholder} value={form.plateNumber} onChange={(e) => set('plateNumber', e.target.value)} />
+      </div>
+      <div className="grid gap-3 sm:grid-cols-3">
+        <TextField label={p.date} type="date" value={form.date} onChange={(e) => set('date', e.target.value)} />
+        <SelectField label={p.start} value={form.startTime} onChange={(e) => set('startTime', e.target.value)} options={timeOptions(null)} />
+        <SelectField label={p.end} value={form.endTime} onChange={(e) => set('endTime', e.target.value)} options={timeOptions(null)} />
+      </div>
+    </FormDialog>
+  );
+}
+
+export function BlockDialog({
+  open,
+  day,
+  slots,
+  businessId,
+  onClose,
+  onSend,
+}: {
+  open: boolean;
+  day: string;
+  slots: ParkingSlot[];
+  businessId: string;
+  onClose: () => void;
+  onSend: Send;
+}) {
+  const { p } = usePageTexts(texts);
+  const [form, setForm] = useState<BlockForm>(() => emptyBlock(day));
+  const [missing, setMissing] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    if (open) {
+      setForm(emptyBlock(day));
+      setMissing(null);
+    }
+  }, [open, day]);
+  const set = <K extends keyof BlockForm>(key: K, value: BlockForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const submit = async () => {
+    const built = blockBody(form, businessId);
+    if ('missing' in built) {
+      setMissing(built.missing === 'date' ? p.missingDate : p.missingReason);
+      return;
+    }
+    setMissing(null);
+    setBusy(true);
+    const ok = await onSend(built.body);
+    setBusy(false);
+    if (ok) onClose();
+  };
+  return (
+    <FormDialog
+      open={open}
+      title={p.blockTitle}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+      busy={busy}
+      submitLabel={p.save}
+      cancelLabel={p.cancel}
+      error={missing}
+      testId="parking-block-dialog"
+      className="max-h-[90vh] max-w-lg overflow-y-auto"
+    >
+      <p className="-mt-3 text-sm text-muted-foreground">{p.blockSubtitle}</p>
+      <TextField label={p.date} type="date" value={form.date} onChange={(e) => set('date', e.target.value)} />
+      <label className="flex items-center gap-2 text-sm">
+        <input type="checkbox" checked={form.allDay} onChange={(e) => set('allDay', e.target.checked)} />
+        {p.allDay}
+      </label>
+      {!form.allDay && (
+        <div className="grid gap-3 sm:grid-cols-2">
+          <SelectField label={p.start} value={form.startTime} onChange={(e) => set('startTime', e.target.value)} options={timeOptions({ value: '', label: p.choose })} />
+          <SelectField label={p.end} value={form.endTime} onChange={(e) => set('endTime', e.target.value)} options={timeOptions({ value: '', label: p.choose })} />
+        </div>
+      )}
+      <label className="flex items-center gap-2 text-sm">
+        <input type="checkbox" checked={form.allSlots} onChange={(e) => set('allSlots', e.target.checked)} />
+        {p.allSlots}
+      </label>
+      {!form.allSlots && (
+        <SelectField
+          label={p.chooseSlot}
+          value={form.slotId}
+          onChange={(e) => set('slotId', e.target.value)}
+          options={[{ value: '', label: p.choose }, ...slots.map((s) => ({ value: s.id, label: s.name }))]}
+        />
+      )}
+      <TextField label={p.reason} placeholder={p.reasonPlaceholder} value={form.reason} onChange={(e) => set('reason', e.target.value)} />
+    </FormDialog>
+  );
+}

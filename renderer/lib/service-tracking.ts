@@ -1,0 +1,217 @@
+// The service tracking page's rules: statuses and their one-click next step,
+// figures, tabs and search, phone links, the amounts typed in its dialogs,
+// and the new-request body from picked items or a manual entry.
+import { readTurkishAmount } from './amount';
+import { foldedContains } from './text-fold';
+
+export const SERVICE_STATUSES = ['pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
+export type ServiceStatus = (typeof SERVICE_STATUSES)[number];
+
+export interface StatusEntry {
+  status: string;
+  note?: string | null;
+  updatedAt?: string | null;
+}
+
+export interface ServiceOrder {
+  id: string;
+  orderNumber?: string | number | null;
+  customerName?: string | null;
+  customerPhone?: string | null;
+  isGuest?: boolean;
+  serviceName?: string | null;
+  servicePrice?: number | null;
+  status: string;
+  createdAt?: string | null;
+  note?: string | null;
+  vendorNote?: string | null;
+  estimatedCompletionDate?: string | null;
+  statusHistory?: StatusEntry[];
+  depositAmount?: number | null;
+  depositStatus?: string | null;
+  finalTotal?: number | null;
+  finalPriceNote?: string | null;
+}
+
+export function serviceOrdersOf(answer: unknown): ServiceOrder[] {
+  const a = answer && typeof answer === 'object' ? (answer as { serviceOrders?: unknown; orders?: unknown }) : {};
+  const list = Array.isArray(a.serviceOrders) ? a.serviceOrders : a.orders;
+  return (Array.isArray(list) ? list : []).filter((o): o is ServiceOrder => !!o && typeof o === 'object' && 'id' in o);
+}
+
+export type NextStepHint = 'confirm' | 'start' | 'markReady' | 'complete';
+
+/** The one-click next status and its button text, or null. */
+export function serviceNextStep(status: string): { status: ServiceStatus; hint: NextStepHint } | null {
+  switch (status) {
+    case 'pending':
+      return { status: 'confirmed', hint: 'confirm' };
+    case 'confirmed':
+      return { status: 'in-progress', hint: 'start' };
+    case 'in-progress':
+      return { status: 'ready', hint: 'markReady' };
+    case 'ready':
+      return { status: 'completed', hint: 'complete' };
+    default:
+      return null;
+  }
+}
+
+// ---- figures, tabs and search ------------------------------------------------------
+
+export type ServiceFigures = Record<'total' | 'pending' | 'inProgress' | 'waitingParts' | 'ready' | 'completed', number>;
+
+export function serviceFigures(list: ServiceOrder[]): ServiceFigures {
+  const n = (s: string) => list.filter((o) => o.status === s).length;
+  return { total: list.length, pending: n('pending'), inProgress: n('in-progress'), waitingParts: n('waiting-parts'), ready: n('ready'), completed: n('completed') };
+}
+
+export const SERVICE_TABS = ['all', 'pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
+export type ServiceTab = (typeof SERVICE_TABS)[number];
+
+export function tabCount(list: ServiceOrder[], tab: ServiceTab): number {
+  return tab === 'all' ? list.length : list.filter((o) => o.status === tab).length;
+}
+
+export function filterServiceOrders(list: ServiceOrder[], tab: ServiceTab, search: string): ServiceOrder[] {
+  return list
+    .filter((o) => tab === 'all' || o.status === tab)
+    .filter((o) => !search || foldedContains(o.customerName, search) || foldedContains(o.orderNumber, search) || foldedContains(o.serviceName, search));
+}
+
+// ---- phone links -------------------------------------------------------------------
+
+/** The phone as international digits (Turkish numbers get 90 in front), or null. */
+export function internationalPhone(phone: unknown): string | null {
+  if (typeof phone !== 'string') return null;
+  const text = phone.trim();
+  const digits = text.replace(/\D/g, '');
+  if (digits === '') return null;
+  if (text.startsWith('+')) return digits;
+  if (text.startsWith('00')) return digits.length > 2 ? digits.slice(2) : null;
+  if (digits.length === 11 && digits.startsWith('0')) return `90${digits.slice(1)}`;
+  if (digits.length === 10 && /^[2345]/.test(digits)) return `90${digits}`;
+  return digits;
+}
+
+export const callLink = (digits: string) => `tel:+${digits}`;
+export const chatLink = (digits: string, chatHost: string) => `https://${chatHost}/${digits}`;
+
+// ---- amounts of the dialogs ------------------------------------------------------------
+
+export type FinalTotal = { send: true; value: number | null } | { send: false; invalid: boolean };
+
+/**
+ * The final amount to send: null clears a saved one, an empty field with none
+ * saved sends nothing, anything the amount reader refuses is invalid.
+ */
+export function readFinalTotal(text: string, saved: number | null | undefined): FinalTotal {
+  if (text.trim() === '') return typeof saved === 'number' ? { send: true, value: null } : { send: false, invalid: false };
+  const n = readTurkishAmount(text);
+  return n === null || n < 0 ? { send: false, invalid: true } : { send: true, value: n };
+}
+
+/** A deposit above 0, else null. */
+export function readDeposit(text: string): number | null {
+  const n = readTurkishAmount(text);
+  return n !== null && n > 0 ? n : null;
+}
+
+export const FINAL_NOTE_LIMIT = 500;
+export const finalPriceNote = (text: string) => text.trim().slice(0, FINAL_NOTE_LIMIT);
+
+// ---- new request ----------------------------------------------------------------------
+
+export interface CatalogueItem {
+  id: string;
+  name: string;
+  price: number;
+  category?: string | null;
+}
+
+export interface PickedItem extends CatalogueItem {
+  quantity: number;
+}
+
+function itemsOf(list: unknown): CatalogueItem[] {
+  return (Array.isArray(list) ? list : [])
+    .filter((e): e is Record<string, unknown> => !!e && typeof e === 'object')
+    .map((e) => ({
+      id: String(e.id ?? ''),
+      name: typeof e.name === 'string' ? e.name : '',
+      price: typeof e.price === 'number' && Number.isFinite(e.price) ? e.price : 0,
+      category: typeof e.category === 'string' ? e.category : null,
+    }));
+}
+
+/** The services and products of the first business of the answer. */
+export function catalogueOf(answer: unknown): { services: CatalogueItem[]; products: CatalogueItem[] } {
+  const a = answer && typeof answer === 'object' ? (answer as { businesses?: unknown }) : {};
+  const list = Array.isArray(answer) ? answer : Array.isArray(a.businesses) ? a.businesses : [];
+  const first = (list[0] ?? {}) as { services?: unknown; products?: unknown };
+  return { services: itemsOf(first.services), products: itemsOf(first.products) };
+}
+
+export function pickedName(items: PickedItem[]): string {
+  return items.map((i) => (i.quantity > 1 ? `${i.name} x${i.quantity}` : i.name)).join(', ');
+}
+
+export function pickedPrice(items: PickedItem[]): number {
+  return items.reduce((sum, i) => sum + i.price * i.quantity, 0);
+}
+
+/** The picked list after one more (or one less) of the item; at 0 it is removed. */
+export function changePicked(items: PickedItem[], item: CatalogueItem, step: 1 | -1): PickedItem[] {
+  const at = items.findIndex((i) => i.id === item.id);
+  if (at < 0) return step > 0 ? [...items, { ...item, quantity: 1 }] : items;
+  const quantity = items[at].quantity + step;
+  if (quantity <= 0) return items.filter((_, n) => n !== at);
+  return items.map((i, n) => (n === at ? { ...i, quantity } : i));
+}
+
+export interface NewRequestForm {
+  customerType: 'guest' | 'registered';
+  customerSearch: string;
+  guestCustomerName: string;
+  guestCustomerPhone: string;
+  guestCustomerEmail: string;
+  serviceName: string;
+  servicePrice: string;
+  note: string;
+  estimatedCompletionDate: string;
+  initialStatus: string;
+}
+
+export const emptyNewRequest = (): NewRequestForm => ({
+  customerType: 'guest',
+  customerSearch: '',
+  guestCustomerName: '',
+  guestCustomerPhone: '',
+  guestCustomerEmail: '',
+  serviceName: '',
+  servicePrice: '',
+  note: '',
+  estimatedCompletionDate: '',
+  initialStatus: 'confirmed',
+});
+
+/** The body of a new request, or null when the service name (or a guest's name) is missing. */
+export function newRequestBody(form: NewRequestForm, picked: PickedItem[], businessId: string): Record<string, unknown> | null {
+  const serviceName = picked.length > 0 ? pickedName(picked) : form.serviceName.trim();
+  const servicePrice = picked.length > 0 ? pickedPrice(picked) : (readTurkishAmount(form.servicePrice) ?? 0);
+  if (serviceName === '') return null;
+  if (form.customerType === 'guest' && form.guestCustomerName.trim() === '') return null;
+  return {
+    customerType: form.customerType,
+    customerSearch: form.customerSearch,
+    guestCustomerName: form.guestCustomerName,
+    guestCustomerPhone: form.guestCustomerPhone,
+    guestCustomerEmail: form.guestCustomerEmail,
+    note: form.note,
+    estimatedCompletionDate: form.estimatedCompletionDate,
+    initialStatus: form.initialStatus,
+    serviceName,
+    servicePrice,
+    businessId,
+  };
+}

@@ -1,0 +1,168 @@
+// The taxi calls page's rules: the read keys by business object id, drivers
+// with their vehicles and availability, staff who can become drivers, the
+// fare line of a request and the deposit setting.
+import { readTurkishAmount } from './amount';
+
+export interface RideFare {
+  distanceKm?: number | null;
+  durationMinutes?: number | null;
+  estimatedFareMin?: number | null;
+  estimatedFareMax?: number | null;
+  currency?: string | null;
+}
+
+export interface RideRequest {
+  id: string;
+  customerName?: string | null;
+  status: string;
+  fareSnapshot?: RideFare | null;
+  pickupAddress?: string | null;
+  pickupCity?: string | null;
+  pickupDistrict?: string | null;
+  dropoffAddress?: string | null;
+  dropoffCity?: string | null;
+  dropoffDistrict?: string | null;
+}
+
+interface Person {
+  id: string;
+  userId?: string | null;
+  displayName?: string | null;
+  user?: { name?: string | null; email?: string | null } | null;
+}
+export type DriverProfile = Person;
+export type StaffMember = Person;
+
+export interface Vehicle {
+  id: string;
+  plate?: string | null;
+  brand?: string | null;
+  assignedDriverId?: string | null;
+}
+
+export interface Availability {
+  profileId: string;
+  status?: string | null;
+  lastPingAt?: string | null;
+}
+
+export interface Drivers {
+  profiles: DriverProfile[];
+  vehicles: Vehicle[];
+  availability: Availability[];
+  staff: StaffMember[];
+}
+
+export type RideTab = 'active' | 'history';
+
+const withBusiness = (objectId: string | null) => (objectId ? `businessId=${encodeURIComponent(objectId)}` : '');
+
+/** The requests of a tab; without an object id the business query is left out. */
+export function requestsKey(tab: RideTab, objectId: string | null): string {
+  const business = withBusiness(objectId);
+  return `/api/vendor/rides/requests?status=${tab}${business ? `&${business}` : ''}`;
+}
+
+export function driversKey(objectId: string | null): string {
+  const business = withBusiness(objectId);
+  return `/api/vendor/rides/drivers${business ? `?${business}` : ''}`;
+}
+
+const listOf = <T>(v: unknown): T[] => (Array.isArray(v) ? v : []).filter((e): e is T => !!e && typeof e === 'object');
+const field = (answer: unknown, key: string) => (answer && typeof answer === 'object' ? (answer as Record<string, unknown>)[key] : undefined);
+
+export const requestsOf = (answer: unknown) => listOf<RideRequest>(field(answer, 'requests'));
+
+export function driversOf(answer: unknown): Drivers {
+  return {
+    profiles: listOf<DriverProfile>(field(answer, 'profiles')),
+    vehicles: listOf<Vehicle>(field(answer, 'vehicles')),
+    availability: listOf<Availability>(field(answer, 'availability')),
+    staff: listOf<StaffMember>(field(answer, 'staff')),
+  };
+}
+
+const filled = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
+
+/** The person's name, or null for the caller's fallback. */
+export const personName = (p: Person): string | null => (filled(p.displayName) ? p.displayName : filled(p.user?.name) ? p.user.name : null);
+
+/** Active staff who are not drivers yet. */
+export function staffCandidates(staff: StaffMember[], profiles: DriverProfile[]): StaffMember[] {
+  const drivers = new Set(profiles.map((p) => p.userId).filter(Boolean));
+  return staff.filter((s) => !drivers.has(s.userId));
+}
+
+export function staffLabel(s: StaffMember, fallback: string): string {
+  const email = s.user?.email;
+  return `${personName(s) ?? fallback}${filled(email) ? ` · ${email}` : ''}`;
+}
+
+export const freeVehicles = (vehicles: Vehicle[]) => vehicles.filter((v) => !v.assignedDriverId);
+
+export const vehicleLabel = (v: Vehicle) => `${v.plate ?? ''}${filled(v.brand) ? ` · ${v.brand}` : ''}`;
+
+/** The vehicle driven by the profile's user. */
+export const driverVehicle = (vehicles: Vehicle[], profile: DriverProfile) =>
+  vehicles.find((v) => !!profile.userId && v.assignedDriverId === profile.userId) ?? null;
+
+/** The vehicles offered when assigning the driver: theirs when they have any, else all. */
+export function vehicleChoices(vehicles: Vehicle[], profile: DriverProfile | null): Vehicle[] {
+  if (!profile?.userId) return vehicles;
+  const own = vehicles.filter((v) => v.assignedDriverId === profile.userId);
+  return own.length > 0 ? own : vehicles;
+}
+
+export type DriverState = 'online' | 'busy' | 'offline';
+
+export function driverState(availability: Availability[], profileId: string): { state: DriverState; lastPingAt: string | null } {
+  const a = availability.find((x) => x.profileId === profileId);
+  const state: DriverState = a?.status === 'online' ? 'online' : a?.status === 'busy' ? 'busy' : 'offline';
+  return { state, lastPingAt: filled(a?.lastPingAt) ? a.lastPingAt : null };
+}
+
+// ---- a request card ---------------------------------------------------------------------
+
+const trNumber = (n: unknown) => new Intl.NumberFormat('tr-TR').format(typeof n === 'number' && Number.isFinite(n) ? n : 0);
+
+export function fareLine(fare: RideFare | null | undefined): string | null {
+  if (!fare) return null;
+  return `${trNumber(fare.distanceKm)} km · ${fare.durationMinutes ?? 0} dk · ${trNumber(fare.estimatedFareMin)} - ${trNumber(fare.estimatedFareMax)} ${fare.currency ?? ''}`.trimEnd();
+}
+
+/** The address, else city and district, else null. */
+export function placeText(address: unknown, city: unknown, district: unknown): string | null {
+  if (filled(address)) return address;
+  const parts = [city, district].filter(filled);
+  return parts.length > 0 ? parts.join(' / ') : null;
+}
+
+// ---- new driver ---------------------------------------------------------------------------
+
+export function newDriverBody(objectId: string, staffMemberId: string, vehicleId: string, plate: string): Record<string, unknown> {
+  return vehicleId ? { businessId: objectId, staffMemberId, vehicleId } : { businessId: objectId, staffMemberId, plate: plate.trim() };
+}
+
+// ---- deposit ------------------------------------------------------------------------------
+
+export function taxiSettingsOf(answer: unknown): Record<string, unknown> {
+  const list = Array.isArray(answer) ? answer : field(answer, 'businesses');
+  const first = Array.isArray(list) ? list[0] : undefined;
+  const taxi = field(field(first, 'businessTypeConfig'), 'taxi');
+  return taxi && typeof taxi === 'object' && !Array.isArray(taxi) ? (taxi as Record<string, unknown>) : {};
+}
+
+/** What the deposit field shows until edited: a stored amount above 0, with a decimal comma. */
+export function depositFieldText(taxi: Record<string, unknown>): string {
+  const n = taxi.depositAmount;
+  return typeof n === 'number' && Number.isFinite(n) && n > 0 ? String(n).replace('.', ',') : '';
+}
+
+/** The deposit to save: 0 for a blank field, else the amount rounded to kuruş; null when refused. */
+export function readTaxiDeposit(text: string): number | null {
+  if (text.trim() === '') return 0;
+  const n = readTurkishAmount(text);
+  return n === null ? null : Math.round(n * 100) / 100;
+}
+
+export const depositBody = (taxi: Record<string, unknown>, depositAmount: number) => ({ businessTypeConfig: { taxi: { ...taxi, depositAmount } } });

@@ -1,0 +1,199 @@
+// The service tracking page in Chromium against the fake service: a request
+// moved through its statuses, the phone links, the update dialog with its
+// final amount and deposit, and new requests from picked items or by hand.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+const GARAGE = { version: 3, state: { businessId: 'b3' } };
+
+async function openServices(opts = {}) {
+  const opened = await h.openPanel({ page: 'servis-takip', record: GARAGE, ...opts });
+  await opened.page.getByTestId('service-tracking-page').waitFor();
+  return opened;
+}
+
+const root = (page) => page.getByTestId('service-tracking-page');
+const row = (page, id) => root(page).locator(`tr[data-row-id="${id}"]`);
+const writes = (method) => h.requests('/api/vendor/service-orders').filter((r) => r.method === method).map((r) => r.body);
+
+async function waitForWrites(method, n) {
+  await h.until(() => writes(method).length >= n, `${n} ${method} writes`);
+  return writes(method);
+}
+
+describe('service tracking page', () => {
+  for (const theme of ['light', 'dark']) {
+    it(`shows the requests with figures, tabs and search (${theme})`, async () => {
+      const { page, problems } = await openServices({ theme });
+      await row(page, 'so1').waitFor();
+      const figures = await root(page).getByTestId('service-figures').locator('span.text-2xl').allTextContents();
+      assert.deepEqual(figures, ['5', '1', '1', '1', '1', '1']);
+      assert.match(await row(page, 'so2').textContent(), /Misafir/);
+      assert.match(await row(page, 'so2').textContent(), /3\.400,00 ₺/);
+      await h.screenshot(page, `service-tracking-${theme}`);
+      if (theme === 'dark') return;
+      // Folded search over customer, number and service.
+      await page.getByTestId('service-search').fill('gulizar');
+      await h.until(async () => (await root(page).locator('tr[data-row-id]').count()) === 1, 'one match');
+      await page.getByTestId('service-search').fill('SRV-1004');
+      await row(page, 'so4').waitFor();
+      await page.getByTestId('service-search').fill('hiçbiri');
+      await root(page).getByText('Servis talebi bulunamadı.').waitFor();
+      await page.getByTestId('service-search').fill('');
+      await root(page).getByRole('tab', { name: /^Parça Bekleniyor/ }).click();
+      assert.deepEqual(await root(page).locator('tr[data-row-id]').evaluateAll((r) => r.map((x) => x.dataset.rowId)), ['so3']);
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  it('moves a request through its statuses and opens the phone links through the shell', async () => {
+    const { page } = await openServices();
+    const steps = [['Onayla', 'confirmed'], ['Başlat', 'in-progress'], ['Hazır İşaretle', 'ready'], ['Tamamla', 'completed']];
+    for (const [button, status] of steps) {
+      const before = writes('PATCH').length;
+      await row(page, 'so1').getByRole('button', { name: button, exact: true }).click();
+      const sent = await waitForWrites('PATCH', before + 1);
+      assert.deepEqual(sent.at(-1), { businessId: 'b3', orderId: 'so1', status });
+      await h.until(async () => (await row(page, 'so1').locator(`[data-status="${status}"]`).count()) === 1, `the ${status} row`);
+    }
+    assert.equal(await row(page, 'so1').getByRole('button', { name: 'Tamamla' }).count(), 0);
+
+    await row(page, 'so1').getByRole('button', { name: 'Ara' }).click();
+    await row(page, 'so1').getByRole('button', { name: 'WhatsApp ile yaz' }).click();
+    await h.until(async () => (await h.calls(page, 'shell_open_external')).length === 2, 'two opened links');
+    const [call, chat] = await h.calls(page, 'shell_open_external');
+    assert.deepEqual(call, { url: 'tel:+905321234567' });
+    // The click-to-chat host is a build option (wa.me unless a test build names another).
+    assert.match(chat.url, /^https:\/\/[a-z0-9.-]+\/905321234567$/);
+    // A phone without digits gets no links.
+    assert.equal(await row(page, 'so4').getByRole('button', { name: 'Ara' }).count(), 0);
+  });
+
+  it('updates a request: Turkish amounts, a cleared final amount, and a refused one', async () => {
+    const { page } = await openServices();
+    await row(page, 'so1').getByRole('button', { name: 'Detay' }).click();
+    let dialog = page.getByTestId('service-update-dialog');
+    await dialog.getByText('SRV-1001 — Periyodik bakım').waitFor();
+    const amount = dialog.getByLabel('Nihai tutar (TL)');
+    await amount.fill('abc');
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    await dialog.getByText('Nihai tutar geçersiz').waitFor();
+    await amount.fill('-5');
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    await dialog.getByText('Nihai tutar geçersiz').waitFor();
+    assert.deepEqual(writes('PATCH'), []);
+
+    await dialog.getByLabel('Yeni Durum').selectOption('waiting-parts');
+    await dialog.getByLabel('Not (opsiyonel)').fill('Parça bekleniyor');
+    await dialog.getByLabel('Tahmini Teslim Tarihi').fill('2026-12-24');
+    await dialog.getByLabel('İşletme Notu').fill('Cuma teslim');
+    await amount.fill('1.250,50');
+    await dialog.getByLabel('Açıklama (parça, işçilik...)').fill(`  ${'x'.repeat(600)}`);
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    const [sent] = await waitForWrites('PATCH', 1);
+    assert.deepEqual(sent, {
+      businessId: 'b3', orderId: 'so1', status: 'waiting-parts', statusNote: 'Parça bekleniyor', vendorNote: 'Cuma teslim',
+      estimatedCompletionDate: '2026-12-24', finalTotal: 1250.5, finalPriceNote: 'x'.repeat(500),
+    });
+    await dialog.waitFor({ state: 'detached' });
+
+    // Emptying a saved final amount clears it with null.
+    await row(page, 'so2').getByRole('button', { name: 'Detay' }).click();
+    dialog = page.getByTestId('service-update-dialog');
+    await dialog.getByText('Kayıtlı nihai tutarı silmek için tutar alanını boş bırakıp güncelleyin.').waitFor();
+    assert.equal(await dialog.getByLabel('Nihai tutar (TL)').inputValue(), '3650');
+    await dialog.getByLabel('Nihai tutar (TL)').fill('');
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    const cleared = (await waitForWrites('PATCH', 2)).at(-1);
+    assert.equal(cleared.finalTotal, null);
+    assert.equal('statusNote' in cleared, false);
+    await h.until(() => h.state.serviceOrders.find((o) => o.id === 'so2').finalTotal === null, 'the cleared amount');
+
+    // Without a saved amount an empty field sends no final amount at all.
+    await row(page, 'so3').getByRole('button', { name: 'Detay' }).click();
+    dialog = page.getByTestId('service-update-dialog');
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    const plain = (await waitForWrites('PATCH', 3)).at(-1);
+    assert.equal('finalTotal' in plain, false);
+    assert.equal('estimatedCompletionDate' in plain, false);
+  });
+
+  it('asks for a deposit, refuses a bad amount and keeps the dialog open when the write fails', async () => {
+    const { page } = await openServices();
+    await row(page, 'so2').getByRole('button', { name: 'Detay' }).click();
+    let dialog = page.getByTestId('service-update-dialog');
+    assert.match(await dialog.getByTestId('deposit-state').textContent(), /500,00 ₺ - Ödendi/);
+    await dialog.getByRole('button', { name: 'Kapat' }).click();
+
+    await row(page, 'so1').getByRole('button', { name: 'Detay' }).click();
+    dialog = page.getByTestId('service-update-dialog');
+    for (const bad of ['0', 'abc']) {
+      await dialog.getByLabel('Tutar (TL)', { exact: true }).fill(bad);
+      await dialog.getByRole('button', { name: 'Depozito İste' }).click();
+      await dialog.getByText('Geçerli bir tutar girin').waitFor();
+    }
+    assert.deepEqual(writes('PATCH'), []);
+
+    h.state.failures['PATCH /api/vendor/service-orders'] = [500, { error: 'Ödeme sağlayıcısı yanıt vermedi' }];
+    await dialog.getByLabel('Tutar (TL)', { exact: true }).fill('1.500');
+    await dialog.getByRole('button', { name: 'Depozito İste' }).click();
+    await page.getByTestId('toast').getByText('Ödeme sağlayıcısı yanıt vermedi').waitFor();
+    assert.equal(await dialog.isVisible(), true);
+
+    delete h.state.failures['PATCH /api/vendor/service-orders'];
+    await dialog.getByRole('button', { name: 'Depozito İste' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(writes('PATCH').at(-1), { businessId: 'b3', orderId: 'so1', depositAmount: 1500 });
+  });
+
+  it('creates requests from picked items and by hand, and sends nothing without a name', async () => {
+    const { page } = await openServices();
+    await row(page, 'so1').waitFor();
+    await root(page).getByRole('button', { name: 'Yeni Servis Talebi' }).click();
+    const dialog = page.getByTestId('service-new-dialog');
+    const item = (id) => dialog.locator(`[data-item-id="${id}"]`);
+    await item('s3').waitFor();
+    await item('s3').getByRole('button', { name: 'Ekle' }).click();
+    await item('s3').getByRole('button', { name: 'Artır' }).click();
+    await item('s3').getByRole('button', { name: 'Artır' }).click();
+    await dialog.getByRole('button', { name: 'Ürünler' }).click();
+    await dialog.getByPlaceholder('Ürün ara...').fill('silecek');
+    await item('p32').getByRole('button', { name: 'Ekle' }).click();
+    await dialog.getByPlaceholder('Ürün ara...').fill('yok böyle');
+    await dialog.getByText('Aramanızla eşleşen sonuç yok.').waitFor();
+    assert.match(await dialog.getByTestId('picked-items').textContent(), /Seçili \(4 kalem\)/);
+    assert.equal(await dialog.getByTestId('picked-total').textContent(), '7.820,00 ₺');
+
+    // A guest without a name: nothing is sent.
+    await dialog.getByRole('button', { name: 'Talep Oluştur' }).click();
+    await dialog.getByLabel('Ad Soyad').fill('Deniz Tan');
+    await dialog.getByLabel('Telefon').fill('0544 111 22 33');
+    await dialog.getByRole('button', { name: 'Talep Oluştur' }).click();
+    const [created] = await waitForWrites('POST', 1);
+    assert.deepEqual(created, {
+      customerType: 'guest', customerSearch: '', guestCustomerName: 'Deniz Tan', guestCustomerPhone: '0544 111 22 33', guestCustomerEmail: '',
+      note: '', estimatedCompletionDate: '', initialStatus: 'confirmed',
+      serviceName: 'Periyodik bakım x3, Silecek süpürgesi', servicePrice: 7820, businessId: 'b3',
+    });
+    assert.equal(h.requests('/api/vendor/service-orders').at(-1).query.businessId, 'b3');
+    await dialog.waitFor({ state: 'detached' });
+    await root(page).locator('tr[data-row-id]', { hasText: 'Deniz Tan' }).waitFor();
+
+    // By hand, for a registered customer, with a Turkish price; the form starts over.
+    await root(page).getByRole('button', { name: 'Yeni Servis Talebi' }).click();
+    await dialog.getByRole('button', { name: 'Kayıtlı Müşteri' }).click();
+    await dialog.getByLabel('Müşteri ara (ad, tel, e-posta)').fill('can@example.com');
+    await dialog.getByLabel('Manuel hizmet/ürün adı').fill('  Klima gazı dolumu ');
+    await dialog.getByLabel('Fiyat (₺)').fill('1.250,50');
+    await dialog.getByLabel('Başlangıç Durumu').selectOption('pending');
+    await dialog.getByRole('button', { name: 'Talep Oluştur' }).click();
+    const byHand = (await waitForWrites('POST', 2)).at(-1);
+    assert.equal(writes('POST').length, 2);
+    assert.deepEqual(
+      { type: byHand.customerType, search: byHand.customerSearch, name: byHand.serviceName, price: byHand.servicePrice, status: byHand.initialStatus },
+      { type: 'registered', search: 'can@example.com', name: 'Klima gazı dolumu', price: 1250.5, status: 'pending' },
+    );
+  });
+});
