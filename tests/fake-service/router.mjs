@@ -11,11 +11,13 @@ function compile(path) {
     names.push(name);
     return '([^/]+)';
   });
-  return { pattern: new RegExp(`^${source}${rest ? '.*' : ''}$`), names };
+  return { pattern: new RegExp(`^${source}${rest ? '.*' : ''}$`), names, rest };
 }
 
 export function createRouter(routeLists) {
-  const routes = routeLists.flat().map((r) => ({ ...r, ...compile(r.path) }));
+  // A path under a catch-all ("/uploads/*") still reaches its own route:
+  // catch-alls are tried last, whichever area they come from.
+  const routes = routeLists.flat().map((r) => ({ ...r, ...compile(r.path) })).sort((a, b) => Number(a.rest) - Number(b.rest));
   // Two areas answering one request would hide one of them: refuse to start.
   const seen = new Set();
   for (const r of routes) {

@@ -3,10 +3,20 @@
 // rounding, the sale with its receipt, a sale retried after its answer was
 // lost (recorded once), the failure texts and a failed first load.
 import assert from 'node:assert/strict';
-import { describe, it } from 'node:test';
+import { beforeEach, describe, it } from 'node:test';
+import { tillCatalogue } from '../fake-service/seeds/pos.mjs';
 import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
+
+// The till's own catalogue: the café's shared entries and one own product per
+// branch, whatever other areas seed into the same world.
+beforeEach(() => {
+  Object.assign(h.state.businesses.find((b) => b.id === 'b1'), tillCatalogue());
+  const tillOwn = new Set(['p-br1-1', 'p-br2-1']);
+  h.state.products = h.state.products.filter((p) => !p.branchId || tillOwn.has(p.id));
+  h.state.services = h.state.services.filter((s) => !s.branchId);
+});
 
 async function openPos(opts = {}) {
   const opened = await h.openPanel({ page: 'pos', ...opts });

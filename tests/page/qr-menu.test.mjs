@@ -4,10 +4,16 @@
 // a lost answer and a failing payment, payment links, auto-release, realtime
 // table lists, and the QR drawing with and without a logo.
 import assert from 'node:assert/strict';
-import { describe, it } from 'node:test';
+import { beforeEach, describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
+
+// The order sheet offers a branch's own products when it has any, else the
+// business's: these tests take the business's, so the branches have none.
+beforeEach(() => {
+  h.state.products = h.state.products.filter((p) => !p.branchId);
+});
 const ago = (minutes) => new Date(Date.now() - minutes * 60_000).toISOString();
 
 const merkez = () => h.state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1');
