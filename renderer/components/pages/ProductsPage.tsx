@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, apiErrorMessage, fetchJson, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
