@@ -57,6 +57,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   kampanyalar: () => import('@/components/pages/CampaignsPage'),
   moduller: () => import('@/components/pages/ModulesPage'),
   calisanlar: () => import('@/components/pages/EmployeesPage'),
+  subeler: () => import('@/components/pages/BranchesPage'),
   'qr-menu': () => import('@/components/pages/QrMenuPage'),
   'askida-urun': () => import('@/components/pages/SuspendedPage'),
   'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),

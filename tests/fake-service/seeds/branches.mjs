@@ -1,4 +1,5 @@
-// Ayşe Kafe's branches in full: addresses, the main branch and opening hours
+// Ayşe Kafe's branches in full (their city and district come with the
+// delivery zones): addresses, the main branch and opening hours
 // (Sahil stays open past midnight on weekends), plus the business's hours.
 export default function seed(state) {
   const b1 = state.businesses.find((b) => b.id === 'b1');
@@ -8,10 +9,10 @@ export default function seed(state) {
     }));
   b1.workingHours = week('08:00', '22:00');
   Object.assign(b1.branches[0], {
-    address: 'Bağdat Caddesi No: 214', district: 'Kadıköy', city: 'İstanbul', phone: '0216 555 12 34', email: 'merkez@aysekafe.com', isActive: true, isMain: true,
+    address: 'Bağdat Caddesi No: 214', phone: '0216 555 12 34', email: 'merkez@aysekafe.com', isActive: true, isMain: true,
   });
   Object.assign(b1.branches[1], {
-    address: 'Caddebostan Sahil Yolu, Plaj Girişi Karşısı, Eski Çay Bahçesi Yanı', district: 'Kadıköy', city: 'İstanbul', phone: '0216 555 98 76', email: '',
+    address: 'Caddebostan Sahil Yolu, Plaj Girişi Karşısı, Eski Çay Bahçesi Yanı', phone: '0216 555 98 76', email: '',
     isActive: true, isMain: false,
     workingHours: [
       ...week('10:00', '23:00', ['Pazartesi']).slice(0, 4),
