@@ -29,11 +29,16 @@ describe('branches page', () => {
 
     await page.getByRole('button', { name: 'Şube Ekle' }).click();
     const form = page.getByTestId('branch-form');
+    assert.equal(await form.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
     await form.getByLabel('Şube Adı').fill('  Moda  ');
     await form.getByLabel('Şehir').fill('İstanbul ');
+    h.state.failures = { 'POST /api/payment/branch-add': [402, { error: 'Ödeme alınamadı' }] };
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await form.getByRole('alert').getByText('Ödeme alınamadı').waitFor();
+    h.state.failures = {};
     await form.getByRole('button', { name: 'Kaydet' }).click();
     await page.getByTestId('toast').getByText('şube eklendi!').waitFor();
-    assert.deepEqual(bodies('POST', '/api/payment/branch-add')[0], {
+    assert.deepEqual(bodies('POST', '/api/payment/branch-add')[1], {
       businessId: 'b1', quantity: 1, branch: { name: 'Moda', address: '', city: 'İstanbul', district: '', phone: '', email: '', isActive: true },
     });
     const added = b1().branches.at(-1).id;
@@ -50,7 +55,7 @@ describe('branches page', () => {
 
     await card(page, added).getByRole('button', { name: 'Yeniden aç' }).click();
     await page.getByTestId('toast').getByText('Şube yeniden açıldı!').waitFor();
-    assert.deepEqual(bodies('POST', '/api/payment/branch-add')[1], { businessId: 'b1', reactivateBranchId: added });
+    assert.deepEqual(bodies('POST', '/api/payment/branch-add')[2], { businessId: 'b1', reactivateBranchId: added });
     await h.until(async () => (await card(page, added).getByText('Pasif', { exact: true }).count()) === 0, 'the reopened branch');
 
     await card(page, added).getByRole('button', { name: /^Sil/ }).click();
@@ -130,6 +135,16 @@ describe('branches page', () => {
     assert.deepEqual(bodies('DELETE', '/api/vendor/businesses/managers')[0], { branchId: 'br1', userId: 'u30', businessId: 'b1' });
 
     const member = page.getByTestId('staff-list').locator('[data-staff-id="st2"]');
+    await member.getByRole('button', { name: 'Hizmetler' }).click();
+    const choice = page.getByTestId('staff-services-dialog');
+    await choice.getByText('1/2 seçili').waitFor();
+    await choice.getByRole('button', { name: 'Tümünü seç' }).click();
+    await choice.getByText('2/2 seçili').waitFor();
+    await choice.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('toast').getByText('Hizmetler kaydedildi').waitFor();
+    assert.deepEqual(bodies('PATCH', '/api/vendor/staff/st2')[0], { serviceIds: ['ortak_svc_1', 'ortak_svc_2'] });
+    await member.getByText('2 hizmet atandı').waitFor();
+
     await member.getByRole('button', { name: 'Saatler' }).click();
     const hours = page.getByTestId('staff-hours-dialog');
     await hours.getByText('Çalışana özel saatler aktif').waitFor();
@@ -139,6 +154,25 @@ describe('branches page', () => {
     await page.getByTestId('toast').getByText('Çalışma saatleri kaydedildi').waitFor();
     assert.deepEqual(bodies('PATCH', '/api/vendor/staff/st2').at(-1), { workingHours: null });
     assert.equal(st2.workingHours, null);
+  });
+
+  it('stores the whole category list on each change', async () => {
+    const { page } = await openBranches();
+    await page.getByRole('tab', { name: 'Kategoriler' }).click();
+    const list = page.getByTestId('category-list');
+    await list.getByText('Soğuk İçecekler').waitFor();
+    const input = page.getByPlaceholder('Yeni kategori adı...');
+    await input.fill('Tatlılar');
+    await input.press('Enter');
+    await input.fill('  Kahvaltı ');
+    await input.press('Enter');
+    await list.getByText('Kahvaltı').waitFor();
+    await list.getByRole('button', { name: 'Sıcak İçecekler kaldır' }).click();
+    await h.until(() => bodies('PUT', '/api/vendor/businesses').length === 2, 'two category writes');
+    assert.deepEqual(bodies('PUT', '/api/vendor/businesses').map((b) => b.customCategories), [
+      ['Sıcak İçecekler', 'Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
+      ['Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
+    ]);
   });
 
   for (const theme of ['light', 'dark']) {

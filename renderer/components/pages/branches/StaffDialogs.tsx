@@ -106,9 +106,9 @@ export function HoursDialog({ member, p, weekShort, onClose, onSave }: { member:
                 <div className="flex flex-1 flex-col gap-1">
                   {d.timeRanges.map((r, k) => (
                     <div key={k} className="flex items-center gap-1">
-                      <input type="time" className="input w-28" value={r.start} aria-label={`${weekShort[i]} ${k + 1}`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, start: e.target.value } : x)) })} />
+                      <input type="time" className="input w-36" value={r.start} aria-label={`${weekShort[i]} ${k + 1}`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, start: e.target.value } : x)) })} />
                       <span>–</span>
-                      <input type="time" className="input w-28" value={r.end} aria-label={`${weekShort[i]} ${k + 1} –`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, end: e.target.value } : x)) })} />
+                      <input type="time" className="input w-36" value={r.end} aria-label={`${weekShort[i]} ${k + 1} –`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, end: e.target.value } : x)) })} />
                       {d.timeRanges.length > 1 && (
                         <button type="button" className="rounded p-1 hover:bg-muted" aria-label={p.removeRange} onClick={() => change(i, { timeRanges: d.timeRanges.filter((_, m) => m !== k) })}>
                           <X className="h-4 w-4" aria-hidden />
