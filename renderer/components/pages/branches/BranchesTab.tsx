@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, TextField } from '@/components/kit/Fields';
 import { EmptyState, LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage } from '@/lib/api';
+import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
 import {
   addBranchBody,
   branchAddress,
@@ -96,7 +96,7 @@ export default function BranchesTab({ businessId, branches, business, loading, l
       await apiClient.post('/api/payment/branch-add', { businessId, reactivateBranchId: b.id });
       added(true);
     } catch (err) {
-      setActionError(apiErrorMessage(err, p.error));
+      toastApiError(err, p.actionFailed);
     } finally {
       setBusyId(null);
     }
@@ -126,7 +126,7 @@ export default function BranchesTab({ businessId, branches, business, loading, l
       setDeleting(null);
       onRefresh();
     } catch (err) {
-      setActionError(apiErrorMessage(err, p.error));
+      toastApiError(err, p.actionFailed);
       setDeleting(null);
     } finally {
       setBusy(false);

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
+import { apiClient, toastApiError } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -69,7 +69,6 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
   const [busyId, setBusyId] = useState<string | null>(null);
   const [form, setForm] = useState<Form | null>(null);
   const [formBusy, setFormBusy] = useState(false);
-  const [formError, setFormError] = useState<string | null>(null);
   const service = kind === 'service';
   const list = service ? shared.defaultServices : shared.defaultProducts;
   const view = branchView(business, shared, branchId);
@@ -93,7 +92,6 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
   const save = async (values: ServiceForm | ProductForm) => {
     if (!form) return;
     setFormBusy(true);
-    setFormError(null);
     try {
       const fields = service ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
       const id = form.id;
@@ -104,7 +102,7 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
       setForm(null);
       onChanged();
     } catch (err) {
-      setFormError(apiErrorMessage(err, p.actionFailed));
+      toastApiError(err, p.actionFailed);
     } finally {
       setFormBusy(false);
     }
@@ -131,7 +129,6 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
   };
 
   const openForm = (e: Entry | null) => {
-    setFormError(null);
     setForm(service ? { kind: 'service', id: e?.id ?? null, initial: e ? serviceFormOf(e) : emptyServiceForm() } : { kind: 'product', id: e?.id ?? null, initial: e ? productFormOf(e) : emptyProductForm() });
   };
 
@@ -200,7 +197,7 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
           title={form.id ? p.editSharedService : p.newSharedService}
           initial={form.initial}
           busy={formBusy}
-          error={formError}
+          error={null}
           cargo={false}
           p={pp}
           onClose={() => setForm(null)}
@@ -214,7 +211,7 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
           title={form.id ? p.editSharedProduct : p.newSharedProduct}
           initial={form.initial}
           busy={formBusy}
-          error={formError}
+          error={null}
           cargo={false}
           p={pp}
           language={language}
