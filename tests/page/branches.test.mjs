@@ -103,6 +103,18 @@ describe('branches page', () => {
     assert.deepEqual(saved[0].optionGroups, groups);
     assert.equal(saved[0].sortOrder, 3);
     await page.getByTestId('shared-count').getByText('3 hizmet').waitFor();
+
+    // A new shared service gets the shared prefix and is appended to a fresh read.
+    await page.getByRole('button', { name: 'Hizmet Ekle' }).click();
+    const create = page.getByRole('dialog').filter({ hasText: 'Ortak Hizmet Ekle' });
+    await create.getByLabel('Ad *').fill('Soğuk demleme atölyesi');
+    await create.getByLabel('Fiyat (TL) *').fill('250');
+    await create.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('shared-count').getByText('4 hizmet').waitFor();
+    const created = b1().defaultServices.at(-1);
+    assert.match(created.id, /^ortak_svc_\d+$/);
+    assert.equal(created.category, 'Diger');
+    assert.equal(created.isActive, true);
   });
 
   it('adds and removes authorities at this page\'s levels and sets a member\'s hours back to the branch', async () => {

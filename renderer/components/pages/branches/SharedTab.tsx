@@ -94,10 +94,12 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
     setFormBusy(true);
     try {
       const fields = service ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
+      // Groups go along only when the user changed them; otherwise the stored ones stay as they are.
+      if (!form.id || JSON.stringify(values.optionGroups) !== JSON.stringify(form.initial.optionGroups)) fields.optionGroups = values.optionGroups;
       const id = form.id;
       // An edit changes only what the form carries: option groups and any other stored field stay.
       await writeSharedCatalogue(businessId, kind, (fresh) =>
-        id ? replaceShared(fresh, id, fields) : [...fresh, service ? newSharedService({ id: '', ...fields }, Date.now()) : newSharedProduct({ id: '', ...fields }, Date.now())],
+        id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }],
       );
       setForm(null);
       onChanged();
