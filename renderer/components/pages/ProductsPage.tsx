@@ -7,9 +7,10 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, apiErrorMessage, fetchJson, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
+import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
 import {
   branchView,
   businessOf,
@@ -121,17 +122,8 @@ export default function ProductsPage() {
 
   // ---- writes ---------------------------------------------------------------------
 
-  /** Reads the shared catalogue afresh, applies one change to it and writes the whole list. */
   const writeShared = async (kind: Kind, change: (fresh: Entry[]) => Entry[] | null) => {
-    if (!sharedKey) return;
-    const fresh = sharedOf(await fetchJson<unknown>(sharedKey), null);
-    const list = kind === 'service' ? fresh.defaultServices : fresh.defaultProducts;
-    const next = change(list);
-    if (!next) throw new Error('gone');
-    await apiClient.put('/api/vendor/businesses/shared-catalog', {
-      businessId,
-      [kind === 'service' ? 'defaultServices' : 'defaultProducts']: next,
-    });
+    if (businessId) await writeSharedCatalogue(businessId, kind, change);
   };
 
   const mergeAnswer = (kind: Kind, answer: unknown) => {

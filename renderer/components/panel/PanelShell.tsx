@@ -58,6 +58,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   moduller: () => import('@/components/pages/ModulesPage'),
   odeme: () => import('@/components/pages/PaymentsPage'),
   calisanlar: () => import('@/components/pages/EmployeesPage'),
+  subeler: () => import('@/components/pages/BranchesPage'),
   'qr-menu': () => import('@/components/pages/QrMenuPage'),
   'askida-urun': () => import('@/components/pages/SuspendedPage'),
   'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),

@@ -13,8 +13,9 @@ function memberOf(ctx) {
   return ctx.state.staff.find((m) => m.id === ctx.params.id && m.businessId === businessId) ?? null;
 }
 
-const PROFILE = ['displayName', 'profession', 'experience', 'bio', 'phone', 'phonePublic', 'role', 'serviceIds', 'isActive'];
-const LEVELS = ['full', 'products_full', 'products_branch_only', 'branch_settings', 'working_hours_only', 'view_only'];
+const PROFILE = ['displayName', 'profession', 'experience', 'bio', 'phone', 'phonePublic', 'role', 'serviceIds', 'isActive', 'workingHours'];
+// The employees page's levels and the branches page's own (readonly).
+const LEVELS = ['full', 'products_full', 'products_branch_only', 'branch_settings', 'working_hours_only', 'view_only', 'readonly'];
 
 export default [
   {
@@ -139,7 +140,7 @@ export default [
       const denied = guard(ctx, 'GET /api/vendor/businesses/branches');
       if (denied) return denied;
       const business = ctx.state.businesses.find((b) => b.id === ctx.query.get('businessId'));
-      return [200, { branches: (business?.branches ?? []).map((b) => ({ id: b.id, name: b.name })) }];
+      return [200, { branches: business?.branches ?? [] }];
     },
   },
   {
@@ -162,13 +163,14 @@ export default [
       if (!business?.branches?.some((br) => br.id === b.branchId)) return [400, { error: 'Şube bulunamadı' }];
       const contact = typeof b.email === 'string' ? b.email : typeof b.phone === 'string' ? b.phone : '';
       if (contact.trim() === '') return [400, { error: 'E-posta veya telefon gerekli' }];
-      if (typeof b.permissions !== 'object' || b.permissions === null) return [400, { error: 'Yetkiler eksik' }];
+      // The branches page names a level only; the employees page sends its permissions too.
+      if (b.permissions !== undefined && (typeof b.permissions !== 'object' || b.permissions === null)) return [400, { error: 'Yetkiler eksik' }];
       if (!LEVELS.includes(b.role)) return [400, { error: 'Geçersiz yetki seviyesi' }];
       ctx.state.counter += 1;
       const person = ctx.state.users.find((u) => u.email === b.email) ?? null;
       ctx.state.managers.push({
         businessId: b.businessId, branchId: b.branchId, userId: person?.id ?? `u-mgr-${ctx.state.counter}`, name: person?.name ?? contact,
-        email: b.email ?? null, phone: b.phone ?? null, role: b.role, permissions: b.permissions,
+        email: b.email ?? null, phone: b.phone ?? null, role: b.role, permissions: b.permissions ?? null, allBranches: b.allBranches === true,
       });
       return [201, person ? { message: `${person.name} şube yöneticisi yapıldı` } : {}];
     },

@@ -53,6 +53,9 @@ export default [
       const b = ctx.body ?? {};
       const { business, branch } = branchOf(ctx.state, ctx.query.get('businessId'), b.id);
       if (!business || !branch) return [404, { error: 'Şube bulunamadı' }];
+      if (b.name !== undefined && (typeof b.name !== 'string' || b.name.trim() === '')) return [400, { error: 'Şube adı gerekli' }];
+      for (const f of ['name', 'address', 'city', 'district', 'phone', 'email']) if (typeof b[f] === 'string') branch[f] = b[f].trim();
+      if (typeof b.isActive === 'boolean') branch.isActive = b.isActive;
       if (b.qrTables !== undefined) {
         if (!validTables(b.qrTables)) return [400, { error: 'Masa listesi geçersiz' }];
         branch.qrTables = b.qrTables.map((t) => ({ id: t.id, name: t.name, status: t.status === 'occupied' ? 'occupied' : 'empty', occupiedAt: t.occupiedAt ?? null }));

@@ -31,6 +31,8 @@ interface FormProps<F> {
   p: ProductTexts;
   onClose: () => void;
   onSave: (form: F) => void;
+  /** A title of the caller's own, e.g. for the shared catalogue. */
+  title?: string;
 }
 
 function Checks({ legend, values, options, onChange }: { legend: string; values: string[]; options: { value: string; label: string }[]; onChange: (v: string[]) => void }) {
@@ -52,7 +54,7 @@ function Checks({ legend, values, options, onChange }: { legend: string; values:
   );
 }
 
-export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, p, onClose, onSave }: FormProps<ServiceForm>) {
+export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, p, onClose, onSave, title }: FormProps<ServiceForm>) {
   const [f, setF] = useState(initial);
   const [shownFor, setShownFor] = useState(initial);
   if (shownFor !== initial) {
@@ -68,7 +70,7 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
   return (
     <FormDialog
       open={open}
-      title={editing ? p.editServiceTitle : p.addServiceTitle}
+      title={title ?? (editing ? p.editServiceTitle : p.addServiceTitle)}
       onClose={onClose}
       onSubmit={() => onSave(f)}
       submitLabel={p.save}
@@ -136,7 +138,7 @@ const UNIT_LABEL_KEYS: Record<SalesUnit, keyof ProductTexts> = {
 
 const SOURCE_KEYS = { tr: 'sourceTr', en: 'sourceEn', general: 'sourceGeneral', brand: 'sourceBrand' } as const;
 
-export function ProductFormDialog({ open, editing, initial, busy, error, cargo, p, language, onClose, onSave }: FormProps<ProductForm> & { language: Language }) {
+export function ProductFormDialog({ open, editing, initial, busy, error, cargo, p, language, onClose, onSave, title }: FormProps<ProductForm> & { language: Language }) {
   const [f, setF] = useState(initial);
   const [shownFor, setShownFor] = useState(initial);
   const [looking, setLooking] = useState(false);
@@ -182,7 +184,7 @@ export function ProductFormDialog({ open, editing, initial, busy, error, cargo, 
     <>
       <FormDialog
         open={open && !scanning}
-        title={editing ? p.editProductTitle : p.addProductTitle}
+        title={title ?? (editing ? p.editProductTitle : p.addProductTitle)}
         onClose={onClose}
         onSubmit={() => onSave(f)}
         submitLabel={p.save}

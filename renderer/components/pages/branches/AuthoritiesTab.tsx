@@ -1,0 +1,211 @@
+// Branch authorities with this page's levels, and below them which services
+// each staff member offers and their personal hours.
+import { Clock, ListChecks, Trash2, UserPlus } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
+import { SearchBox } from '@/components/kit/Filters';
+import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
+import { ADDABLE_LEVELS, addAuthorityBody, staffHoursBody, type Authority, type AuthorityLevel, type Branch, type StaffDay } from '@/lib/branches';
+import type { Entry } from '@/lib/products';
+import { roleKey, type StaffMember } from '@/lib/staff';
+import { useStore } from '@/lib/store';
+import { foldedContains } from '@/lib/text-fold';
+import { showToast } from '@/lib/toast';
+import { HoursDialog, ServicesDialog } from './StaffDialogs';
+import type { BranchTexts } from './texts';
+
+type Member = StaffMember & { workingHours?: unknown };
+
+interface Props {
+  businessId: string;
+  branches: Branch[];
+  authorities: Authority[];
+  staff: Member[];
+  services: Entry[];
+  p: BranchTexts;
+  levels: Record<string, string>;
+  weekShort: string[];
+  onAuthoritiesChanged: () => void;
+  onStaffChanged: () => void;
+}
+
+export default function AuthoritiesTab({ businessId, branches, authorities, staff, services, p, levels, weekShort, onAuthoritiesChanged, onStaffChanged }: Props) {
+  const [adding, setAdding] = useState(false);
+  const [email, setEmail] = useState('');
+  const [branchId, setBranchId] = useState('');
+  const [allBranches, setAllBranches] = useState(false);
+  const [level, setLevel] = useState<AuthorityLevel>('full');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [search, setSearch] = useState('');
+  const [removing, setRemoving] = useState<string | null>(null);
+  const [choosing, setChoosing] = useState<Member | null>(null);
+  const [timing, setTiming] = useState<Member | null>(null);
+  const q = encodeURIComponent(businessId);
+
+  const reset = () => {
+    setEmail('');
+    setBranchId('');
+    setAllBranches(false);
+    setLevel('full');
+    setError(null);
+  };
+
+  const add = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      await apiClient.post(`/api/vendor/businesses/managers?businessId=${q}`, addAuthorityBody(businessId, email, branchId, level, allBranches));
+      reset();
+      setAdding(false);
+      onAuthoritiesChanged();
+    } catch (err) {
+      setError(apiErrorMessage(err, p.actionFailed));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const remove = async (a: Authority) => {
+    const key = `${a.branchId}:${a.userId}`;
+    setRemoving(key);
+    try {
+      await apiClient.delete(`/api/vendor/businesses/managers?businessId=${q}`, { data: { branchId: a.branchId, userId: a.userId, businessId } });
+      onAuthoritiesChanged();
+    } catch (err) {
+      toastApiError(err, p.actionFailed);
+    } finally {
+      setRemoving(null);
+    }
+  };
+
+  const patchMember = async (m: Member, body: Record<string, unknown>, done: string) => {
+    try {
+      await apiClient.patch(`/api/vendor/staff/${encodeURIComponent(m.id)}?businessId=${q}`, body);
+      showToast(done, { tone: 'success' });
+      onStaffChanged();
+      return true;
+    } catch (err) {
+      toastApiError(err, p.saveFailed);
+      return false;
+    }
+  };
+
+  const branchName = (id: string) => branches.find((b) => b.id === id)?.name ?? '';
+  const shown = authorities.filter((a) => !search.trim() || foldedContains(a.name, search) || foldedContains(a.email, search));
+  const members = staff.filter((m) => m.status !== 'removed');
+  const roleText = (role: unknown) => {
+    const k = roleKey(role);
+    return k ? p[k] : typeof role === 'string' ? role : '';
+  };
+
+  return (
+    <section className="flex flex-col gap-6" data-testid="authorities-tab">
+      <div className="flex flex-col gap-3">
+        <div className="flex flex-wrap items-center gap-2">
+          <div className="mr-auto">
+            <h2 className="text-base font-semibold">{p.tabAuthorities}</h2>
+            <p className="text-sm text-muted-foreground">{p.authoritiesHint}</p>
+          </div>
+          <ActionButton variant="primary" icon={UserPlus} onClick={() => { reset(); setAdding(true); }}>
+            {p.addAuthority}
+          </ActionButton>
+        </div>
+        <SearchBox value={search} onChange={setSearch} placeholder={p.searchAuthority} testId="authority-search" />
+        {shown.length === 0 ? (
+          <div className="text-sm text-muted-foreground">
+            {authorities.length > 0 ? <p>{p.noResults}</p> : <><p>{p.noAuthorities}</p><p>{p.inviteHint}</p></>}
+          </div>
+        ) : (
+          <ul className="flex flex-col divide-y divide-border rounded-md border border-border" data-testid="authority-list">
+            {shown.map((a) => (
+              <li key={`${a.branchId}:${a.userId}`} className="flex flex-wrap items-center gap-3 px-3 py-2" data-user-id={a.userId}>
+                <div className="min-w-0 flex-1">
+                  <p className="break-words text-sm font-medium">{a.name || p.unknown}</p>
+                  <p className="break-words text-xs text-muted-foreground">{[a.email, branchName(a.branchId)].filter(Boolean).join(' · ')}</p>
+                </div>
+                <span className="rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary" data-testid="authority-level">{levels[a.role] ?? (a.role || p.tabAuthorities)}</span>
+                <ActionButton small variant="danger" icon={Trash2} busy={removing === `${a.branchId}:${a.userId}`} aria-label={p.removeAuthority} title={p.removeAuthority} onClick={() => void remove(a)} />
+              </li>
+            ))}
+          </ul>
+        )}
+        <p className="text-sm text-muted-foreground" data-testid="authority-count">{`${shown.length} ${p.authorityUnit}`}</p>
+      </div>
+
+      <div className="flex flex-col gap-3">
+        <div>
+          <h2 className="text-base font-semibold">{p.staffTitle}</h2>
+          <p className="text-sm text-muted-foreground">{p.staffHint}</p>
+        </div>
+        {members.length === 0 ? (
+          <p className="text-sm text-muted-foreground">
+            {p.noStaff}{' '}
+            <button type="button" className="text-primary hover:underline" onClick={() => useStore.getState().setActivePage('calisanlar')}>{p.addStaffLink}</button>
+          </p>
+        ) : (
+          <ul className="flex flex-col divide-y divide-border rounded-md border border-border" data-testid="staff-list">
+            {members.map((m) => {
+              const count = Array.isArray(m.serviceIds) ? m.serviceIds.length : 0;
+              return (
+                <li key={m.id} className="flex flex-wrap items-center gap-3 px-3 py-2" data-staff-id={m.id}>
+                  <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-primary/10 text-sm font-semibold text-primary" aria-hidden>
+                    {(m.displayName ?? '?').trim().charAt(0).toLocaleUpperCase('tr')}
+                  </span>
+                  <div className="min-w-0 flex-1">
+                    <p className="break-words text-sm font-medium">
+                      {m.displayName}
+                      <span className="ml-2 text-xs font-normal text-muted-foreground">{roleText(m.role)}</span>
+                      {m.isActive === false && <span className="ml-2 rounded-full bg-muted px-2 py-0.5 text-xs text-muted-foreground">{p.passive}</span>}
+                    </p>
+                    <p className="text-xs text-muted-foreground">{count === 0 ? p.noServicesAssigned : p.servicesAssigned({ n: String(count) })}</p>
+                  </div>
+                  <ActionButton small icon={ListChecks} onClick={() => setChoosing(m)}>{p.servicesButton}</ActionButton>
+                  <ActionButton small icon={Clock} onClick={() => setTiming(m)}>{p.hoursButton}</ActionButton>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </div>
+
+      <FormDialog
+        open={adding}
+        title={p.addAuthority}
+        onClose={() => setAdding(false)}
+        onSubmit={() => void add()}
+        submitLabel={p.add}
+        cancelLabel={p.cancel}
+        busy={busy}
+        error={error}
+        submitDisabled={email.trim() === '' || branchId === ''}
+        testId="authority-dialog"
+      >
+        <TextField label={p.email} type="email" placeholder={p.emailPh} value={email} onChange={(e) => setEmail(e.target.value)} />
+        <SelectField label={p.branch} value={branchId} onChange={(e) => setBranchId(e.target.value)} options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: b.name }))]} />
+        <label className="flex items-start gap-2 text-sm">
+          <input type="checkbox" className="mt-0.5" checked={allBranches} onChange={(e) => setAllBranches(e.target.checked)} />
+          <span>
+            {p.allBranches}
+            <span className="block text-xs text-muted-foreground">{p.allBranchesHint}</span>
+          </span>
+        </label>
+        <SelectField label={p.level} value={level} onChange={(e) => setLevel(e.target.value as AuthorityLevel)} options={ADDABLE_LEVELS.map((l) => ({ value: l, label: levels[l] }))} />
+      </FormDialog>
+
+      {choosing && (
+        <ServicesDialog member={choosing} services={services} p={p} onClose={() => setChoosing(null)} onSave={(ids) => patchMember(choosing, { serviceIds: ids }, p.servicesSaved)} />
+      )}
+      {timing && (
+        <HoursDialog
+          member={timing}
+          p={p}
+          weekShort={weekShort}
+          onClose={() => setTiming(null)}
+          onSave={(custom: boolean, week: StaffDay[]) => patchMember(timing, staffHoursBody(custom, week), p.hoursSaved)}
+        />
+      )}
+    </section>
+  );
+}

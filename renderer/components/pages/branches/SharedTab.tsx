@@ -1,0 +1,253 @@
+// One shared catalogue (products or services): a branch's entries with the
+// shared ones marked and its own ones offered to the catalogue, and the
+// shared entries with their form. Every write reads the catalogue afresh.
+import { Pencil, Plus, Share2, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import ModalDialog from '@/components/ModalDialog';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { apiClient, toastApiError } from '@/lib/api';
+import { formatMoney } from '@/lib/dates';
+import type { Language } from '@/lib/i18n';
+import { usePageTexts } from '@/lib/pageTexts';
+import {
+  branchView,
+  emptyProductForm,
+  emptyServiceForm,
+  newSharedProduct,
+  newSharedService,
+  productFields,
+  productFormOf,
+  replaceShared,
+  serviceFields,
+  serviceFormOf,
+  type Entry,
+  type Kind,
+  type ListEntry,
+  type ProductForm,
+  type ServiceForm,
+  type SharedCatalogue,
+} from '@/lib/products';
+import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
+import { ProductFormDialog, ServiceFormDialog } from '../products/ItemForms';
+import { productTexts } from '../products/texts';
+import type { BranchTexts } from './texts';
+
+interface Props {
+  kind: Kind;
+  businessId: string;
+  business: Record<string, unknown> | null;
+  shared: SharedCatalogue;
+  p: BranchTexts;
+  language: Language;
+  onChanged: () => void;
+}
+
+type Form = { kind: 'service'; id: string | null; initial: ServiceForm } | { kind: 'product'; id: string | null; initial: ProductForm };
+
+function Card({ item, unnamed, language, children, mark }: { item: Entry; unnamed: string; language: Language; children?: React.ReactNode; mark?: string }) {
+  return (
+    <li className="card flex items-start gap-3 p-3" data-entry-id={item.id}>
+      <div className="min-w-0 flex-1">
+        <p className="break-words text-sm font-medium">{typeof item.name === 'string' && item.name.trim() ? item.name : unnamed}</p>
+        <p className="text-xs text-muted-foreground">
+          {formatMoney(item.price, language)}
+          {typeof item.category === 'string' && item.category ? ` · ${item.category}` : ''}
+        </p>
+        {mark && <span className="mt-1 inline-block rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary">{mark}</span>}
+      </div>
+      <div className="flex shrink-0 gap-1">{children}</div>
+    </li>
+  );
+}
+
+export default function SharedTab({ kind, businessId, business, shared, p, language, onChanged }: Props) {
+  const { p: pp } = usePageTexts(productTexts);
+  const [branchId, setBranchId] = useState<string | null>(null);
+  const [pickBranchId, setPickBranchId] = useState<string | null>(null);
+  const [picking, setPicking] = useState(false);
+  const [busyId, setBusyId] = useState<string | null>(null);
+  const [form, setForm] = useState<Form | null>(null);
+  const [formBusy, setFormBusy] = useState(false);
+  const service = kind === 'service';
+  const list = service ? shared.defaultServices : shared.defaultProducts;
+  const view = branchView(business, shared, branchId);
+  const entries = service ? view.services : view.products;
+  const unnamed = service ? p.unnamedService : p.unnamedProduct;
+  const q = encodeURIComponent(businessId);
+
+  const makeShared = async (id: string, fromBranch: string | null) => {
+    setBusyId(id);
+    try {
+      const path = service ? 'add-service-from-branch' : 'add-from-branch';
+      await apiClient.post(`/api/vendor/businesses/shared-catalog/${path}?businessId=${q}`, { businessId, branchId: fromBranch, [service ? 'serviceId' : 'productId']: id });
+      onChanged();
+    } catch (err) {
+      toastApiError(err, p.actionFailed);
+    } finally {
+      setBusyId(null);
+    }
+  };
+
+  const save = async (values: ServiceForm | ProductForm) => {
+    if (!form) return;
+    setFormBusy(true);
+    try {
+      const fields = service ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
+      // Groups go along only when the user changed them; otherwise the stored ones stay as they are.
+      if (!form.id || JSON.stringify(values.optionGroups) !== JSON.stringify(form.initial.optionGroups)) fields.optionGroups = values.optionGroups;
+      const id = form.id;
+      // An edit changes only what the form carries: option groups and any other stored field stay.
+      await writeSharedCatalogue(businessId, kind, (fresh) =>
+        id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }],
+      );
+      setForm(null);
+      onChanged();
+    } catch (err) {
+      toastApiError(err, p.actionFailed);
+    } finally {
+      setFormBusy(false);
+    }
+  };
+
+  const remove = async (e: Entry) => {
+    const yes = await confirmDialog({
+      title: service ? p.deleteServiceTitle : p.deleteProductTitle,
+      description: service ? p.deleteServiceText : p.deleteProductText,
+      confirmText: p.delete,
+      cancelText: p.cancel,
+      destructive: true,
+    });
+    if (!yes) return;
+    setBusyId(e.id);
+    try {
+      await writeSharedCatalogue(businessId, kind, (fresh) => fresh.filter((x) => x.id !== e.id));
+      onChanged();
+    } catch (err) {
+      toastApiError(err, p.actionFailed);
+    } finally {
+      setBusyId(null);
+    }
+  };
+
+  const openForm = (e: Entry | null) => {
+    setForm(service ? { kind: 'service', id: e?.id ?? null, initial: e ? serviceFormOf(e) : emptyServiceForm() } : { kind: 'product', id: e?.id ?? null, initial: e ? productFormOf(e) : emptyProductForm() });
+  };
+
+  const ownOf = (id: string | null) => {
+    const v = branchView(business, shared, id);
+    return (service ? v.services : v.products).filter((x: ListEntry) => !x.shared);
+  };
+  const pickView = branchView(business, shared, pickBranchId);
+
+  return (
+    <section className="flex flex-col gap-6" data-testid={`shared-${kind}s`}>
+      <p className="text-sm text-muted-foreground">{service ? p.servicesHint : p.productsHint}</p>
+      <div className="flex flex-col gap-3">
+        <div className="flex flex-wrap items-center gap-2">
+          <h2 className="mr-auto text-base font-semibold">{service ? p.branchServices : p.branchProducts}</h2>
+          <select className="input w-auto" aria-label={p.branch} value={view.branchId ?? ''} onChange={(e) => setBranchId(e.target.value)} data-testid="branch-select">
+            {view.branches.map((b) => (
+              <option key={b.id} value={b.id}>{b.name}</option>
+            ))}
+          </select>
+        </div>
+        {entries.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{service ? p.noServices : p.noProducts}</p>
+        ) : (
+          <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="branch-entries">
+            {entries.map((e) => (
+              <Card key={e.item.id} item={e.item} unnamed={unnamed} language={language} mark={e.shared ? p.shared : undefined}>
+                {!e.shared && (
+                  <ActionButton small icon={Share2} busy={busyId === e.item.id} onClick={() => void makeShared(e.item.id, view.branchId)}>
+                    {busyId === e.item.id ? p.adding : p.makeShared}
+                  </ActionButton>
+                )}
+              </Card>
+            ))}
+          </ul>
+        )}
+      </div>
+
+      <div className="flex flex-col gap-3">
+        <div className="flex flex-wrap items-center gap-2">
+          <h2 className="text-base font-semibold">{service ? p.sharedServices : p.sharedProducts}</h2>
+          <span className="mr-auto text-sm text-muted-foreground" data-testid="shared-count">{`${list.length} ${service ? p.serviceUnit : p.productUnit}`}</span>
+          {!service && (
+            <ActionButton icon={Share2} onClick={() => { setPickBranchId(null); setPicking(true); }}>
+              {p.fromBranch}
+            </ActionButton>
+          )}
+          <ActionButton variant="primary" icon={Plus} onClick={() => openForm(null)}>
+            {service ? p.addService : p.addProduct}
+          </ActionButton>
+        </div>
+        <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="shared-entries">
+          {list.map((e) => (
+            <Card key={e.id} item={e} unnamed={unnamed} language={language}>
+              <ActionButton small icon={Pencil} aria-label={`${p.edit} ${e.name ?? ''}`} onClick={() => openForm(e)} />
+              <ActionButton small variant="danger" icon={Trash2} busy={busyId === e.id} aria-label={`${p.delete} ${e.name ?? ''}`} onClick={() => void remove(e)} />
+            </Card>
+          ))}
+        </ul>
+      </div>
+
+      {form?.kind === 'service' && (
+        <ServiceFormDialog
+          open
+          editing={form.id !== null}
+          title={form.id ? p.editSharedService : p.newSharedService}
+          initial={form.initial}
+          busy={formBusy}
+          error={null}
+          cargo={false}
+          p={pp}
+          onClose={() => setForm(null)}
+          onSave={(v) => void save(v)}
+        />
+      )}
+      {form?.kind === 'product' && (
+        <ProductFormDialog
+          open
+          editing={form.id !== null}
+          title={form.id ? p.editSharedProduct : p.newSharedProduct}
+          initial={form.initial}
+          busy={formBusy}
+          error={null}
+          cargo={false}
+          p={pp}
+          language={language}
+          onClose={() => setForm(null)}
+          onSave={(v) => void save(v)}
+        />
+      )}
+
+      <ModalDialog open={picking} onClose={() => setPicking(false)} testId="from-branch-dialog">
+        <div className="flex flex-col gap-3">
+          <h2 className="text-lg font-semibold">{p.fromBranchTitle}</h2>
+          <select className="input" aria-label={p.branch} value={pickView.branchId ?? ''} onChange={(e) => setPickBranchId(e.target.value)}>
+            {pickView.branches.map((b) => (
+              <option key={b.id} value={b.id}>{b.name}</option>
+            ))}
+          </select>
+          {ownOf(pickView.branchId).length === 0 ? (
+            <p className="text-sm text-muted-foreground">{p.fromBranchNone}</p>
+          ) : (
+            <ul className="flex max-h-80 flex-col gap-2 overflow-y-auto">
+              {ownOf(pickView.branchId).map((e) => (
+                <Card key={e.item.id} item={e.item} unnamed={unnamed} language={language}>
+                  <ActionButton small icon={Share2} busy={busyId === e.item.id} onClick={() => void makeShared(e.item.id, pickView.branchId)}>
+                    {busyId === e.item.id ? p.adding : p.makeShared}
+                  </ActionButton>
+                </Card>
+              ))}
+            </ul>
+          )}
+          <div className="flex justify-end">
+            <button type="button" className="btn-secondary" onClick={() => setPicking(false)}>{p.close}</button>
+          </div>
+        </div>
+      </ModalDialog>
+    </section>
+  );
+}

@@ -1,0 +1,131 @@
+// A staff member's services (from the shared catalogue, grouped by category)
+// and personal working hours.
+import { Plus, X } from 'lucide-react';
+import { useState } from 'react';
+import { FormDialog } from '@/components/kit/Fields';
+import { serviceKey, staffWeekOf, type StaffDay } from '@/lib/branches';
+import type { Entry } from '@/lib/products';
+import type { StaffMember } from '@/lib/staff';
+import Toggle from '../products/Toggle';
+import type { BranchTexts } from './texts';
+
+type Member = StaffMember & { workingHours?: unknown };
+
+export function ServicesDialog({ member, services, p, onClose, onSave }: { member: Member; services: Entry[]; p: BranchTexts; onClose: () => void; onSave: (ids: string[]) => Promise<boolean> }) {
+  const [ids, setIds] = useState<string[]>(() => (Array.isArray(member.serviceIds) ? member.serviceIds.map(String) : []));
+  const [busy, setBusy] = useState(false);
+  const keys = services.map(serviceKey);
+  const groups = new Map<string, Entry[]>();
+  for (const s of services) {
+    const c = typeof s.category === 'string' && s.category.trim() ? s.category : p.general;
+    groups.set(c, [...(groups.get(c) ?? []), s]);
+  }
+  return (
+    <FormDialog
+      open
+      title={p.servicesDialog({ name: member.displayName ?? '' })}
+      onClose={onClose}
+      busy={busy}
+      submitLabel={p.save}
+      busyLabel={p.saving}
+      cancelLabel={p.cancel}
+      testId="staff-services-dialog"
+      onSubmit={async () => {
+        setBusy(true);
+        if (await onSave(ids)) onClose();
+        setBusy(false);
+      }}
+    >
+      {services.length === 0 ? (
+        <p className="text-sm text-muted-foreground">{p.noServicesDefined}</p>
+      ) : (
+        <>
+          <div className="flex items-center gap-3 text-sm">
+            <button type="button" className="text-primary hover:underline" onClick={() => setIds(keys)}>{p.selectAll}</button>
+            <button type="button" className="text-primary hover:underline" onClick={() => setIds([])}>{p.clear}</button>
+            <span className="ml-auto text-muted-foreground" data-testid="services-selected">{p.selected({ a: String(ids.filter((x) => keys.includes(x)).length), b: String(keys.length) })}</span>
+          </div>
+          <div className="flex max-h-72 flex-col gap-3 overflow-y-auto">
+            {[...groups].map(([category, list]) => (
+              <fieldset key={category}>
+                <legend className="mb-1 text-xs font-semibold uppercase text-muted-foreground">{category}</legend>
+                {list.map((s) => {
+                  const k = serviceKey(s);
+                  return (
+                    <label key={k} className="flex items-center gap-2 py-1 text-sm">
+                      <input type="checkbox" checked={ids.includes(k)} onChange={() => setIds(ids.includes(k) ? ids.filter((x) => x !== k) : [...ids, k])} />
+                      <span className="min-w-0 flex-1 truncate">{typeof s.name === 'string' ? s.name : k}</span>
+                    </label>
+                  );
+                })}
+              </fieldset>
+            ))}
+          </div>
+        </>
+      )}
+    </FormDialog>
+  );
+}
+
+export function HoursDialog({ member, p, weekShort, onClose, onSave }: { member: Member; p: BranchTexts; weekShort: string[]; onClose: () => void; onSave: (custom: boolean, week: StaffDay[]) => Promise<boolean> }) {
+  const stored = Array.isArray(member.workingHours) && member.workingHours.length > 0;
+  const [custom, setCustom] = useState(stored);
+  const [week, setWeek] = useState<StaffDay[]>(() => staffWeekOf(member.workingHours));
+  const [busy, setBusy] = useState(false);
+  const change = (i: number, next: Partial<StaffDay>) => setWeek((w) => w.map((d, j) => (j === i ? { ...d, ...next } : d)));
+  return (
+    <FormDialog
+      open
+      title={p.hoursDialog({ name: member.displayName ?? '' })}
+      onClose={onClose}
+      busy={busy}
+      submitLabel={p.save}
+      busyLabel={p.saving}
+      cancelLabel={p.cancel}
+      className="max-w-xl"
+      testId="staff-hours-dialog"
+      onSubmit={async () => {
+        setBusy(true);
+        if (await onSave(custom, week)) onClose();
+        setBusy(false);
+      }}
+    >
+      <div className="flex flex-col gap-1">
+        <Toggle on={custom} onChange={setCustom} label={p.customHours} testId="custom-hours" />
+        <p className="text-xs text-muted-foreground">{custom ? p.customOn : p.customOff}</p>
+      </div>
+      {custom && (
+        <ul className="flex max-h-96 flex-col gap-2 overflow-y-auto" data-testid="staff-week">
+          {week.map((d, i) => (
+            <li key={d.day} className="flex flex-wrap items-start gap-3 rounded-md border border-border p-2" data-day={d.day}>
+              <span className="w-10 pt-1.5 text-sm font-medium">{weekShort[i]}</span>
+              <Toggle on={!d.closed} onChange={(on) => change(i, { closed: !on })} label={d.closed ? p.closed : weekShort[i]} showLabel={false} />
+              {d.closed ? (
+                <span className="pt-1.5 text-sm text-muted-foreground">{p.closed}</span>
+              ) : (
+                <div className="flex flex-1 flex-col gap-1">
+                  {d.timeRanges.map((r, k) => (
+                    <div key={k} className="flex items-center gap-1">
+                      <input type="time" className="input w-36" value={r.start} aria-label={`${weekShort[i]} ${k + 1}`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, start: e.target.value } : x)) })} />
+                      <span>–</span>
+                      <input type="time" className="input w-36" value={r.end} aria-label={`${weekShort[i]} ${k + 1} –`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, end: e.target.value } : x)) })} />
+                      {d.timeRanges.length > 1 && (
+                        <button type="button" className="rounded p-1 hover:bg-muted" aria-label={p.removeRange} onClick={() => change(i, { timeRanges: d.timeRanges.filter((_, m) => m !== k) })}>
+                          <X className="h-4 w-4" aria-hidden />
+                        </button>
+                      )}
+                    </div>
+                  ))}
+                  <button type="button" className="inline-flex items-center gap-1 self-start text-xs text-primary hover:underline" onClick={() => change(i, { timeRanges: [...d.timeRanges, { start: '09:00', end: '18:00' }] })}>
+                    <Plus className="h-3 w-3" aria-hidden />
+                    {p.addRange}
+                  </button>
+                </div>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </FormDialog>
+  );
+}

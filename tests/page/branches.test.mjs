@@ -1,0 +1,197 @@
+// The branches page in Chromium against the fake service: branches added,
+// edited, reopened and deleted; publishing the shared catalogue; a shared
+// service edited without losing its option groups or a concurrent change;
+// authorities at this page's levels and a member's hours.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+
+async function openBranches(opts = {}) {
+  const opened = await h.openPanel({ page: 'subeler', viewport: { width: 1280, height: 900 }, ...opts });
+  await opened.page.getByTestId('branches-page').waitFor();
+  return opened;
+}
+
+const b1 = () => h.state.businesses.find((b) => b.id === 'b1');
+const bodies = (method, path) => h.state.log.filter((r) => r.method === method && r.path === path).map((r) => r.body);
+const card = (page, id) => page.getByTestId('branch-list').locator(`[data-branch-id="${id}"]`);
+
+describe('branches page', () => {
+  it('adds, edits, reopens and deletes a branch; the main branch stays', async () => {
+    const { page, problems } = await openBranches();
+    await card(page, 'br1').getByText('Bağdat Caddesi No: 214, Çankaya, Ankara').waitFor();
+    await card(page, 'br1').getByTestId('main-badge').getByText('Merkez').waitFor();
+    await card(page, 'br1').getByTestId('open-status').waitFor();
+    assert.equal(await card(page, 'br1').getByRole('button', { name: /^Sil/ }).count(), 0);
+    await card(page, 'br2').getByRole('button', { name: /^Sil/ }).waitFor();
+
+    await page.getByRole('button', { name: 'Şube Ekle' }).click();
+    const form = page.getByTestId('branch-form');
+    assert.equal(await form.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
+    await form.getByLabel('Şube Adı').fill('  Moda  ');
+    await form.getByLabel('Şehir').fill('İstanbul ');
+    h.state.failures = { 'POST /api/payment/branch-add': [402, { error: 'Ödeme alınamadı' }] };
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await form.getByRole('alert').getByText('Ödeme alınamadı').waitFor();
+    h.state.failures = {};
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('toast').getByText('şube eklendi!').waitFor();
+    assert.deepEqual(bodies('POST', '/api/payment/branch-add')[1], {
+      businessId: 'b1', quantity: 1, branch: { name: 'Moda', address: '', city: 'İstanbul', district: '', phone: '', email: '', isActive: true },
+    });
+    const added = b1().branches.at(-1).id;
+    await card(page, added).waitFor();
+    await page.getByTestId('branch-count').getByText('3 şube').waitFor();
+
+    await card(page, added).getByRole('button', { name: 'Düzenle' }).click();
+    await form.getByLabel('İlçe').fill('Kadıköy');
+    await form.getByTestId('branch-active').click();
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await card(page, added).getByText('Pasif', { exact: true }).waitFor();
+    const patch = h.state.log.find((r) => r.method === 'PATCH' && r.path === '/api/vendor/businesses/branches');
+    assert.deepEqual(patch.body, { businessId: 'b1', id: added, name: 'Moda', address: '', city: 'İstanbul', district: 'Kadıköy', phone: '', email: '', isActive: false });
+
+    await card(page, added).getByRole('button', { name: 'Yeniden aç' }).click();
+    await page.getByTestId('toast').getByText('Şube yeniden açıldı!').waitFor();
+    assert.deepEqual(bodies('POST', '/api/payment/branch-add')[2], { businessId: 'b1', reactivateBranchId: added });
+    await h.until(async () => (await card(page, added).getByText('Pasif', { exact: true }).count()) === 0, 'the reopened branch');
+
+    await card(page, added).getByRole('button', { name: /^Sil/ }).click();
+    const question = page.getByTestId('branch-delete');
+    await question.locator('strong', { hasText: 'Moda' }).waitFor();
+    await question.getByText('isimli şubeyi silmek istediğinizden emin misiniz?').waitFor();
+    await question.getByRole('button', { name: 'Sil' }).click();
+    await h.until(async () => (await card(page, added).count()) === 0, 'the deleted branch to leave');
+    assert.deepEqual(bodies('DELETE', '/api/vendor/businesses/branches')[0], { id: added, businessId: 'b1' });
+    assert.deepEqual(problems, []);
+  });
+
+  it('offers no delete for a lone branch', async () => {
+    const lone = b1().branches[1];
+    b1().branches = [lone];
+    const { page } = await openBranches();
+    await card(page, 'br2').getByRole('button', { name: 'Düzenle' }).waitFor();
+    assert.equal(await card(page, 'br2').getByRole('button', { name: /^Sil/ }).count(), 0);
+  });
+
+  it('publishes the shared catalogue in a branch', async () => {
+    const { page } = await openBranches();
+    await card(page, 'br2').getByRole('button', { name: 'Ortak kataloğu şubeye ekle' }).click();
+    await page.getByText('Ortak katalog şubeye eklendi — Ürün ve hizmetler bu şubede artık görünecek.').waitFor();
+    assert.deepEqual(bodies('POST', '/api/vendor/businesses/shared-catalog/sync-branch')[0], { branchId: 'br2', businessId: 'b1' });
+    assert.deepEqual(b1().branchOrtakProductIds.find((r) => r.branchId === 'br2').productIds, ['ortak_1', 'ortak_2', 'ortak_3', 'ortak_4']);
+  });
+
+  it('edits a shared service keeping its option groups and a change made meanwhile', async () => {
+    const groups = [{ id: 'g-boy', name: 'Grup boyutu', type: 'radio', required: true, options: [{ id: 'o1', name: '4 kişi', priceAdd: 0, isAvailable: true }] }];
+    b1().defaultServices[0].optionGroups = groups;
+    b1().defaultServices[0].sortOrder = 3;
+    const { page } = await openBranches();
+    await page.getByRole('tab', { name: 'Ortak Hizmetler' }).click();
+    const list = page.getByTestId('shared-entries');
+    await list.locator('[data-entry-id="ortak_svc_1"]').getByRole('button', { name: 'Düzenle Kahve tadım atölyesi' }).click();
+    const dialog = page.getByRole('dialog').filter({ hasText: 'Ortak Hizmeti Düzenle' });
+    await dialog.getByLabel('Fiyat (TL) *').fill('400');
+    // Another window adds a shared service while this form is open.
+    b1().defaultServices.push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
+    await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => b1().defaultServices[0].price === 400, 'the saved price');
+    const saved = b1().defaultServices;
+    assert.deepEqual(saved.map((s) => s.id), ['ortak_svc_1', 'ortak_svc_2', 'ortak_svc_9']);
+    assert.deepEqual(saved[0].optionGroups, groups);
+    assert.equal(saved[0].sortOrder, 3);
+    await page.getByTestId('shared-count').getByText('3 hizmet').waitFor();
+
+    // A new shared service gets the shared prefix and is appended to a fresh read.
+    await page.getByRole('button', { name: 'Hizmet Ekle' }).click();
+    const create = page.getByRole('dialog').filter({ hasText: 'Ortak Hizmet Ekle' });
+    await create.getByLabel('Ad *').fill('Soğuk demleme atölyesi');
+    await create.getByLabel('Fiyat (TL) *').fill('250');
+    await create.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('shared-count').getByText('4 hizmet').waitFor();
+    const created = b1().defaultServices.at(-1);
+    assert.match(created.id, /^ortak_svc_\d+$/);
+    assert.equal(created.category, 'Diger');
+    assert.equal(created.isActive, true);
+  });
+
+  it('adds and removes authorities at this page\'s levels and sets a member\'s hours back to the branch', async () => {
+    const st2 = h.state.staff.find((m) => m.id === 'st2');
+    st2.workingHours = [{ day: 'saturday', closed: false, timeRanges: [{ start: '10:00', end: '16:00' }] }];
+    const { page } = await openBranches();
+    await page.getByRole('tab', { name: 'Yetkililer' }).click();
+    const rows = page.getByTestId('authority-list');
+    await rows.locator('[data-user-id="u30"]').getByText('Tam Yetki').waitFor();
+    // A level this page does not know shows as it came.
+    await rows.locator('[data-user-id="u32"]').getByText('custom_mix').waitFor();
+
+    for (const [level, label] of [['readonly', 'Sadece Görüntüle'], ['products_full', 'Ürün Yöneticisi']]) {
+      await page.getByRole('button', { name: 'Yetkili Ekle' }).click();
+      const dialog = page.getByTestId('authority-dialog');
+      await dialog.getByLabel('E-posta').fill(` ${level}@ornek.com `);
+      await dialog.getByLabel('Şube', { exact: true }).selectOption('br2');
+      await dialog.getByLabel('Yetki', { exact: true }).selectOption({ label });
+      await dialog.getByRole('button', { name: 'Ekle' }).click();
+      await rows.getByText(`${level}@ornek.com`).first().waitFor();
+    }
+    const posts = bodies('POST', '/api/vendor/businesses/managers');
+    assert.deepEqual(posts[0], { email: 'readonly@ornek.com', branchId: 'br2', role: 'readonly', allBranches: false, businessId: 'b1' });
+    assert.equal(posts[1].role, 'products_full');
+
+    await page.getByTestId('authority-search').fill('KEMAL');
+    await h.until(async () => (await rows.locator('li').count()) === 1, 'the folded search');
+    await rows.locator('[data-user-id="u30"]').getByRole('button', { name: 'Yetkiliyi Kaldır' }).click();
+    await page.getByText('Sonuç bulunamadı.').waitFor();
+    assert.deepEqual(bodies('DELETE', '/api/vendor/businesses/managers')[0], { branchId: 'br1', userId: 'u30', businessId: 'b1' });
+
+    const member = page.getByTestId('staff-list').locator('[data-staff-id="st2"]');
+    await member.getByRole('button', { name: 'Hizmetler' }).click();
+    const choice = page.getByTestId('staff-services-dialog');
+    await choice.getByText('1/2 seçili').waitFor();
+    await choice.getByRole('button', { name: 'Tümünü seç' }).click();
+    await choice.getByText('2/2 seçili').waitFor();
+    await choice.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('toast').getByText('Hizmetler kaydedildi').waitFor();
+    assert.deepEqual(bodies('PATCH', '/api/vendor/staff/st2')[0], { serviceIds: ['ortak_svc_1', 'ortak_svc_2'] });
+    await member.getByText('2 hizmet atandı').waitFor();
+
+    await member.getByRole('button', { name: 'Saatler' }).click();
+    const hours = page.getByTestId('staff-hours-dialog');
+    await hours.getByText('Çalışana özel saatler aktif').waitFor();
+    await hours.getByTestId('custom-hours').click();
+    await hours.getByText('Şube / işletme saatlerini kullanıyor').waitFor();
+    await hours.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('toast').getByText('Çalışma saatleri kaydedildi').waitFor();
+    assert.deepEqual(bodies('PATCH', '/api/vendor/staff/st2').at(-1), { workingHours: null });
+    assert.equal(st2.workingHours, null);
+  });
+
+  it('stores the whole category list on each change', async () => {
+    const { page } = await openBranches();
+    await page.getByRole('tab', { name: 'Kategoriler' }).click();
+    const list = page.getByTestId('category-list');
+    await list.getByText('Soğuk İçecekler').waitFor();
+    const input = page.getByPlaceholder('Yeni kategori adı...');
+    await input.fill('Tatlılar');
+    await input.press('Enter');
+    await input.fill('  Kahvaltı ');
+    await input.press('Enter');
+    await list.getByText('Kahvaltı').waitFor();
+    await list.getByRole('button', { name: 'Sıcak İçecekler kaldır' }).click();
+    await h.until(() => bodies('PUT', '/api/vendor/businesses').length === 2, 'two category writes');
+    assert.deepEqual(bodies('PUT', '/api/vendor/businesses').map((b) => b.customCategories), [
+      ['Sıcak İçecekler', 'Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
+      ['Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
+    ]);
+  });
+
+  for (const theme of ['light', 'dark']) {
+    it(`is drawn in the ${theme} theme`, async () => {
+      const { page } = await openBranches({ theme });
+      await card(page, 'br2').getByTestId('open-status').waitFor();
+      await h.screenshot(page, `branches-${theme}`);
+    });
+  }
+});
