@@ -103,19 +103,6 @@ export default [
   ...itemRoutes('services'),
   ...itemRoutes('products'),
   {
-    method: 'PUT',
-    path: '/api/vendor/businesses',
-    handle: (ctx) => {
-      const denied = guard(ctx, 'PUT /api/vendor/businesses');
-      if (denied) return denied;
-      const business = businessOf(ctx, ctx.query.get('businessId'));
-      if (!business) return [404, { error: 'İşletme bulunamadı' }];
-      const b = ctx.body ?? {};
-      if (Array.isArray(b.customCategories)) business.customCategories = b.customCategories.filter((c) => typeof c === 'string');
-      return [200, { business }];
-    },
-  },
-  {
     method: 'GET',
     path: '/api/vendor/businesses/shared-catalog',
     handle: (ctx) => {

@@ -47,6 +47,10 @@ export default [
       const body = ctx.body && typeof ctx.body === 'object' ? ctx.body : {};
       for (const [key, value] of Object.entries(body)) {
         if (key === 'id' || key === 'uuid' || key === 'slug') continue;
+        if (key === 'customCategories') {
+          if (Array.isArray(value)) business.customCategories = value.filter((c) => typeof c === 'string');
+          continue;
+        }
         business[key] = key === 'businessTypeConfig' && value && typeof value === 'object' ? { ...business.businessTypeConfig, ...value } : value;
       }
       return [200, { business }];
