@@ -62,6 +62,10 @@ export default [
         if (!Number.isInteger(m) || m < 5 || m > 480) return [400, { error: 'Süre 5 ile 480 dakika arasında olmalı' }];
         branch.qrAutoReleaseMinutes = m;
       }
+      if (b.features !== undefined) {
+        if (!b.features || typeof b.features !== 'object' || Array.isArray(b.features)) return [400, { error: 'Özellikler geçersiz' }];
+        branch.features = b.features;
+      }
       return [200, { branch }];
     },
   },
