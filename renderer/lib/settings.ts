@@ -389,3 +389,51 @@ export function dependantsOf(key: string, switches: Rec, type: string | null): s
 // ---- payment ----------------------------------------------------------------
 
 export const DEFAULT_PAYMENT = { cash: { enabled: true }, online: { enabled: false } };
+
+// ---- category picker --------------------------------------------------------
+
+export interface PickerCategory {
+  categoryId: string;
+  parentCategoryId: string | null;
+  name: unknown;
+  icon: string;
+  isSelectable: boolean;
+}
+export interface PickerGroup extends PickerCategory {
+  children: PickerCategory[];
+}
+
+/** The read categories as groups with their children; the built-in tree when the read has none. */
+export function categoryGroupsFrom(answer: unknown, builtIn: readonly PickerGroup[]): PickerGroup[] {
+  const list = isRec(answer) && Array.isArray(answer.categories) ? answer.categories : [];
+  const all: PickerCategory[] = list
+    .filter((c): c is Rec => isRec(c) && c.categoryId !== undefined && c.categoryId !== null && c.categoryId !== '')
+    .map((c) => ({
+      categoryId: String(c.categoryId),
+      parentCategoryId: c.parentCategoryId == null ? null : String(c.parentCategoryId),
+      name: isRec(c.name) ? c.name : text(c.name),
+      icon: text(c.icon),
+      isSelectable: c.isSelectable !== false,
+    }));
+  const groups = all.filter((c) => !c.parentCategoryId).map((g) => ({ ...g, children: all.filter((c) => c.parentCategoryId === g.categoryId) }));
+  return groups.length ? groups : [...builtIn];
+}
+
+/**
+ * Choosing a category: a selected one is removed; another replaces any
+ * selected category of its group. The primary stays while selected.
+ */
+export function toggleCategory(
+  selected: readonly string[],
+  primary: string,
+  id: string,
+  groupOf: (id: string) => string | null,
+): { categoryIds: string[]; primaryCategoryId: string } {
+  let next: string[];
+  if (selected.includes(id)) next = selected.filter((x) => x !== id);
+  else {
+    const group = groupOf(id);
+    next = [...selected.filter((x) => group === null || groupOf(x) !== group), id];
+  }
+  return { categoryIds: next, primaryCategoryId: next.includes(primary) ? primary : next[0] ?? '' };
+}

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
   channelHoursFrom,
+  categoryGroupsFrom,
   cleanSlug,
+  toggleCategory,
   dependantsOf,
   dependencyReason,
   formFromRecord,
@@ -216,5 +218,28 @@ describe('gallery', () => {
     await expect(uploadBatch(files, upload)).rejects.toThrow('Dosya yüklenemedi.');
     expect(sent).toEqual(['a.png', 'b.png']);
     await expect(uploadBatch(files.slice(0, 1), upload)).resolves.toEqual(['/uploads/a.png']);
+  });
+});
+
+describe('category picker', () => {
+  const groupOf = (id: string) => ({ barber: 'beauty', beauty_salon: 'beauty', cafe: 'food', bakery: 'food' })[id] ?? null;
+
+  it.each([
+    ['same group replaces', ['barber'], 'barber', 'beauty_salon', ['beauty_salon'], 'beauty_salon'],
+    ['other group adds, primary stays', ['barber'], 'barber', 'cafe', ['barber', 'cafe'], 'barber'],
+    ['choosing the primary again removes it', ['barber', 'cafe'], 'barber', 'barber', ['cafe'], 'cafe'],
+  ])('%s', (_, selected, primary, id, ids, newPrimary) => {
+    expect(toggleCategory(selected, primary, id, groupOf)).toEqual({ categoryIds: ids, primaryCategoryId: newPrimary });
+  });
+
+  it('groups the read categories and falls back to the built-in tree', () => {
+    const groups = categoryGroupsFrom(
+      { categories: [{ categoryId: 'g', name: 'G' }, { categoryId: 7, parentCategoryId: 'g', name: { tr: 'Yedi' } }, { name: 'no id' }] },
+      [],
+    );
+    expect(groups).toHaveLength(1);
+    expect(groups[0].children.map((c) => c.categoryId)).toEqual(['7']);
+    const builtIn = [{ categoryId: 'x', parentCategoryId: null, name: 'X', icon: '', isSelectable: false, children: [] }];
+    expect(categoryGroupsFrom({ categories: [] }, builtIn)).toEqual(builtIn);
   });
 });
