@@ -188,6 +188,49 @@ describe('settings page', () => {
     assert.equal(await page.getByTestId('settings-revert').isDisabled(), true);
   });
 
+  it('keeps the branch overlay in the store, follows only a pending devices tab, and refreshes', async () => {
+    const { page } = await openSettings();
+    const store = (fn) => page.evaluate(fn);
+    await h.until(async () => (await store(() => window.__movarkTest.store.getState().businessFeatures.delivery)) === true, 'the overlay');
+    assert.equal(await store(() => window.__movarkTest.store.getState().businessFeatures.order), true);
+
+    await store(() => window.__movarkTest.store.getState().setPendingSettingsTab('reviews'));
+    await h.until(async () => (await store(() => window.__movarkTest.store.getState().pendingSettingsTab)) === null, 'the request cleared');
+    assert.equal(await tab(page, 'Genel').getAttribute('aria-selected'), 'true');
+    await store(() => window.__movarkTest.store.getState().setPendingSettingsTab('active-devices'));
+    await h.until(async () => (await tab(page, 'Aktif cihazlar').getAttribute('aria-selected')) === 'true', 'the devices tab');
+
+    await tab(page, 'Genel').click();
+    await page.getByTestId('field-phone').fill('0');
+    cafe().branches[0].phone = '+90 216 000 00 00';
+    await page.getByTestId('settings-refresh').click();
+    await h.until(async () => (await page.getByTestId('field-phone').inputValue()) === '+90 216 000 00 00', 'the re-read phone');
+    await waitForText(page, 'Değişiklik yok.');
+  });
+
+  it('ignores a slug answer that comes after a newer one', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    let release;
+    let asked = false;
+    const held = new Promise((r) => { release = r; });
+    await page.route('**/api/vendor/businesses/check-slug?slug=eski-adres*', async (route) => {
+      asked = true;
+      await held;
+      await route.continue();
+    });
+    const slug = page.getByTestId('slug-input');
+    await slug.fill('eski adres');
+    await h.until(() => asked, 'the first check');
+    await slug.fill('movark');
+    await h.until(async () => (await slug.getAttribute('data-slug-state')) === 'taken', 'the newer answer');
+    const older = page.waitForResponse((r) => r.url().includes('slug=eski-adres'));
+    release();
+    await older;
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.equal(await slug.getAttribute('data-slug-state'), 'taken');
+  });
+
   for (const theme of ['light', 'dark']) {
     it(`is drawn in the ${theme} theme`, async () => {
       withoutBranches();
