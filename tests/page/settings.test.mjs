@@ -201,6 +201,11 @@ describe('settings page', () => {
     await h.until(async () => (await tab(page, 'Aktif cihazlar').getAttribute('aria-selected')) === 'true', 'the devices tab');
 
     await tab(page, 'Genel').click();
+    // Refresh seeds every value again, also when the service has nothing new.
+    await page.getByTestId('field-phone').fill('0');
+    await page.getByTestId('settings-refresh').click();
+    await waitForText(page, 'Değişiklik yok.');
+    assert.equal(await page.getByTestId('field-phone').inputValue(), '');
     await page.getByTestId('field-phone').fill('0');
     cafe().branches[0].phone = '+90 216 000 00 00';
     await page.getByTestId('settings-refresh').click();

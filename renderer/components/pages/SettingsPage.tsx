@@ -209,7 +209,7 @@ export default function SettingsPage() {
             className="btn-secondary inline-flex items-center gap-1.5"
             data-testid="settings-refresh"
             disabled={s.businessRead.isLoading || s.businessRead.isValidating}
-            onClick={s.refresh}
+            onClick={() => void s.refresh()}
           >
             <RefreshCw size={14} aria-hidden />
             {p.refresh}

@@ -81,18 +81,27 @@ export function useSettingsValues(texts: { saveFailed: string }) {
   const seededKey = useRef<string | null>(null);
   const justSaved = useRef(new Set<EditableKey>());
 
-  // Every read of the record renews the baselines; only a new record (or a
-  // value just saved) replaces what is being edited.
-  useEffect(() => {
-    if (!fromRecord || !record) return;
-    const key = `${businessId}|${branchId ?? ''}|${String(record.id ?? '')}`;
+  const readRef = useRef({ fromRecord, record, payment: paymentRead.data });
+  readRef.current = { fromRecord, record, payment: paymentRead.data };
+
+  /** Seeds from the last read: all values for a new record, else only the ones just saved. */
+  const applyRead = useCallback(() => {
+    const { fromRecord: read, record: rec } = readRef.current;
+    if (!read || !rec) return;
+    const key = `${businessId}|${branchId ?? ''}|${String(rec.id ?? '')}`;
     const keyChanged = key !== seededKey.current;
     seededKey.current = key;
     const saved = new Set(justSaved.current);
     justSaved.current.clear();
-    setValues((prev) => copy(valuesAfterRead(prev ?? fromRecord, fromRecord, keyChanged || prev === null, saved)));
-    setBaselines(copy(fromRecord));
-  }, [fromRecord, record, businessId, branchId]);
+    setValues((prev) => copy(valuesAfterRead(prev ?? read, read, keyChanged || prev === null, saved)));
+    setBaselines(copy(read));
+  }, [businessId, branchId]);
+
+  // Every read of the record renews the baselines; only a new record (or a
+  // value just saved) replaces what is being edited.
+  useEffect(() => {
+    applyRead();
+  }, [fromRecord, applyRead]);
 
   // The store follows the record, keeping the selected branch's overlay.
   const setBusinessFeatures = useStore((s) => s.setBusinessFeatures);
@@ -143,11 +152,20 @@ export function useSettingsValues(texts: { saveFailed: string }) {
   );
 
   /** The header's refresh: every value seeds again from what is read. */
-  const refresh = useCallback(() => {
+  const refresh = useCallback(async () => {
     seededKey.current = null;
     paymentSeeded.current = null;
-    void reread();
-  }, [reread]);
+    await reread();
+    // A read that brought nothing new leaves the cache as it was: seed here.
+    if (seededKey.current === null) applyRead();
+    const paymentAnswer = readRef.current.payment;
+    if (paymentSeeded.current === null && paymentAnswer !== undefined) {
+      paymentSeeded.current = `${businessId}|${branchId ?? ''}`;
+      const read = paymentSettingsOf(paymentAnswer);
+      setPayment(copy(read));
+      setPaymentBaseline(copy(read));
+    }
+  }, [reread, applyRead, businessId, branchId]);
 
   const saveFeatures = useCallback(async (): Promise<boolean> => {
     const { values: v, business: b } = latest.current;
@@ -208,6 +226,8 @@ export function useSettingsValues(texts: { saveFailed: string }) {
         const ok = await saveValue(key);
         if (!ok) return false;
         await reread();
+        // The saved value takes what was read, also when the read brought nothing new.
+        if (justSaved.current.size) applyRead();
         if (markTab) {
           setSavedTab(markTab);
           if (savedTimer.current) clearTimeout(savedTimer.current);
@@ -222,7 +242,7 @@ export function useSettingsValues(texts: { saveFailed: string }) {
         setSaving(false);
       }
     },
-    [saveValue, reread, texts.saveFailed],
+    [saveValue, reread, applyRead, texts.saveFailed],
   );
 
   const saveTab = useCallback((tab: EditableKey) => runSave(tab, tab), [runSave]);
