@@ -74,9 +74,15 @@ describe('settings page', () => {
     assert.equal(await page.getByTestId('category-beauty_salon').getAttribute('aria-pressed'), 'true');
     await page.getByTestId('category-chip-beauty_salon').click();
     await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    // A click on the map moves the point.
+    const before = await page.getByTestId('coordinates').textContent();
+    await page.locator('[data-testid="settings-map"] .leaflet-tile-pane').waitFor({ state: 'attached' });
+    await page.getByTestId('settings-map').click({ position: { x: 300, y: 200 } });
+    await h.until(async () => (await page.getByTestId('coordinates').textContent()) !== before, 'the new point');
     await page.getByTestId('settings-revert').click();
     await waitForText(page, 'Değişiklik yok.');
     assert.equal(await page.getByTestId('category-chip-beauty_salon').count(), 0);
+    assert.equal(await page.getByTestId('coordinates').textContent(), before);
   });
 
   it('keeps the values of a failed save and shows the service’s text', async () => {
