@@ -1,7 +1,7 @@
 // The settings page: one strip of tabs over the selected business or branch,
 // a save bar for the tabs that edit, and the unsaved-changes guard.
 import { Loader2, RefreshCw } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
@@ -106,7 +106,6 @@ export default function SettingsPage() {
 
   const loadError = [s.businessRead.error, s.categoriesRead.error, s.paymentRead.error].find(Boolean);
   const loadText = loadError ? loadErrorText(loadError, p.offline, p.loadFailed) : null;
-  const topRef = useRef<HTMLDivElement>(null);
 
   if (!businessId) {
     return (
@@ -195,7 +194,7 @@ export default function SettingsPage() {
   };
 
   return (
-    <div className="flex min-h-full flex-col" ref={topRef}>
+    <div className="flex min-h-full flex-col">
       <PageBody testId="settings-page" className="flex-1">
         {notice && (
           <p role="alert" data-testid="settings-error" className="rounded-md border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300">
