@@ -78,12 +78,20 @@ export async function startWorld() {
   execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
     '-keyout', path.join(tmp, 'key.pem'), '-out', path.join(tmp, 'cert.pem')], { stdio: 'ignore' });
   const site = await serveExport(OUT);
-  const service = await startFakeService({
-    cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
-    key: fs.readFileSync(path.join(tmp, 'key.pem')),
-    port: 0,
-    origins: [site.url],
-  });
+  let service;
+  try {
+    service = await startFakeService({
+      cert: fs.readFileSync(path.join(tmp, 'cert.pem')),
+      key: fs.readFileSync(path.join(tmp, 'key.pem')),
+      port: 0,
+      origins: [site.url],
+    });
+  } catch (e) {
+    // A served export left open would keep the test process alive to its time limit.
+    await site.close();
+    fs.rmSync(tmp, { recursive: true, force: true });
+    throw e;
+  }
   return {
     site,
     service,

@@ -17,7 +17,7 @@ async function openParking(opts = {}) {
 
 const root = (page) => page.getByTestId('parking-page');
 const writes = (method) => h.requests('/api/vendor/parking').filter((r) => r.method === method);
-const figure = (page, n) => root(page).getByTestId('parking-figures').locator('span.text-2xl').nth(n);
+const figure = (page, n) => root(page).getByTestId('parking-figures').locator('[data-stat-value]').nth(n);
 const tab = (page, name) => root(page).getByRole('tab', { name: new RegExp(`^${name}`) });
 
 describe('parking page', () => {
@@ -25,7 +25,7 @@ describe('parking page', () => {
     it(`shows the spaces by state with the day's figures (${theme})`, async () => {
       const { page, problems } = await openParking({ theme });
       await root(page).locator('[data-slot-id="slot_1_0"]').waitFor();
-      assert.deepEqual(await root(page).getByTestId('parking-figures').locator('span.text-2xl').allTextContents(), ['4', '2', '1', '2']);
+      assert.deepEqual(await root(page).getByTestId('parking-figures').locator('[data-stat-value]').allTextContents(), ['4', '2', '1', '2']);
       assert.equal(await root(page).locator('[data-slot-id="slot_1_3"]').getAttribute('title'), 'B-1 — Rezerve');
       await h.screenshot(page, `parking-${theme}`);
       assert.deepEqual(problems, []);

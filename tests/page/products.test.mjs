@@ -37,7 +37,7 @@ describe('products page', () => {
     await shared.getByRole('heading', { name: 'Ortak ürünler (3)' }).waitFor();
     assert.deepEqual(await shared.getByTestId('entry-name').allTextContents(), ['Filtre Kahve', 'Ev Yapımı Limonata', 'Çekirdek Kahve (öğütülmüş)']);
     const own = page.getByTestId('own-section');
-    assert.deepEqual(await own.getByTestId('entry-name').allTextContents(), ['Soğuk Demleme (Cold Brew)', 'Mevsim Meyveli Cheesecake']);
+    assert.deepEqual(await own.getByTestId('entry-name').allTextContents(), ['San Sebastian Cheesecake', 'Soğuk Demleme (Cold Brew)', 'Mevsim Meyveli Cheesecake']);
     assert.equal(await entry(page, 'bp3').getByTestId('entry-stock').textContent(), 'Stok: 3,75\u00a0kg');
     assert.equal(await entry(page, 'bp1').getByTestId('entry-price').textContent(), '110,00 ₺ ve üzeri');
     // A search folds Turkish letters and also finds barcodes.

@@ -28,7 +28,7 @@ describe('service tracking page', () => {
     it(`shows the requests with figures, tabs and search (${theme})`, async () => {
       const { page, problems } = await openServices({ theme });
       await row(page, 'so1').waitFor();
-      const figures = await root(page).getByTestId('service-figures').locator('span.text-2xl').allTextContents();
+      const figures = await root(page).getByTestId('service-figures').locator('[data-stat-value]').allTextContents();
       assert.deepEqual(figures, ['5', '1', '1', '1', '1', '1']);
       assert.match(await row(page, 'so2').textContent(), /Misafir/);
       assert.match(await row(page, 'so2').textContent(), /3\.400,00 ₺/);

@@ -93,6 +93,7 @@ export function StatCard({ label, value, testId, accent }: { label: string; valu
         className="truncate whitespace-nowrap text-xl font-semibold tabular-nums 2xl:text-2xl"
         style={accent ? { color: accent } : undefined}
         title={typeof value === 'string' || typeof value === 'number' ? String(value) : undefined}
+        data-stat-value=""
       >
         {value}
       </span>

@@ -56,6 +56,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
   kampanyalar: () => import('@/components/pages/CampaignsPage'),
   moduller: () => import('@/components/pages/ModulesPage'),
+  odeme: () => import('@/components/pages/PaymentsPage'),
   calisanlar: () => import('@/components/pages/EmployeesPage'),
   'qr-menu': () => import('@/components/pages/QrMenuPage'),
   'askida-urun': () => import('@/components/pages/SuspendedPage'),

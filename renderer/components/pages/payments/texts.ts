@@ -3,6 +3,7 @@ import { definePageTexts } from '@/lib/pageTexts';
 export const paymentTexts = definePageTexts({
   tr: {
     title: 'Ödeme Ayarları',
+    selectBusiness: 'Lütfen sol menüden bir işletme seçin.',
     refresh: 'Yenile',
     methodsTitle: 'Ödeme Yöntemleri',
     methodsHint: 'İşletmenizin hangi ödeme yöntemlerini kabul ettiğini yönetin.',
@@ -30,6 +31,7 @@ export const paymentTexts = definePageTexts({
   },
   en: {
     title: 'Payment Settings',
+    selectBusiness: 'Please choose a business from the left menu.',
     refresh: 'Refresh',
     methodsTitle: 'Payment Methods',
     methodsHint: 'Manage which payment methods your business accepts.',
@@ -57,6 +59,7 @@ export const paymentTexts = definePageTexts({
   },
   az: {
     title: 'Ödəniş Ayarları',
+    selectBusiness: 'Zəhmət olmasa sol menyudan müəssisə seçin.',
     refresh: 'Yenilə',
     methodsTitle: 'Ödəniş Üsulları',
     methodsHint: 'Müəssisənizin hansı ödəniş üsullarını qəbul etdiyini idarə edin.',
