@@ -29,14 +29,23 @@ declare module 'leaflet' {
     fitBounds(bounds: LatLngBounds, options?: { padding?: [number, number]; animate?: boolean }): this;
     invalidateSize(): this;
     remove(): this;
+    setView(at: LatLngTuple, zoom?: number): this;
+    panTo(at: LatLngTuple): this;
+    getZoom(): number;
+    on(event: string, handler: (e: unknown) => void): this;
   }
+  export interface Marker extends Layer {
+    setLatLng(at: LatLngTuple): this;
+    getLatLng(): { lat: number; lng: number };
+  }
+  export const Icon: { Default: { imagePath?: string } };
   export interface DivIcon {
     readonly kind: 'divIcon';
   }
-  export function map(el: HTMLElement, options?: { center?: LatLngTuple; zoom?: number; attributionControl?: boolean }): Map;
+  export function map(el: HTMLElement, options?: { center?: LatLngTuple; zoom?: number; attributionControl?: boolean; zoomControl?: boolean }): Map;
   export function tileLayer(url: string, options?: { maxZoom?: number; subdomains?: string }): Layer;
   export function geoJSON(data: unknown, options?: { style?: PathOptions }): GeoJSON;
   export function layerGroup(): LayerGroup;
   export function divIcon(options: { html: string; className?: string; iconSize?: [number, number] | null }): DivIcon;
-  export function marker(at: LatLngTuple, options?: { icon?: DivIcon; keyboard?: boolean }): Layer;
+  export function marker(at: LatLngTuple, options?: { icon?: DivIcon; keyboard?: boolean; draggable?: boolean }): Marker;
 }

@@ -65,6 +65,10 @@ export default [
         if (!Number.isInteger(m) || m < 5 || m > 480) return [400, { error: 'Süre 5 ile 480 dakika arasında olmalı' }];
         branch.qrAutoReleaseMinutes = m;
       }
+      // The settings page's branch fields, hours included.
+      for (const key of ['name', 'description', 'phone', 'email', 'whatsapp', 'address', 'coverImage', 'logo', 'city', 'district', 'location', 'channelWorkingHours', 'workingHours']) {
+        if (b[key] !== undefined) branch[key] = b[key];
+      }
       if (b.features !== undefined) {
         if (!b.features || typeof b.features !== 'object' || Array.isArray(b.features)) return [400, { error: 'Özellikler geçersiz' }];
         branch.features = b.features;

@@ -46,7 +46,12 @@ export default [
       if (!business) return [404, { error: 'İşletme bulunamadı' }];
       const body = ctx.body && typeof ctx.body === 'object' ? ctx.body : {};
       for (const [key, value] of Object.entries(body)) {
-        if (key === 'id' || key === 'uuid' || key === 'slug') continue;
+        if (key === 'id' || key === 'uuid') continue;
+        if (key === 'slug') {
+          // A slug is stored only when it is a new, free address.
+          if (typeof value === 'string' && value !== '' && !ctx.state.businesses.some((x) => x !== business && x.slug === value)) business.slug = value;
+          continue;
+        }
         if (key === 'customCategories') {
           if (Array.isArray(value)) business.customCategories = value.filter((c) => typeof c === 'string');
           continue;

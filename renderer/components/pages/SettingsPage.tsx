@@ -1,0 +1,256 @@
+// The settings page: one strip of tabs over the selected business or branch,
+// a save bar for the tabs that edit, and the unsaved-changes guard.
+import { Loader2, RefreshCw } from 'lucide-react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import PageTabs, { tabPanelProps } from '@/components/PageTabs';
+import { PageBody } from '@/components/kit/PageFrame';
+import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { apiClient, apiErrorMessage, loadErrorText } from '@/lib/api';
+import { usePageTexts } from '@/lib/pageTexts';
+import { useIdlePrefetch } from '@/lib/prefetch';
+import { localText, tabDirty, uploadBatch, uploadFolder, visibleChannels, type EditableKey } from '@/lib/settings';
+import { useStore } from '@/lib/store';
+import PaymentForm from './payments/PaymentForm';
+import AboutTab from './settings/AboutTab';
+import DevicesTab from './settings/DevicesTab';
+import FeaturesTab from './settings/FeaturesTab';
+import GalleryTab from './settings/GalleryTab';
+import GeneralTab, { type MediaKind } from './settings/GeneralTab';
+import HoursTab from './settings/HoursTab';
+import ReviewsTab from './settings/ReviewsTab';
+import { savingTabs, settingsTabs, tabIcons, type SettingsTab } from './settings/tabs';
+import tabTexts from './settings/tabTexts';
+import texts from './settings/texts';
+import { useSettingsValues } from './settings/useSettingsValues';
+
+const ID_PREFIX = 'ayarlar';
+
+async function uploadOne(file: File, folder: string): Promise<unknown> {
+  const body = new FormData();
+  body.append('file', file);
+  body.append('folder', folder);
+  const res = await apiClient.post<{ url?: unknown }>('/api/upload', body);
+  return res.data?.url;
+}
+
+function prefetchKeys(businessId: string | null): string[] {
+  const keys = ['/api/auth/sessions'];
+  if (!businessId) return keys;
+  const id = encodeURIComponent(businessId);
+  return [
+    ...keys,
+    `/api/reviews?businessId=${id}`,
+    `/api/vendor/external-reviews/saved?businessId=${id}&source=google&limit=50`,
+    `/api/vendor/external-reviews/saved?businessId=${id}&source=yandex&limit=50`,
+    `/api/vendor/external-reviews/stats?businessId=${id}`,
+    `/api/vendor/external-reviews/photos?businessId=${id}&limit=240`,
+  ];
+}
+
+export default function SettingsPage() {
+  const { p } = usePageTexts(texts);
+  const { p: labels } = usePageTexts(tabTexts);
+  const s = useSettingsValues(p);
+  const { businessId, branchId, business, record, values } = s;
+  const modules = useStore((st) => st.modules) as Record<string, unknown>;
+
+  // Pending tab: only "active-devices" switches; any request is then cleared.
+  const pending = useStore((st) => st.pendingSettingsTab);
+  const setPending = useStore((st) => st.setPendingSettingsTab);
+  const [tab, setTab] = useState<SettingsTab>(pending === 'active-devices' ? 'active-devices' : 'general');
+  const [opened, setOpened] = useState<ReadonlySet<SettingsTab>>(() => new Set([tab]));
+  const choose = useCallback((next: string) => {
+    const key = next as SettingsTab;
+    setTab(key);
+    setOpened((o) => (o.has(key) ? o : new Set(o).add(key)));
+  }, []);
+  useEffect(() => {
+    if (pending === null) return;
+    if (pending === 'active-devices') choose('active-devices');
+    setPending(null);
+  }, [pending, choose, setPending]);
+
+  useIdlePrefetch(prefetchKeys(businessId));
+
+  const anyDirty = Object.values(s.dirty).some(Boolean);
+  useUnsavedSource(anyDirty, s.saveEverything, s.revertAll, 'ayarlar');
+
+  const [uploadingMedia, setUploadingMedia] = useState<MediaKind | null>(null);
+  const [galleryUploading, setGalleryUploading] = useState(false);
+  const uploadMedia = async (kind: MediaKind, file: File) => {
+    if (!businessId) return;
+    setUploadingMedia(kind);
+    s.setPageError(null);
+    try {
+      const url = await uploadOne(file, uploadFolder(businessId, branchId, kind));
+      if (typeof url === 'string' && url !== '') s.edit('general', (f) => ({ ...f, [kind === 'logo' ? 'logo' : 'coverImage']: url }));
+    } catch (error) {
+      s.setPageError(apiErrorMessage(error, p.uploadFailed));
+    } finally {
+      setUploadingMedia(null);
+    }
+  };
+  const uploadGallery = async (files: File[]) => {
+    if (!businessId) return;
+    setGalleryUploading(true);
+    s.setPageError(null);
+    try {
+      const urls = await uploadBatch(files, (f) => uploadOne(f, uploadFolder(businessId, branchId, 'gallery')));
+      s.edit('gallery', (g) => [...g, ...urls]);
+    } catch (error) {
+      s.setPageError(apiErrorMessage(error, p.uploadFailed));
+    } finally {
+      setGalleryUploading(false);
+    }
+  };
+
+  const loadError = [s.businessRead.error, s.categoriesRead.error, s.paymentRead.error].find(Boolean);
+  const loadText = loadError ? loadErrorText(loadError, p.offline, p.loadFailed) : null;
+
+  if (!businessId) {
+    return (
+      <PageBody testId="settings-page">
+        <div className="card p-6 text-center text-sm text-muted-foreground" data-testid="settings-no-business">{p.pickBusiness}</div>
+        <DevicesTab />
+      </PageBody>
+    );
+  }
+  if (s.businessRead.isLoading && !s.businessRead.data) {
+    return (
+      <PageBody testId="settings-page">
+        <div className="card flex items-center justify-center gap-2 p-6 text-sm text-muted-foreground">
+          <Loader2 size={16} className="animate-spin" aria-hidden />
+          {p.loading}
+        </div>
+      </PageBody>
+    );
+  }
+  if (!business || !record || !values) {
+    return (
+      <PageBody testId="settings-page">
+        <div className="card p-6 text-center text-sm text-muted-foreground" data-testid="settings-no-record">{loadText ?? p.notFound}</div>
+        <DevicesTab />
+      </PageBody>
+    );
+  }
+
+  const branchName = branchId ? localText(record.name) : null;
+  const heading = branchName ? `${branchName} — ${p.title}` : localText(business.name) || p.title;
+  const saves = savingTabs.has(tab);
+  const dirtyHere = tabDirty(tab, s.dirty);
+  const paymentUnread = tab === 'payment' && !s.payment;
+  const barText = !saves
+    ? p.noSaving
+    : s.savedTab === tab
+      ? p.saved
+      : s.saving
+        ? p.saving
+        : dirtyHere
+          ? p.dirty
+          : p.clean;
+  const notice = s.pageError ?? loadText;
+  const switches = values.features;
+
+  const panel = (key: SettingsTab): ReactNode => {
+    switch (key) {
+      case 'general':
+        return (
+          <GeneralTab
+            form={values.general}
+            onChange={(update) => s.edit('general', update)}
+            business={business}
+            businessId={businessId}
+            branchName={branchName}
+            isBranch={!!branchId}
+            categoriesAnswer={s.categoriesRead.data}
+            uploading={uploadingMedia}
+            onUpload={uploadMedia}
+          />
+        );
+      case 'hours':
+        return <HoursTab hours={values.hours} channels={visibleChannels(business, switches, modules ?? {})} onChange={(h) => s.edit('hours', h)} />;
+      case 'features':
+        return <FeaturesTab features={values.features} onChange={(f) => s.edit('features', f)} />;
+      case 'payment':
+        return (
+          <PaymentForm
+            paymentSettings={s.payment}
+            features={values.features}
+            onPaymentSettingsChange={s.setPayment}
+            onFeaturesChange={(f) => s.edit('features', f)}
+            providerStatus={s.providerStatus}
+            loading={s.paymentRead.isLoading}
+          />
+        );
+      case 'gallery':
+        return <GalleryTab gallery={values.gallery} onChange={(g) => s.edit('gallery', g)} businessId={businessId} uploading={galleryUploading} onUpload={uploadGallery} />;
+      case 'reviews':
+        return <ReviewsTab />;
+      case 'active-devices':
+        return <DevicesTab />;
+      case 'about':
+        return <AboutTab />;
+    }
+  };
+
+  return (
+    <div className="flex min-h-full flex-col">
+      <PageBody testId="settings-page" className="flex-1">
+        {notice && (
+          <p role="alert" data-testid="settings-error" className="rounded-md border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300">
+            {notice}
+          </p>
+        )}
+        <h1 className="sr-only">{heading}</h1>
+        <div className="flex justify-end">
+          <button
+            type="button"
+            className="btn-secondary inline-flex items-center gap-1.5"
+            data-testid="settings-refresh"
+            disabled={s.businessRead.isLoading || s.businessRead.isValidating}
+            onClick={() => void s.refresh()}
+          >
+            <RefreshCw size={14} aria-hidden />
+            {p.refresh}
+          </button>
+        </div>
+        <PageTabs
+          items={settingsTabs.map((key) => ({ value: key, label: labels[key], icon: tabIcons[key] }))}
+          value={tab}
+          onValueChange={choose}
+          idPrefix={ID_PREFIX}
+          sticky
+          stickyVariant="panel"
+          fullBleed
+        />
+        {settingsTabs.filter((key) => opened.has(key)).map((key) => (
+          <div key={key} {...tabPanelProps(ID_PREFIX, key)} hidden={key !== tab}>
+            {panel(key)}
+          </div>
+        ))}
+      </PageBody>
+      <div
+        role="region"
+        aria-label={p.save}
+        data-testid="settings-save-bar"
+        className="sticky bottom-0 z-10 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 shadow-[0_-2px_8px_rgb(0_0_0/0.06)]"
+      >
+        <span className="text-sm text-muted-foreground" data-testid="save-bar-text" aria-live="polite">{barText}</span>
+        <div className="flex gap-2">
+          <button type="button" className="btn-secondary" data-testid="settings-revert" disabled={s.saving || !dirtyHere || !saves} onClick={() => s.revertTab(tab as EditableKey)}>
+            {p.revert}
+          </button>
+          <button
+            type="button"
+            className="btn-primary"
+            data-testid="settings-save"
+            disabled={s.saving || galleryUploading || !dirtyHere || !saves || paymentUnread}
+            onClick={() => void s.saveTab(tab as EditableKey)}
+          >
+            {s.saving ? p.saving : p.save}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

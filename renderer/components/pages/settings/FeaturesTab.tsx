@@ -1,0 +1,106 @@
+// Feature switches of the business or branch, with their dependencies.
+import Toggle from '@/components/pages/products/Toggle';
+import { confirmDialog } from '@/components/kit/confirmDialog';
+import { usePageTexts } from '@/lib/pageTexts';
+import { dependantsOf, dependencyReason } from '@/lib/settings';
+import { useStore } from '@/lib/store';
+import featureTexts, { addonFeatures, addonIcons, featureGroups } from './featureTexts';
+import texts from './texts';
+
+type Rec = Record<string, unknown>;
+
+export default function FeaturesTab({ features, onChange }: { features: Rec; onChange: (next: Rec) => void }) {
+  const { p, t } = usePageTexts(texts);
+  const { p: f } = usePageTexts(featureTexts);
+  const modules = useStore((s) => s.modules) as Rec;
+  const type = useStore((s) => s.businessType);
+  const nameOf = (key: string) =>
+    (t.featureNames as Record<string, string>)[key] ?? (t.modules as Record<string, string>)[key] ?? key;
+  const reasonOf = (key: string) => dependencyReason(key, features, modules ?? {}, type, nameOf, p.needsFirst);
+
+  const toggle = async (key: string, on: boolean) => {
+    if (on) {
+      if (reasonOf(key)) return;
+      onChange({ ...features, [key]: true });
+      return;
+    }
+    const dependants = dependantsOf(key, { ...(modules ?? {}), ...features }, type);
+    if (dependants.length) {
+      const yes = await confirmDialog({
+        title: nameOf(key),
+        description: p.turnsOffToo.replace('{parent}', nameOf(key)).replace('{list}', dependants.map(nameOf).join(', ')),
+        confirmText: p.turnOff,
+        cancelText: p.cancel,
+        destructive: true,
+      });
+      if (!yes) return;
+    }
+    const next: Rec = { ...features, [key]: false };
+    for (const d of dependants) if (d in features) next[d] = false;
+    onChange(next);
+  };
+
+  const switchFor = (key: string, label: string) => {
+    const on = features[key] === true;
+    const reason = on ? null : reasonOf(key);
+    return (
+      <div className="flex shrink-0 items-center gap-2">
+        {reason && <span className="text-xs text-amber-700 dark:text-amber-300" data-testid={`reason-${key}`}>{reason}</span>}
+        <Toggle on={on} onChange={(v) => void toggle(key, v)} label={label} showLabel={false} disabled={!!reason} testId={`switch-${key}`} />
+      </div>
+    );
+  };
+
+  if (Object.keys(features).length === 0) {
+    return (
+      <section className="card p-4">
+        <h2 className="font-semibold">{p.featuresTitle}</h2>
+        <p className="text-sm text-muted-foreground">{p.noFeatures}</p>
+      </section>
+    );
+  }
+  return (
+    <div className="flex flex-col gap-4" data-testid="features-tab">
+      <section className="card flex flex-col gap-3 p-4">
+        <div>
+          <h2 className="font-semibold">{p.addons}</h2>
+          <p className="text-sm text-muted-foreground">{p.addonsHint}</p>
+        </div>
+        <div className="grid gap-3 md:grid-cols-2">
+          {addonFeatures.map((key) => {
+            const Icon = addonIcons[key];
+            return (
+              <div key={key} className="flex items-start gap-3 rounded-lg border border-border p-3">
+                <Icon size={18} className="mt-0.5 shrink-0 text-primary" aria-hidden />
+                <div className="min-w-0 flex-1">
+                  <div className="text-sm font-medium">{f[key]}</div>
+                  <p className="line-clamp-2 text-xs text-muted-foreground">{f[`${key}_d`]}</p>
+                </div>
+                {switchFor(key, f[key])}
+              </div>
+            );
+          })}
+        </div>
+      </section>
+      {featureGroups.map((g) => (
+        <section key={g.key} className="card flex flex-col gap-2 p-4">
+          <div>
+            <h2 className="font-semibold">{f[g.key]}</h2>
+            <p className="text-sm text-muted-foreground">{f[`${g.key}_d`]}</p>
+          </div>
+          <div className="divide-y divide-border">
+            {g.items.filter((key) => key in features).map((key) => (
+              <div key={key} className="flex items-center justify-between gap-3 py-2">
+                <div className="min-w-0">
+                  <div className="text-sm font-medium">{f[key]}</div>
+                  <p className="text-xs text-muted-foreground">{f[`${key}_d`]}</p>
+                </div>
+                {switchFor(key, f[key])}
+              </div>
+            ))}
+          </div>
+        </section>
+      ))}
+    </div>
+  );
+}

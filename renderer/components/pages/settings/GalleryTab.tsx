@@ -1,0 +1,120 @@
+// The business's picture gallery and, read only, the pictures of reviews.
+import { ImagePlus, Loader2, X } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { fetchJson, resolveMediaUrl } from '@/lib/api';
+import { usePageTexts } from '@/lib/pageTexts';
+import texts from './texts';
+
+interface ReviewPhoto {
+  src: string;
+  source: 'google' | 'yandex';
+}
+
+function reviewPhotosOf(answer: unknown): ReviewPhoto[] {
+  const list = answer && typeof answer === 'object' && Array.isArray((answer as { photos?: unknown }).photos) ? (answer as { photos: unknown[] }).photos : [];
+  return list.filter(
+    (x): x is ReviewPhoto =>
+      !!x && typeof (x as ReviewPhoto).src === 'string' && ((x as ReviewPhoto).source === 'google' || (x as ReviewPhoto).source === 'yandex'),
+  );
+}
+
+interface Props {
+  gallery: string[];
+  onChange: (next: string[]) => void;
+  businessId: string;
+  uploading: boolean;
+  onUpload: (files: File[]) => Promise<void>;
+}
+
+export default function GalleryTab({ gallery, onChange, businessId, uploading, onUpload }: Props) {
+  const { p } = usePageTexts(texts);
+  const input = useRef<HTMLInputElement>(null);
+  const [photos, setPhotos] = useState<ReviewPhoto[] | null>(null);
+  useEffect(() => {
+    let live = true;
+    fetchJson(`/api/vendor/external-reviews/photos?businessId=${encodeURIComponent(businessId)}&limit=240`).then(
+      (a) => live && setPhotos(reviewPhotosOf(a)),
+      () => live && setPhotos([]),
+    );
+    return () => {
+      live = false;
+    };
+  }, [businessId]);
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="gallery-tab">
+      <section className="card flex flex-col gap-3 p-4">
+        <div className="flex flex-wrap items-start justify-between gap-2">
+          <div>
+            <h2 className="font-semibold">{p.galleryTitle}</h2>
+            <p className="text-sm text-muted-foreground">{p.galleryHint}</p>
+          </div>
+          <button type="button" className="btn-secondary inline-flex items-center gap-1.5" disabled={uploading} onClick={() => input.current?.click()}>
+            {uploading ? <Loader2 size={14} className="animate-spin" aria-hidden /> : <ImagePlus size={14} aria-hidden />}
+            {uploading ? p.loading : p.addPhotos}
+          </button>
+          <input
+            ref={input}
+            type="file"
+            accept="image/*"
+            multiple
+            hidden
+            data-testid="gallery-file"
+            onChange={async (e) => {
+              const el = e.target;
+              const files = Array.from(el.files ?? []);
+              if (files.length) await onUpload(files);
+              el.value = '';
+            }}
+          />
+        </div>
+        {gallery.length === 0 ? (
+          <p className="py-6 text-center text-sm text-muted-foreground">{p.noGallery}</p>
+        ) : (
+          <ul className="grid grid-cols-2 gap-3 sm:grid-cols-3 md:grid-cols-4 xl:grid-cols-5" data-testid="gallery-grid">
+            {gallery.map((src, i) => (
+              <li key={`${src}-${i}`} className="group relative h-32 overflow-hidden rounded-lg border border-border bg-muted">
+                <img src={resolveMediaUrl(src)} alt="" className="h-full w-full object-cover" />
+                <button
+                  type="button"
+                  aria-label={p.remove}
+                  title={p.remove}
+                  onClick={() => onChange(gallery.filter((_, j) => j !== i))}
+                  className="absolute right-1.5 top-1.5 rounded-full bg-black/60 p-1 text-white opacity-0 focus:opacity-100 group-hover:opacity-100"
+                >
+                  <X size={14} aria-hidden />
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+        <p className="text-xs text-muted-foreground">{p.galleryNote}</p>
+      </section>
+      <section className="card flex flex-col gap-3 p-4">
+        <div>
+          <h2 className="font-semibold">{p.reviewPhotos}</h2>
+          <p className="text-sm text-muted-foreground">{p.reviewPhotosHint}</p>
+        </div>
+        {photos === null ? (
+          <p className="flex items-center gap-2 text-sm text-muted-foreground">
+            <Loader2 size={14} className="animate-spin" aria-hidden />
+            {p.reviewPhotosLoading}
+          </p>
+        ) : photos.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{p.noReviewPhotos}</p>
+        ) : (
+          <ul className="grid grid-cols-3 gap-2 sm:grid-cols-4 md:grid-cols-6">
+            {photos.map((ph, i) => (
+              <li key={`${ph.src}-${i}`} className="relative aspect-square overflow-hidden rounded-md bg-muted">
+                <img src={ph.src} alt={p.reviewPhotoAlt.replace('{n}', String(i + 1))} loading="lazy" className="h-full w-full object-cover" />
+                <span className="absolute bottom-1 left-1 rounded px-1.5 text-[10px] font-semibold text-white" style={{ background: ph.source === 'google' ? '#4285F4' : '#FC3F1D' }}>
+                  {ph.source === 'google' ? 'Google' : 'Yandex'}
+                </span>
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+    </div>
+  );
+}

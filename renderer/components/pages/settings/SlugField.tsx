@@ -1,0 +1,74 @@
+// The slug field with its availability mark; a stale answer is ignored.
+import { Check, Loader2, X } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { fetchJson } from '@/lib/api';
+import { usePageTexts } from '@/lib/pageTexts';
+import { slugNeedsCheck, type SlugState } from '@/lib/settings';
+import texts from './texts';
+
+const CHECK_DELAY_MS = 500;
+
+export default function SlugField({ value, storedSlug, businessId, onChange }: { value: string; storedSlug: string; businessId: string; onChange: (v: string) => void }) {
+  const { p } = usePageTexts(texts);
+  const [state, setState] = useState<SlugState>('idle');
+  const asked = useRef(0);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => {
+    if (timer.current) clearTimeout(timer.current);
+  }, []);
+
+  const type = (typed: string) => {
+    onChange(typed);
+    if (timer.current) clearTimeout(timer.current);
+    const ask = ++asked.current;
+    const cleaned = slugNeedsCheck(typed, storedSlug);
+    if (!cleaned) {
+      setState('idle');
+      return;
+    }
+    setState('checking');
+    timer.current = setTimeout(() => {
+      fetchJson<{ available?: unknown }>(
+        `/api/vendor/businesses/check-slug?slug=${encodeURIComponent(cleaned)}&bizId=${encodeURIComponent(businessId)}`,
+      ).then(
+        (answer) => {
+          if (ask === asked.current) setState(answer?.available === true ? 'available' : answer?.available === false ? 'taken' : 'idle');
+        },
+        () => {
+          if (ask === asked.current) setState('idle');
+        },
+      );
+    }, CHECK_DELAY_MS);
+  };
+
+  const border = state === 'available' ? 'border-emerald-500' : state === 'taken' ? 'border-destructive' : '';
+  return (
+    <div className="flex flex-col gap-1.5">
+      <label htmlFor="settings-slug" className="text-sm font-medium">
+        {p.slug}
+      </label>
+      <div className="flex items-center gap-2">
+        <span className="shrink-0 text-sm text-muted-foreground">{p.slugPrefix}/</span>
+        <div className="relative min-w-0 flex-1">
+          <input
+            id="settings-slug"
+            data-testid="slug-input"
+            data-slug-state={state}
+            className={`input w-full pr-8 ${border}`}
+            placeholder={p.slugPlaceholder}
+            value={value}
+            onChange={(e) => type(e.target.value)}
+          />
+          <span className="absolute right-2 top-1/2 -translate-y-1/2">
+            {state === 'checking' && <Loader2 size={16} className="animate-spin text-muted-foreground" aria-hidden />}
+            {state === 'available' && <Check size={16} className="text-emerald-600" aria-hidden />}
+            {state === 'taken' && <X size={16} className="text-destructive" aria-hidden />}
+          </span>
+        </div>
+      </div>
+      {state === 'available' && <p className="text-xs text-emerald-600" data-testid="slug-note">{p.slugFree}</p>}
+      {state === 'taken' && <p className="text-xs text-destructive" data-testid="slug-note">{p.slugTaken}</p>}
+      <p className="text-xs text-muted-foreground">{p.slugHint}</p>
+    </div>
+  );
+}

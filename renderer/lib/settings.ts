@@ -1,0 +1,439 @@
+// The settings page's values: read from the business record, compared with
+// their baselines, and turned into the requests that save them.
+import { normalizeBusinessCategories } from './categories';
+import { featureDependencies, unmetDependencies } from './panel';
+
+type Rec = Record<string, unknown>;
+const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
+const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+
+// ---- general form -----------------------------------------------------------
+
+export const DEFAULT_POINT = { lat: 41.0082, lng: 28.9784 } as const;
+
+export interface SettingsGeneralForm {
+  name: string;
+  slug: string;
+  description: string;
+  phone: string;
+  email: string;
+  whatsapp: string;
+  address: string;
+  website: string;
+  instagram: string;
+  facebook: string;
+  primaryCategoryId: string;
+  coverImage: string;
+  logo: string;
+  city: string;
+  district: string;
+  categoryIds: string[];
+  locationLat: number;
+  locationLng: number;
+  locationSet: boolean;
+}
+
+function storedPoint(location: unknown): { lat: number; lng: number } | null {
+  if (!isRec(location)) return null;
+  const lat = Number(location.lat);
+  const lng = Number(location.lng);
+  if (!Number.isFinite(lat) || !Number.isFinite(lng)) return null;
+  if (lat === 0 && lng === 0) return null;
+  if (Math.abs(lat) > 90 || Math.abs(lng) > 180) return null;
+  // The default point is what an unset location was saved as.
+  if (Math.round(lat * 10_000) === 410082 && Math.round(lng * 10_000) === 289784) return null;
+  return { lat, lng };
+}
+
+/** A per-language name in the given language, else any text. */
+export function localText(v: unknown, language = 'tr'): string {
+  if (typeof v === 'string') return v;
+  if (isRec(v)) return text(v[language]) || text(v.tr) || text(Object.values(v).find((x) => typeof x === 'string'));
+  return '';
+}
+
+/** The general form of the edited record R of business B. */
+export function formFromRecord(record: Rec, business: Rec): SettingsGeneralForm {
+  const point = storedPoint(record.location);
+  const categories = normalizeBusinessCategories(business);
+  const social = isRec(business.socialMedia) ? business.socialMedia : {};
+  return {
+    name: localText(record.name),
+    slug: text(business.slug),
+    description: text(record.description),
+    phone: text(record.phone),
+    email: text(record.email) || text(business.email),
+    whatsapp: text(record.whatsapp),
+    address: text(record.address),
+    website: text(business.website),
+    instagram: text(social.instagram),
+    facebook: text(social.facebook),
+    primaryCategoryId: categories.primaryCategoryId,
+    coverImage: text(record.coverImage),
+    logo: text(record.logo),
+    city: text(record.city) || text(business.city),
+    district: text(record.district) || text(business.district),
+    categoryIds: categories.categoryIds,
+    locationLat: point?.lat ?? DEFAULT_POINT.lat,
+    locationLng: point?.lng ?? DEFAULT_POINT.lng,
+    locationSet: point !== null,
+  };
+}
+
+/** The record being edited: the selected branch of the business, else the business. */
+export function editedRecord(business: Rec | null, branchId: string | null): Rec | null {
+  if (!business) return null;
+  if (!branchId) return business;
+  const branches = Array.isArray(business.branches) ? business.branches : [];
+  return (branches.find((b) => isRec(b) && String(b.id) === branchId) as Rec | undefined) ?? null;
+}
+
+// ---- slug -------------------------------------------------------------------
+
+const SLUG_LETTERS: Record<string, string> = { ş: 's', ç: 'c', ğ: 'g', ü: 'u', ö: 'o', ı: 'i' };
+
+/** The address form of a typed slug: what is checked and, once changed, saved. */
+export function cleanSlug(typed: string): string {
+  return typed
+    .split('?')[0]
+    .toLowerCase()
+    .replace(/[şçğüöı]/g, (c) => SLUG_LETTERS[c])
+    .replace(/[^a-z0-9-]/g, '-')
+    .replace(/-+/g, '-')
+    .replace(/^-|-$/g, '');
+}
+
+/** The slug a save sends: the cleaned text when the owner changed it, else the stored one as read. */
+export function slugToSend(formSlug: string, baselineSlug: string): string {
+  return formSlug === baselineSlug ? baselineSlug : cleanSlug(formSlug);
+}
+
+export type SlugState = 'idle' | 'checking' | 'available' | 'taken';
+
+/** Whether a typed slug needs a check at all: not empty, not the stored one. */
+export function slugNeedsCheck(typed: string, storedSlug: string): string | null {
+  const cleaned = cleanSlug(typed);
+  return cleaned === '' || cleaned === storedSlug ? null : cleaned;
+}
+
+// ---- dirty rules ------------------------------------------------------------
+
+export function generalDirty(form: SettingsGeneralForm, baseline: SettingsGeneralForm): boolean {
+  return (Object.keys(form) as (keyof SettingsGeneralForm)[]).some((key) => {
+    const a = form[key];
+    const b = baseline[key];
+    if (Array.isArray(a) && Array.isArray(b)) return a.length !== b.length || a.some((x, i) => x !== b[i]);
+    return a !== b;
+  });
+}
+
+export const jsonDirty = (value: unknown, baseline: unknown): boolean => JSON.stringify(value) !== JSON.stringify(baseline);
+
+export type EditableKey = 'general' | 'hours' | 'features' | 'gallery' | 'payment';
+export type DirtyFlags = Record<EditableKey, boolean>;
+
+/** Whether the save bar's tab has unsaved changes. */
+export function tabDirty(tab: string, dirty: DirtyFlags): boolean {
+  if (tab === 'payment') return dirty.payment || dirty.features;
+  if (tab === 'general' || tab === 'hours' || tab === 'features' || tab === 'gallery') return dirty[tab];
+  return false;
+}
+
+/** What the guard's save saves, in this order. */
+export function saveAllOrder(dirty: DirtyFlags): EditableKey[] {
+  return (['general', 'hours', 'gallery', 'payment', 'features'] as const).filter((k) => dirty[k]);
+}
+
+/** Runs the saves in order; the first failure ends the run with false. */
+export async function saveAll(dirty: DirtyFlags, save: (key: EditableKey) => Promise<boolean>): Promise<boolean> {
+  for (const key of saveAllOrder(dirty)) {
+    if (!(await save(key))) return false;
+  }
+  return true;
+}
+
+/**
+ * The values after a read: all seeded anew when the record's key changed;
+ * otherwise only the ones just saved take the read's values, so the other
+ * tabs keep their unsaved edits.
+ */
+export function valuesAfterRead<T extends Partial<Record<EditableKey, unknown>>>(
+  current: T,
+  fromRecord: T,
+  keyChanged: boolean,
+  justSaved: ReadonlySet<EditableKey>,
+): T {
+  if (keyChanged) return { ...fromRecord };
+  const next = { ...current };
+  for (const key of justSaved) if (key in fromRecord) (next as Rec)[key] = (fromRecord as Rec)[key];
+  return next;
+}
+
+// ---- general save -----------------------------------------------------------
+
+export interface SaveRequest {
+  method: 'PUT' | 'PATCH';
+  path: string;
+  body: Rec;
+}
+
+const branchPath = (businessId: string) => `/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`;
+const businessPath = (businessId: string) => `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
+
+function sameList(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((x, i) => x === b[i]);
+}
+
+/**
+ * The general save. Empty pictures, city and district are left out, except a
+ * city or district the owner emptied, which is sent empty so it is cleared.
+ */
+export function generalSaveRequest(
+  form: SettingsGeneralForm,
+  baseline: SettingsGeneralForm,
+  business: Rec,
+  businessId: string,
+  branchId: string | null,
+  categories: { categoryIds: string[]; primaryCategoryId: string },
+): SaveRequest {
+  const common: Rec = {
+    name: form.name,
+    description: form.description,
+    phone: form.phone,
+    email: form.email,
+    whatsapp: form.whatsapp,
+    address: form.address,
+  };
+  if (form.coverImage) common.coverImage = form.coverImage;
+  if (form.logo) common.logo = form.logo;
+  for (const key of ['city', 'district'] as const) {
+    if (form[key] || baseline[key]) common[key] = form[key];
+  }
+  if (form.locationSet) common.location = { lat: form.locationLat, lng: form.locationLng };
+  if (branchId) return { method: 'PATCH', path: branchPath(businessId), body: { id: branchId, ...common } };
+
+  // Categories the owner did not touch go back as they were read, so a
+  // catalogue that does not know them never rewrites them.
+  const touched =
+    !sameList(form.categoryIds, baseline.categoryIds) || form.primaryCategoryId !== baseline.primaryCategoryId;
+  const categoryFields = touched
+    ? { categoryId: categories.primaryCategoryId, categoryIds: categories.categoryIds, primaryCategoryId: categories.primaryCategoryId }
+    : { categoryId: business.categoryId, categoryIds: business.categoryIds, primaryCategoryId: business.primaryCategoryId };
+  return {
+    method: 'PUT',
+    path: businessPath(businessId),
+    body: {
+      ...common,
+      slug: slugToSend(form.slug, baseline.slug),
+      ...categoryFields,
+      website: form.website,
+      socialMedia: { instagram: form.instagram, facebook: form.facebook },
+    },
+  };
+}
+
+/** Hours, features: the branch endpoint with a branch selected, else the business. */
+export function recordSaveRequest(businessId: string, branchId: string | null, fields: Rec): SaveRequest {
+  return branchId
+    ? { method: 'PATCH', path: branchPath(businessId), body: { id: branchId, ...fields } }
+    : { method: 'PUT', path: businessPath(businessId), body: fields };
+}
+
+// ---- gallery ----------------------------------------------------------------
+
+/**
+ * The gallery the tab edits. The save writes the business's gallery, also
+ * with a branch selected, so that is the one shown.
+ */
+export function galleryFrom(business: Rec): string[] {
+  return Array.isArray(business.gallery) ? business.gallery.filter((x): x is string => typeof x === 'string') : [];
+}
+
+/** Uploads the files one after another; any failure adds none of the batch. */
+export async function uploadBatch(files: readonly File[], upload: (file: File) => Promise<unknown>): Promise<string[]> {
+  const urls: string[] = [];
+  for (const file of files) {
+    const url = await upload(file);
+    if (typeof url === 'string' && url !== '') urls.push(url);
+  }
+  return urls;
+}
+
+/** The upload folder: business, branch when selected, then the kind. */
+export function uploadFolder(businessId: string, branchId: string | null, kind: string): string {
+  return branchId ? `${businessId}/${branchId}/${kind}` : `${businessId}/${kind}`;
+}
+
+// ---- hours ------------------------------------------------------------------
+
+export const DAYS = ['Pazartesi', 'Salı', 'Çarşamba', 'Perşembe', 'Cuma', 'Cumartesi', 'Pazar'] as const;
+export const CHANNELS = ['general', 'menu', 'services', 'rooms', 'parking'] as const;
+export type Channel = (typeof CHANNELS)[number];
+
+export interface TimeRange {
+  open: string;
+  close: string;
+}
+export interface DayHours {
+  day: string;
+  closed: boolean;
+  timeRanges: TimeRange[];
+}
+export type Week = DayHours[];
+export type ChannelHours = Partial<Record<Channel, Week>>;
+
+const DAY_FOLD: Record<string, string> = { ı: 'i', ş: 's', ç: 'c', ğ: 'g', ü: 'u', ö: 'o' };
+function foldDay(name: string): string {
+  return name
+    .toLowerCase()
+    .normalize('NFD')
+    .replace(/\u0307/g, '')
+    .normalize('NFC')
+    .replace(/[ışçğüö]/g, (c) => DAY_FOLD[c])
+    .trim();
+}
+const DAY_BY_FOLD = new Map(DAYS.map((d) => [foldDay(d), d]));
+
+export const closedWeek = (): Week => DAYS.map((day) => ({ day, closed: true, timeRanges: [] }));
+
+export function normalizeWeek(list: unknown): Week {
+  const found = new Map<string, DayHours>();
+  for (const entry of Array.isArray(list) ? list : []) {
+    if (!isRec(entry)) continue;
+    const day = DAY_BY_FOLD.get(foldDay(text(entry.day)));
+    if (!day) continue;
+    let ranges: TimeRange[];
+    if (Array.isArray(entry.timeRanges)) {
+      ranges = entry.timeRanges
+        .filter(isRec)
+        .map((r) => ({ open: text(r.open), close: text(r.close) }))
+        .filter((r) => r.open !== '' && r.close !== '');
+    } else {
+      ranges = text(entry.open) && text(entry.close) ? [{ open: text(entry.open), close: text(entry.close) }] : [];
+    }
+    found.set(day, { day, closed: entry.closed === true || ranges.length === 0, timeRanges: ranges });
+  }
+  return DAYS.map((day) => found.get(day) ?? { day, closed: true, timeRanges: [] });
+}
+
+const nonEmptyList = (v: unknown): v is unknown[] => Array.isArray(v) && v.length > 0;
+
+export function channelHoursFrom(record: Rec, business: Rec): ChannelHours {
+  const source = isRec(record.channelWorkingHours)
+    ? record.channelWorkingHours
+    : isRec(business.channelWorkingHours)
+      ? business.channelWorkingHours
+      : {};
+  const out: ChannelHours = {};
+  const general = nonEmptyList(source.general) ? source.general : record.workingHours;
+  if (nonEmptyList(general)) out.general = normalizeWeek(general);
+  for (const channel of CHANNELS) {
+    if (channel !== 'general' && nonEmptyList(source[channel])) out[channel] = normalizeWeek(source[channel]);
+  }
+  return out;
+}
+
+const dayOpen = (day: string, open: string, close: string): DayHours => ({ day, closed: false, timeRanges: [{ open, close }] });
+
+export const HOUR_PRESETS = {
+  weekdays8: () => DAYS.map((d) => (d === 'Pazar' ? { day: d, closed: true, timeRanges: [] } : dayOpen(d, '08:00', '17:00'))),
+  weekdays9: () => DAYS.map((d) => (d === 'Pazar' ? { day: d, closed: true, timeRanges: [] } : dayOpen(d, '09:00', '18:00'))),
+  everyDay9: () => DAYS.map((d) => dayOpen(d, '09:00', '18:00')),
+  allDay: () => DAYS.map((d) => dayOpen(d, '00:00', '23:59')),
+} satisfies Record<string, () => Week>;
+
+const hasList = (v: unknown) => Array.isArray(v) && v.length > 0;
+
+/** The channels whose hours the tab offers, by the business's content and the switches being edited. */
+export function visibleChannels(business: Rec, switches: Rec, modules: Rec): Channel[] {
+  const out: Channel[] = ['general'];
+  if (hasList(business.products) || switches.order === true) out.push('menu');
+  if (hasList(business.services) || switches.appointment === true) out.push('services');
+  if (modules.rooms === true) out.push('rooms');
+  if (switches.parking === true) out.push('parking');
+  return out;
+}
+
+// ---- features ---------------------------------------------------------------
+
+/** The keys a switch still needs, read over the store's modules with the edited switches laid on top. */
+export function missingFor(key: string, switches: Rec, modules: Rec, type: string | null): string[] {
+  return unmetDependencies(key, { ...modules, ...switches } as Record<string, boolean>, type);
+}
+
+/** "Önce {parent} açılmalı" style reason, or null when the key may be switched on. */
+export function dependencyReason(
+  key: string,
+  switches: Rec,
+  modules: Rec,
+  type: string | null,
+  nameOf: (key: string) => string,
+  template: string,
+): string | null {
+  const missing = missingFor(key, switches, modules, type);
+  return missing.length ? template.replace('{parent}', missing.map(nameOf).join(' / ')) : null;
+}
+
+/** The switched-on keys that need `key` and would lose their requirement without it. */
+export function dependantsOf(key: string, switches: Rec, type: string | null): string[] {
+  return Object.entries(featureDependencies)
+    .filter(([dependant, rule]) => {
+      if (switches[dependant] !== true) return false;
+      if (rule.types && !(type && rule.types.includes(type))) return false;
+      if (rule.all?.includes(key)) return true;
+      return !!rule.oneOf?.includes(key) && !rule.oneOf.some((other) => other !== key && switches[other] === true);
+    })
+    .map(([dependant]) => dependant);
+}
+
+// ---- payment ----------------------------------------------------------------
+
+export const DEFAULT_PAYMENT = { cash: { enabled: true }, online: { enabled: false } };
+
+// ---- category picker --------------------------------------------------------
+
+export interface PickerCategory {
+  categoryId: string;
+  parentCategoryId: string | null;
+  name: unknown;
+  icon: string;
+  isSelectable: boolean;
+}
+export interface PickerGroup extends PickerCategory {
+  children: PickerCategory[];
+}
+
+/** The read categories as groups with their children; the built-in tree when the read has none. */
+export function categoryGroupsFrom(answer: unknown, builtIn: readonly PickerGroup[]): PickerGroup[] {
+  const list = isRec(answer) && Array.isArray(answer.categories) ? answer.categories : [];
+  const all: PickerCategory[] = list
+    .filter((c): c is Rec => isRec(c) && c.categoryId !== undefined && c.categoryId !== null && c.categoryId !== '')
+    .map((c) => ({
+      categoryId: String(c.categoryId),
+      parentCategoryId: c.parentCategoryId == null ? null : String(c.parentCategoryId),
+      name: isRec(c.name) ? c.name : text(c.name),
+      icon: text(c.icon),
+      isSelectable: c.isSelectable !== false,
+    }));
+  const groups = all.filter((c) => !c.parentCategoryId).map((g) => ({ ...g, children: all.filter((c) => c.parentCategoryId === g.categoryId) }));
+  return groups.length ? groups : [...builtIn];
+}
+
+/**
+ * Choosing a category: a selected one is removed; another replaces any
+ * selected category of its group. The primary stays while selected.
+ */
+export function toggleCategory(
+  selected: readonly string[],
+  primary: string,
+  id: string,
+  groupOf: (id: string) => string | null,
+): { categoryIds: string[]; primaryCategoryId: string } {
+  let next: string[];
+  if (selected.includes(id)) next = selected.filter((x) => x !== id);
+  else {
+    const group = groupOf(id);
+    next = [...selected.filter((x) => group === null || groupOf(x) !== group), id];
+  }
+  return { categoryIds: next, primaryCategoryId: next.includes(primary) ? primary : next[0] ?? '' };
+}

@@ -1,0 +1,245 @@
+import { describe, expect, it } from 'vitest';
+import {
+  channelHoursFrom,
+  categoryGroupsFrom,
+  cleanSlug,
+  toggleCategory,
+  dependantsOf,
+  dependencyReason,
+  formFromRecord,
+  generalDirty,
+  generalSaveRequest,
+  galleryFrom,
+  HOUR_PRESETS,
+  normalizeWeek,
+  saveAll,
+  saveAllOrder,
+  slugNeedsCheck,
+  slugToSend,
+  tabDirty,
+  uploadBatch,
+  valuesAfterRead,
+  visibleChannels,
+  type DirtyFlags,
+} from '@/lib/settings';
+
+const business = {
+  id: 'b1',
+  slug: 'ayse-kafe',
+  name: 'Ayşe Kafe',
+  email: 'info@ayse.test',
+  city: 'İstanbul',
+  categoryId: 'restaurant',
+  socialMedia: { instagram: 'aysekafe' },
+  gallery: ['/uploads/b1.jpg'],
+  branches: [{ id: 'br1', name: 'Merkez', gallery: ['/uploads/br1.jpg'], district: 'Kadıköy' }],
+};
+
+describe('formFromRecord', () => {
+  it.each([
+    ['a set point', { lat: 40.99, lng: 29.03 }, true],
+    ['the default point', { lat: 41.0082, lng: 28.9784 }, false],
+    ['the default point to four places', { lat: 41.00821, lng: 28.97839 }, false],
+    ['zero zero', { lat: 0, lng: 0 }, false],
+    ['a latitude out of range', { lat: 91, lng: 29 }, false],
+    ['texts that are no numbers', { lat: 'x', lng: '29' }, false],
+    ['no location', undefined, false],
+  ])('%s', (_, location, set) => {
+    const form = formFromRecord({ ...business, location }, business);
+    expect(form.locationSet).toBe(set);
+    if (!set) expect([form.locationLat, form.locationLng]).toEqual([41.0082, 28.9784]);
+  });
+
+  it('takes a branch its own fields and the business its slug, social media and city', () => {
+    const form = formFromRecord(business.branches[0], business);
+    expect(form).toMatchObject({ name: 'Merkez', slug: 'ayse-kafe', email: 'info@ayse.test', instagram: 'aysekafe', city: 'İstanbul', district: 'Kadıköy' });
+  });
+});
+
+describe('slug', () => {
+  it.each([
+    ['Çiçek Evi?x=1', 'cicek-evi'],
+    ['  --Şişli Öğün Işık--  ', 'sisli-ogun-isik'],
+    ['a__b', 'a-b'],
+    ['?only', ''],
+  ])('cleans %j to %j', (typed, cleaned) => expect(cleanSlug(typed)).toBe(cleaned));
+
+  it('checks only a cleaned slug that is new', () => {
+    expect(slugNeedsCheck('Çiçek Evi?x=1', 'ayse-kafe')).toBe('cicek-evi');
+    expect(slugNeedsCheck('Ayse Kafe', 'ayse-kafe')).toBeNull();
+    expect(slugNeedsCheck('???', 'ayse-kafe')).toBeNull();
+  });
+
+  it('sends a changed slug cleaned and an untouched one as read', () => {
+    expect(slugToSend('Çiçek Evi?x=1', 'ayse-kafe')).toBe('cicek-evi');
+    expect(slugToSend('Eski_Slug', 'Eski_Slug')).toBe('Eski_Slug');
+  });
+});
+
+describe('the general save', () => {
+  const base = formFromRecord(business, business);
+  const cats = { categoryIds: base.categoryIds, primaryCategoryId: base.primaryCategoryId };
+
+  it('sends an emptied city as empty text and leaves out fields that were empty', () => {
+    const { body } = generalSaveRequest({ ...base, city: '' }, base, business, 'b1', null, cats);
+    expect(body.city).toBe('');
+    expect(body).not.toHaveProperty('district');
+    expect(body).not.toHaveProperty('logo');
+    expect(body).not.toHaveProperty('location');
+  });
+
+  it('sends stored categories unknown to the catalogue as read unless changed', () => {
+    const odd = { ...business, categoryId: 'uzay-istasyonu', categoryIds: ['uzay-istasyonu'], primaryCategoryId: 'uzay-istasyonu' };
+    const form = formFromRecord(odd, odd);
+    expect(form.categoryIds).toEqual(['restaurant']);
+    const kept = generalSaveRequest({ ...form, phone: '+90 555' }, form, odd, 'b1', null, { categoryIds: form.categoryIds, primaryCategoryId: form.primaryCategoryId });
+    expect(kept.body).toMatchObject({ categoryId: 'uzay-istasyonu', categoryIds: ['uzay-istasyonu'], primaryCategoryId: 'uzay-istasyonu' });
+    const changed = generalSaveRequest({ ...form, categoryIds: ['cafe'], primaryCategoryId: 'cafe' }, form, odd, 'b1', null, { categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
+    expect(changed.body).toMatchObject({ categoryId: 'cafe', categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
+  });
+
+  it('never sends slug, categories, web site or social media for a branch', () => {
+    const form = formFromRecord(business.branches[0], business);
+    const req = generalSaveRequest({ ...form, slug: 'yeni', locationSet: true }, form, business, 'b1', 'br1', cats);
+    expect(req.method).toBe('PATCH');
+    expect(req.path).toBe('/api/vendor/businesses/branches?businessId=b1');
+    expect(Object.keys(req.body).sort()).toEqual(
+      ['address', 'city', 'description', 'district', 'email', 'id', 'location', 'name', 'phone', 'whatsapp'],
+    );
+  });
+});
+
+describe('dirty rules and saving all', () => {
+  const none: DirtyFlags = { general: false, hours: false, features: false, gallery: false, payment: false };
+
+  it('compares general lists element by element', () => {
+    const base = formFromRecord(business, business);
+    expect(generalDirty({ ...base, categoryIds: [...base.categoryIds] }, base)).toBe(false);
+    expect(generalDirty({ ...base, categoryIds: [...base.categoryIds, 'x'] }, base)).toBe(true);
+    expect(generalDirty({ ...base, locationLat: 41 }, base)).toBe(true);
+  });
+
+  it.each([
+    ['payment', { features: true }, true],
+    ['payment', { payment: true }, true],
+    ['features', { payment: true }, false],
+    ['about', { general: true }, false],
+    ['gallery', { gallery: true }, true],
+  ] as const)('tab %s with %j is dirty: %s', (tab, flags, dirty) => {
+    expect(tabDirty(tab, { ...none, ...flags })).toBe(dirty);
+  });
+
+  it('saves general, hours, gallery, payment, features in order and stops at a failure', async () => {
+    const all: DirtyFlags = { general: true, hours: true, features: true, gallery: true, payment: true };
+    expect(saveAllOrder(all)).toEqual(['general', 'hours', 'gallery', 'payment', 'features']);
+    const ran: string[] = [];
+    const ok = await saveAll(all, async (k) => (ran.push(k), k !== 'gallery'));
+    expect(ok).toBe(false);
+    expect(ran).toEqual(['general', 'hours', 'gallery']);
+  });
+
+  it('keeps the other tabs’ edits after one tab is saved', () => {
+    const current = { general: 'edited general', hours: 'saved hours' };
+    const read = { general: 'stored general', hours: 'stored hours' };
+    expect(valuesAfterRead(current, read, false, new Set(['hours']))).toEqual({ general: 'edited general', hours: 'stored hours' });
+    expect(valuesAfterRead(current, read, true, new Set())).toEqual(read);
+  });
+});
+
+describe('hours', () => {
+  it('reads day names in any case, dotted capital İ included, the later entry winning', () => {
+    const week = normalizeWeek([
+      { day: 'pazartesi', open: '09:00', close: '17:00' },
+      { day: 'PAZARTESİ', timeRanges: [{ open: '10:00', close: '12:00' }, { open: '', close: '13:00' }] },
+      { day: 'CUMARTESİ', closed: true },
+      { day: 'Funday', open: '01:00', close: '02:00' },
+    ]);
+    expect(week).toHaveLength(7);
+    expect(week[0]).toEqual({ day: 'Pazartesi', closed: false, timeRanges: [{ open: '10:00', close: '12:00' }] });
+    expect(week[5]).toEqual({ day: 'Cumartesi', closed: true, timeRanges: [] });
+    expect(week[6].closed).toBe(true);
+  });
+
+  it('takes general hours from the working hours when the channel list is empty', () => {
+    const hours = channelHoursFrom(
+      { workingHours: [{ day: 'Salı', open: '08:00', close: '16:00' }], channelWorkingHours: { general: [], parking: [{ day: 'Pazar', open: '00:00', close: '23:59' }] } },
+      {},
+    );
+    expect(Object.keys(hours)).toEqual(['general', 'parking']);
+    expect(hours.general?.[1].closed).toBe(false);
+  });
+
+  it('keeps Saturday open in the weekday presets', () => {
+    expect(HOUR_PRESETS.weekdays8()[5].closed).toBe(false);
+    expect(HOUR_PRESETS.weekdays8()[6].closed).toBe(true);
+  });
+
+  it.each([
+    [{}, {}, {}, ['general']],
+    [{ products: [{ id: 1 }] }, {}, {}, ['general', 'menu']],
+    [{}, { order: true, appointment: true, parking: true }, { rooms: true }, ['general', 'menu', 'services', 'rooms', 'parking']],
+    [{ services: [{ id: 1 }] }, { parking: false }, { rooms: false }, ['general', 'services']],
+  ])('visible channels of %j %j %j', (b, switches, modules, channels) => {
+    expect(visibleChannels(b, switches, modules)).toEqual(channels);
+  });
+});
+
+describe('features', () => {
+  const names = (k: string) => ({ order: 'Sipariş', appointment: 'Randevu' })[k] ?? k;
+
+  it('names the missing requirements', () => {
+    expect(dependencyReason('qrMenu', { order: false }, {}, 'cafe', names, 'Önce {parent} açılmalı')).toBe('Önce Sipariş açılmalı');
+    expect(dependencyReason('campaigns', {}, {}, 'cafe', names, 'Önce {parent} açılmalı')).toBe('Önce Sipariş / Randevu açılmalı');
+    expect(dependencyReason('campaigns', {}, { appointment: true }, 'cafe', names, 'x {parent}')).toBeNull();
+  });
+
+  it.each([
+    ['order off with qrMenu and delivery on', { order: true, qrMenu: true, delivery: true, cargo: false }, ['qrMenu', 'delivery']],
+    ['order off with campaigns and appointment on', { order: true, campaigns: true, appointment: true }, []],
+    ['order off with campaigns alone', { order: true, campaigns: true }, ['campaigns']],
+  ])('%s', (_, switches, dependants) => {
+    expect(dependantsOf('order', switches, 'cafe')).toEqual(dependants);
+  });
+});
+
+describe('gallery', () => {
+  it('shows the business’s gallery also with a branch selected', () => {
+    expect(galleryFrom(business)).toEqual(['/uploads/b1.jpg']);
+  });
+
+  it('adds none of a batch whose second file fails', async () => {
+    const files = ['a', 'b', 'c'].map((n) => new File(['x'], `${n}.png`));
+    const sent: string[] = [];
+    const upload = async (f: File) => {
+      sent.push(f.name);
+      if (f.name === 'b.png') throw new Error('Dosya yüklenemedi.');
+      return `/uploads/${f.name}`;
+    };
+    await expect(uploadBatch(files, upload)).rejects.toThrow('Dosya yüklenemedi.');
+    expect(sent).toEqual(['a.png', 'b.png']);
+    await expect(uploadBatch(files.slice(0, 1), upload)).resolves.toEqual(['/uploads/a.png']);
+  });
+});
+
+describe('category picker', () => {
+  const groupOf = (id: string) => ({ barber: 'beauty', beauty_salon: 'beauty', cafe: 'food', bakery: 'food' })[id] ?? null;
+
+  it.each([
+    ['same group replaces', ['barber'], 'barber', 'beauty_salon', ['beauty_salon'], 'beauty_salon'],
+    ['other group adds, primary stays', ['barber'], 'barber', 'cafe', ['barber', 'cafe'], 'barber'],
+    ['choosing the primary again removes it', ['barber', 'cafe'], 'barber', 'barber', ['cafe'], 'cafe'],
+  ])('%s', (_, selected, primary, id, ids, newPrimary) => {
+    expect(toggleCategory(selected, primary, id, groupOf)).toEqual({ categoryIds: ids, primaryCategoryId: newPrimary });
+  });
+
+  it('groups the read categories and falls back to the built-in tree', () => {
+    const groups = categoryGroupsFrom(
+      { categories: [{ categoryId: 'g', name: 'G' }, { categoryId: 7, parentCategoryId: 'g', name: { tr: 'Yedi' } }, { name: 'no id' }] },
+      [],
+    );
+    expect(groups).toHaveLength(1);
+    expect(groups[0].children.map((c) => c.categoryId)).toEqual(['7']);
+    const builtIn = [{ categoryId: 'x', parentCategoryId: null, name: 'X', icon: '', isSelectable: false, children: [] }];
+    expect(categoryGroupsFrom({ categories: [] }, builtIn)).toEqual(builtIn);
+  });
+});

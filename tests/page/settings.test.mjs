@@ -1,0 +1,258 @@
+// The settings page in Chromium against the fake service: the general tab
+// (slug check, categories, uploads, saving and its failures), hours,
+// features with their dependants, the gallery, the payment tab, the guard,
+// and every tab drawn in both themes.
+import assert from 'node:assert/strict';
+import { afterEach, describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+
+// The reviews and devices tabs' reads (pre-loaded while idle) belong to
+// their own area of the fake service; until it is here they are not counted
+// as unknown.
+const OTHER_AREA = [/^\/api\/auth\/sessions$/, /^\/api\/reviews$/, /^\/api\/vendor\/external-reviews\//];
+afterEach(() => {
+  const list = h.state.unknownRequests;
+  for (let i = list.length - 1; i >= 0; i -= 1) if (OTHER_AREA.some((re) => re.test(list[i].path))) list.splice(i, 1);
+});
+
+const h = pageHarness();
+
+const cafe = () => h.state.businesses.find((b) => b.id === 'b1');
+/** The café edited as a business: without branches the page edits the business itself. */
+function withoutBranches() {
+  cafe().branches = [];
+}
+
+async function openSettings(opts = {}) {
+  const opened = await h.openPanel({ page: 'ayarlar', ...opts });
+  await opened.page.getByTestId('general-tab').waitFor();
+  return opened;
+}
+
+const barText = (page) => page.getByTestId('save-bar-text').textContent();
+const tab = (page, name) => page.getByRole('tab', { name, exact: true });
+const writes = (method, p) => h.state.log.filter((r) => r.method === method && r.path === p).map((r) => r.body);
+async function waitForText(page, text) {
+  await h.until(async () => (await barText(page)) === text, `the save bar to read ${text}`);
+}
+
+describe('settings page', () => {
+  it('checks the slug cleaned, saves it cleaned and shows the save bar states', async () => {
+    withoutBranches();
+    const { page, problems } = await openSettings();
+    assert.equal(await barText(page), 'Değişiklik yok.');
+    const slug = page.getByTestId('slug-input');
+    await slug.fill('Çiçek Evi?x=1');
+    await h.until(async () => (await slug.getAttribute('data-slug-state')) === 'taken', 'the taken mark');
+    assert.equal(await page.getByTestId('slug-note').textContent(), 'Bu URL zaten kullanılıyor, başka bir tane seçin');
+    assert.equal(await slug.inputValue(), 'Çiçek Evi?x=1');
+    const checks = h.state.log.filter((r) => r.path === '/api/vendor/businesses/check-slug');
+    assert.deepEqual(checks.at(-1).query, { slug: 'cicek-evi', bizId: 'b1' });
+
+    await slug.fill('Ayşe’nin Yeri');
+    await h.until(async () => (await slug.getAttribute('data-slug-state')) === 'available', 'the available mark');
+    await page.getByTestId('field-city').fill('');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    const body = writes('PUT', '/api/vendor/businesses').at(-1);
+    assert.equal(body.slug, 'ayse-nin-yeri');
+    assert.equal(body.city, '');
+    assert.deepEqual([body.categoryId, body.categoryIds, body.primaryCategoryId], ['kafe', ['cafe'], 'cafe']);
+    assert.equal(cafe().slug, 'ayse-nin-yeri');
+    await waitForText(page, 'Değişiklik yok.');
+    assert.deepEqual(problems, []);
+  });
+
+  it('keeps one group per category and reverts', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await page.getByTestId('category-group-beauty_care').click();
+    await page.getByTestId('category-barber').click();
+    await page.getByTestId('category-beauty_salon').click();
+    assert.equal(await page.getByTestId('category-barber').getAttribute('aria-pressed'), 'false');
+    assert.equal(await page.getByTestId('category-beauty_salon').getAttribute('aria-pressed'), 'true');
+    await page.getByTestId('category-chip-beauty_salon').click();
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    // A click on the map moves the point.
+    const before = await page.getByTestId('coordinates').textContent();
+    await page.locator('[data-testid="settings-map"] .leaflet-tile-pane').waitFor({ state: 'attached' });
+    await page.getByTestId('settings-map').click({ position: { x: 300, y: 200 } });
+    await h.until(async () => (await page.getByTestId('coordinates').textContent()) !== before, 'the new point');
+    await page.getByTestId('settings-revert').click();
+    await waitForText(page, 'Değişiklik yok.');
+    assert.equal(await page.getByTestId('category-chip-beauty_salon').count(), 0);
+    assert.equal(await page.getByTestId('coordinates').textContent(), before);
+  });
+
+  it('keeps the values of a failed save and shows the service’s text', async () => {
+    h.state.failures = { 'PATCH /api/vendor/businesses/branches': [500, { error: 'Şube kaydedilemedi' }] };
+    const { page } = await openSettings();
+    await page.getByTestId('field-phone').fill('+90 555 111 22 33');
+    await page.getByTestId('settings-save').click();
+    await page.getByTestId('settings-error').filter({ hasText: 'Şube kaydedilemedi' }).waitFor();
+    assert.equal(await page.getByTestId('field-phone').inputValue(), '+90 555 111 22 33');
+    assert.equal(await barText(page), 'Kaydedilmemiş değişiklikler var.');
+  });
+
+  it('uploads a logo into the branch folder and saves the branch without business fields', async () => {
+    const { page } = await openSettings();
+    await page.getByText('Şu anda Merkez bilgilerini düzenliyorsunuz.', { exact: false }).waitFor();
+    await page.getByTestId('logo-file').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('png') });
+    await page.getByTestId('logo-image').waitFor();
+    assert.equal(h.state.uploads.at(-1).folder, 'b1/br1/logo');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    const body = writes('PATCH', '/api/vendor/businesses/branches').at(-1);
+    assert.equal(body.id, 'br1');
+    assert.match(body.logo, /logo\.png$/);
+    for (const key of ['slug', 'categoryIds', 'website', 'socialMedia']) assert.equal(key in body, false, key);
+  });
+
+  it('saves general first, then hours, when leaving through the guard', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await page.getByTestId('field-name').fill('Ayşe Kafe & Pastane');
+    await tab(page, 'Saatler').click();
+    await page.getByTestId('preset-weekdays8').click();
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await page.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await page.waitForFunction(() => document.querySelector('[data-page="dashboard"][aria-current="page"]') !== null);
+    const puts = writes('PUT', '/api/vendor/businesses');
+    assert.equal(puts.length, 2);
+    assert.equal(puts[0].name, 'Ayşe Kafe & Pastane');
+    assert.equal(puts[1].workingHours[5].closed, false);
+    assert.equal(puts[1].workingHours[6].closed, true);
+  });
+
+  it('keeps the other tabs’ edits after one tab is saved', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await page.getByTestId('field-name').fill('Yeni Ad');
+    await tab(page, 'Galeri').click();
+    await page.getByTestId('gallery-grid').waitFor();
+    await page.getByTestId('gallery-file').setInputFiles([
+      { name: 'bir.png', mimeType: 'image/png', buffer: Buffer.from('1') },
+      { name: 'iki.png', mimeType: 'image/png', buffer: Buffer.from('2') },
+    ]);
+    await h.until(async () => (await page.locator('[data-testid="gallery-grid"] li').count()) === 4, 'four pictures');
+    assert.equal(h.state.uploads.at(-1).folder, 'b1/gallery');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.equal(writes('PUT', '/api/vendor/businesses').at(-1).gallery.length, 4);
+    await tab(page, 'Genel').click();
+    assert.equal(await page.getByTestId('field-name').inputValue(), 'Yeni Ad');
+    assert.equal(await barText(page), 'Kaydedilmemiş değişiklikler var.');
+  });
+
+  it('shows the business’s gallery with a branch selected and adds none of a failed batch', async () => {
+    cafe().branches[0].gallery = ['https://localhost/uploads/b1/br1/kendi.png'];
+    const { page } = await openSettings();
+    await tab(page, 'Galeri').click();
+    await h.until(async () => (await page.locator('[data-testid="gallery-grid"] li').count()) === 2, 'the business gallery');
+    h.state.failures = { 'POST /api/upload': [500, { error: 'Depolama dolu' }] };
+    await page.getByTestId('gallery-file').setInputFiles([{ name: 'a.png', mimeType: 'image/png', buffer: Buffer.from('1') }]);
+    await page.getByTestId('settings-error').filter({ hasText: 'Depolama dolu' }).waitFor();
+    assert.equal(await page.locator('[data-testid="gallery-grid"] li').count(), 2);
+  });
+
+  it('asks before turning off a feature others need', async () => {
+    withoutBranches();
+    cafe().features = { order: false, appointment: true, campaigns: true, qrMenu: false, wifi: true };
+    const { page } = await openSettings();
+    await tab(page, 'Özellikler').click();
+    await page.getByTestId('features-tab').waitFor();
+    assert.equal(await page.getByTestId('reason-qrMenu').textContent(), 'Önce order açılmalı');
+    assert.equal(await page.getByTestId('switch-qrMenu').isDisabled(), true);
+    const dialog = page.getByRole('alertdialog').or(page.getByRole('dialog'));
+    await page.getByTestId('switch-appointment').click();
+    await dialog.getByText('Randevu & Rezervasyon kapanınca şunlar da kapanır: Kampanya Yönetimi').waitFor();
+    await dialog.getByRole('button', { name: 'Vazgeç' }).click();
+    assert.equal(await page.getByTestId('switch-appointment').getAttribute('aria-checked'), 'true');
+    await page.getByTestId('switch-appointment').click();
+    await dialog.getByRole('button', { name: 'Kapat' }).click();
+    await h.until(async () => (await page.getByTestId('switch-campaigns').getAttribute('aria-checked')) === 'false', 'campaigns off');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.deepEqual(writes('PUT', '/api/vendor/businesses').at(-1).features, { order: false, appointment: false, campaigns: false, qrMenu: false, wifi: true });
+  });
+
+  it('saves the payment methods of the selected branch', async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    await page.getByTestId('provider-status').filter({ hasText: 'iyzico: aktif' }).waitFor();
+    await page.getByTestId('method-online').click();
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    const body = writes('PUT', '/api/vendor/payment-settings').at(-1);
+    assert.deepEqual(body, { businessId: 'b1', branchId: 'br1', paymentSettings: { cash: { enabled: true }, online: { enabled: false, installments: [1, 3] } } });
+    await tab(page, 'Hakkında').click();
+    assert.equal(await barText(page), 'Bu sekmede kaydetme yok.');
+    assert.equal(await page.getByTestId('settings-save').isDisabled(), true);
+    assert.equal(await page.getByTestId('settings-revert').isDisabled(), true);
+  });
+
+  it('keeps the branch overlay in the store, follows only a pending devices tab, and refreshes', async () => {
+    const { page } = await openSettings();
+    const store = (fn) => page.evaluate(fn);
+    await h.until(async () => (await store(() => window.__movarkTest.store.getState().businessFeatures.delivery)) === true, 'the overlay');
+    assert.equal(await store(() => window.__movarkTest.store.getState().businessFeatures.order), true);
+
+    await store(() => window.__movarkTest.store.getState().setPendingSettingsTab('reviews'));
+    await h.until(async () => (await store(() => window.__movarkTest.store.getState().pendingSettingsTab)) === null, 'the request cleared');
+    assert.equal(await tab(page, 'Genel').getAttribute('aria-selected'), 'true');
+    await store(() => window.__movarkTest.store.getState().setPendingSettingsTab('active-devices'));
+    await h.until(async () => (await tab(page, 'Aktif cihazlar').getAttribute('aria-selected')) === 'true', 'the devices tab');
+
+    await tab(page, 'Genel').click();
+    // Refresh seeds every value again, also when the service has nothing new.
+    await page.getByTestId('field-phone').fill('0');
+    await page.getByTestId('settings-refresh').click();
+    await waitForText(page, 'Değişiklik yok.');
+    assert.equal(await page.getByTestId('field-phone').inputValue(), '');
+    await page.getByTestId('field-phone').fill('0');
+    cafe().branches[0].phone = '+90 216 000 00 00';
+    await page.getByTestId('settings-refresh').click();
+    await h.until(async () => (await page.getByTestId('field-phone').inputValue()) === '+90 216 000 00 00', 'the re-read phone');
+    await waitForText(page, 'Değişiklik yok.');
+  });
+
+  it('ignores a slug answer that comes after a newer one', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    let release;
+    let asked = false;
+    const held = new Promise((r) => { release = r; });
+    await page.route('**/api/vendor/businesses/check-slug?slug=eski-adres*', async (route) => {
+      asked = true;
+      await held;
+      await route.continue();
+    });
+    const slug = page.getByTestId('slug-input');
+    await slug.fill('eski adres');
+    await h.until(() => asked, 'the first check');
+    await slug.fill('movark');
+    await h.until(async () => (await slug.getAttribute('data-slug-state')) === 'taken', 'the newer answer');
+    const older = page.waitForResponse((r) => r.url().includes('slug=eski-adres'));
+    release();
+    await older;
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.equal(await slug.getAttribute('data-slug-state'), 'taken');
+  });
+
+  for (const theme of ['light', 'dark']) {
+    it(`is drawn in the ${theme} theme`, async () => {
+      withoutBranches();
+      const { page } = await openSettings({ theme });
+      await page.getByTestId('category-picker').waitFor();
+      await h.screenshot(page, `settings-general-${theme}`);
+      for (const [name, id] of [['Saatler', 'hours-tab'], ['Özellikler', 'features-tab'], ['Ödeme', 'payment-form'], ['Galeri', 'gallery-tab']]) {
+        await tab(page, name).click();
+        await page.getByTestId(id).waitFor();
+        await h.screenshot(page, `settings-${id.replace(/-(tab|form)$/, '')}-${theme}`);
+      }
+    });
+  }
+});
