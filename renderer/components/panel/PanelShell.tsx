@@ -64,6 +64,7 @@ const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
   otopark: () => import('@/components/pages/ParkingPage'),
   taksi: () => import('@/components/pages/TaxiPage'),
   'teslimat-bolgeleri': () => import('@/components/pages/DeliveryZonesPage'),
+  ayarlar: () => import('@/components/pages/SettingsPage'),
 };
 
 export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(

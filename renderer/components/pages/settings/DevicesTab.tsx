@@ -1,0 +1,7 @@
+import { usePageTexts } from '@/lib/pageTexts';
+import tabTexts from './tabTexts';
+
+export default function DevicesTab() {
+  const { p } = usePageTexts(tabTexts);
+  return <h2 className="text-lg font-semibold">{p['active-devices']}</h2>;
+}
