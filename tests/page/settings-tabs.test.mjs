@@ -55,7 +55,7 @@ describe('reviews tab', () => {
     assert.deepEqual(bodies('/api/reviews', 'PUT'), [{ reviewId: 'rv2', reply: 'Geri bildiriminiz için teşekkürler.' }]);
     await row.getByText('Geri bildiriminiz için teşekkürler.').waitFor();
 
-    await h.screenshot(page, 'settings-reviews-light');
+    await h.screenshot(page, 'settings-tabs-reviews-light');
   });
 
   it('fetches reviews from a map page, keeps Google only after a good result, and re-reads the saved ones', async () => {
@@ -81,7 +81,7 @@ describe('reviews tab', () => {
     assert.ok(['b1', 'ayse-kafe'].includes(saves[0].businessId));
     await page.getByRole('button', { name: 'Google (4)' }).waitFor();
 
-    await h.screenshot(page, 'settings-reviews-dark');
+    await h.screenshot(page, 'settings-tabs-reviews-dark');
   });
 
   it('sends a catalog reply of two characters or more, never one', async () => {
@@ -114,7 +114,7 @@ describe('active devices tab', () => {
     const list = page.getByTestId('device-list');
     await list.locator('[data-device="sess-web"]').getByText('Chrome · Windows').waitFor();
     await list.locator('[data-device="sess-desk"]').getByText('Bu cihaz').waitFor();
-    await h.screenshot(page, 'settings-devices-light');
+    await h.screenshot(page, 'settings-tabs-devices-light');
 
     await list.locator('[data-device="sess-web"]').click();
     const details = page.getByTestId('device-details');
@@ -147,7 +147,7 @@ describe('active devices tab', () => {
   it('keeps a request and the typed password on screen after a wrong password, then approves', async () => {
     const { page } = await openTab('Aktif cihazlar', { theme: 'dark' });
     await page.getByTestId('device-list').waitFor();
-    await h.screenshot(page, 'settings-devices-dark');
+    await h.screenshot(page, 'settings-tabs-devices-dark');
     await page.getByRole('button', { name: "Giriş QR'ını göster" }).click();
     const dialog = page.getByTestId('device-link-dialog');
     await dialog.locator('[data-qr-value]').waitFor();
@@ -203,7 +203,7 @@ describe('about tab', () => {
     await page.getByRole('button', { name: "Widget'ı göster/gizle" }).click();
     await h.until(async () => (await h.calls(page, 'widget_toggle')).length === 1, 'the widget toggled');
     assert.equal((await h.calls(page, 'emit:desktop:check-updates')).length, 1);
-    await h.screenshot(page, 'settings-about-light');
+    await h.screenshot(page, 'settings-tabs-about-light');
   });
 
   it('shows a dash for the version outside the desktop program', async () => {
@@ -214,6 +214,6 @@ describe('about tab', () => {
     } });
     await page.getByRole('tab', { name: 'Hakkında', exact: true }).click();
     await page.getByTestId('about-version').getByText('Sürüm —').waitFor();
-    await h.screenshot(page, 'settings-about-dark');
+    await h.screenshot(page, 'settings-tabs-about-dark');
   });
 });
