@@ -35,6 +35,9 @@ describe('reviews tab', () => {
     // Markup in a review is shown as written.
     await rows.getByText('<b>Yine gelirim</b>', { exact: false }).waitFor();
     await page.getByRole('button', { name: 'Hepsi (7)' }).waitFor();
+    await page.locator('[data-rating="yandex"]').waitFor();
+    await page.getByTestId('reviews-card').evaluate((el) => el.scrollIntoView());
+    await h.screenshot(page, 'settings-tabs-reviews-light');
 
     await page.getByRole('button', { name: 'Google (3)' }).click();
     await page.locator('[data-stars="google"] button', { hasText: '5★' }).click();
@@ -55,7 +58,6 @@ describe('reviews tab', () => {
     assert.deepEqual(bodies('/api/reviews', 'PUT'), [{ reviewId: 'rv2', reply: 'Geri bildiriminiz için teşekkürler.' }]);
     await row.getByText('Geri bildiriminiz için teşekkürler.').waitFor();
 
-    await h.screenshot(page, 'settings-tabs-reviews-light');
   });
 
   it('fetches reviews from a map page, keeps Google only after a good result, and re-reads the saved ones', async () => {
