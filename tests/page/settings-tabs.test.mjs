@@ -4,7 +4,7 @@
 // about tab's buttons through the bridge stand-in.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { pageHarness } from './harness.mjs';
+import { fetchService, pageHarness } from './harness.mjs';
 
 const h = pageHarness();
 
@@ -133,6 +133,28 @@ describe('active devices tab', () => {
     await confirm.getByRole('button', { name: 'Evet, çıkış yap' }).click();
     await toast(page).getByText('1 cihazdan çıkış yapıldı.').waitFor();
     await list.getByText('Başka açık oturum yok.').waitFor();
+  });
+
+  it('re-reads the list when the window regains the focus and on a new sign-in', async () => {
+    const { page } = await openTab('Aktif cihazlar');
+    const list = page.getByTestId('device-list');
+    await list.locator('[data-device="sess-web"]').waitFor();
+    const reads = () => h.requests('/api/auth/sessions').length;
+
+    h.state.deviceSessions.push({ id: 'sess-ios', userId: 'u1', clientKind: 'ios', online: true, lastActiveAt: new Date().toISOString() });
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await list.locator('[data-device="sess-ios"]').getByText('iOS uygulaması').first().waitFor();
+
+    h.state.deviceSessions.push({ id: 'sess-pwa', userId: 'u1', clientKind: 'pwa', serverLabel: 'Safari · iPhone', online: false, lastActiveAt: new Date().toISOString() });
+    const before = reads();
+    // The realtime connection may still be opening: say it again until the list shows it.
+    await h.until(async () => {
+      if (await list.locator('[data-device="sess-pwa"]').count()) return true;
+      await fetchService(h.service, '/__test/realtime/emit', { room: 'user:u1', event: 'session-new', payload: { clientKind: 'pwa' } });
+      await new Promise((r) => setTimeout(r, 300));
+      return false;
+    }, 'the new sign-in in the list', 20_000);
+    assert.ok(reads() > before);
   });
 
   it('signs the panel out without a toast when the current entry is signed out', async () => {
