@@ -1,7 +1,293 @@
+// What customers say about the business: site reviews with replies, reviews
+// kept from the map services, their photos, and catalog item reviews.
+import { Loader2, X } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { FilterChips } from '@/components/kit/Filters';
+import ModalDialog from '@/components/ModalDialog';
+import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { NUMBER_LOCALES } from '@/lib/dates';
+import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
-import tabTexts from './tabTexts';
+import {
+  localDate,
+  reviewRows,
+  starBars,
+  usablePhotos,
+  type ReviewRow,
+  type SavedReview,
+  type SiteReview,
+  type SourceFilter,
+  type StarStats,
+} from '@/lib/settings-reviews';
+import { useStore } from '@/lib/store';
+import CatalogReviewsCard from './CatalogReviewsCard';
+import ExternalReviewsCard from './ExternalReviewsCard';
+import { PhotoTile, SourceBadge, Stars } from './reviewParts';
+import texts from './reviewsTexts';
 
-export default function ReviewsTab() {
-  const { p } = usePageTexts(tabTexts);
-  return <h2 className="text-lg font-semibold">{p['reviews']}</h2>;
+type Summary = { rating?: number | null; totalReviews?: number | null; fetchedAt?: string | null };
+type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: SavedReview[] };
+
+const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
+const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+export default function ReviewsTab({ googleMapsUrl = '' }: { googleMapsUrl?: string }) {
+  const { p, language } = usePageTexts(texts);
+  const businessId = useStore((s) => s.businessId);
+  const q = businessId ? encodeURIComponent(businessId) : null;
+  const site = useApi<{ reviews?: SiteReview[] }>(q && `/api/reviews?businessId=${q}`);
+  const google = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`);
+  const yandex = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
+  const stats = useApi<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
+  const photosRead = useApi<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
+
+  const [source, setSource] = useState<SourceFilter>('all');
+  const [stars, setStars] = useState<number | null>(null);
+  const [photosOpen, setPhotosOpen] = useState(false);
+
+  const siteReviews = list<SiteReview>(site.data?.reviews);
+  const googleReviews = list<SavedReview>(google.data?.reviews);
+  const yandexReviews = list<SavedReview>(yandex.data?.reviews);
+  const photos = usablePhotos(photosRead.data?.photos);
+  const failed = [site, google, yandex, stats].find((r) => r.error)?.error;
+  const loadError = failed ? loadErrorText(failed, p.offline, p.loadFailed) : null;
+  const loading = [site, google, yandex].some((r) => r.isLoading);
+  const rows = reviewRows(siteReviews, googleReviews, yandexReviews, source, stars);
+  const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
+
+  const reloadSaved = () => {
+    void google.mutate();
+    void yandex.mutate();
+  };
+
+  const counts = { site: siteReviews.length, google: googleReviews.length, yandex: yandexReviews.length };
+  const ratingCards = (
+    [
+      ['google', google.data?.google, googleReviews.length],
+      ['yandex', yandex.data?.yandex, yandexReviews.length],
+    ] as const
+  ).filter(([, summary]) => isNum(summary?.rating));
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="reviews-tab">
+      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} />
+
+      <section className="card flex flex-col gap-4 p-4" data-testid="reviews-card">
+        <div>
+          <h2 className="text-lg font-semibold">{p.title}</h2>
+          <p className="text-sm text-muted-foreground">{p.intro}</p>
+        </div>
+
+        {(photos.length > 0 || photosRead.isLoading) && (
+          <div className="flex flex-col gap-2">
+            <div className="flex items-center justify-between">
+              <h3 className="font-medium">{p.photos}</h3>
+              <ActionButton small variant="ghost" onClick={() => setPhotosOpen(true)}>
+                {p.showAll}
+              </ActionButton>
+            </div>
+            {photos.length === 0 ? (
+              <p className="text-sm text-muted-foreground">{p.photosLoading}</p>
+            ) : (
+              <div className="flex gap-2 overflow-x-auto pb-1">
+                {photos.slice(0, 40).map((ph, i) => (
+                  <PhotoTile key={i} photo={ph} />
+                ))}
+              </div>
+            )}
+          </div>
+        )}
+
+        <FilterChips
+          items={[
+            { value: 'all', label: fill(p.all, { n: counts.site + counts.google + counts.yandex }) },
+            { value: 'site', label: `${p.site} (${counts.site})` },
+            { value: 'google', label: `Google (${counts.google})` },
+            { value: 'yandex', label: `Yandex (${counts.yandex})` },
+          ]}
+          value={source}
+          onChange={(v) => setSource(v as SourceFilter)}
+        />
+
+        <div className="grid gap-3 sm:grid-cols-2">
+          {(['google', 'yandex'] as const).map((from) => {
+            const s = stats.data?.[from];
+            if (!s || !s.total) return null;
+            return (
+              <div key={from} className="rounded-md border border-border p-3" data-stars={from}>
+                <h3 className="mb-2 text-sm font-medium">{from === 'google' ? p.googleStars : p.yandexStars}</h3>
+                {starBars(s).map((bar) => (
+                  <button
+                    key={bar.stars}
+                    type="button"
+                    aria-pressed={stars === bar.stars}
+                    className={`flex w-full items-center gap-2 rounded px-1 py-0.5 text-xs hover:bg-muted ${stars === bar.stars ? 'bg-muted' : ''}`}
+                    onClick={() => setStars((cur) => (cur === bar.stars ? null : bar.stars))}
+                  >
+                    <span className="w-6 text-right">{bar.stars}★</span>
+                    <span className="h-2 flex-1 overflow-hidden rounded bg-muted">
+                      <span className={`block h-full ${from === 'google' ? 'bg-[#4285F4]' : 'bg-[#FC3F1D]'}`} style={{ width: `${bar.percent}%` }} />
+                    </span>
+                    <span className="w-10 text-right tabular-nums">{bar.count}</span>
+                  </button>
+                ))}
+              </div>
+            );
+          })}
+        </div>
+        {stars !== null && (
+          <div>
+            <ActionButton small variant="ghost" icon={X} onClick={() => setStars(null)}>
+              {p.clearFilter}
+            </ActionButton>
+          </div>
+        )}
+
+        {ratingCards.length > 0 && (
+          <div className="grid gap-3 sm:grid-cols-2">
+            {ratingCards.map(([from, summary, saved]) => (
+              <div key={from} className="flex items-center gap-3 rounded-md border border-border p-3" data-rating={from}>
+                <span className="text-2xl font-bold">{summary!.rating!.toFixed(1)}</span>
+                <span className="flex flex-col">
+                  <Stars rating={summary!.rating!} />
+                  <span className="text-xs text-muted-foreground">
+                    {from === 'google' ? 'Google · ' : 'Yandex · '}
+                    {isNum(summary!.totalReviews) ? summary!.totalReviews : saved}
+                    {p.reviewsWord}
+                  </span>
+                </span>
+              </div>
+            ))}
+          </div>
+        )}
+
+        {loading && (
+          <p className="flex items-center gap-2 text-sm text-muted-foreground">
+            <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+            {p.loading}
+          </p>
+        )}
+        {loadError && <p className="text-sm text-destructive">{loadError}</p>}
+        {!loading && !loadError && rows.length === 0 && <p className="text-sm text-muted-foreground">{p.empty}</p>}
+        <ul className="flex flex-col gap-3" data-testid="review-rows">
+          {rows.map((row) => (
+            <ReviewItem key={row.key} row={row} locale={locale} onReplied={() => void site.mutate()} />
+          ))}
+        </ul>
+      </section>
+
+      {businessId && <CatalogReviewsCard businessId={businessId} />}
+
+      <ModalDialog open={photosOpen} onClose={() => setPhotosOpen(false)} className="max-w-3xl" testId="review-photos">
+        <div className="flex flex-col gap-3">
+          <div className="flex items-start justify-between gap-3">
+            <div>
+              <h2 className="text-lg font-semibold">{p.photos}</h2>
+              <p className="text-sm text-muted-foreground">{p.photosIntro}</p>
+            </div>
+            <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.close} onClick={() => setPhotosOpen(false)}>
+              <X className="h-4 w-4" aria-hidden />
+            </button>
+          </div>
+          <div className="grid max-h-[60vh] grid-cols-[repeat(auto-fill,minmax(5rem,1fr))] gap-2 overflow-y-auto">
+            {photos.map((ph, i) => (
+              <PhotoTile key={i} photo={ph} />
+            ))}
+          </div>
+        </div>
+      </ModalDialog>
+    </div>
+  );
+}
+
+function ReviewItem({ row, locale, onReplied }: { row: ReviewRow; locale: string; onReplied: () => void }) {
+  const { p } = usePageTexts(texts);
+  const [editing, setEditing] = useState(false);
+  const [draft, setDraft] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [sending, setSending] = useState(false);
+  const review = row.site;
+
+  const toggle = () => {
+    if (editing) {
+      setEditing(false);
+      return;
+    }
+    setDraft(review?.reply ?? '');
+    setError(null);
+    setEditing(true);
+  };
+
+  const send = async () => {
+    if (!review?.id) return;
+    if (!draft.trim()) {
+      setError(p.replyBlank);
+      return;
+    }
+    setSending(true);
+    setError(null);
+    try {
+      await apiClient.put('/api/reviews', { reviewId: review.id, reply: draft.trim() });
+      onReplied();
+      setEditing(false);
+    } catch (e) {
+      setError(apiErrorMessage(e, p.replyFailed));
+    } finally {
+      setSending(false);
+    }
+  };
+
+  return (
+    <li className="flex flex-col gap-1.5 rounded-md border border-border p-3 text-sm" data-review={row.key}>
+      <div className="flex flex-wrap items-center gap-2">
+        <strong className="break-words">{row.name ?? p.anonymous}</strong>
+        <SourceBadge source={row.source} siteLabel={p.site} />
+        {row.rating !== null && <Stars rating={row.rating} />}
+        <span className="ml-auto text-xs text-muted-foreground">{localDate(row.date, locale)}</span>
+      </div>
+      {row.text && <p className="whitespace-pre-line break-words">{row.text}</p>}
+      {review?.reply && !editing && (
+        <div className="rounded bg-muted p-2">
+          <p className="text-xs font-medium">
+            {p.yourReply}
+            {review.replyDate ? ` · ${localDate(review.replyDate, locale)}` : ''}
+          </p>
+          <p className="whitespace-pre-line break-words">{review.reply}</p>
+        </div>
+      )}
+      {review?.id && (
+        <div>
+          <ActionButton small variant="ghost" aria-expanded={editing} onClick={toggle}>
+            {p.reply}
+          </ActionButton>
+        </div>
+      )}
+      {editing && (
+        <div className="flex flex-col gap-2">
+          <textarea className="input !h-auto py-2" rows={3} placeholder={p.replyPlaceholder} value={draft} onChange={(e) => setDraft(e.target.value)} />
+          {error && (
+            <p role="alert" className="text-xs text-destructive">
+              {error}
+            </p>
+          )}
+          <div className="flex gap-2">
+            <ActionButton small variant="primary" busy={sending} onClick={() => void send()}>
+              {p.send}
+            </ActionButton>
+            <ActionButton
+              small
+              onClick={() => {
+                setEditing(false);
+                setDraft('');
+                setError(null);
+              }}
+            >
+              {p.cancel}
+            </ActionButton>
+          </div>
+        </div>
+      )}
+    </li>
+  );
 }

@@ -1,0 +1,122 @@
+// Reviews of single products, services and packages, each with its reply.
+import { ChevronDown } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { FilterChips } from '@/components/kit/Filters';
+import { apiClient, loadErrorText, useApi } from '@/lib/api';
+import { NUMBER_LOCALES } from '@/lib/dates';
+import { usePageTexts } from '@/lib/pageTexts';
+import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/lib/settings-reviews';
+import texts from './reviewsTexts';
+
+const targetKey = (t: CatalogTarget) => `${t.targetType}:${t.targetId}`;
+
+export default function CatalogReviewsCard({ businessId }: { businessId: string }) {
+  const { p, language } = usePageTexts(texts);
+  const [open, setOpen] = useState(false);
+  const [target, setTarget] = useState<CatalogTarget | null>(null);
+  const read = useApi<{ reviews?: CatalogReview[]; targets?: CatalogTarget[] }>(open ? catalogQuery(businessId, target) : null, {
+    keepPreviousData: true,
+  });
+  const reviews = Array.isArray(read.data?.reviews) ? read.data.reviews : [];
+  const targets = Array.isArray(read.data?.targets) ? read.data.targets : [];
+  const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
+
+  return (
+    <section className="card flex flex-col gap-3 p-4" data-testid="catalog-reviews">
+      <button type="button" className="flex items-center justify-between gap-3 text-left" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
+        <span>
+          <span className="block text-lg font-semibold">{p.catalogTitle}</span>
+          <span className="block text-sm text-muted-foreground">
+            {p.catalogIntro}
+            {open && reviews.length > 0 ? ` · ${reviews.length}${p.recent}` : ''}
+          </span>
+        </span>
+        <ChevronDown className={`h-5 w-5 shrink-0 transition-transform ${open ? 'rotate-180' : ''}`} aria-hidden />
+      </button>
+      {open && (
+        <>
+          {targets.length > 0 && (
+            <FilterChips
+              items={[
+                { value: '', label: p.everything },
+                ...targets.map((t) => ({ value: targetKey(t), label: `${t.targetName ?? ''} (${t.reviewCount ?? 0})` })),
+              ]}
+              value={target ? targetKey(target) : ''}
+              onChange={(v) => setTarget(targets.find((t) => targetKey(t) === v) ?? null)}
+            />
+          )}
+          {!read.data && read.isLoading ? (
+            <p className="text-sm text-muted-foreground">{p.loading}</p>
+          ) : read.error && !read.data ? (
+            <p className="text-sm text-destructive">{loadErrorText(read.error, p.offline, p.loadFailed)}</p>
+          ) : reviews.length === 0 ? (
+            <p className="text-sm text-muted-foreground">{p.catalogEmpty}</p>
+          ) : (
+            <ul className="flex flex-col gap-3">
+              {reviews.map((r) => (
+                <CatalogReviewRow key={r.id} review={r} locale={locale} onSaved={() => void read.mutate()} />
+              ))}
+            </ul>
+          )}
+        </>
+      )}
+    </section>
+  );
+}
+
+function CatalogReviewRow({ review, locale, onSaved }: { review: CatalogReview; locale: string; onSaved: () => void }) {
+  const { p } = usePageTexts(texts);
+  const [draft, setDraft] = useState('');
+  const [saving, setSaving] = useState(false);
+  const badge = review.targetType === 'package' ? p.packages : review.targetType === 'product' ? p.product : p.service;
+
+  const save = async () => {
+    const body = catalogReply(review, draft);
+    if (!body) return;
+    setSaving(true);
+    try {
+      await apiClient.patch(`/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body);
+      setDraft('');
+      onSaved();
+    } catch {
+      // Left as it was: the owner can try again.
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <li className="flex flex-col gap-1.5 rounded-md border border-border p-3 text-sm" data-catalog-review={review.id}>
+      <div className="flex flex-wrap items-center gap-2">
+        <strong className="break-words">{review.userName || p.customer}</strong>
+        <span className="rounded bg-muted px-1.5 py-0.5 text-[10px] font-semibold">{badge}</span>
+      </div>
+      <p className="text-xs text-muted-foreground break-words">
+        {review.targetName ?? ''} · {localDate(review.createdAt, locale)}
+      </p>
+      <p className="text-xs">
+        {typeof review.rating === 'number' ? `${review.rating.toFixed(1)} · ` : ''}1{p.reviewsWord}
+      </p>
+      {review.comment && <p className="whitespace-pre-line break-words">{review.comment}</p>}
+      {review.reply && (
+        <div className="rounded bg-muted p-2">
+          <p className="text-xs font-medium">{p.currentReply}</p>
+          <p className="whitespace-pre-line break-words">{review.reply}</p>
+        </div>
+      )}
+      <textarea
+        className="input !h-auto py-2"
+        rows={2}
+        placeholder={review.reply ? p.updateReply : p.writeReply}
+        value={draft}
+        onChange={(e) => setDraft(e.target.value)}
+      />
+      <div>
+        <ActionButton small variant="primary" busy={saving} disabled={!draft.trim()} onClick={() => void save()}>
+          {saving ? p.saving : p.saveReply}
+        </ActionButton>
+      </div>
+    </li>
+  );
+}

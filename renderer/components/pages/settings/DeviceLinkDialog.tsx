@@ -1,0 +1,212 @@
+// The sign-in QR another device scans, renewed while it waits, and the
+// approval of the device that scanned it.
+import { AlertTriangle, X } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { QrPicture, QR_SIZE } from '@/components/auth/BridgeParts';
+import { ActionButton } from '@/components/kit/Button';
+import ModalDialog from '@/components/ModalDialog';
+import { apiClient } from '@/lib/api';
+import { fill } from '@/lib/i18n';
+import { usePageTexts } from '@/lib/pageTexts';
+import {
+  canApprove,
+  decisionFailure,
+  errorCode,
+  holdOffer,
+  minutesAgo,
+  offerCheck,
+  secondsLeft,
+  statusOutcome,
+  targetIcon,
+  type DeviceLinkOffer,
+  type HeldOffer,
+  type LinkRequest,
+} from '@/lib/settings-devices';
+import { showToast } from '@/lib/toast';
+import { DEVICE_ICONS } from './deviceIcons';
+import texts from './devicesTexts';
+
+const OFFER_PATH = '/api/auth/device-link/offer';
+const CHECK_MS = 2000;
+
+export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () => void; onApproved: () => void }) {
+  const { p } = usePageTexts(texts);
+  const [held, setHeld] = useState<HeldOffer | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [request, setRequest] = useState<LinkRequest | null>(null);
+  const [password, setPassword] = useState('');
+  const [deciding, setDeciding] = useState(false);
+  const [now, setNow] = useState(() => Date.now());
+  const offerId = useRef<string | null>(null);
+  const used = useRef(false);
+  const checking = useRef(false);
+
+  const dropOffer = useCallback(() => {
+    const id = offerId.current;
+    offerId.current = null;
+    if (id && !used.current) void apiClient.delete(`${OFFER_PATH}/${encodeURIComponent(id)}`).catch(() => {});
+  }, []);
+
+  const newOffer = useCallback(async () => {
+    setHeld(null);
+    setFailure(null);
+    setRequest(null);
+    setPassword('');
+    try {
+      const { data } = await apiClient.post<DeviceLinkOffer>(OFFER_PATH, {});
+      offerId.current = data.offerId;
+      used.current = false;
+      setHeld(holdOffer(data, Date.now()));
+    } catch (error) {
+      setFailure(errorCode(error) === 'device_link_role_blocked' ? p.roleBlocked : p.qrFailed);
+    }
+  }, [p]);
+
+  useEffect(() => {
+    void newOffer();
+    return dropOffer;
+    // One offer when the dialog opens; renewals come from the checks below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(timer);
+  }, []);
+
+  useEffect(() => {
+    if (!held || request || deciding) return;
+    const timer = setInterval(async () => {
+      if (checking.current || document.visibilityState !== 'visible') return;
+      checking.current = true;
+      try {
+        if (offerCheck(held, Date.now()) === 'renew') {
+          await newOffer();
+          return;
+        }
+        const id = held.offer.offerId;
+        const { data } = await apiClient.get(`${OFFER_PATH}/${encodeURIComponent(id)}`);
+        if (offerId.current !== id) return;
+        const outcome = statusOutcome(data);
+        if (outcome.kind === 'pending') setRequest(outcome.request);
+        else if (outcome.kind === 'renew') await newOffer();
+      } catch {
+        // The next check asks again.
+      } finally {
+        checking.current = false;
+      }
+    }, CHECK_MS);
+    return () => clearInterval(timer);
+  }, [held, request, deciding, newOffer]);
+
+  const decide = async (approve: boolean) => {
+    const id = offerId.current;
+    if (!id) return;
+    setDeciding(true);
+    try {
+      await apiClient.post(`${OFFER_PATH}/${encodeURIComponent(id)}`, { approve, ...(password ? { password } : {}) });
+      if (approve) {
+        used.current = true;
+        showToast(p.approved, { tone: 'success' });
+        onApproved();
+        onClose();
+      } else {
+        showToast(p.rejected);
+        await newOffer();
+      }
+    } catch (error) {
+      const kind = decisionFailure(errorCode(error));
+      if (kind === 'wrong-password') {
+        showToast(p.wrongPassword, { tone: 'error' });
+      } else {
+        showToast(kind === 'role-blocked' ? p.roleBlocked : p.failed, { tone: 'error' });
+        await newOffer();
+      }
+    } finally {
+      setDeciding(false);
+    }
+  };
+
+  const ago = request ? minutesAgo(request.requestedAt, now) : null;
+  const RequestIcon = DEVICE_ICONS[targetIcon(request?.target)];
+
+  return (
+    <ModalDialog open onClose={onClose} closeOnBackdrop={false} title={p.linkTitle} testId="device-link-dialog">
+      <div className="flex flex-col gap-3">
+        <div className="flex items-center justify-between">
+          <h2 className="text-lg font-semibold">{p.linkTitle}</h2>
+          <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.close} onClick={onClose}>
+            <X className="h-4 w-4" aria-hidden />
+          </button>
+        </div>
+        {failure ? (
+          <div className="flex flex-col items-center gap-3 py-4 text-center" data-testid="device-link-error">
+            <p className="text-sm text-destructive">{failure}</p>
+            <ActionButton onClick={() => void newOffer()}>{p.retry}</ActionButton>
+          </div>
+        ) : request ? (
+          <div role="alert" className="flex flex-col gap-2" data-testid="device-link-request">
+            <div className="flex items-center gap-3">
+              <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-muted">
+                <RequestIcon className="h-5 w-5" aria-hidden />
+              </span>
+              <div className="min-w-0">
+                <p className="font-semibold break-words">{fill(p.wantsIn, { 0: request.displayName ?? '' })}</p>
+                {request.appVersion && <p className="text-xs text-muted-foreground">{request.appVersion}</p>}
+              </div>
+            </div>
+            {request.reportedLabel && (
+              <p className="text-sm break-words">
+                {p.reportedName}: {request.reportedLabel}
+              </p>
+            )}
+            {request.requesterLocation && (
+              <p className="text-sm">
+                {p.approxLocation}
+                {request.requesterLocation}
+              </p>
+            )}
+            {ago !== null && <p className="text-xs text-muted-foreground">{fill(p.requestedAgo, { 0: ago })}</p>}
+            <p className="flex gap-2 text-sm font-medium text-destructive">
+              <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
+              {p.approveWarning}
+            </p>
+            <p className="text-sm text-muted-foreground">{p.approveHint}</p>
+            {request.passwordRequired && (
+              <label className="flex flex-col gap-1 text-sm">
+                <span className="font-medium">{p.password}</span>
+                <input
+                  className="input"
+                  type="password"
+                  maxLength={200}
+                  autoComplete="current-password"
+                  value={password}
+                  onChange={(e) => setPassword(e.target.value)}
+                />
+              </label>
+            )}
+            {request.countryMismatch && <p className="text-sm text-destructive">{p.countryMismatch}</p>}
+            <div className="flex justify-end gap-2">
+              <ActionButton disabled={deciding} onClick={() => void decide(false)}>
+                {p.reject}
+              </ActionButton>
+              <ActionButton variant="primary" busy={deciding} disabled={!canApprove(request, password, deciding)} onClick={() => void decide(true)}>
+                {p.approve}
+              </ActionButton>
+            </div>
+          </div>
+        ) : (
+          <div className="flex flex-col gap-3">
+            <QrPicture value={held?.offer.qrUrl ?? null} size={QR_SIZE} label={p.showQr} />
+            <p className="text-sm">{p.showQrDesc}</p>
+            <p className="text-sm font-medium text-destructive">{p.qrWarning}</p>
+            <p className="text-xs text-muted-foreground" aria-live="polite">
+              {p.waiting}
+              {held && ` · ${fill(p.renewsIn, { 0: secondsLeft(held, now) })}`}
+            </p>
+          </div>
+        )}
+      </div>
+    </ModalDialog>
+  );
+}

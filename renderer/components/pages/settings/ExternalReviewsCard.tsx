@@ -1,0 +1,133 @@
+// Fetching reviews from the map services' pages, and keeping Google's.
+import { CheckCircle2, XCircle } from 'lucide-react';
+import { useState } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+import { TextField } from '@/components/kit/Fields';
+import { apiClient, apiErrorMessage } from '@/lib/api';
+import { fill } from '@/lib/i18n';
+import { usePageTexts } from '@/lib/pageTexts';
+import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/lib/settings-reviews';
+import texts from './reviewsTexts';
+
+export default function ExternalReviewsCard({
+  businessId,
+  initialGoogleUrl,
+  onSaved,
+}: {
+  businessId: string | null;
+  initialGoogleUrl: string;
+  onSaved: () => void;
+}) {
+  const { p } = usePageTexts(texts);
+  const [googleUrl, setGoogleUrl] = useState(initialGoogleUrl);
+  const [yandexUrl, setYandexUrl] = useState('');
+  const [results, setResults] = useState<ScrapeResult[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [fetching, setFetching] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [saved, setSaved] = useState(false);
+
+  const fetchReviews = async () => {
+    setError(null);
+    setResults(null);
+    setSaved(false);
+    const body = scrapeBody(googleUrl, yandexUrl);
+    if (!body) {
+      setError(p.needUrl);
+      return;
+    }
+    setFetching(true);
+    try {
+      const { data } = await apiClient.post<{ results?: ScrapeResult[] }>('/api/vendor/external-reviews/scrape', body);
+      setResults(Array.isArray(data?.results) ? data.results : null);
+    } catch (e) {
+      setError(apiErrorMessage(e, p.fetchFailed));
+    } finally {
+      setFetching(false);
+    }
+  };
+
+  const saveGoogle = async () => {
+    if (!businessId) return;
+    setSaving(true);
+    setError(null);
+    try {
+      await apiClient.post('/api/vendor/external-reviews/save', { businessId, googleUrl: googleUrl.trim() });
+      setSaved(true);
+      onSaved();
+    } catch (e) {
+      setError(apiErrorMessage(e, p.saveFailed));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <section className="card flex flex-col gap-3 p-4" data-testid="external-reviews">
+      <div>
+        <h2 className="text-lg font-semibold">{p.externalTitle}</h2>
+        <p className="text-sm text-muted-foreground">{p.externalIntro}</p>
+      </div>
+      <TextField
+        label={p.googleField}
+        type="url"
+        placeholder="https://maps.app.goo.gl/..."
+        hint={p.googleHint}
+        value={googleUrl}
+        disabled={fetching}
+        onChange={(e) => setGoogleUrl(e.target.value)}
+      />
+      <TextField
+        label={p.yandexField}
+        type="url"
+        placeholder="https://yandex.com.tr/maps/org/.../reviews/"
+        hint={p.yandexHint}
+        value={yandexUrl}
+        disabled={fetching}
+        onChange={(e) => setYandexUrl(e.target.value)}
+      />
+      <div className="flex flex-wrap gap-2">
+        <ActionButton variant="primary" busy={fetching} disabled={saving || (!googleUrl.trim() && !yandexUrl.trim())} onClick={() => void fetchReviews()}>
+          {fetching ? p.fetching : p.fetch}
+        </ActionButton>
+        {canSaveGoogle(results) && (
+          <ActionButton busy={saving} disabled={fetching || !businessId || !googleUrl.trim()} onClick={() => void saveGoogle()}>
+            {saving ? p.saving : p.saveGoogle}
+          </ActionButton>
+        )}
+      </div>
+      {error && (
+        <p role="alert" className="text-sm text-destructive">
+          {error}
+        </p>
+      )}
+      {saved && <p className="text-sm text-green-600 dark:text-green-400">{p.saved}</p>}
+      {results?.map((r) => {
+        const shown = (r.reviews ?? []).slice(0, 3);
+        const rest = (r.reviews?.length ?? 0) - shown.length;
+        return (
+          <div key={r.source} className="rounded-md border border-border p-3 text-sm" data-result={r.source}>
+            <p className="flex items-center gap-2">
+              {r.error ? <XCircle className="h-4 w-4 text-destructive" aria-hidden /> : <CheckCircle2 className="h-4 w-4 text-green-600" aria-hidden />}
+              <strong>{capitalized(r.source)}</strong> {resultSummary(r, { reviews: p.reviewsWord, total: p.totalWord })}
+            </p>
+            {r.error ? (
+              <p className="mt-1 text-destructive">{r.error}</p>
+            ) : (
+              <ul className="mt-1 flex flex-col gap-1">
+                {shown.map((rv, i) => (
+                  <li key={i} className="line-clamp-2">
+                    <strong>{rv.author || p.anonymous}</strong>
+                    {typeof rv.rating === 'number' ? ` (${rv.rating}⭐)` : ''}
+                    {rv.text ? ` — ${rv.text}` : ''}
+                  </li>
+                ))}
+                {rest > 0 && <li className="text-muted-foreground">… {fill(p.more, { n: rest })}</li>}
+              </ul>
+            )}
+          </div>
+        );
+      })}
+    </section>
+  );
+}

@@ -1,0 +1,170 @@
+// Reviews of the business: the site's own, those kept from the map services,
+// their photos, and the reviews of single catalog items.
+
+export type ReviewSource = 'site' | 'google' | 'yandex';
+export type SourceFilter = 'all' | ReviewSource;
+
+export interface SiteReview {
+  id?: string;
+  userName?: string | null;
+  rating?: number | null;
+  comment?: string | null;
+  createdAt?: string | null;
+  reply?: string | null;
+  replyDate?: string | null;
+}
+
+export interface SavedReview {
+  author?: string | null;
+  rating?: number | null;
+  text?: string | null;
+  date?: string | null;
+}
+
+export interface ReviewRow {
+  key: string;
+  source: ReviewSource;
+  name: string | null;
+  rating: number | null;
+  date: string | null;
+  text: string;
+  site?: SiteReview;
+}
+
+export interface ScrapeResult {
+  source: string;
+  count?: number;
+  rating?: number | null;
+  totalReviews?: number | null;
+  error?: string | null;
+  reviews?: { author?: string | null; rating?: number | null; text?: string | null }[];
+}
+
+export interface StarStats {
+  counts?: number[];
+  total?: number;
+}
+
+export interface ReviewPhoto {
+  src: string;
+  source: 'google' | 'yandex';
+}
+
+const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+const text = (v: unknown): string | null => (typeof v === 'string' && v.trim() !== '' ? v : null);
+
+/** A rating as whole stars, 0 to 5. */
+export function wholeStars(rating: number): number {
+  return Math.round(Math.min(5, Math.max(0, rating)));
+}
+
+export function reviewRows(
+  site: SiteReview[],
+  google: SavedReview[],
+  yandex: SavedReview[],
+  source: SourceFilter,
+  stars: number | null,
+): ReviewRow[] {
+  const rows: ReviewRow[] = [];
+  if (source === 'all' || source === 'site') {
+    site.forEach((r, i) =>
+      rows.push({ key: `site-${r.id ?? i}`, source: 'site', name: text(r.userName), rating: isNum(r.rating) ? r.rating : null, date: text(r.createdAt), text: r.comment ?? '', site: r }),
+    );
+  }
+  const saved = (list: SavedReview[], from: 'google' | 'yandex') =>
+    list.forEach((r, i) =>
+      rows.push({ key: `${from}-${i}`, source: from, name: text(r.author), rating: isNum(r.rating) ? r.rating : null, date: text(r.date), text: r.text ?? '' }),
+    );
+  if (source === 'all' || source === 'google') saved(google, 'google');
+  if (source === 'all' || source === 'yandex') saved(yandex, 'yandex');
+  return stars === null ? rows : rows.filter((r) => r.rating !== null && wholeStars(r.rating) === stars);
+}
+
+/** Rows for 5 down to 1 stars: the count and the bar's width in percent. */
+export function starBars(stats: StarStats | null | undefined): { stars: number; count: number; percent: number }[] {
+  const total = isNum(stats?.total) ? stats.total : 0;
+  return [5, 4, 3, 2, 1].map((stars) => {
+    const raw = stats?.counts?.[stars - 1];
+    const count = isNum(raw) ? raw : 0;
+    return { stars, count, percent: total > 0 ? (count / total) * 100 : 0 };
+  });
+}
+
+export function usablePhotos(photos: unknown): ReviewPhoto[] {
+  if (!Array.isArray(photos)) return [];
+  return photos.filter(
+    (p): p is ReviewPhoto => !!p && typeof p.src === 'string' && (p.source === 'google' || p.source === 'yandex'),
+  );
+}
+
+/** The scrape request's body; null when both links are blank. */
+export function scrapeBody(googleUrl: string, yandexUrl: string): { googleUrl?: string; yandexUrl?: string } | null {
+  const g = googleUrl.trim();
+  const y = yandexUrl.trim();
+  if (!g && !y) return null;
+  return { ...(g ? { googleUrl: g } : {}), ...(y ? { yandexUrl: y } : {}) };
+}
+
+export function canSaveGoogle(results: ScrapeResult[] | null): boolean {
+  return !!results?.some((r) => r.source === 'google' && !r.error);
+}
+
+export function capitalized(s: string): string {
+  return s ? s.charAt(0).toLocaleUpperCase('tr-TR') + s.slice(1) : s;
+}
+
+/** What follows the source's name: "12 yorum · ⭐ 4.6 · toplam 230". */
+export function resultSummary(r: ScrapeResult, words: { reviews: string; total: string }): string {
+  let line = `${r.count ?? 0}${words.reviews}`;
+  if (isNum(r.rating)) line += ` \u00b7 \u2b50 ${r.rating}`;
+  if (isNum(r.totalReviews)) line += ` \u00b7 ${words.total} ${r.totalReviews}`;
+  return line;
+}
+
+// ---- catalog reviews ------------------------------------------------------
+
+export interface CatalogTarget {
+  targetType: string;
+  targetId: string;
+  targetName?: string;
+  reviewCount?: number;
+}
+
+export interface CatalogReview {
+  id: string;
+  userName?: string | null;
+  targetType?: string;
+  targetName?: string | null;
+  createdAt?: string | null;
+  rating?: number | null;
+  comment?: string | null;
+  reply?: string | null;
+  reviewType?: string;
+}
+
+export function catalogQuery(businessId: string, target: CatalogTarget | null): string {
+  const q = new URLSearchParams({ businessId, limit: '30' });
+  if (target?.targetType === 'product' || target?.targetType === 'service') {
+    q.set('reviewType', 'catalog');
+    q.set('targetType', target.targetType);
+    q.set('targetId', target.targetId);
+  } else if (target?.targetType === 'package') {
+    q.set('reviewType', 'package');
+    q.set('packageId', target.targetId);
+  }
+  return `/api/vendor/catalog-reviews?${q.toString()}`;
+}
+
+/** The reply to send, or null when it is too short to send. */
+export function catalogReply(review: CatalogReview, draft: string): { reviewType: string; reply: string } | null {
+  const reply = draft.trim();
+  if (reply.length < 2) return null;
+  return { reviewType: review.targetType === 'package' || review.reviewType === 'package' ? 'package' : 'catalog', reply };
+}
+
+/** A date in the language's locale; text that is no date is shown as written. */
+export function localDate(value: string | null | undefined, locale: string): string {
+  if (!value) return '';
+  const t = Date.parse(value);
+  return Number.isFinite(t) ? new Date(t).toLocaleDateString(locale) : value;
+}
