@@ -3,17 +3,8 @@
 // features with their dependants, the gallery, the payment tab, the guard,
 // and every tab drawn in both themes.
 import assert from 'node:assert/strict';
-import { afterEach, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
-
-// The reviews and devices tabs' reads (pre-loaded while idle) belong to
-// their own area of the fake service; until it is here they are not counted
-// as unknown.
-const OTHER_AREA = [/^\/api\/auth\/sessions$/, /^\/api\/reviews$/, /^\/api\/vendor\/external-reviews\//];
-afterEach(() => {
-  const list = h.state.unknownRequests;
-  for (let i = list.length - 1; i >= 0; i -= 1) if (OTHER_AREA.some((re) => re.test(list[i].path))) list.splice(i, 1);
-});
 
 const h = pageHarness();
 
