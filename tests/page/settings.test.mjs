@@ -199,10 +199,11 @@ describe('settings page', () => {
 
     await tab(page, 'Genel').click();
     // Refresh seeds every value again, also when the service has nothing new.
+    const storedPhone = cafe().branches[0].phone ?? '';
     await page.getByTestId('field-phone').fill('0');
     await page.getByTestId('settings-refresh').click();
     await waitForText(page, 'Değişiklik yok.');
-    assert.equal(await page.getByTestId('field-phone').inputValue(), '');
+    assert.equal(await page.getByTestId('field-phone').inputValue(), storedPhone);
     await page.getByTestId('field-phone').fill('0');
     cafe().branches[0].phone = '+90 216 000 00 00';
     await page.getByTestId('settings-refresh').click();
