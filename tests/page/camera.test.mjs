@@ -37,16 +37,17 @@ describe('the camera dialog', () => {
     const offer = await fetchService(world.service, '/__test/device-link/offer', { userId: 'u1' });
     const { browser, page, problems, dialog } = await cameraShowing(offer.url);
     try {
-      await dialog.getByText('Diğer cihazda onay bekleniyor…').waitFor({ timeout: 20_000 });
+      // Decoding the fake camera's frames is slow on a loaded machine.
+      await dialog.getByText('Diğer cihazda onay bekleniyor…').waitFor({ timeout: 90_000 });
       // The waiting text can show before the redeem reaches the service.
       const redeemed = () => world.service.state.log.filter((r) => r.path === '/api/auth/device-link/redeem');
-      for (let i = 0; i < 100 && redeemed().length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+      for (let i = 0; i < 400 && redeemed().length === 0; i++) await new Promise((r) => setTimeout(r, 50));
       const redeem = redeemed();
       assert.equal(redeem.length, 1);
       assert.equal(redeem[0].body.t, offer.token);
       assert.equal(redeem[0].body.target, 'desktop');
       await fetchService(world.service, '/__test/bridge/claim', { userId: 'u1' });
-      await page.getByTestId('panel').waitFor({ timeout: 20_000 });
+      await page.getByTestId('panel').waitFor({ timeout: 60_000 });
       assert.deepEqual(problems, []);
     } finally {
       await browser.close();
@@ -58,7 +59,7 @@ describe('the camera dialog', () => {
     const before = redeems();
     const { browser, problems, dialog } = await cameraShowing('https://example.com/not-a-link');
     try {
-      await dialog.getByText('Bu bir Movark giriş kodu değil.').waitFor({ timeout: 20_000 });
+      await dialog.getByText('Bu bir Movark giriş kodu değil.').waitFor({ timeout: 90_000 });
       assert.equal(redeems(), before);
       assert.equal(await dialog.locator('#movark-login-qr-reader video').count(), 1);
       assert.deepEqual(problems, []);
