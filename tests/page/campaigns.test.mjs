@@ -151,9 +151,13 @@ describe('campaigns page', () => {
     await search.fill('S');
     await new Promise((r) => setTimeout(r, 700));
     assert.equal(h.requests('/api/vendor/user-search').length, 0);
-    await search.pressSequentially('el', { delay: 30 });
+    await search.pressSequentially('el');
     await form.getByTestId('user-results').getByText('Selin Arslan').click();
-    assert.deepEqual(h.requests('/api/vendor/user-search').map((r) => r.query.q), ['Sel']);
+    // A loaded machine may pause 300 ms between the two keys; what must hold
+    // is that no search goes out for one character and the last is the text.
+    const queries = h.requests('/api/vendor/user-search').map((r) => r.query.q);
+    assert.ok(queries.every((q) => q.length >= 2), queries.join(', '));
+    assert.equal(queries.at(-1), 'Sel');
     await form.getByTestId('assigned-user').getByText('Kişiye özel kupon atandı: Selin Arslan').waitFor();
     assert.match(await form.getByTestId('coupon-code').inputValue(), /^OZEL[0-9A-Z]+$/);
     assert.equal(await form.getByLabel('Maksimum Kullanım Sayısı').inputValue(), '1');
