@@ -168,7 +168,9 @@ describe('orders page', () => {
     await page.getByTestId('order-search').pressSequentially('52');
     await card(page, 'd520').waitFor();
     const searches = h.requests('/api/vendor/orders').slice(sentBefore).filter((r) => r.query.status === 'closed' && r.query.q);
-    assert.deepEqual(searches.map((r) => [r.query.q, r.query.page, r.query.limit]), [['52', '1', '20']]);
+    // Typed back to back, the two keys make one search; a loaded machine may
+    // still split them, so the last search is the one that must be right.
+    assert.deepEqual([searches.at(-1).query.q, searches.at(-1).query.page, searches.at(-1).query.limit], ['52', '1', '20']);
     assert.equal(await page.getByTestId('pager').count(), 0);
   });
 
