@@ -86,7 +86,8 @@ describe('delivery zones page', () => {
     assert.equal(await bulk.getByRole('button', { name: 'Uygula' }).isDisabled(), true);
     await bulk.getByLabel('Teslimat Ücreti (₺)').fill('15');
     await bulk.getByRole('button', { name: 'Uygula' }).click();
-    assert.equal(await zone(page, 'ankaya-kizilay-mah').getByLabel('Teslimat Ücreti (₺)').inputValue(), '15');
+    const fee = zone(page, 'ankaya-kizilay-mah').getByLabel('Teslimat Ücreti (₺)');
+    await h.until(async () => (await fee.inputValue()) === '15', 'the bulk fee in the row');
     await zone(page, 'ankaya-ayranci-mah').getByLabel('Min. Sepet (₺)').fill('175,5');
 
     // A failed save keeps everything and says so; the next one goes through.
