@@ -10,9 +10,9 @@
 #include "desktop/src/main/run_app.h"
 #include "desktop/tests/support/https_server.h"
 #include "desktop/tests/support/session_sample.h"
-#include "desktop/tests/support/temp_files.h"
 #include "platform/core/runtime.h"
 #include "platform/testing/memory_backend.h"
+#include "platform/testing/temp_files.h"
 
 namespace fs = std::filesystem;
 using namespace movark;

@@ -12,8 +12,8 @@
 #include "desktop/src/auth_store/records.h"
 #include "desktop/tests/support/session_sample.h"
 #include "desktop/tests/support/shell_app.h"
-#include "desktop/tests/support/temp_files.h"
 #include "platform/core/runtime.h"
+#include "platform/testing/temp_files.h"
 
 namespace fs = std::filesystem;
 using namespace movark;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "desktop/tests/support/temp_files.h"
+#include "platform/testing/temp_files.h"
 
 namespace fs = std::filesystem;
 using movark::testing::TempDir;

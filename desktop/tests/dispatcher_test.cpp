@@ -12,8 +12,8 @@
 #include "desktop/src/main/badge_icons.h"
 #include "desktop/src/main/run_app.h"
 #include "desktop/tests/support/shell_app.h"
-#include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
+#include "platform/testing/temp_files.h"
 
 using namespace movark::common;
 using namespace movark::shell;

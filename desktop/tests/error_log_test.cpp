@@ -9,7 +9,7 @@
 
 #include "desktop/src/ui_patch/paths.h"
 #include "desktop/tests/support/join_text.h"
-#include "desktop/tests/support/temp_files.h"
+#include "platform/testing/temp_files.h"
 
 namespace movark::ui_patch {
 namespace {

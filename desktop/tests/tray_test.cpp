@@ -11,8 +11,8 @@
 #include "desktop/src/tray/labels.h"
 #include "desktop/src/tray/update.h"
 #include "desktop/src/widget_window/widget.h"
-#include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
+#include "platform/testing/temp_files.h"
 
 using namespace movark::tray;
 using movark::common::ShellServices;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/tests/support/temp_files.h"
+#include "platform/testing/temp_files.h"
 
 namespace movark::ui_patch {
 namespace {

@@ -7,8 +7,8 @@
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
 #include "desktop/src/widget_window/settings.h"
-#include "desktop/tests/support/temp_files.h"
 #include "platform/testing/memory_backend.h"
+#include "platform/testing/temp_files.h"
 
 using namespace movark::widget_window;
 using namespace std::chrono_literals;

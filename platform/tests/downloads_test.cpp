@@ -10,29 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/temp_files.h"
+
 namespace fs = std::filesystem;
 using platform::os::download_file_name;
 using platform::os::numbered_file_name;
 using platform::os::reserve_download_file;
 
 namespace {
-
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "downloads-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void write(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -95,53 +80,53 @@ TEST(DownloadNames, numbers_before_the_last_extension) {
 }
 
 TEST(DownloadFiles, a_taken_name_gets_the_next_number_and_nothing_is_overwritten) {
-  Folder dir;
-  ASSERT_FALSE(dir.path.empty());
-  write(dir.path / "menu.png", "first");
-  write(dir.path / "menu (1).png", "second");
-  auto reserved = reserve_download_file(dir.path, "menu.png");
+  movark::testing::TempDir dir("downloads-test");
+  ASSERT_FALSE(dir.path().empty());
+  write(dir.path() / "menu.png", "first");
+  write(dir.path() / "menu (1).png", "second");
+  auto reserved = reserve_download_file(dir.path(), "menu.png");
   ASSERT_TRUE(reserved) << reserved.error();
-  EXPECT_EQ(*reserved, dir.path / "menu (2).png");
+  EXPECT_EQ(*reserved, dir.path() / "menu (2).png");
   EXPECT_TRUE(fs::exists(*reserved));
   EXPECT_EQ(fs::file_size(*reserved), 0u);
-  EXPECT_EQ(read(dir.path / "menu.png"), "first");
-  EXPECT_EQ(read(dir.path / "menu (1).png"), "second");
-  auto again = reserve_download_file(dir.path, "menu.png");
+  EXPECT_EQ(movark::testing::read_text(dir.path() / "menu.png"), "first");
+  EXPECT_EQ(movark::testing::read_text(dir.path() / "menu (1).png"), "second");
+  auto again = reserve_download_file(dir.path(), "menu.png");
   ASSERT_TRUE(again);
-  EXPECT_EQ(*again, dir.path / "menu (3).png");
+  EXPECT_EQ(*again, dir.path() / "menu (3).png");
 }
 
 TEST(DownloadFiles, stays_inside_the_folder_and_makes_it_when_missing) {
-  Folder dir;
-  const fs::path folder = dir.path / "İndirilenler";
+  movark::testing::TempDir dir("downloads-test");
+  const fs::path folder = dir.path() / "İndirilenler";
   auto reserved = reserve_download_file(folder, "../../outside.png");
   ASSERT_TRUE(reserved) << reserved.error();
   EXPECT_EQ(*reserved, folder / "outside.png");
-  EXPECT_FALSE(fs::exists(dir.path / "outside.png"));
+  EXPECT_FALSE(fs::exists(dir.path() / "outside.png"));
 }
 
 TEST(DownloadFiles, does_not_follow_a_link_planted_under_the_name) {
-  Folder dir;
-  write(dir.path / "target.txt", "keep");
-  fs::create_symlink(dir.path / "target.txt", dir.path / "menu.png");
-  auto reserved = reserve_download_file(dir.path, "menu.png");
+  movark::testing::TempDir dir("downloads-test");
+  write(dir.path() / "target.txt", "keep");
+  fs::create_symlink(dir.path() / "target.txt", dir.path() / "menu.png");
+  auto reserved = reserve_download_file(dir.path(), "menu.png");
   ASSERT_TRUE(reserved) << reserved.error();
-  EXPECT_EQ(*reserved, dir.path / "menu (1).png");
-  EXPECT_EQ(read(dir.path / "target.txt"), "keep");
+  EXPECT_EQ(*reserved, dir.path() / "menu (1).png");
+  EXPECT_EQ(movark::testing::read_text(dir.path() / "target.txt"), "keep");
 }
 
 TEST(DownloadFolder, follows_the_environment_then_user_dirs_then_home) {
-  Folder dir;
-  Env home("HOME", dir.path.c_str());
+  movark::testing::TempDir dir("downloads-test");
+  Env home("HOME", dir.path().c_str());
   Env config("XDG_CONFIG_HOME", nullptr);
   {
     Env env("XDG_DOWNLOAD_DIR", "/srv/indirilen");
     EXPECT_EQ(*platform::os::download_folder(), fs::path("/srv/indirilen"));
   }
   Env env("XDG_DOWNLOAD_DIR", nullptr);
-  EXPECT_EQ(*platform::os::download_folder(), dir.path / "Downloads");
-  fs::create_directories(dir.path / ".config");
-  write(dir.path / ".config" / "user-dirs.dirs",
+  EXPECT_EQ(*platform::os::download_folder(), dir.path() / "Downloads");
+  fs::create_directories(dir.path() / ".config");
+  write(dir.path() / ".config" / "user-dirs.dirs",
         "# yorum\nXDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
-  EXPECT_EQ(*platform::os::download_folder(), dir.path / "İndirilenler");
+  EXPECT_EQ(*platform::os::download_folder(), dir.path() / "İndirilenler");
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/temp_files.h"
+
 namespace fs = std::filesystem;
 using platform::os::AtomicStage;
 using platform::os::AtomicWriteOptions;
@@ -16,25 +18,6 @@ using platform::os::FsStep;
 using platform::os::write_atomic;
 
 namespace {
-
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "fs-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void write(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -53,9 +36,9 @@ TEST(WriteAtomic, a_failed_step_fails_the_write_and_keeps_the_old_file) {
       {FsStep::Rename, AtomicStage::Rename, "injected rename failure"},
   };
   for (const auto& c : cases) {
-    Folder dir;
-    ASSERT_FALSE(dir.path.empty());
-    const fs::path target = dir.path / "record.json";
+    movark::testing::TempDir dir("fs-test");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path target = dir.path() / "record.json";
     write(target, "old");
     FsFaults faults;
     faults.fail = [&](FsStep s, const fs::path&) { return s == c.step; };
@@ -67,16 +50,16 @@ TEST(WriteAtomic, a_failed_step_fails_the_write_and_keeps_the_old_file) {
     ASSERT_FALSE(r) << c.error;
     EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(stage, c.stage) << c.error;
-    EXPECT_EQ(read(target), "old") << c.error;
-    EXPECT_FALSE(fs::exists(dir.path / "record.json.tmp")) << c.error;
+    EXPECT_EQ(movark::testing::read_text(target), "old") << c.error;
+    EXPECT_FALSE(fs::exists(dir.path() / "record.json.tmp")) << c.error;
   }
 }
 
 TEST(WriteAtomic, syncs_the_twin_before_the_rename_and_the_folder_after_it) {
-  Folder dir;
-  ASSERT_FALSE(dir.path.empty());
-  const fs::path target = dir.path / "record.json";
-  const fs::path twin = dir.path / "record.part";
+  movark::testing::TempDir dir("fs-test");
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path target = dir.path() / "record.json";
+  const fs::path twin = dir.path() / "record.part";
   write(target, "old");
   std::vector<std::pair<FsStep, fs::path>> steps;
   FsFaults faults;
@@ -91,13 +74,13 @@ TEST(WriteAtomic, syncs_the_twin_before_the_rename_and_the_folder_after_it) {
   const std::vector<std::pair<FsStep, fs::path>> expected = {{FsStep::Write, twin},
                                                              {FsStep::Sync, twin},
                                                              {FsStep::Rename, target},
-                                                             {FsStep::Sync, dir.path}};
+                                                             {FsStep::Sync, dir.path()}};
   EXPECT_EQ(steps, expected);
-  EXPECT_EQ(read(target), "new");
+  EXPECT_EQ(movark::testing::read_text(target), "new");
 
   // The new bytes are already in place when only the folder sync fails.
-  faults.fail = [&](FsStep s, const fs::path& p) { return s == FsStep::Sync && p == dir.path; };
+  faults.fail = [&](FsStep s, const fs::path& p) { return s == FsStep::Sync && p == dir.path(); };
   ASSERT_TRUE(write_atomic(target, "newer", options));
-  EXPECT_EQ(read(target), "newer");
+  EXPECT_EQ(movark::testing::read_text(target), "newer");
   EXPECT_FALSE(fs::exists(twin));
 }

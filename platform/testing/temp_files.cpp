@@ -1,4 +1,4 @@
-#include "desktop/tests/support/temp_files.h"
+#include "platform/testing/temp_files.h"
 
 #include <stdlib.h>
 
