@@ -1,0 +1,100 @@
+// A business's own category names: a field that adds one and removable
+// chips. Each change hands the whole new list to `onStore`, which answers
+// whether it was stored (the field is emptied only then).
+import { Plus, X } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import { ActionButton } from '@/components/kit/Button';
+
+export interface CategoryEditorTexts {
+  title: string;
+  hint: string;
+  placeholder: string;
+  add: string;
+  listHeading: string;
+  empty: string;
+  remove: (values: { name: string }) => string;
+}
+
+/** The list with `name` added, or null when it is blank or already there (trimmed). */
+export function withCategory(categories: string[], name: string): string[] | null {
+  const n = name.trim();
+  if (!n || categories.includes(n)) return null;
+  return [...categories, n];
+}
+
+export default function CategoryEditor({
+  categories,
+  busy,
+  texts,
+  listTestId,
+  add: addTo = withCategory,
+  onStore,
+  children,
+}: {
+  categories: string[];
+  busy: boolean;
+  texts: CategoryEditorTexts;
+  listTestId: string;
+  /** The list with a typed name added, or null to refuse it. */
+  add?: (categories: string[], name: string) => string[] | null;
+  onStore: (next: string[]) => Promise<boolean>;
+  /** Shown between the field and the list (e.g. the built-in names). */
+  children?: ReactNode;
+}) {
+  const [name, setName] = useState('');
+  const add = async () => {
+    const next = addTo(categories, name);
+    if (!next) return;
+    if (await onStore(next)) setName('');
+  };
+  return (
+    <section className="card flex flex-col gap-4 p-4" data-testid="categories-tab">
+      <div>
+        <h2 className="text-base font-semibold">{texts.title}</h2>
+        <p className="text-sm text-muted-foreground">{texts.hint}</p>
+      </div>
+      <div className="flex gap-2">
+        <input
+          className="input max-w-sm flex-1"
+          placeholder={texts.placeholder}
+          aria-label={texts.placeholder}
+          value={name}
+          onChange={(e) => setName(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              void add();
+            }
+          }}
+        />
+        <ActionButton variant="primary" icon={Plus} busy={busy} onClick={() => void add()}>
+          {texts.add}
+        </ActionButton>
+      </div>
+      {children}
+      <div>
+        <h3 className="mb-2 text-sm font-medium">{texts.listHeading}</h3>
+        {categories.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{texts.empty}</p>
+        ) : (
+          <ul className="flex flex-wrap gap-2" data-testid={listTestId}>
+            {categories.map((c) => (
+              <li key={c} className="inline-flex items-center gap-1 rounded-full border border-primary/40 bg-primary/10 py-1 pl-3 pr-1 text-xs">
+                {c}
+                <button
+                  type="button"
+                  className="rounded-full p-0.5 hover:bg-primary/20"
+                  aria-label={texts.remove({ name: c })}
+                  disabled={busy}
+                  onClick={() => void onStore(categories.filter((x) => x !== c))}
+                >
+                  <X className="h-3 w-3" aria-hidden />
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+      </div>
+    </section>
+  );
+}
