@@ -248,7 +248,9 @@ describe('the start-up splash', () => {
     bridge.answers.desktop_update_check = () => ({ version: '1.0.22' });
     const dl = manualDownload();
     const phases: SplashPhase[] = [];
-    const run = runStartup((p) => phases.push(p), { stallMs: 60 });
+    // A stall limit far above the 30 ms between reports, so a loaded machine's
+    // late timers cannot pass for a stall.
+    const run = runStartup((p) => phases.push(p), { stallMs: 600 });
     await tick(5);
     dl.channel!.send({ event: 'Started', data: { contentLength: 100 } });
     for (let i = 0; i < 5; i++) {
@@ -256,7 +258,7 @@ describe('the start-up splash', () => {
       dl.channel!.send({ event: 'Progress', data: { chunkLength: 10 } });
     }
     dl.channel!.send({ event: 'Finished' });
-    await tick(100); // past the stall limit while verifying: still the splash's
+    await tick(700); // past the stall limit while verifying: still the splash's
     dl.finish(true);
     await run;
     expect(phases).not.toContain('done');
