@@ -7,8 +7,9 @@
 # The screenshot goes to <build folder>/screenshot.png (the folder above the
 # program's own). The program then keeps running until Ctrl+C, unless
 # --screenshot-only is given or MOVARK_HEADLESS_EXIT=1 is set: then both stop
-# right after the screenshot. MOVARK_HEADLESS_DELAY sets the wait in seconds
-# (default 5).
+# right after the screenshot. The screen is taken once the page is drawn (more
+# than a window's plain background), or after MOVARK_HEADLESS_DELAY seconds
+# (default 30): on a busy machine a fixed wait caught an empty window.
 set -euo pipefail
 
 exit_after_shot=${MOVARK_HEADLESS_EXIT:-0}
@@ -31,7 +32,7 @@ for tool in Xvfb import; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
-delay=${MOVARK_HEADLESS_DELAY:-5}
+delay=${MOVARK_HEADLESS_DELAY:-30}
 shot="$(cd "$(dirname "$program")/.." && pwd)/screenshot.png"
 
 xvfb_pid=""
@@ -67,7 +68,16 @@ echo "Xvfb on display $DISPLAY"
 "$program" "${program_args[@]}" &
 app_pid=$!
 
-sleep "$delay"
+# A drawn page has many colours; an unmapped screen or a window before its
+# first paint has one or two.
+drawn() { [ "$(identify -format '%k' "$shot" 2>/dev/null || echo 0)" -gt 16 ]; }
+deadline=$((SECONDS + delay))
+while :; do
+  sleep 1
+  kill -0 "$app_pid" 2>/dev/null || break
+  import -window root "$shot" 2>/dev/null && drawn && break
+  [ "$SECONDS" -ge "$deadline" ] && break
+done
 if ! kill -0 "$app_pid" 2>/dev/null; then
   wait "$app_pid" && status=0 || status=$?
   app_pid=""
@@ -75,6 +85,7 @@ if ! kill -0 "$app_pid" 2>/dev/null; then
   exit "$status"
 fi
 import -window root "$shot"
+drawn || echo "the page was not drawn within ${delay} s; the screenshot shows what there was" >&2
 echo "screenshot saved to $shot"
 
 if [ "$exit_after_shot" = 1 ]; then
