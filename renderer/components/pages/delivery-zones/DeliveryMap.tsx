@@ -4,6 +4,7 @@
 // Tooltips are HTML in Leaflet, so every name goes in escaped.
 import type * as Leaflet from 'leaflet';
 import { useEffect, useRef, useState } from 'react';
+import { useLeafletStyles } from '@/components/kit/useLeafletStyles';
 import { MAP_TILE_HOST } from '@/lib/config';
 import {
   escapeHtml,
@@ -27,17 +28,6 @@ const LABEL_STYLE =
   'display:inline-block;transform:translate(-50%,-50%);white-space:nowrap;cursor:pointer;font:600 12px/1.2 Inter,sans-serif;color:#0f172a;text-shadow:0 0 3px #fff,0 0 3px #fff';
 const TICKED = { color: '#16a34a', fillColor: '#22c55e', fillOpacity: 0.35, weight: 2 };
 const UNTICKED = { color: '#64748b', fillColor: '#94a3b8', fillOpacity: 0.05, weight: 0.8 };
-
-function useLeafletStyles() {
-  useEffect(() => {
-    if (document.querySelector('link[data-leaflet]')) return;
-    const link = document.createElement('link');
-    link.rel = 'stylesheet';
-    link.href = '/leaflet/leaflet.css';
-    link.setAttribute('data-leaflet', '');
-    document.head.append(link);
-  }, []);
-}
 
 interface MapHandle {
   L: typeof Leaflet;

@@ -3,6 +3,7 @@
 import { Plus, Trash2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
+import { useBuiltForm } from '@/components/kit/useBuiltForm';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   availableSlots,
@@ -100,29 +101,16 @@ export function ReservationDialog({
   onSend: Send;
 }) {
   const { p } = usePageTexts(texts);
-  const [form, setForm] = useState<ReservationForm>(() => emptyReservation(day));
-  const [missing, setMissing] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  useEffect(() => {
-    if (open) {
-      setForm(emptyReservation(day));
-      setMissing(null);
-    }
-  }, [open, day]);
-  const set = <K extends keyof ReservationForm>(key: K, value: ReservationForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const { form, set, missing, busy, submit } = useBuiltForm<ReservationForm, 'slot' | 'name' | 'phone'>({
+    open,
+    resetKey: day,
+    fresh: () => emptyReservation(day),
+    build: (f) => reservationBody(f, slots, day, businessId),
+    missingText: (m) => ({ slot: p.missingSlot, name: p.missingName, phone: p.missingPhone })[m],
+    send: onSend,
+    onSent: onClose,
+  });
   const typeText = (t: unknown) => ({ normal: p.typeNormal, disabled: p.typeDisabled, electric: p.typeElectric })[slotKind(t)];
-  const submit = async () => {
-    const built = reservationBody(form, slots, day, businessId);
-    if ('missing' in built) {
-      setMissing({ slot: p.missingSlot, name: p.missingName, phone: p.missingPhone }[built.missing]);
-      return;
-    }
-    setMissing(null);
-    setBusy(true);
-    const ok = await onSend(built.body);
-    setBusy(false);
-    if (ok) onClose();
-  };
   return (
     <FormDialog
       open={open}
@@ -173,28 +161,15 @@ export function BlockDialog({
   onSend: Send;
 }) {
   const { p } = usePageTexts(texts);
-  const [form, setForm] = useState<BlockForm>(() => emptyBlock(day));
-  const [missing, setMissing] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  useEffect(() => {
-    if (open) {
-      setForm(emptyBlock(day));
-      setMissing(null);
-    }
-  }, [open, day]);
-  const set = <K extends keyof BlockForm>(key: K, value: BlockForm[K]) => setForm((f) => ({ ...f, [key]: value }));
-  const submit = async () => {
-    const built = blockBody(form, businessId);
-    if ('missing' in built) {
-      setMissing(built.missing === 'date' ? p.missingDate : p.missingReason);
-      return;
-    }
-    setMissing(null);
-    setBusy(true);
-    const ok = await onSend(built.body);
-    setBusy(false);
-    if (ok) onClose();
-  };
+  const { form, set, missing, busy, submit } = useBuiltForm({
+    open,
+    resetKey: day,
+    fresh: () => emptyBlock(day),
+    build: (f: BlockForm) => blockBody(f, businessId),
+    missingText: (m) => (m === 'date' ? p.missingDate : p.missingReason),
+    send: onSend,
+    onSent: onClose,
+  });
   return (
     <FormDialog
       open={open}

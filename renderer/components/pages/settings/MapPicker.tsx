@@ -4,23 +4,13 @@ import { useEffect, useRef } from 'react';
 import { MAP_TILE_HOST } from '@/lib/config';
 import { tileUrlTemplate } from '@/lib/delivery-zones';
 import { DEFAULT_POINT } from '@/lib/settings';
+import { useLeafletStyles } from '@/components/kit/useLeafletStyles';
 
 interface Props {
   lat: number;
   lng: number;
   set: boolean;
   onPick: (lat: number, lng: number) => void;
-}
-
-function useLeafletStyles() {
-  useEffect(() => {
-    if (document.querySelector('link[data-leaflet]')) return;
-    const link = document.createElement('link');
-    link.rel = 'stylesheet';
-    link.href = '/leaflet/leaflet.css';
-    link.setAttribute('data-leaflet', '');
-    document.head.append(link);
-  }, []);
 }
 
 export default function MapPicker({ lat, lng, set, onPick }: Props) {
