@@ -95,13 +95,14 @@ def open_about(d):
           f"Sürüm {VERSION}")
 
 
-def widget_button(s, pid, want_visible):
-    d = s.driver
+def press_widget_button(d):
     click_xpath(d, button("Widget'ı göster/gizle"))
-    if want_visible:
-        wait_until("the widget window on the screen", lambda: widget_window(s.env, pid) is not None, 15)
-        return widget_window(s.env, pid)[0]
-    return None
+
+
+def shown_widget(s, pid):
+    """The id of the widget window once the X server shows it."""
+    wait_until("the widget window on the screen", lambda: widget_window(s.env, pid) is not None, 15)
+    return widget_window(s.env, pid)[0]
 
 
 def run(s, svc, shots):
@@ -123,22 +124,25 @@ def run(s, svc, shots):
     shoot(s, shots, "about_light.png")
 
     # The widget button: the real window appears, then the same window is unmapped.
-    wid = widget_button(s, pid, True)
+    press_widget_button(d)
+    wid = shown_widget(s, pid)
     check("the widget window is mapped", map_state(s.env, wid), "IsViewable")
     wait_until("the widget's page", lambda: len(d.s("GET", "/window/handles")) == 2, 10)
     main = d.s("GET", "/window")
     d.s("POST", "/window", {"handle": next(h for h in d.s("GET", "/window/handles") if h != main)})
-    wait_until("the summary in the widget", lambda: text_of(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
+    wait_until("the summary in the widget",
+               lambda: text_of(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
     d.s("POST", "/window", {"handle": main})
     time.sleep(0.3)
     shoot(s, shots, "about_widget_shown.png")
-    widget_button(s, pid, False)
+    press_widget_button(d)
     wait_until("the widget window hidden", lambda: map_state(s.env, wid) == "IsUnMapped", 15)
     check("no widget window on the screen", widget_window(s.env, pid), None)
     check("the about tab is still shown", present(d, ABOUT_PANEL + ":not([hidden])"), True)
     # Shown again by the same button, hidden for the rest of the test.
-    check("the button shows the same window again", widget_button(s, pid, True), wid)
-    widget_button(s, pid, False)
+    press_widget_button(d)
+    check("the button shows the same window again", shown_widget(s, pid), wid)
+    press_widget_button(d)
     wait_until("the widget window hidden again", lambda: map_state(s.env, wid) == "IsUnMapped", 15)
 
     # The update button: the notifier's manual check asks the download area.
