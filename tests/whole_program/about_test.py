@@ -16,10 +16,9 @@ import subprocess
 import sys
 import time
 
-from harness import (Session, check, click, fake_service, hermetic_env, present, run_against_service, screenshot,
-                     type_into, wait_until)
-from signin_test import click_xpath, ready
-from tray_test import program_pid, widget_window
+from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, page_ready, present,
+                     run_against_service, screenshot, text_of, type_into, wait_until)
+from screen import program_pid, widget_window
 
 VERSION = "1.0.21"
 # The main window (1280 x 800, centred) leaves the widget's corner free.
@@ -44,10 +43,6 @@ return true;
 
 def button(text):
     return f'//*[@id="ayarlar-panel-about"]//button[normalize-space()="{text}"]'
-
-
-def text_of(d, css):
-    return d.eval(f"(e => e && e.textContent)(document.querySelector({json.dumps(css)}))")
 
 
 def map_state(env, wid):
@@ -108,7 +103,7 @@ def shown_widget(s, pid):
 def run(s, svc, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
-    wait_until("the sign-in screen", lambda: ready(d), 40)
+    wait_until("the sign-in screen", lambda: page_ready(d), 40)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
     click(d, 'button[type="submit"]')

@@ -379,3 +379,37 @@ def cardinal_property(env, window, name):
             return list((ctypes.c_ulong * items.value).from_address(data.value))
         finally:
             x.xlib.XFree(data)
+
+
+# The page in the main window, driven through WebDriver.
+
+MAIN_URL = "zozavaza://localhost/index.html"
+
+
+def page_ready(d):
+    """The main page has loaded and shows the sign-in card or the panel."""
+    return (d.s("GET", "/url", timeout=5) == MAIN_URL and d.eval("document.readyState") == "complete"
+            and (present(d, '[data-testid="auth-card"]') or present(d, '[data-testid="panel"]')))
+
+
+def button(text, inside=""):
+    """XPath of a button by its text, optionally inside an element with that test id."""
+    scope = f'//*[@data-testid="{inside}"]' if inside else ""
+    return f'{scope}//button[normalize-space()="{text}"]'
+
+
+def click_xpath(d, xpath):
+    el = d.s("POST", "/element", {"using": "xpath", "value": xpath})
+    d.s("POST", f"/element/{next(iter(el.values()))}/click", {})
+
+
+def text_of(d, css):
+    return d.eval(f"(e => e && e.textContent)(document.querySelector({json.dumps(css)}))")
+
+
+def window_handles(d):
+    return d.s("GET", "/window/handles")
+
+
+def switch_window(d, handle):
+    d.s("POST", "/window", {"handle": handle})

@@ -18,9 +18,9 @@ import sys
 import tempfile
 import urllib.request
 
-from harness import SKIP, Session, check, hermetic_env, invoke, run_against_service, screenshot, wait_until
-from signin_test import click, present, ready, type_into
-from widget_test import handles, switch, text
+from harness import (SKIP, Session, check, click, hermetic_env, invoke, page_ready, present,
+                     run_against_service, screenshot, switch_window, text_of, type_into, wait_until,
+                     window_handles)
 
 
 def build_port(build):
@@ -70,14 +70,14 @@ def run(s, svc, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     check("the service prints the demo account", svc.demo is not None, True)
-    wait_until("the sign-in screen", lambda: ready(d), 60)
+    wait_until("the sign-in screen", lambda: page_ready(d), 60)
     type_into(d, 'input[type="email"]', svc.demo[0])
     type_into(d, 'input[autocomplete="current-password"]', svc.demo[1])
     click(d, 'button[type="submit"]')
     wait_until("the panel", lambda: present(d, '[data-testid="panel"]'), 30)
 
     def badges():
-        return [text(d, f'[data-page="{p}"] [data-testid="sidebar-badge"]')
+        return [text_of(d, f'[data-page="{p}"] [data-testid="sidebar-badge"]')
                 for p in ("siparisler", "randevular", "mesajlar")]
     wait_until("the sidebar counts", lambda: badges() == ["3", "2", "1"], 30)
     print("ok - the sidebar shows the seeded counts", flush=True)
@@ -87,14 +87,14 @@ def run(s, svc, shots):
 
     main = d.s("GET", "/window")
     check("the widget opens", invoke(d, "widget_toggle")["ok"], True)
-    wait_until("the widget window", lambda: len(handles(d)) == 2, 10)
-    switch(d, next(h for h in handles(d) if h != main))
+    wait_until("the widget window", lambda: len(window_handles(d)) == 2, 10)
+    switch_window(d, next(h for h in window_handles(d) if h != main))
     wait_until("the summary in the widget",
-               lambda: text(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
-    check("the widget shows the seeded business", text(d, "h1"), "Ayşe Kafe")
+               lambda: text_of(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
+    check("the widget shows the seeded business", text_of(d, "h1"), "Ayşe Kafe")
     check("the widget shows the revenue",
-          "Bugünkü ciro: 1.250 ₺" in (text(d, '[data-testid="widget-card"]') or ""), True)
-    switch(d, main)
+          "Bugünkü ciro: 1.250 ₺" in (text_of(d, '[data-testid="widget-card"]') or ""), True)
+    switch_window(d, main)
 
     # Signing out goes through the shell, whose origin check takes the build's port.
     click(d, '[data-testid="panel-header"] button.btn-secondary')

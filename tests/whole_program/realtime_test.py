@@ -14,9 +14,9 @@ import subprocess
 import sys
 import urllib.request
 
-from harness import Session, check, fake_service, hermetic_env, run_against_service, stop, wait_until
-from signin_test import click, present, ready, type_into
-from tray_test import program_pid, tray_status
+from harness import (Session, check, click, fake_service, hermetic_env, page_ready, present,
+                     run_against_service, stop, type_into, wait_until)
+from screen import program_pid, tray_status
 
 LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
 SNAP_PREFIX = "movark-panel-snap:v1:"
@@ -54,7 +54,7 @@ def wait_tray_status(s, want):
 def first_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
-    wait_until("the sign-in screen", lambda: ready(d), 40)
+    wait_until("the sign-in screen", lambda: page_ready(d), 40)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
     click(d, 'button[type="submit"]')
@@ -92,7 +92,7 @@ def first_run(s, svc):
 def second_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
-    wait_until("the page after the restart", lambda: ready(d), 40)
+    wait_until("the page after the restart", lambda: page_ready(d), 40)
     wait_until("the restored session", lambda: present(d, '[data-testid="panel"]'), 10)
     check("the snapshots survived the restart", any("|siparisler|" in k for k in snapshot_keys(d)), True)
     click(d, '[data-testid="panel-header"] button.btn-secondary')

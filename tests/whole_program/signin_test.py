@@ -14,10 +14,9 @@ import sys
 import time
 import urllib.request
 
-from harness import (Session, check, click, fake_service, hermetic_env, invoke, present, run_against_service,
-                     screenshot, type_into, wait_until)
+from harness import (Session, button, check, click, click_xpath, fake_service, hermetic_env, invoke,
+                     page_ready, present, run_against_service, screenshot, text_of, type_into, wait_until)
 
-MAIN_URL = "zozavaza://localhost/index.html"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -38,26 +37,6 @@ def main_window():
 def window_props(win):
     return subprocess.run(["xprop", "-id", win, "WM_STATE", "_NET_WM_STATE"],
                           capture_output=True, text=True, env=ENV).stdout
-
-
-def ready(d):
-    return (d.s("GET", "/url", timeout=5) == MAIN_URL and d.eval("document.readyState") == "complete"
-            and (present(d, '[data-testid="auth-card"]') or present(d, '[data-testid="panel"]')))
-
-
-def button(text, inside=""):
-    """XPath of a button by its text, optionally inside an element with that test id."""
-    scope = f'//*[@data-testid="{inside}"]' if inside else ""
-    return f'{scope}//button[normalize-space()="{text}"]'
-
-
-def click_xpath(d, xpath):
-    el = d.s("POST", "/element", {"using": "xpath", "value": xpath})
-    d.s("POST", f"/element/{next(iter(el.values()))}/click", {})
-
-
-def text_of(d, css):
-    return d.eval(f"(e => e && e.textContent)(document.querySelector({json.dumps(css)}))")
 
 
 def install_stand_in_browser(env, ca, work):
@@ -96,7 +75,7 @@ def shoot(s, shots, name):
 def first_run(s, svc, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
-    wait_until("the sign-in screen", lambda: ready(d), 40)
+    wait_until("the sign-in screen", lambda: page_ready(d), 40)
     check("nobody is signed in at the first start", present(d, '[data-testid="auth-card"]'), True)
     shoot(s, shots, "signin_screen.png")
 
@@ -148,7 +127,7 @@ def second_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     before = svc.count("/api/auth/login")
-    wait_until("the page after the restart", lambda: ready(d), 40)
+    wait_until("the page after the restart", lambda: page_ready(d), 40)
     wait_until("the restored session", lambda: present(d, '[data-testid="panel"]'), 10)
     check("the restart signed in with no new sign-in request", svc.count("/api/auth/login"), before)
 

@@ -16,15 +16,10 @@ import os
 import sys
 
 from downloads import DownloadArea, stand_in_package
-from harness import FakeService, Session, check, hermetic_env, invoke, present, run_against_service, wait_until
+from harness import (FakeService, Session, check, hermetic_env, invoke, page_ready,
+                     run_against_service, wait_until)
 
-MAIN_URL = "zozavaza://localhost/index.html"
 MARK = '<meta name="movark-ui-patch" content="test"/>'
-
-
-def page_ready(d):
-    return (d.s("GET", "/url", timeout=5) == MAIN_URL and d.eval("document.readyState") == "complete"
-            and (present(d, '[data-testid="auth-card"]') or present(d, '[data-testid="panel"]')))
 
 
 def patched(d):

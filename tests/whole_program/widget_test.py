@@ -11,27 +11,15 @@ import os
 import sys
 import time
 
-from harness import (Session, check, click, fake_service, hermetic_env, invoke, present, run_against_service,
-                     screenshot, type_into, wait_until)
-from signin_test import ready
-
-
-def handles(d):
-    return d.s("GET", "/window/handles")
-
-
-def switch(d, handle):
-    d.s("POST", "/window", {"handle": handle})
-
-
-def text(d, css):
-    return d.eval(f"(e => e && e.textContent)(document.querySelector({css!r}))")
+from harness import (Session, check, click, fake_service, hermetic_env, invoke, page_ready, present,
+                     run_against_service, screenshot, switch_window, text_of, type_into, wait_until,
+                     window_handles)
 
 
 def run(s, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
-    wait_until("the sign-in screen", lambda: ready(d), 40)
+    wait_until("the sign-in screen", lambda: page_ready(d), 40)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
     click(d, 'button[type="submit"]')
@@ -39,16 +27,16 @@ def run(s, shots):
     main = d.s("GET", "/window")
 
     check("the widget opens", invoke(d, "widget_toggle")["ok"], True)
-    wait_until("the widget window", lambda: len(handles(d)) == 2, 10)
-    widget = next(h for h in handles(d) if h != main)
-    switch(d, widget)
+    wait_until("the widget window", lambda: len(window_handles(d)) == 2, 10)
+    widget = next(h for h in window_handles(d) if h != main)
+    switch_window(d, widget)
     wait_until("the summary in the widget",
-               lambda: text(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
-    check("the widget shows the business", text(d, "h1"), "Ayşe Kafe")
+               lambda: text_of(d, '[data-count="pendingOrders"]') == "3Bekleyen sipariş", 20)
+    check("the widget shows the business", text_of(d, "h1"), "Ayşe Kafe")
     check("the widget shows the counts",
-          [text(d, f'[data-count="{k}"]') for k in ("todayAppointments", "unreadMessages")],
+          [text_of(d, f'[data-count="{k}"]') for k in ("todayAppointments", "unreadMessages")],
           ["2Bugünkü randevu", "1Okunmamış mesaj"])
-    card = text(d, '[data-testid="widget-card"]')
+    card = text_of(d, '[data-testid="widget-card"]')
     check("the widget shows the next appointment", "Sıradaki randevu · 14:30 · Kahve tadımı" in card, True)
     check("the widget shows the revenue", "Bugünkü ciro: 1.250 ₺" in card, True)
     time.sleep(0.3)
@@ -59,7 +47,7 @@ def run(s, shots):
 
     # The orders counter brings the main window up on the orders page.
     d.eval("document.querySelector('[data-count=\"pendingOrders\"]').click()")
-    switch(d, main)
+    switch_window(d, main)
     wait_until("the orders page", lambda: present(d, '[data-page="siparisler"][aria-current="page"]'), 10)
     print("ok - the widget opened the main window on the orders page", flush=True)
 
