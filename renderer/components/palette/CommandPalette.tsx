@@ -168,7 +168,7 @@ function PaletteBody({ platform, entries, texts }: { platform: Platform; entries
         )}
       </Command.List>
       <p aria-live="polite" className="sr-only" data-testid="palette-count">
-        {query !== '' ? fill(p.results, { n: count }) : ''}
+        {query !== '' ? p.results(count) : ''}
       </p>
     </Command>
   );
