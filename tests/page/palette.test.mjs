@@ -82,6 +82,20 @@ describe('command palette', () => {
     await palette(page).waitFor({ state: 'detached' });
   });
 
+  it('offers only what the sidebar offers: no orders page, no order search', async () => {
+    h.state.businesses.find((b) => b.id === 'b1').features.order = false;
+    const { page } = await h.openPanel({
+      init: () => localStorage.setItem('movark.palette.recent.kolvu', JSON.stringify(['page:siparisler', 'action:gone', 'page:musteriler'])),
+    });
+    await page.locator('[data-testid="sidebar-entries"] [data-page="musteriler"]').waitFor();
+    await openPalette(page);
+    assert.deepEqual(await groupEntries(page, 'recent'), ['page:musteriler']);
+    assert.ok(!(await groupEntries(page, 'pages')).includes('page:siparisler'));
+    await search(page).fill('sipariş');
+    await palette(page).getByTestId('palette-empty').waitFor();
+    assert.equal(await palette(page).locator('[data-entry="order-search"]').count(), 0);
+  });
+
   it('runs the order search through the unsaved-changes guard', async () => {
     const { page } = await h.openPanel();
     const hooked = await page.evaluate(() => {
