@@ -183,6 +183,36 @@ describe('shortcut list', () => {
     assert.deepEqual(problems, []);
   });
 
+  it('on Windows, opens a sidebar entry with Alt and its digit, and shows the navigation keys', async () => {
+    const { page } = await h.openPanel({
+      init: () => Object.defineProperty(navigator, 'userAgent', { get: () => 'Mozilla/5.0 (Windows NT 10.0; Win64; x64)' }),
+    });
+    const third = await page.locator('[data-testid="sidebar-entries"] [data-page]').nth(2).getAttribute('data-page');
+    await page.keyboard.press('Alt+Shift+Digit2');
+    await page.keyboard.press('Control+Alt+Digit2');
+    await page.keyboard.press('Alt+Digit3');
+    await h.until(async () => (await shownPage(page)) === third, `the third entry, ${third}`);
+    // Back leads to the dashboard: neither of the first two presses moved.
+    await page.keyboard.press('Alt+ArrowLeft');
+    await h.until(async () => (await shownPage(page)) === 'dashboard', 'the dashboard again');
+    await page.keyboard.press('Alt+Digit3');
+    await h.until(async () => (await shownPage(page)) === third, `the third entry, ${third}`);
+
+    await page.keyboard.press('Shift+Slash');
+    const row = help(page).locator('[data-shortcut="nav.index"]');
+    assert.equal((await row.innerText()).replace(/\s+/g, ' '), 'Menüdeki 1.–9. sayfaya git Alt 1–9');
+    assert.equal(await help(page).locator('[data-section="navigation"] h3').innerText(), 'GEZİNME');
+    await page.keyboard.press('Control+K');
+    const second = palette(page).locator('[data-group="pages"] [cmdk-item]').nth(1);
+    assert.equal((await second.locator('kbd').allInnerTexts()).join('+'), 'Alt+2');
+    // While the palette is open the digits are left to it.
+    await page.keyboard.press('Alt+Digit1');
+    assert.equal(await palette(page).count(), 1);
+    await page.keyboard.press('Escape');
+    await palette(page).waitFor({ state: 'detached' });
+    assert.equal(await shownPage(page), third);
+  });
+
   it('runs the theme action and opens the list from the palette, with a collapsed sidebar', async () => {
     const { page } = await h.openPanel({ record: { version: 3, state: { sidebarCollapsed: true } } });
     const opener = page.getByTestId('palette-opener');
