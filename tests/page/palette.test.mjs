@@ -21,26 +21,28 @@ async function openPalette(page) {
 }
 
 describe('command palette', () => {
-  // [language, typed, the page found first, its title there, the count read out]
-  const cases = [
-    ['tr', 'urun', 'urunler', 'Ürün/Hizmetler', '1 sonuç'],
-    ['en', 'custom', 'musteriler', 'Customers', '1 result'],
-    ['az', 'hesabat', 'raporlar', 'Hesabatlar', '1 nəticə'],
-  ];
-  for (const [language, typed, id, title, count] of cases) {
-    it(`finds "${title}" by "${typed}" in ${language} and opens it`, async () => {
-      const { page, problems } = await h.openPanel({ language });
+  it('finds pages by their titles in Turkish, English and Azerbaijani and opens them', async () => {
+    const { page, problems } = await h.openPanel();
+    // [language, typed, the page found first, its title there, the count read out]
+    const cases = [
+      ['Türkçe', 'urun', 'urunler', 'Ürün/Hizmetler', '1 sonuç'],
+      ['English', 'custom', 'musteriler', 'Customers', '1 result'],
+      ['Azərbaycanca', 'hesabat', 'raporlar', 'Hesabatlar', '1 nəticə'],
+    ];
+    for (const [language, typed, id, title, count] of cases) {
+      await page.getByTestId('panel-header').locator('button[aria-haspopup="listbox"]').click();
+      await page.getByRole('option').getByRole('button', { name: language }).click();
       await openPalette(page);
       await search(page).fill(typed);
       await palette(page).getByTestId('palette-count').getByText(count, { exact: true }).waitFor();
-      assert.deepEqual(await groupEntries(page, 'pages'), [`page:${id}`]);
+      assert.deepEqual(await groupEntries(page, 'pages'), [`page:${id}`], `${typed} in ${language}`);
       assert.equal(await palette(page).locator('[cmdk-item][aria-selected="true"]').innerText(), title);
       await page.keyboard.press('Enter');
       await palette(page).waitFor({ state: 'detached' });
       await h.until(async () => (await shownPage(page)) === id, `the ${id} page`);
-      assert.deepEqual(problems, []);
-    });
-  }
+    }
+    assert.deepEqual(problems, []);
+  });
 
   it('lists the sidebar, keeps what was used last, and offers the order search for any words', async () => {
     const { page } = await h.openPanel();
