@@ -139,20 +139,23 @@ export interface KeyContext {
 /** What one key press asks of the panel, or null when it is not a panel shortcut. */
 export function shortcutFor(e: KeyPress, ctx: KeyContext): ShortcutCommand | null {
   if (e.defaultPrevented || e.isComposing || e.keyCode === 229 || ctx.blockingDialog) return null;
+  // Autofill sends key presses without a key.
+  const key = typeof e.key === 'string' ? e.key : '';
+  const code = typeof e.code === 'string' ? e.code : '';
   const mac = ctx.platform === 'mac';
   // The command modifier without the other one.
   const command = mac ? e.metaKey && !e.ctrlKey : e.ctrlKey && !e.metaKey;
 
-  if (command && !e.altKey && !e.shiftKey && (e.key.toLowerCase() === 'k' || e.code === 'KeyK')) {
+  if (command && !e.altKey && !e.shiftKey && (key.toLowerCase() === 'k' || code === 'KeyK')) {
     return { kind: 'palette' };
   }
-  if (command && !e.altKey && e.key === '/') return { kind: 'help' };
+  if (command && !e.altKey && key === '/') return { kind: 'help' };
   // "?" needs Shift on the usual layouts, so only the other modifiers block it.
-  if (e.key === '?' && !e.ctrlKey && !e.altKey && !e.metaKey && !ctx.editable && ctx.singleKeys) {
+  if (key === '?' && !e.ctrlKey && !e.altKey && !e.metaKey && !ctx.editable && ctx.singleKeys) {
     return { kind: 'help' };
   }
 
-  const digit = /^Digit([1-9])$/.exec(e.code);
+  const digit = /^Digit([1-9])$/.exec(code);
   const modifier = navigationModifier(ctx.platform);
   if (digit && modifier && !e.shiftKey && !e.metaKey && !ctx.paletteOpen && !ctx.helpOpen) {
     const alone = modifier === 'alt' ? e.altKey && !e.ctrlKey : e.ctrlKey && !e.altKey;

@@ -9,7 +9,9 @@ import { useCommandCenter } from '@/lib/commandCenter';
 import { forgetLocalValues } from '@/lib/localValue';
 import { guardCancel, registerUnsavedSource, tryAction } from '@/lib/navigation';
 import { listenForShortcuts } from '@/lib/shortcutKeys';
-import { detectPlatform, keyCaps, setSingleKeys, singleKeysOn, shortcutTable, type Platform } from '@/lib/shortcuts';
+import {
+  detectPlatform, keyCaps, setSingleKeys, shortcutFor, shortcutTable, singleKeysOn, type KeyPress, type Platform,
+} from '@/lib/shortcuts';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -247,6 +249,12 @@ describe('key listener', () => {
       document.body.dispatchEvent(composing);
     });
     expect(state().paletteOpen).toBe(false);
+  });
+
+  it('ignores a press without a key, as autofill sends them', () => {
+    const press = { ctrlKey: true, altKey: false, shiftKey: false, metaKey: false } as unknown as KeyPress;
+    const ctx = { platform: 'windows', editable: false, singleKeys: true, paletteOpen: false, helpOpen: false, blockingDialog: false } as const;
+    expect(shortcutFor(press, ctx)).toBeNull();
   });
 
   it('keeps working under its own dialogs but not under another dialog', () => {
