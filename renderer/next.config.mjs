@@ -10,7 +10,12 @@ const nextConfig = {
   trailingSlash: false,
   reactStrictMode: true,
   images: { unoptimized: true },
-  turbopack: { root: path.dirname(fileURLToPath(import.meta.url)) },
+  turbopack: {
+    root: path.dirname(fileURLToPath(import.meta.url)),
+    // cmdk's own dialog is never used (the palette sits in ModalDialog), and
+    // the build does not drop the Radix dialog it imports on its own.
+    resolveAlias: { '@radix-ui/react-dialog': './lib/cmdk-dialog-stub.ts' },
+  },
 };
 
 export default nextConfig;

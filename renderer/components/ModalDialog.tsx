@@ -25,6 +25,10 @@ export interface ModalDialogProps {
   className?: string;
   role?: 'dialog' | 'alertdialog';
   testId?: string;
+  /** Id of the element that describes the dialog. */
+  describedBy?: string;
+  /** The palette and the shortcut list: the panel's shortcuts keep working over them. */
+  commandCenter?: boolean;
 }
 
 export default function ModalDialog({
@@ -37,6 +41,8 @@ export default function ModalDialog({
   className = '',
   role = 'dialog',
   testId,
+  describedBy,
+  commandCenter = false,
 }: ModalDialogProps) {
   const { t } = useTexts();
   const box = useRef<HTMLDivElement>(null);
@@ -113,6 +119,8 @@ export default function ModalDialog({
         role={role}
         aria-modal="true"
         aria-label={title}
+        aria-describedby={describedBy}
+        data-command-center={commandCenter ? '' : undefined}
         tabIndex={-1}
         data-testid={testId}
         className={`w-full max-w-md rounded-lg border border-border bg-card p-5 text-card-foreground shadow-xl outline-none ${className}`}

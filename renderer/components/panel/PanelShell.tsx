@@ -3,6 +3,7 @@ import Header from './Header';
 import PageKeepAlive from './PageKeepAlive';
 import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
 import Sidebar from './Sidebar';
+import CommandCenter from '@/components/palette/CommandCenter';
 import { apiClient, useApi } from '@/lib/api';
 import { revalidateAll } from '@/lib/cache';
 import { fill } from '@/lib/i18n';
@@ -259,6 +260,7 @@ export default function PanelShell() {
       </p>
       <UnsavedChangesDialog />
       <ConsentDialog />
+      <CommandCenter />
     </div>
   );
 }

@@ -5,6 +5,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useMemo } from 'react';
 import BrandLogo from '@/components/BrandLogo';
+import PaletteOpener from '@/components/palette/PaletteOpener';
 import { loadErrorText, useApi } from '@/lib/api';
 import { fill } from '@/lib/i18n';
 import { navigateTo, tryAction } from '@/lib/navigation';
@@ -17,7 +18,7 @@ import { useTexts } from '@/lib/texts';
 
 export const SUMMARY_POLL_MS = 60_000;
 
-const ICONS: Record<PageId, LucideIcon> = {
+export const ICONS: Record<PageId, LucideIcon> = {
   dashboard: LayoutDashboard, urunler: Package, siparisler: ShoppingBag, pos: ShoppingCart, 'qr-menu': QrCode,
   randevular: CalendarDays, otel: Hotel, 'otel-odalar': BedDouble, 'otel-talepleri': CalendarCheck,
   rezervasyonlar: CalendarCheck, otopark: Car, 'teslimat-bolgeleri': Truck, 'servis-takip': Wrench, taksi: Car,
@@ -185,8 +186,7 @@ export default function Sidebar() {
           </label>
         </div>
       )}
-      {/* The command-palette opener takes its place here. */}
-      <div data-slot="command-palette" />
+      <PaletteOpener collapsed={collapsed} />
       <ul className="flex-1 overflow-y-auto px-2 py-1" data-testid="sidebar-entries">
         {entries.map((entry) => {
           const heading = !collapsed && entry.group !== lastGroup ? t.nav[GROUP_TITLE_KEYS[entry.group]] : null;
