@@ -1,5 +1,5 @@
 #pragma once
-// One HTTPS exchange through libcurl, with the set-up every client of the
+// One HTTPS exchange through libcurl (opened at the first exchange), with the set-up every client of the
 // program shares: https only, no signals, an optional connect and total
 // limit, a stall limit, a byte limit on the body (checked against the
 // announced length before a body byte is read, then on every chunk), an extra
@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform::net {
+
+struct CurlLibrary;
 
 struct HttpRequest {
   std::string url;
@@ -46,6 +50,10 @@ struct HttpResult {
   bool answered() const { return failure == HttpFailure::None; }
 };
 
+// Through the system's libcurl; when it cannot be loaded, a Setup failure
+// whose error says so.
 HttpResult http_request(const HttpRequest& request);
+// The same through the given library or its load error.
+HttpResult http_request(const HttpRequest& request, const Result<const CurlLibrary*>& curl);
 
 }  // namespace platform::net
