@@ -98,7 +98,9 @@ HttpResult failed(HttpFailure failure, std::string error) {
 
 }  // namespace
 
-HttpResult http_request(const HttpRequest& request) { return http_request(request, curl_library()); }
+HttpResult http_request(const HttpRequest& request) {
+  return http_request(request, curl_library());
+}
 
 HttpResult http_request(const HttpRequest& request, const Result<const CurlLibrary*>& curl) {
   if (request.stop && request.stop()) return failed(HttpFailure::Stopped, "transfer stopped");
@@ -131,18 +133,18 @@ HttpResult http_request(const HttpRequest& request, const Result<const CurlLibra
   }
   if (request.connect_timeout.count() > 0)
     set(lib.easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(request.connect_timeout.count())));
+                        static_cast<long>(request.connect_timeout.count())));
   if (request.total_timeout.count() > 0)
     set(lib.easy_setopt(t.curl, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(request.total_timeout.count())));
+                        static_cast<long>(request.total_timeout.count())));
   if (request.stall_timeout.count() > 0) {
     set(lib.easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     set(lib.easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stall_timeout.count())));
+                        static_cast<long>(request.stall_timeout.count())));
   }
   if (request.post_body) {
     set(lib.easy_setopt(t.curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.post_body->size())));
+                        static_cast<curl_off_t>(request.post_body->size())));
     set(lib.easy_setopt(t.curl, CURLOPT_COPYPOSTFIELDS, request.post_body->c_str()));
   }
   if (lists.headers) set(lib.easy_setopt(t.curl, CURLOPT_HTTPHEADER, lists.headers));
