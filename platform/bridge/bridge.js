@@ -80,10 +80,14 @@
         send(REPLY, JSON.stringify(ok ? { id: call.id, ok: true, value: value === undefined ? null : value }
                                       : { id: call.id, ok: false, error: value }));
       };
-      Promise.resolve()
-        .then(function () {
-          return native.postMessage(JSON.stringify({ cmd: call.cmd, args: call.args }));
-        })
+      // Posted at once (no microtask first); a throw becomes the rejection.
+      var sent;
+      try {
+        sent = native.postMessage(JSON.stringify({ cmd: call.cmd, args: call.args }));
+      } catch (err) {
+        sent = Promise.reject(err);
+      }
+      Promise.resolve(sent)
         .then(
           function (text) {
             var value = parse(text);

@@ -291,13 +291,14 @@ void App::handle_invoke(Invoke inv) {
     inv.responder.reject(acl_refusal(inv.command));
     return;
   }
-  const std::string not_found = "Command " + inv.command + " not found";
+  // Built only when needed: every call passes here.
+  auto not_found = [&inv] { return "Command " + inv.command + " not found"; };
   try {
     if (is_framework_command(inv.command)) {
-      if (!handle_framework_command(inv)) inv.responder.reject(not_found);
+      if (!handle_framework_command(inv)) inv.responder.reject(not_found());
       return;
     }
-    if (!invoke_handler_ || !invoke_handler_(*this, inv)) inv.responder.reject(not_found);
+    if (!invoke_handler_ || !invoke_handler_(*this, inv)) inv.responder.reject(not_found());
   } catch (const std::exception& e) {
     inv.responder.reject(e.what());
   } catch (...) {

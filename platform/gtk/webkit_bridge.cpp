@@ -56,16 +56,23 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
     call = Json::parse(text, nullptr, false);
     g_free(text);
   }
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string() ||
-      !call.contains("args") || !call["args"].is_object()) {
+  Json* cmd = nullptr;
+  Json* args = nullptr;
+  if (call.is_object()) {
+    auto c = call.find("cmd");
+    auto a = call.find("args");
+    if (c != call.end() && c->is_string()) cmd = &*c;
+    if (a != call.end() && a->is_object()) args = &*a;
+  }
+  if (!cmd || !args) {
     reply_error(reply, "invalid call: expected {cmd, args}");
     return TRUE;
   }
 
   auto pending = std::make_shared<PendingReply>(target->backend, reply);
   Invoke inv;
-  inv.command = call["cmd"].get<std::string>();
-  inv.args = std::move(call["args"]);
+  inv.command = std::move(cmd->get_ref<std::string&>());
+  inv.args = std::move(*args);
   inv.window_label = target->label;
   const char* uri = webkit_web_view_get_uri(target->view);  // null before loading begins
   inv.page_url = uri ? uri : "";

@@ -1,20 +1,15 @@
 #include "platform/net/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
+
+#include "platform/net/curl_library.h"
 
 namespace platform::net {
 
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct Transfer {
+  const CurlLibrary* lib = nullptr;
   const HttpRequest* request = nullptr;
   CURL* curl = nullptr;
   std::string body;
@@ -23,9 +18,9 @@ struct Transfer {
   bool stopped = false;
 };
 
-long response_code(CURL* curl) {
+long response_code(const Transfer& t) {
   long code = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  t.lib->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 
@@ -35,11 +30,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   // The blank line ends a header block. An interim 1xx block is followed by
   // another, and so is a redirect that is followed.
   if (n == 2 && data[0] == '\r' && data[1] == '\n') {
-    const long code = response_code(t->curl);
+    const long code = response_code(*t);
     const bool redirect = code >= 300 && code < 400 && t->request->follow_redirects;
     if (code >= 200 && !redirect) {
       curl_off_t length = -1;
-      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      t->lib->easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       t->announced.reset();
       if (length >= 0) t->announced = static_cast<std::uint64_t>(length);
       if (t->announced && *t->announced > t->request->body_limit) {
@@ -60,7 +55,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return 0;  // stop at the first byte past the limit
   }
   t->body.append(data, n);
-  const long code = response_code(t->curl);
+  const long code = response_code(*t);
   if (t->request->on_chunk && code >= 200 && code < 300 && n > 0)
     t->request->on_chunk(n, t->announced);
   return n;
@@ -76,17 +71,18 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct Lists {
+  const CurlLibrary* lib;
   curl_slist* headers = nullptr;
   curl_slist* connect_to = nullptr;
   ~Lists() {
-    curl_slist_free_all(headers);
-    curl_slist_free_all(connect_to);
+    lib->slist_free_all(headers);
+    lib->slist_free_all(connect_to);
   }
 };
 
-bool append_all(curl_slist*& list, const std::vector<std::string>& items) {
+bool append_all(const CurlLibrary& lib, curl_slist*& list, const std::vector<std::string>& items) {
   for (const auto& item : items) {
-    curl_slist* next = curl_slist_append(list, item.c_str());
+    curl_slist* next = lib.slist_append(list, item.c_str());
     if (!next) return false;
     list = next;
   }
@@ -103,68 +99,75 @@ HttpResult failed(HttpFailure failure, std::string error) {
 }  // namespace
 
 HttpResult http_request(const HttpRequest& request) {
+  return http_request(request, curl_library());
+}
+
+HttpResult http_request(const HttpRequest& request, const Result<const CurlLibrary*>& curl) {
   if (request.stop && request.stop()) return failed(HttpFailure::Stopped, "transfer stopped");
-  global_init();
+  if (!curl) return failed(HttpFailure::Setup, curl.error());
+  const CurlLibrary& lib = **curl;
   Transfer t;
+  t.lib = &lib;
   t.request = &request;
-  t.curl = curl_easy_init();
+  t.curl = lib.easy_init();
   if (!t.curl) return failed(HttpFailure::Setup, "could not create an HTTP client");
   struct Cleanup {
+    const CurlLibrary& lib;
     CURL* curl;
-    ~Cleanup() { curl_easy_cleanup(curl); }
-  } cleanup{t.curl};
+    ~Cleanup() { lib.easy_cleanup(curl); }
+  } cleanup{lib, t.curl};
 
-  Lists lists;
-  bool built = append_all(lists.headers, request.headers) &&
-               append_all(lists.connect_to, request.connect_to);
+  Lists lists{&lib};
+  bool built = append_all(lib, lists.headers, request.headers) &&
+               append_all(lib, lists.connect_to, request.connect_to);
   auto set = [&](CURLcode rc) { built = built && rc == CURLE_OK; };
-  set(curl_easy_setopt(t.curl, CURLOPT_URL, request.url.c_str()));
-  set(curl_easy_setopt(t.curl, CURLOPT_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L));
+  set(lib.easy_setopt(t.curl, CURLOPT_URL, request.url.c_str()));
+  set(lib.easy_setopt(t.curl, CURLOPT_PROTOCOLS_STR, "https"));
+  set(lib.easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L));
   if (request.follow_redirects) {
-    set(curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(t.curl, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
-    set(curl_easy_setopt(t.curl, CURLOPT_MAXREDIRS, 5L));
+    set(lib.easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 1L));
+    set(lib.easy_setopt(t.curl, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
+    set(lib.easy_setopt(t.curl, CURLOPT_MAXREDIRS, 5L));
   } else {
-    set(curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 0L));
+    set(lib.easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 0L));
   }
   if (request.connect_timeout.count() > 0)
-    set(curl_easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(request.connect_timeout.count())));
+    set(lib.easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT_MS,
+                        static_cast<long>(request.connect_timeout.count())));
   if (request.total_timeout.count() > 0)
-    set(curl_easy_setopt(t.curl, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(request.total_timeout.count())));
+    set(lib.easy_setopt(t.curl, CURLOPT_TIMEOUT_MS,
+                        static_cast<long>(request.total_timeout.count())));
   if (request.stall_timeout.count() > 0) {
-    set(curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    set(curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stall_timeout.count())));
+    set(lib.easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(lib.easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME,
+                        static_cast<long>(request.stall_timeout.count())));
   }
   if (request.post_body) {
-    set(curl_easy_setopt(t.curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.post_body->size())));
-    set(curl_easy_setopt(t.curl, CURLOPT_COPYPOSTFIELDS, request.post_body->c_str()));
+    set(lib.easy_setopt(t.curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(request.post_body->size())));
+    set(lib.easy_setopt(t.curl, CURLOPT_COPYPOSTFIELDS, request.post_body->c_str()));
   }
-  if (lists.headers) set(curl_easy_setopt(t.curl, CURLOPT_HTTPHEADER, lists.headers));
-  set(curl_easy_setopt(t.curl, CURLOPT_HEADERFUNCTION, on_header));
-  set(curl_easy_setopt(t.curl, CURLOPT_HEADERDATA, &t));
-  set(curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, on_body));
-  set(curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t));
+  if (lists.headers) set(lib.easy_setopt(t.curl, CURLOPT_HTTPHEADER, lists.headers));
+  set(lib.easy_setopt(t.curl, CURLOPT_HEADERFUNCTION, on_header));
+  set(lib.easy_setopt(t.curl, CURLOPT_HEADERDATA, &t));
+  set(lib.easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, on_body));
+  set(lib.easy_setopt(t.curl, CURLOPT_WRITEDATA, &t));
   if (request.stop) {
-    set(curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, on_progress));
-    set(curl_easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t));
-    set(curl_easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L));
+    set(lib.easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, on_progress));
+    set(lib.easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t));
+    set(lib.easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L));
   }
   if (!request.ca_file.empty())
-    set(curl_easy_setopt(t.curl, CURLOPT_CAINFO, request.ca_file.c_str()));
-  if (lists.connect_to) set(curl_easy_setopt(t.curl, CURLOPT_CONNECT_TO, lists.connect_to));
+    set(lib.easy_setopt(t.curl, CURLOPT_CAINFO, request.ca_file.c_str()));
+  if (lists.connect_to) set(lib.easy_setopt(t.curl, CURLOPT_CONNECT_TO, lists.connect_to));
   if (!built) return failed(HttpFailure::Setup, "could not set up the HTTP request");
 
-  const CURLcode rc = curl_easy_perform(t.curl);
+  const CURLcode rc = lib.easy_perform(t.curl);
   if (t.too_large) return failed(HttpFailure::TooLarge, "answer larger than the limit");
   if (t.stopped) return failed(HttpFailure::Stopped, "transfer stopped");
-  if (rc != CURLE_OK) return failed(HttpFailure::Network, curl_easy_strerror(rc));
+  if (rc != CURLE_OK) return failed(HttpFailure::Network, lib.easy_strerror(rc));
   HttpResult out;
-  out.status = response_code(t.curl);
+  out.status = response_code(t);
   out.body = std::move(t.body);
   return out;
 }

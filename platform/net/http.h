@@ -1,10 +1,11 @@
 #pragma once
-// One HTTPS exchange through libcurl, with the set-up every client of the
-// program shares: https only, no signals, an optional connect and total
-// limit, a stall limit, a byte limit on the body (checked against the
-// announced length before a body byte is read, then on every chunk), an extra
-// trust anchor and CONNECT_TO entries for test builds, and a stop test polled
-// while the transfer runs (at least once a second, also while nothing moves).
+// One HTTPS exchange through libcurl (opened at the first exchange), with
+// the set-up every client of the program shares: https only, no signals, an
+// optional connect and total limit, a stall limit, a byte limit on the body
+// (checked against the announced length before a body byte is read, then on
+// every chunk), an extra trust anchor and CONNECT_TO entries for test builds,
+// and a stop test polled while the transfer runs (at least once a second,
+// also while nothing moves).
 //
 // Blocks the calling thread for the whole exchange; call it from the blocking
 // pool of the run time. Safe from any thread: every call has its own handle.
@@ -16,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform::net {
+
+struct CurlLibrary;
 
 struct HttpRequest {
   std::string url;
@@ -46,6 +51,10 @@ struct HttpResult {
   bool answered() const { return failure == HttpFailure::None; }
 };
 
+// Through the system's libcurl; when it cannot be loaded, a Setup failure
+// whose error says so.
 HttpResult http_request(const HttpRequest& request);
+// The same through the given library or its load error.
+HttpResult http_request(const HttpRequest& request, const Result<const CurlLibrary*>& curl);
 
 }  // namespace platform::net

@@ -94,6 +94,19 @@ test("a native refusal rejects with the error text itself", async () => {
   await assert.rejects(page.api.invoke("secret"), (e) => e === "Command secret not allowed by ACL");
 });
 
+test("a message the engine refuses to post rejects with the engine's error", async () => {
+  const page = makePage();
+  const handler = page.relayWorld.webkit.messageHandlers.__native__;
+  const post = handler.postMessage;
+  handler.postMessage = () => {
+    throw new Error("message too large");
+  };
+  await assert.rejects(page.api.invoke("x"), (e) => e === "message too large");
+  // The next call goes through again.
+  handler.postMessage = post;
+  assert.equal(await page.api.invoke("y"), null);
+});
+
 test("calls that cannot be sent reject without reaching the native side", async () => {
   const page = makePage();
   const cyclic = {};
