@@ -4,7 +4,10 @@
 import { fill, type Language } from './i18n';
 import { pageTextsFor } from './pageTexts';
 import { pageRoutes, type PageId } from './panel';
+import { sidebarTourIds } from './tour-marks';
 import tourTexts, { type TourTexts } from './tour-texts';
+
+export { sidebarTourIds };
 
 export interface TourStep {
   id: string;
@@ -35,29 +38,6 @@ export type TaskTourId = (typeof TASK_TOUR_IDS)[number];
 export function isTaskTourId(id: unknown): id is TaskTourId {
   return typeof id === 'string' && (TASK_TOUR_IDS as readonly string[]).includes(id);
 }
-
-/** The sidebar entry of each page a tour can point at. */
-export const sidebarTourIds: Partial<Record<PageId, string>> = {
-  dashboard: 'nav-dashboard',
-  urunler: 'nav-products-services',
-  siparisler: 'nav-orders',
-  pos: 'nav-pos',
-  'qr-menu': 'nav-qr-menu',
-  randevular: 'nav-appointments',
-  musteriler: 'nav-customers',
-  'teslimat-bolgeleri': 'nav-delivery-zones',
-  'servis-takip': 'nav-service-tracking',
-  otopark: 'nav-parking',
-  kampanyalar: 'nav-campaigns',
-  subeler: 'nav-branches',
-  'hesap-analitik': 'nav-analytics',
-  mesajlar: 'nav-messages',
-  'askida-urun': 'nav-suspended-product',
-  taksi: 'nav-taxi',
-  calisanlar: 'nav-staff',
-  ayarlar: 'nav-settings',
-  otel: 'nav-hotel-dashboard',
-};
 
 export const PAGE_BODY = 'page-tour-body';
 export const PANEL_CONTENT = 'panel-content';

@@ -66,6 +66,16 @@ function bridgeScript({ session, zoomFails }) {
   };
 }
 
+/** The general tour's seen key of every user in every business of the data. */
+export function tourSeenKeys(state) {
+  const ids = state.businesses.flatMap((b) => [b.id, b.uuid]).filter(Boolean).map(String);
+  return state.users.flatMap((u) => ids.map((id) => `kolvu_onboarding_seen:${u.id}:${id}`));
+}
+
+export function markToursSeen(keys) {
+  for (const key of keys) localStorage.setItem(key, '1');
+}
+
 /**
  * The export served at its root and the fake service with fresh data, on a
  * throw-away certificate. Files with a set-up of their own build on this.
@@ -185,9 +195,11 @@ export function pageHarness() {
    * session (signed in from the start); `bridge`: false for a plain browser;
    * `record`: the stored page record; `theme` and `language` go into it;
    * `init`: a script run after the bridge's, before the page's own;
-   * `consoleErrors`: which console errors count as problems (none when unset).
+   * `consoleErrors`: which console errors count as problems (none when unset);
+   * `tours`: true lets the general tour start by itself (by default it counts
+   * as seen, so that it never covers the page a test works on).
    */
-  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport } = {}) => {
+  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport, tours = false } = {}) => {
     const context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
     contexts.push(context);
     const page = await context.newPage();
@@ -204,6 +216,7 @@ export function pageHarness() {
     }
     if (stored) await page.addInitScript(([key, text]) => localStorage.setItem(key, text), [STORE_KEY, JSON.stringify(stored)]);
     if (bridge) await page.addInitScript(bridgeScript, { session, zoomFails });
+    if (!tours) await page.addInitScript(markToursSeen, tourSeenKeys(h.state));
     if (init) await page.addInitScript(init);
     await page.goto(`${h.site.url}${route}`);
     if (wait && route === '/') {
