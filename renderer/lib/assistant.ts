@@ -169,6 +169,31 @@ export interface Size {
 
 export const DEFAULT_FAB_POSITION: FabPosition = { side: 'right', topRatio: 1 };
 
+function fabStorage(): Storage | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function loadFabPosition(): FabPosition {
+  try {
+    return readFabPosition(fabStorage()?.getItem(FAB_STORAGE_KEY) ?? null);
+  } catch {
+    return DEFAULT_FAB_POSITION;
+  }
+}
+
+/** Without local storage the place lasts as long as the page. */
+export function saveFabPosition(pos: FabPosition): void {
+  try {
+    fabStorage()?.setItem(FAB_STORAGE_KEY, JSON.stringify(pos));
+  } catch {
+    // Storage full or refused: nothing else to do.
+  }
+}
+
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 
 /** The stored position; anything but a left or right side gives the default. */
@@ -252,6 +277,9 @@ export function explainPart(part: ClickedPart | null, stepFor: (markId: string) 
   return `${name ? Array.from(name).slice(0, EXPLAIN_LIMIT).join('') : texts.thisArea}\n\n${texts.noTourText}`;
 }
 
+const CONTROLS =
+  'button, a[href], input, select, textarea, summary, [role="button"], [role="link"], [role="tab"], [role="menuitem"], [role="option"]';
+
 function accessibleLabel(el: Element): string | null {
   const own = el.getAttribute('aria-label');
   if (own && own.trim()) return own;
@@ -271,7 +299,8 @@ function accessibleLabel(el: Element): string | null {
 /** The part of the page a click landed on: the nearest marked element, else the element itself. */
 export function clickedPart(target: EventTarget | null): ClickedPart | null {
   if (!target || typeof (target as Element).closest !== 'function') return null;
-  const el = target as Element;
+  // A click on a control's icon or caption asks about the control.
+  const el = (target as Element).closest(CONTROLS) ?? (target as Element);
   const marked = el.closest('[data-onboarding-id]');
   const part = marked ?? el;
   const doc = part.ownerDocument;

@@ -234,12 +234,14 @@ describe('"what is this?"', () => {
       <nav data-onboarding-id="nav-orders" aria-label="Siparişler menüsü"><span id="inner">Siparişler</span></nav>
       <label for="q">Ara</label><input id="q">
       <p id="h">Başlık</p><button id="b" aria-labelledby="h" title="ipucu">x</button>
-      <div id="plain" title="Yardım">  metin  </div>`;
+      <div id="plain" title="Yardım">  metin  </div>
+      <section><button aria-label="Karanlık mod"><svg aria-hidden="true"><path id="icon"></path></svg></button></section>`;
     const at = (sel: string) => document.querySelector(sel);
     expect(clickedPart(at('#inner'))).toEqual({ markId: 'nav-orders', label: 'Siparişler menüsü', title: null, text: 'Siparişler' });
     expect(clickedPart(at('#q'))).toMatchObject({ markId: null, label: 'Ara' });
     expect(clickedPart(at('#b'))).toMatchObject({ markId: null, label: 'Başlık', title: 'ipucu' });
     expect(clickedPart(at('#plain'))).toMatchObject({ markId: null, label: null, title: 'Yardım' });
+    expect(clickedPart(at('#icon'))).toMatchObject({ markId: null, label: 'Karanlık mod' });
     expect(clickedPart(document.body)).toBeNull();
     expect(clickedPart(null)).toBeNull();
   });

@@ -1,4 +1,5 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
+import AssistantMount from '@/components/assistant/AssistantMount';
 import Header from './Header';
 import PageKeepAlive from './PageKeepAlive';
 import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
@@ -270,6 +271,7 @@ function Panel() {
       </p>
       <UnsavedChangesDialog />
       <ConsentDialog />
+      <AssistantMount />
     </div>
   );
 }
