@@ -3,7 +3,7 @@
 import { Suspense, lazy, useEffect } from 'react';
 import { useTour } from '@/lib/tour-context';
 import FloatingButton from './FloatingButton';
-import { closeSheet, openSheet, stopInspect, useAssistant } from './state';
+import { closeSheet, openSheet, resetAssistant, stopInspect, useAssistant } from './state';
 
 const AssistantSheet = lazy(() => import('./AssistantSheet'));
 const InspectMode = lazy(() => import('./InspectMode'));
@@ -12,6 +12,8 @@ export default function Assistant() {
   const tourOpen = useTour().open;
   const sheetOpen = useAssistant((s) => s.sheetOpen);
   const inspecting = useAssistant((s) => s.inspecting);
+
+  useEffect(() => resetAssistant, []);
 
   // A tour takes the window: the sheet and the inspect mode make way for it.
   useEffect(() => {

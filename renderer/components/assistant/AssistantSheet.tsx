@@ -7,9 +7,7 @@ import { apiClient, apiErrorMessage, responseStatus, useApi } from '@/lib/api';
 import {
   actionEffect,
   actionLabel,
-  failureText,
   planMessage,
-  replyOf,
   type AssistantAction,
   type AssistantMessage,
 } from '@/lib/assistant';
@@ -21,7 +19,7 @@ import { businessListOf } from '@/lib/panel';
 import { useStore } from '@/lib/store';
 import { useTour, type TourApi } from '@/lib/tour-context';
 import { offeredPageTours, pageTourIdOf } from '@/lib/tours';
-import { appendMessage, closeSheet, startInspect, useAssistant } from './state';
+import { appendMessage, askService, closeSheet, startInspect, useAssistant } from './state';
 import assistantTexts from './texts';
 
 /** Tours start a moment after the press, once the sheet has made way. */
@@ -144,21 +142,13 @@ export default function AssistantSheet() {
       appendMessage('assistant', p.localReply);
       return;
     }
-    useAssistant.setState({ waiting: true });
-    try {
-      const answer = await apiClient.post('/api/vendor/assistant', {
-        message: plan.text,
-        businessId,
-        branchId,
-        locale: language,
-      });
-      const reply = replyOf(answer.data, p.defaultReply);
-      appendMessage('assistant', reply.text, reply.actions);
-    } catch (error) {
-      appendMessage('assistant', failureText(responseStatus(error), apiErrorMessage(error, ''), p));
-    } finally {
-      useAssistant.setState({ waiting: false });
-    }
+    if (!businessId) return;
+    await askService(
+      { message: plan.text, businessId, branchId, locale: language },
+      p,
+      (path, body) => apiClient.post(path, body),
+      (error) => ({ status: responseStatus(error), error: apiErrorMessage(error, '') }),
+    );
   };
 
   const onSubmit = (e: FormEvent) => {

@@ -63,12 +63,10 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
     };
   }, [wake]);
 
-  // The stored place is read again whenever the window changes size.
+  // The place is kept as a side and a share of the height, so a new window
+  // size puts the button back where it was.
   useEffect(() => {
-    const onResize = () => {
-      setArea(freeArea());
-      setPos(loadFabPosition());
-    };
+    const onResize = () => setArea(freeArea());
     window.addEventListener('resize', onResize);
     return () => window.removeEventListener('resize', onResize);
   }, []);
