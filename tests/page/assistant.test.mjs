@@ -36,7 +36,7 @@ async function ask(page, text) {
 }
 
 describe('assistant', () => {
-  it('opens its sheet for the business and starts the product tour itself', async () => {
+  it("opens its sheet for the business, starts the product tour itself and the page's own tour", async () => {
     const { page, problems } = await openSheet();
     assert.equal(await sheet(page).getByRole('heading', { name: 'Kolvu AI Asistanı' }).count(), 1);
     assert.equal(await sheet(page).getByTestId('assistant-subtitle').textContent(), 'Ayşe Kafe için hızlı yardım ve işlem asistanı');
@@ -61,6 +61,17 @@ describe('assistant', () => {
     await fab(page).waitFor();
     // Answered on the spot: the service never heard of it.
     assert.deepEqual(asks(), []);
+
+    // The shown page's own tour is one press away; the conversation is still there.
+    await page.evaluate(() => window.__movarkTest.tour.closeTour());
+    await fab(page).click();
+    assert.equal(await messages(page).count(), 3);
+    await sheet(page).getByRole('button', { name: 'Bu sayfayı göster (Ana sayfa)', exact: true }).click();
+    await h.until(
+      () => page.evaluate(() => window.__movarkTest.tour?.open === true && window.__movarkTest.tour.activeTour === '/kolvu'),
+      "the dashboard's tour open",
+    );
+    await sheet(page).waitFor({ state: 'detached' });
     assert.deepEqual(problems, []);
   });
 
