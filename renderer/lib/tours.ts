@@ -68,6 +68,141 @@ const PAGE_TOURS: Record<string, PageTourPlan> = {
       ['dashboard-recent-orders', 'dashboardRecentOrders'],
     ],
   },
+  '/kolvu/urunler': {
+    page: 'urunler',
+    key: 'products',
+    steps: [
+      ['services-tab-trigger', 'productsServicesTab'],
+      ['products-tab-trigger', 'productsProductsTab'],
+      ['products-toolbar', 'productsToolbar'],
+    ],
+  },
+  '/kolvu/siparisler': {
+    page: 'siparisler',
+    key: 'orders',
+    steps: [
+      ['orders-stats', 'ordersStats'],
+      ['orders-toolbar', 'ordersToolbar'],
+    ],
+  },
+  '/kolvu/pos': {
+    page: 'pos',
+    key: 'pos',
+    steps: [
+      ['pos-search', 'posSearch'],
+      ['pos-catalogue', 'posCatalogue'],
+      ['pos-cart', 'posCart'],
+    ],
+  },
+  '/kolvu/qr-menu': {
+    page: 'qr-menu',
+    key: 'qrMenu',
+    steps: [
+      ['qr-auto-release', 'qrAutoRelease'],
+      ['qr-add-table', 'qrAddTable'],
+    ],
+  },
+  '/kolvu/randevular': {
+    page: 'randevular',
+    key: 'appointments',
+    steps: [
+      ['appointments-day', 'appointmentsDay'],
+      ['appointments-actions', 'appointmentsActions'],
+    ],
+  },
+  '/kolvu/musteriler': {
+    page: 'musteriler',
+    key: 'customers',
+    steps: [['customers-filters', 'customersFilters']],
+  },
+  '/kolvu/teslimat-bolgeleri': {
+    page: 'teslimat-bolgeleri',
+    key: 'deliveryZones',
+    steps: [
+      ['delivery-zones-header', 'deliveryZonesHeader'],
+      ['delivery-zones-save', 'deliveryZonesSave'],
+    ],
+  },
+  '/kolvu/servis-takip': {
+    page: 'servis-takip',
+    key: 'serviceTracking',
+    steps: [
+      ['service-tracking-actions', 'serviceTrackingActions'],
+      ['service-tracking-figures', 'serviceTrackingFigures'],
+    ],
+  },
+  '/kolvu/otopark': {
+    page: 'otopark',
+    key: 'parking',
+    steps: [
+      ['parking-actions', 'parkingActions'],
+      ['parking-figures', 'parkingFigures'],
+    ],
+  },
+  '/kolvu/kampanyalar': {
+    page: 'kampanyalar',
+    key: 'campaigns',
+    steps: [
+      ['campaigns-header', 'campaignsHeader'],
+      ['campaigns-list', 'campaignsList'],
+    ],
+  },
+  '/kolvu/subeler': {
+    page: 'subeler',
+    key: 'branches',
+    steps: [
+      ['branches-tab-trigger', 'branchesTab'],
+      ['branches-shared-tab-trigger', 'branchesSharedTab'],
+      ['branches-panel', 'branchesPanel'],
+    ],
+  },
+  '/kolvu/raporlar': {
+    page: 'raporlar',
+    key: 'reports',
+    // The reports page has no sidebar mark of its own.
+    navId: PANEL_CONTENT,
+    steps: [
+      ['reports-period', 'reportsPeriod'],
+      ['reports-tiles', 'reportsTiles'],
+    ],
+  },
+  '/kolvu/mesajlar': {
+    page: 'mesajlar',
+    key: 'messages',
+    steps: [
+      ['messages-conversations', 'messagesConversations'],
+      ['messages-thread', 'messagesThread'],
+    ],
+  },
+  '/kolvu/ayarlar': {
+    page: 'ayarlar',
+    key: 'settings',
+    steps: [
+      ['settings-tabs-list', 'settingsTabsList'],
+      ['settings-tab-panel', 'settingsTabPanel'],
+      ['settings-save-bar', 'settingsSaveBar'],
+    ],
+  },
+  // Guests and housekeeping are tabs of the hotel page, so its tour covers them.
+  '/kolvu/otel': {
+    page: 'otel',
+    key: 'hotel',
+    steps: [
+      ['hotel-actions', 'hotelActions'],
+      ['hotel-tab-requests', 'hotelRequestsTab'],
+      ['hotel-tab-guests', 'hotelGuestsTab'],
+      ['hotel-tab-housekeeping', 'hotelHousekeepingTab'],
+    ],
+  },
+  '/kolvu/otel/rezervasyonlar': {
+    page: 'otel-talepleri',
+    key: 'hotelRequests',
+    navId: 'nav-hotel-dashboard',
+    steps: [
+      ['hotel-tab-requests', 'hotelRequestsTab'],
+      ['hotel-actions', 'hotelActions'],
+    ],
+  },
 };
 
 /** The panel's tour list, in the order tours are offered. */
@@ -200,8 +335,135 @@ function pageTour(route: string, t: TourTexts): TourStep[] {
   ];
 }
 
-function taskTour(_id: TaskTourId, _t: TourTexts): TourStep[] {
-  return [];
+const SETTINGS_ROUTE = '/kolvu/ayarlar';
+const PRODUCTS_ROUTE = '/kolvu/urunler';
+
+export const SETTINGS_TOUR_TABS = ['general', 'hours', 'features', 'payment', 'notifications', 'gallery', 'reviews'] as const;
+type SettingsTourTab = (typeof SETTINGS_TOUR_TABS)[number];
+
+const TAB_KEYS: Record<SettingsTourTab, StepKey> = {
+  general: 'tabGeneral',
+  hours: 'tabHours',
+  features: 'tabFeatures',
+  payment: 'tabPayment',
+  notifications: 'tabNotifications',
+  gallery: 'tabGallery',
+  reviews: 'tabReviews',
+};
+
+/** A step inside a settings tab: it falls back to the tab's panel, then the page. */
+function settingsDetail(id: string, tab: SettingsTourTab, mark: string, key: StepKey, t: TourTexts): TourStep {
+  return {
+    id,
+    targetId: mark,
+    fallbackTargetIds: [`settings-panel-${tab}`, 'settings-tab-panel', PAGE_BODY],
+    title: text(t, `${key}Title`),
+    description: text(t, `${key}Text`),
+    routePath: SETTINGS_ROUTE,
+    query: { tab },
+  };
+}
+
+function settingsTab(id: string, tab: SettingsTourTab, t: TourTexts): TourStep {
+  const key = TAB_KEYS[tab];
+  return {
+    id,
+    targetId: `settings-tab-${tab}`,
+    fallbackTargetIds: ['settings-tabs-list', PAGE_BODY],
+    title: text(t, `${key}Title`),
+    description: fill(t.tabSwitchPrefix, { 0: text(t, `${key}Title`), 1: text(t, `${key}Text`) }),
+    routePath: SETTINGS_ROUTE,
+    query: { tab },
+    clickTargetId: `settings-tab-${tab}`,
+    advanceAfterAction: true,
+  };
+}
+
+const SETTINGS_DETAILS: Partial<Record<SettingsTourTab, ReadonlyArray<readonly [mark: string, text: StepKey]>>> = {
+  general: [
+    ['settings-cover-button', 'cover'],
+    ['settings-logo-button', 'logo'],
+  ],
+  gallery: [['settings-gallery-add', 'galleryAdd']],
+};
+
+function settingsTabsTour(t: TourTexts): TourStep[] {
+  return SETTINGS_TOUR_TABS.flatMap((tab) => [
+    settingsTab(`settings-tabs:${tab}`, tab, t),
+    {
+      id: `settings-tabs:${tab}:panel`,
+      targetId: `settings-${tab}-content`,
+      fallbackTargetIds: [`settings-panel-${tab}`, 'settings-tab-panel', PAGE_BODY],
+      title: text(t, `${TAB_KEYS[tab]}Title`),
+      description: t.tabPanelText,
+      routePath: SETTINGS_ROUTE,
+      query: { tab },
+    },
+    ...(SETTINGS_DETAILS[tab] ?? []).map(([mark, key]) => settingsDetail(`settings-tabs:${tab}:${mark}`, tab, mark, key, t)),
+  ]);
+}
+
+/** Adding a product or a service: its tab, the add button, then the form it opens. */
+function catalogueAddTour(kind: 'product' | 'service', t: TourTexts): TourStep[] {
+  const tab = kind === 'product' ? 'products' : 'services';
+  const key = kind === 'product' ? 'productAdd' : 'serviceAdd';
+  const route = { routePath: PRODUCTS_ROUTE, query: { tab } };
+  return [
+    {
+      id: `${kind}-add:tab`,
+      targetId: `${tab}-tab-trigger`,
+      fallbackTargetIds: [PAGE_BODY, PANEL_CONTENT],
+      title: text(t, `${key}TabTitle`),
+      description: text(t, `${key}TabText`),
+      ...route,
+      clickTargetId: `${tab}-tab-trigger`,
+      advanceAfterAction: true,
+    },
+    {
+      id: `${kind}-add:button`,
+      targetId: `${tab}-add-button`,
+      fallbackTargetIds: ['products-toolbar', PAGE_BODY],
+      title: text(t, `${key}ButtonTitle`),
+      description: text(t, `${key}ButtonText`),
+      ...route,
+      clickTargetId: `${tab}-add-button`,
+      clickOnNext: true,
+      waitForTargetId: `${kind}-form-fields`,
+    },
+    {
+      id: `${kind}-add:form`,
+      targetId: `${kind}-form-fields`,
+      fallbackTargetIds: [`${tab}-add-button`, PAGE_BODY],
+      title: text(t, `${key}FormTitle`),
+      description: text(t, `${key}FormText`),
+      advanceWhenTargetReady: true,
+      requireTarget: true,
+    },
+  ];
+}
+
+function taskTour(id: TaskTourId, t: TourTexts): TourStep[] {
+  switch (id) {
+    case 'product-add':
+      return catalogueAddTour('product', t);
+    case 'service-add':
+      return catalogueAddTour('service', t);
+    case 'gallery-photo-add':
+      return [
+        settingsTab('gallery-photo-add:tab', 'gallery', t),
+        settingsDetail('gallery-photo-add:add', 'gallery', 'settings-gallery-add', 'galleryAdd', t),
+        settingsDetail('gallery-photo-add:save', 'gallery', 'settings-save-bar', 'settingsSaveBar', t),
+      ];
+    case 'cover-logo-add':
+      return [
+        settingsTab('cover-logo-add:tab', 'general', t),
+        settingsDetail('cover-logo-add:cover', 'general', 'settings-cover-button', 'cover', t),
+        settingsDetail('cover-logo-add:logo', 'general', 'settings-logo-button', 'logo', t),
+        settingsDetail('cover-logo-add:save', 'general', 'settings-save-bar', 'settingsSaveBar', t),
+      ];
+    case 'settings-tabs':
+      return settingsTabsTour(t);
+  }
 }
 
 /** Every page tour that is defined, offered or not, by route. */

@@ -39,12 +39,18 @@ describe('card position', () => {
 
 describe('offered page tours', () => {
   it('follow the panel order and skip routes without a tour', () => {
-    const ids = offeredPageTours('tr').map((t) => t.id);
-    expect(ids[0]).toBe('/kolvu');
-    for (const skipped of ['/kolvu/hesap-analitik', '/kolvu/askida-urun', '/kolvu/taksi', '/kolvu/calisanlar', '/kolvu/icerik-uyarilari']) {
-      expect(ids).not.toContain(skipped);
-    }
-    expect(new Set(ids).size).toBe(ids.length);
+    expect(offeredPageTours('tr').map((t) => t.id)).toEqual([
+      '/kolvu', '/kolvu/urunler', '/kolvu/siparisler', '/kolvu/pos', '/kolvu/qr-menu', '/kolvu/randevular',
+      '/kolvu/musteriler', '/kolvu/teslimat-bolgeleri', '/kolvu/servis-takip', '/kolvu/otopark', '/kolvu/kampanyalar',
+      '/kolvu/subeler', '/kolvu/mesajlar', '/kolvu/ayarlar', '/kolvu/otel',
+    ]);
+  });
+
+  it('leave out defined tours the panel list does not name', () => {
+    const offered = offeredPageTours('tr').map((t) => t.id);
+    expect(definedPageTourIds()).toEqual(expect.arrayContaining(['/kolvu/raporlar', '/kolvu/otel/rezervasyonlar']));
+    expect(offered).not.toContain('/kolvu/raporlar');
+    expect(pageTourIdOf('raporlar')).toBeNull();
   });
 
   it('keep a repeated route once, at its first place, and ignore unknown ones', () => {
@@ -78,6 +84,28 @@ describe('tour steps', () => {
       expect(step.routePath).toBe('/kolvu');
     }
     expect(steps.at(-1)).toMatchObject({ targetId: 'assistant-button', fallbackTargetIds: [] });
+  });
+
+  it('walk the settings tabs with a tab step, a panel step and the tab\'s details', () => {
+    const steps = tourSteps('task:settings-tabs', 'en');
+    const tabs = steps.filter((s) => s.targetId.startsWith('settings-tab-')).map((s) => s.query?.tab);
+    expect(tabs).toEqual(['general', 'hours', 'features', 'payment', 'notifications', 'gallery', 'reviews']);
+    const hours = steps.filter((s) => s.query?.tab === 'hours');
+    expect(hours.map((s) => [s.targetId, s.fallbackTargetIds, s.routePath])).toEqual([
+      ['settings-tab-hours', ['settings-tabs-list', 'page-tour-body'], '/kolvu/ayarlar'],
+      ['settings-hours-content', ['settings-panel-hours', 'settings-tab-panel', 'page-tour-body'], '/kolvu/ayarlar'],
+    ]);
+    expect(hours[0].description).toBe('Switch to the "Opening hours" tab. Opening and closing times for every day.');
+    expect(steps.filter((s) => s.query?.tab === 'gallery').map((s) => s.targetId)).toContain('settings-gallery-add');
+  });
+
+  it('open the products page on the right tab for the add tours', () => {
+    expect(tourSteps('task:product-add', 'tr').map((s) => [s.targetId, s.query?.tab])).toEqual([
+      ['products-tab-trigger', 'products'],
+      ['products-add-button', 'products'],
+      ['product-form-fields', undefined],
+    ]);
+    expect(tourSteps('task:service-add', 'tr')[0]).toMatchObject({ targetId: 'services-tab-trigger', routePath: '/kolvu/urunler', query: { tab: 'services' } });
   });
 
   it('have no steps for an unknown tour', () => {
