@@ -167,7 +167,8 @@ export interface Size {
   height: number;
 }
 
-export const DEFAULT_FAB_POSITION: FabPosition = { side: 'right', topRatio: 1 };
+// Low on the right, but clear of the save bars that stick to a page's bottom.
+export const DEFAULT_FAB_POSITION: FabPosition = { side: 'right', topRatio: 0.8 };
 
 function fabStorage(): Storage | null {
   try {

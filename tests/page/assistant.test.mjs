@@ -177,12 +177,14 @@ describe('assistant', () => {
   });
 
   it('keeps the place the keys gave the button across a reload', async () => {
-    const { page } = await h.openPanel({ viewport: { width: 1200, height: 800 } });
+    const { page } = await h.openPanel({ viewport: { width: 1200, height: 800 }, assistantAt: null });
     await fab(page).waitFor();
     const start = await fab(page).boundingBox();
-    // Right side, at the bottom, 12 px from the edges.
+    // By default on the right, 12 px from the edge, low but above a page's save bar.
+    const titleBar = (await page.getByTestId('title-bar').boundingBox()).height;
     assert.equal(Math.round(start.x + start.width), 1200 - 12);
-    assert.equal(Math.round(start.y + start.height), 800 - 12);
+    assert.ok(Math.abs(start.y - (titleBar + 12 + 0.8 * (800 - titleBar - 24 - start.height))) < 1.5, `top ${start.y}`);
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), FAB_KEY), null);
 
     await fab(page).focus();
     await page.keyboard.press('Shift+ArrowUp');
@@ -190,7 +192,7 @@ describe('assistant', () => {
     await page.keyboard.press('ArrowLeft');
     await h.until(async () => Math.round((await fab(page).boundingBox()).x) === 12, 'the button on the left');
     const moved = await fab(page).boundingBox();
-    assert.equal(Math.round(moved.y), Math.round(start.y) - 64);
+    assert.ok(Math.abs(moved.y - (start.y - 64)) < 1.5, `moved to ${moved.y} from ${start.y}`);
     const stored = JSON.parse(await page.evaluate((k) => localStorage.getItem(k), FAB_KEY));
     assert.equal(stored.side, 'left');
     assert.ok(stored.topRatio > 0 && stored.topRatio < 1, `ratio ${stored.topRatio}`);
@@ -198,19 +200,19 @@ describe('assistant', () => {
     await page.reload();
     await fab(page).waitFor();
     await h.until(async () => Math.round((await fab(page).boundingBox()).x) === 12, 'the place restored');
-    assert.equal(Math.round((await fab(page).boundingBox()).y), Math.round(moved.y));
+    assert.ok(Math.abs((await fab(page).boundingBox()).y - moved.y) < 1.5);
 
     // A taller window keeps the button at the same share of the height.
     await page.setViewportSize({ width: 900, height: 1000 });
     await h.until(async () => {
       const box = await fab(page).boundingBox();
-      const free = 1000 - start.height - 24 - (await page.getByTestId('title-bar').boundingBox()).height;
-      return Math.round(box.x) === 12 && Math.abs(box.y - (stored.topRatio * free + 12 + 32)) < 1.5;
+      const free = 1000 - start.height - 24 - titleBar;
+      return Math.round(box.x) === 12 && Math.abs(box.y - (stored.topRatio * free + 12 + titleBar)) < 1.5;
     }, 'the place kept on resize');
   });
 
   it('snaps a dragged button to the nearer side without opening the sheet, and fades when left alone', async () => {
-    const { page } = await h.openPanel({ viewport: { width: 1200, height: 800 } });
+    const { page } = await h.openPanel({ viewport: { width: 1200, height: 800 }, assistantAt: null });
     await fab(page).waitFor();
     const box = await fab(page).boundingBox();
     const cx = box.x + box.width / 2;
@@ -230,7 +232,7 @@ describe('assistant', () => {
     await page.mouse.move(300, 300, { steps: 5 });
     await page.mouse.up();
     await h.until(async () => Math.round((await fab(page).boundingBox()).x) === 12, 'the button snapped left');
-    assert.equal(Math.round((await fab(page).boundingBox()).y), Math.round(300 - box.height / 2));
+    assert.ok(Math.abs((await fab(page).boundingBox()).y - (300 - box.height / 2)) < 1.5);
     assert.equal(JSON.parse(await page.evaluate((k) => localStorage.getItem(k), FAB_KEY)).side, 'left');
     await page.waitForTimeout(100);
     assert.equal(await sheet(page).count(), 0);
