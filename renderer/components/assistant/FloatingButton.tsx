@@ -25,6 +25,8 @@ interface Drag {
   left: number;
   top: number;
   moved: boolean;
+  /** Where the button was last drawn while dragged. */
+  box: { left: number; top: number } | null;
 }
 
 interface Area extends Size {
@@ -92,7 +94,7 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
   const onPointerDown = (e: PointerEvent<HTMLButtonElement>) => {
     wake();
     if (e.button !== 0) return;
-    drag.current = { pointerId: e.pointerId, x: e.clientX, y: e.clientY, left: at.left, top: at.top, moved: false };
+    drag.current = { pointerId: e.pointerId, x: e.clientX, y: e.clientY, left: at.left, top: at.top, moved: false, box: null };
     e.currentTarget.setPointerCapture?.(e.pointerId);
   };
 
@@ -104,10 +106,11 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
     if (!d.moved && Math.hypot(dx, dy) < DRAG_THRESHOLD) return;
     d.moved = true;
     const a = freeArea();
-    setDragBox({
+    d.box = {
       left: Math.min(Math.max(0, d.left + dx), Math.max(0, a.width - size.width)),
       top: Math.min(Math.max(a.inset, d.top + dy), a.inset + Math.max(0, a.height - size.height)),
-    });
+    };
+    setDragBox(d.box);
   };
 
   const endDrag = (e: PointerEvent<HTMLButtonElement>) => {
@@ -116,7 +119,7 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
     drag.current = null;
     if (!d.moved) return;
     const a = freeArea();
-    const box = dragBox ?? { left: d.left, top: d.top };
+    const box = d.box ?? { left: d.left, top: d.top };
     setArea(a);
     place(snapFab({ left: box.left, top: box.top - a.inset }, a, size));
     setDragBox(null);
