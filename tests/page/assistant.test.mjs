@@ -72,6 +72,16 @@ describe('assistant', () => {
       "the dashboard's tour open",
     );
     await sheet(page).waitFor({ state: 'detached' });
+
+    // Another page's tour opens that page first.
+    await page.evaluate(() => window.__movarkTest.tour.closeTour());
+    await fab(page).click();
+    await sheet(page).locator('[data-tour-id="/kolvu/siparisler"]').click();
+    await h.until(
+      () => page.evaluate(() => window.__movarkTest.tour?.open === true && window.__movarkTest.tour.activeTour === '/kolvu/siparisler'),
+      "the orders page's tour open",
+    );
+    assert.equal(await activePage(page), 'siparisler');
     assert.deepEqual(problems, []);
   });
 
