@@ -18,7 +18,8 @@ import sys
 import tempfile
 import urllib.request
 
-from harness import SKIP, Session, check, hermetic_env, invoke, run_against_service, screenshot, wait_until
+from harness import (SKIP, Session, check, hermetic_env, invoke, mark_tours_seen, run_against_service, screenshot,
+                     wait_until)
 from signin_test import click, present, ready, type_into
 from widget_test import handles, switch, text
 
@@ -71,6 +72,7 @@ def run(s, svc, shots):
     d.s("POST", "/timeouts", {"script": 20000})
     check("the service prints the demo account", svc.demo is not None, True)
     wait_until("the sign-in screen", lambda: ready(d), 60)
+    mark_tours_seen(d)
     type_into(d, 'input[type="email"]', svc.demo[0])
     type_into(d, 'input[autocomplete="current-password"]', svc.demo[1])
     click(d, 'button[type="submit"]')

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import urllib.request
 
-from harness import Session, check, fake_service, hermetic_env, run_against_service, stop, wait_until
+from harness import Session, check, fake_service, hermetic_env, mark_tours_seen, run_against_service, stop, wait_until
 from signin_test import click, present, ready, type_into
 from tray_test import program_pid, tray_status
 
@@ -55,6 +55,7 @@ def first_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     wait_until("the sign-in screen", lambda: ready(d), 40)
+    mark_tours_seen(d)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
     click(d, 'button[type="submit"]')

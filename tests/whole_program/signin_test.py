@@ -14,8 +14,8 @@ import sys
 import time
 import urllib.request
 
-from harness import (Session, check, click, fake_service, hermetic_env, invoke, present, run_against_service,
-                     screenshot, type_into, wait_until)
+from harness import (Session, check, click, fake_service, hermetic_env, invoke, mark_tours_seen, present,
+                     run_against_service, screenshot, type_into, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -99,6 +99,7 @@ def first_run(s, svc, shots):
     wait_until("the sign-in screen", lambda: ready(d), 40)
     check("nobody is signed in at the first start", present(d, '[data-testid="auth-card"]'), True)
     shoot(s, shots, "signin_screen.png")
+    mark_tours_seen(d)
 
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")

@@ -1,7 +1,7 @@
 // The tour's step on screen: a dark backdrop, a frame around the step's
 // marked element and a card under it. Loaded only when a tour opens.
 import { X } from 'lucide-react';
-import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { openPanelRoute, pushEscape } from '@/lib/navigation';
 import { pageTextsFor } from '@/lib/pageTexts';
 import { useTexts } from '@/lib/texts';
@@ -32,11 +32,25 @@ function locate(step: TourStep): { mark: string; el: HTMLElement } | null {
   return null;
 }
 
-function measure(step: TourStep): Found {
-  const hit = locate(step);
-  if (!hit) return { mark: null, rect: null };
-  const r = hit.el.getBoundingClientRect();
-  return { mark: hit.mark, rect: { top: r.top, left: r.left, width: r.width, height: r.height } };
+function rectOf(el: HTMLElement): Rect {
+  const r = el.getBoundingClientRect();
+  return { top: r.top, left: r.left, width: r.width, height: r.height };
+}
+
+function sameFound(a: Found, b: Found): boolean {
+  if (a.mark !== b.mark) return false;
+  if (!a.rect || !b.rect) return a.rect === b.rect;
+  return a.rect.top === b.rect.top && a.rect.left === b.rect.left && a.rect.width === b.rect.width && a.rect.height === b.rect.height;
+}
+
+function shades(f: Rect): CSSProperties[] {
+  const bottom = f.top + f.height;
+  return [
+    { top: 0, left: 0, right: 0, height: f.top },
+    { top: bottom, left: 0, right: 0, bottom: 0 },
+    { top: f.top, left: 0, width: f.left, height: f.height },
+    { top: f.top, left: f.left + f.width, right: 0, height: f.height },
+  ];
 }
 
 export default function TourCard() {
@@ -58,25 +72,48 @@ export default function TourCard() {
   stepRef.current = step;
 
   // Open the step's page, then find its element once the page had time to draw.
+  // A page still loading by then draws its parts later: the frame follows.
   useEffect(() => {
     const shown = stepRef.current;
     if (!shown) return;
     if (shown.routePath) openPanelRoute(shown.routePath, shown.query ?? {});
     let ready = false;
+    let lastMark: string | null | undefined;
+    let pending = 0;
     const update = () => {
       if (!ready) return;
-      setView({ width: window.innerWidth, height: window.innerHeight });
-      setFound({ key: stepKey, ...measure(shown) });
+      const hit = locate(shown);
+      if (hit && hit.mark !== lastMark) hit.el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      lastMark = hit?.mark ?? null;
+      const next: Found = { mark: lastMark, rect: hit ? rectOf(hit.el) : null };
+      const { innerWidth: width, innerHeight: height } = window;
+      setView((v) => (v.width === width && v.height === height ? v : { width, height }));
+      setFound((prev) => (prev && prev.key === stepKey && sameFound(prev, next) ? prev : { key: stepKey, ...next }));
     };
+    const soon = () => {
+      if (!ready || pending) return;
+      pending = requestAnimationFrame(() => {
+        pending = 0;
+        update();
+      });
+    };
+    const observer = new MutationObserver(soon);
     const timer = setTimeout(() => {
       ready = true;
-      locate(shown)?.el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
       update();
+      observer.observe(document.body, {
+        childList: true,
+        subtree: true,
+        attributes: true,
+        attributeFilter: ['hidden', 'style', 'data-onboarding-id'],
+      });
     }, MEASURE_DELAY_MS);
     window.addEventListener('resize', update);
     window.addEventListener('scroll', update, true);
     return () => {
       clearTimeout(timer);
+      cancelAnimationFrame(pending);
+      observer.disconnect();
       window.removeEventListener('resize', update);
       window.removeEventListener('scroll', update, true);
     };
@@ -122,13 +159,17 @@ export default function TourCard() {
   return (
     <div data-testid="tour" data-tour={tour.activeTour}>
       <div className="fixed inset-0 z-[180]" data-testid="tour-backdrop" aria-hidden onClick={() => tour.closeTour()} />
+      {/* Four dark panes around the frame leave the target lit. */}
+      {shades(layout.frame).map((style, i) => (
+        <div key={i} aria-hidden className="pointer-events-none fixed z-[180] bg-black/55" style={style} />
+      ))}
       <div
         data-testid="tour-frame"
         data-step={step.id}
         data-mark={current ? (current.mark ?? 'none') : ''}
         aria-hidden
-        className="pointer-events-none fixed z-[181] rounded-lg ring-2 ring-primary motion-safe:transition-[top,left,width,height] motion-safe:duration-200"
-        style={{ ...layout.frame, boxShadow: '0 0 0 9999px rgb(0 0 0 / 0.55)' }}
+        className="pointer-events-none fixed z-[181] rounded-lg ring-2 ring-primary"
+        style={layout.frame}
       />
       <div
         ref={card}
