@@ -64,6 +64,7 @@ describe('assistant', () => {
 
     // The shown page's own tour is one press away; the conversation is still there.
     await page.evaluate(() => window.__movarkTest.tour.closeTour());
+    await h.goTo(page, 'dashboard');
     await fab(page).click();
     assert.equal(await messages(page).count(), 3);
     await sheet(page).getByRole('button', { name: 'Bu sayfayı göster (Ana sayfa)', exact: true }).click();
