@@ -23,6 +23,8 @@ export interface ModalDialogProps {
   dismissible?: boolean;
   closeOnBackdrop?: boolean;
   className?: string;
+  /** Where the box sits in the window; centred unless given. */
+  layerClassName?: string;
   role?: 'dialog' | 'alertdialog';
   testId?: string;
   /** Id of the element that describes the dialog. */
@@ -39,6 +41,7 @@ export default function ModalDialog({
   dismissible = true,
   closeOnBackdrop = true,
   className = '',
+  layerClassName = 'items-center justify-center p-4 pt-12',
   role = 'dialog',
   testId,
   describedBy,
@@ -109,7 +112,7 @@ export default function ModalDialog({
   if (!open || typeof document === 'undefined') return null;
   return createPortal(
     <div
-      className="fixed inset-0 z-[200] flex items-center justify-center bg-black/50 p-4 pt-12"
+      className={`fixed inset-0 z-[200] flex bg-black/50 ${layerClassName}`}
       onMouseDown={(e) => {
         if (e.target === e.currentTarget && dismissible && closeOnBackdrop) onClose();
       }}

@@ -23,6 +23,8 @@ export interface PageTabsProps {
   className?: string;
   allTabsLabel?: string;
   allTabsTitle?: string;
+  /** Marks the whole strip for the guided tours. */
+  onboardingId?: string;
 }
 
 const MOVE_MS = 220;
@@ -62,6 +64,7 @@ export default function PageTabs({
   className = '',
   allTabsLabel,
   allTabsTitle,
+  onboardingId,
 }: PageTabsProps) {
   const { t } = useTexts();
   const strip = useRef<HTMLDivElement>(null);
@@ -273,7 +276,7 @@ export default function PageTabs({
       : undefined;
 
   return (
-    <div ref={wrapper} className={`${stickyClass} ${className}`} style={gutterStyle} data-testid="page-tabs">
+    <div ref={wrapper} className={`${stickyClass} ${className}`} style={gutterStyle} data-testid="page-tabs" data-onboarding-id={onboardingId}>
       <div className="flex items-center gap-2">
         <div className="relative min-w-0 flex-1 rounded-lg border border-border bg-card p-1">
           <div

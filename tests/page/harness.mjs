@@ -26,6 +26,8 @@ export const OUT = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'r
 export const SHOTS = process.env.PAGE_SHOTS ?? path.join(os.tmpdir(), 'movark-page-shots');
 
 const STORE_KEY = 'movark-desktop-store';
+const ASSISTANT_KEY = 'movark:assistant-fab:kolvu-assistant-message';
+const PARKED_ASSISTANT = { side: 'left', topRatio: 0 };
 const STORE_VERSION = 3;
 
 /** A recording stand-in for the desktop bridge; `session` is what auth_get answers. */
@@ -64,6 +66,16 @@ function bridgeScript({ session, zoomFails }) {
       onResized: () => Promise.resolve(() => {}),
     },
   };
+}
+
+/** The general tour's seen key of every user in every business of the data. */
+export function tourSeenKeys(state) {
+  const ids = state.businesses.flatMap((b) => [b.id, b.uuid]).filter(Boolean).map(String);
+  return state.users.flatMap((u) => ids.map((id) => `kolvu_onboarding_seen:${u.id}:${id}`));
+}
+
+export function markToursSeen(keys) {
+  for (const key of keys) localStorage.setItem(key, '1');
 }
 
 /**
@@ -185,9 +197,14 @@ export function pageHarness() {
    * session (signed in from the start); `bridge`: false for a plain browser;
    * `record`: the stored page record; `theme` and `language` go into it;
    * `init`: a script run after the bridge's, before the page's own;
-   * `consoleErrors`: which console errors count as problems (none when unset).
+   * `consoleErrors`: which console errors count as problems (none when unset);
+   * `tours`: true lets the general tour start by itself (by default it counts
+   * as seen, so that it never covers the page a test works on);
+   * `assistantAt`: the assistant button's stored place (by default over the
+   * sidebar's logo, where it covers no control a test presses; null keeps
+   * what the page stored).
    */
-  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport } = {}) => {
+  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport, tours = false, assistantAt = PARKED_ASSISTANT } = {}) => {
     const context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
     contexts.push(context);
     const page = await context.newPage();
@@ -204,6 +221,8 @@ export function pageHarness() {
     }
     if (stored) await page.addInitScript(([key, text]) => localStorage.setItem(key, text), [STORE_KEY, JSON.stringify(stored)]);
     if (bridge) await page.addInitScript(bridgeScript, { session, zoomFails });
+    if (!tours) await page.addInitScript(markToursSeen, tourSeenKeys(h.state));
+    if (assistantAt) await page.addInitScript(([key, text]) => localStorage.setItem(key, text), [ASSISTANT_KEY, JSON.stringify(assistantAt)]);
     if (init) await page.addInitScript(init);
     await page.goto(`${h.site.url}${route}`);
     if (wait && route === '/') {

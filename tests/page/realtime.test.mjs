@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { createState } from '../fake-service/server.mjs';
-import { fetchService as fetchTestService, launchChromium, startWorld } from './harness.mjs';
+import { fetchService as fetchTestService, launchChromium, markToursSeen, startWorld, tourSeenKeys } from './harness.mjs';
 
 let browser;
 let world;
@@ -78,6 +78,7 @@ async function openPanel({ session = null, context = null } = {}) {
     if (body?.error === 'Bulunamadı') problems.push(`unknown request ${res.request().method()} ${res.url()}`);
   });
   await page.addInitScript(bridgeScript, { session });
+  await page.addInitScript(markToursSeen, tourSeenKeys(service.state));
   await page.goto(`${site.url}/`);
   await page.waitForSelector(session ? '[data-testid="panel"]' : '[data-testid="auth-card"]');
   return { page, context, problems };

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, page_ready, present,
+from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, mark_tours_seen, page_ready, present,
                      run_against_service, screenshot, text_of, type_into, wait_until)
 from screen import program_pid, widget_window
 
@@ -104,6 +104,7 @@ def run(s, svc, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     wait_until("the sign-in screen", lambda: page_ready(d), 40)
+    mark_tours_seen(d)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
     click(d, 'button[type="submit"]')

@@ -19,7 +19,7 @@ import tempfile
 import time
 import zlib
 
-from harness import (SKIP, FakeService, Session, check, click, find, hermetic_env, missing_tools,
+from harness import (SKIP, FakeService, Session, check, click, find, hermetic_env, mark_tours_seen, missing_tools,
                      present, screenshot, type_into, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
@@ -114,6 +114,7 @@ def own_page_links(s, downloads):
 def qr_dialog_download(s, downloads, shots):
     d = s.driver
     wait_until("the sign-in screen", lambda: present(d, '[data-testid="auth-card"]'), 40)
+    mark_tours_seen(d)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
     click(d, 'button[type="submit"]')

@@ -219,6 +219,18 @@ def type_into(d, css, text):
     d.s("POST", f"/element/{find(d, css)}/value", {"text": text})
 
 
+# The general tour starts by itself for a user new to a business and covers
+# the panel; tests that click through the panel mark it seen for the seeded
+# accounts before signing in (local storage outlives a restart).
+TOUR_USERS = ("u1", "u2", "u3")
+TOUR_BUSINESSES = ("b1", "b2", "b3", "b4")
+
+
+def mark_tours_seen(d):
+    keys = [f"kolvu_onboarding_seen:{u}:{b}" for u in TOUR_USERS for b in TOUR_BUSINESSES]
+    d.eval(f"{json.dumps(keys)}.forEach((k) => localStorage.setItem(k, '1')) || true")
+
+
 # ---- the fake service
 
 FAKE_SERVICE_LOCK = os.path.join(tempfile.gettempdir(), "movark-fake-service-443.lock")

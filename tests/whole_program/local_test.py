@@ -18,7 +18,7 @@ import sys
 import tempfile
 import urllib.request
 
-from harness import (SKIP, Session, check, click, hermetic_env, invoke, page_ready, present,
+from harness import (SKIP, Session, check, click, hermetic_env, invoke, mark_tours_seen, page_ready, present,
                      run_against_service, screenshot, switch_window, text_of, type_into, wait_until,
                      window_handles)
 
@@ -71,6 +71,7 @@ def run(s, svc, shots):
     d.s("POST", "/timeouts", {"script": 20000})
     check("the service prints the demo account", svc.demo is not None, True)
     wait_until("the sign-in screen", lambda: page_ready(d), 60)
+    mark_tours_seen(d)
     type_into(d, 'input[type="email"]', svc.demo[0])
     type_into(d, 'input[autocomplete="current-password"]', svc.demo[1])
     click(d, 'button[type="submit"]')

@@ -15,7 +15,8 @@ import time
 import urllib.request
 
 from harness import (Session, button, check, click, click_xpath, fake_service, hermetic_env, invoke,
-                     page_ready, present, run_against_service, screenshot, text_of, type_into, wait_until)
+                     mark_tours_seen, page_ready, present, run_against_service, screenshot, text_of, type_into,
+                     wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -78,6 +79,7 @@ def first_run(s, svc, shots):
     wait_until("the sign-in screen", lambda: page_ready(d), 40)
     check("nobody is signed in at the first start", present(d, '[data-testid="auth-card"]'), True)
     shoot(s, shots, "signin_screen.png")
+    mark_tours_seen(d)
 
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")

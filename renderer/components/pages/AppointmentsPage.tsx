@@ -164,7 +164,7 @@ export default function AppointmentsPage() {
         </p>
       )}
       <div className="flex flex-wrap items-center justify-between gap-3">
-        <div className="flex items-center gap-2">
+        <div className="flex items-center gap-2" data-onboarding-id="appointments-day">
           <ActionButton small icon={ChevronLeft} aria-label={tx.prevDay} title={tx.prevDay} onClick={() => setDay(shiftDay(day, -1))} />
           <div className="flex flex-col items-center">
             <span className="font-semibold" data-testid="shown-day" data-day={day}>
@@ -179,7 +179,7 @@ export default function AppointmentsPage() {
             </ActionButton>
           )}
         </div>
-        <div className="flex flex-wrap gap-2">
+        <div className="flex flex-wrap gap-2" data-onboarding-id="appointments-actions">
           <ActionButton icon={RefreshCw} onClick={() => void listRead.mutate()}>
             {tx.refresh}
           </ActionButton>

@@ -84,8 +84,8 @@ export default function BranchesPage() {
   };
 
   const items = [
-    { value: 'branches', label: p.tabBranches },
-    { value: 'products', label: p.tabProducts },
+    { value: 'branches', label: p.tabBranches, onboardingId: 'branches-tab-trigger' },
+    { value: 'products', label: p.tabProducts, onboardingId: 'branches-shared-tab-trigger' },
     { value: 'services', label: p.tabServices },
     { value: 'packages', label: p.tabPackages },
     { value: 'categories', label: p.tabCategories },
@@ -95,7 +95,7 @@ export default function BranchesPage() {
   return (
     <PageBody testId="branches-page">
       <PageTabs items={items} value={tab} onValueChange={(v) => setTab(v as Tab)} idPrefix="branches" />
-      <div {...tabPanelProps('branches', tab)} className="pt-4">
+      <div {...tabPanelProps('branches', tab)} className="pt-4" data-onboarding-id="branches-panel">
         {tab === 'branches' && (
           <BranchesTab
             businessId={businessId}

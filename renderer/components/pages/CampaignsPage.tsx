@@ -115,7 +115,7 @@ export default function CampaignsPage() {
   const now = new Date();
   return (
     <PageBody testId="campaigns-page">
-      <div className="flex flex-wrap items-start justify-between gap-3">
+      <div className="flex flex-wrap items-start justify-between gap-3" data-onboarding-id="campaigns-header">
         <div>
           <h1 className="text-xl font-semibold">{p.title}</h1>
           <p className="text-sm text-muted-foreground">{p.subtitle}</p>
@@ -156,7 +156,7 @@ export default function CampaignsPage() {
             )}
           </div>
         ) : (
-          <ul className="grid gap-3 lg:grid-cols-2" data-testid="campaign-list">
+          <ul className="grid gap-3 lg:grid-cols-2" data-testid="campaign-list" data-onboarding-id="campaigns-list">
             {campaigns.map((c) => (
               <CampaignCard
                 key={c.campaignId}

@@ -136,7 +136,7 @@ export default function CustomersPage() {
         </div>
       )}
       <SearchBox value={search} onChange={setSearch} placeholder={p.search} testId="customer-search" className="max-w-md" />
-      <div className="flex flex-wrap items-center gap-2">
+      <div className="flex flex-wrap items-center gap-2" data-onboarding-id="customers-filters">
         <FilterTabs
           className="min-w-0 flex-1"
           idPrefix="customers"

@@ -211,7 +211,7 @@ export default function DashboardPage() {
                 </ul>
               </section>
             )}
-            <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards">
+            <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards" data-onboarding-id="dashboard-stats">
               <StatCard label={t.dashboard.todayAppointments} value={countOf(stats.todayAppointments)} />
               <StatCard label={t.dashboard.pendingOrders} value={countOf(stats.pendingOrders)} />
               <StatCard label={t.dashboard.pendingPackageBookings} value={countOf(stats.pendingPackageBookings)} />
@@ -223,7 +223,7 @@ export default function DashboardPage() {
               const inGroup = tiles.filter((tile) => tile.group === group);
               if (inGroup.length === 0) return null;
               return (
-                <section key={group} data-tile-group={group}>
+                <section key={group} data-tile-group={group} data-onboarding-id="dashboard-tiles">
                   <h2 className="mb-2 text-sm font-semibold text-muted-foreground">
                     {group === 'management' ? t.dashboard.management : t.dashboard.businessSection}
                   </h2>
@@ -268,7 +268,7 @@ export default function DashboardPage() {
                   </ul>
                 )}
               </section>
-              <section className="card p-4" data-testid="recent-orders">
+              <section className="card p-4" data-testid="recent-orders" data-onboarding-id="dashboard-recent-orders">
                 <div className="mb-2 flex items-center justify-between">
                   <h2 className="font-semibold">{t.dashboard.recentOrders}</h2>
                   <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('siparisler')}>

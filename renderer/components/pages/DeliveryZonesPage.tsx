@@ -167,7 +167,7 @@ export default function DeliveryZonesPage() {
   }
 
   const header = (
-    <div className="flex flex-wrap items-center justify-between gap-3">
+    <div className="flex flex-wrap items-center justify-between gap-3" data-onboarding-id="delivery-zones-header">
       <h1 className="text-xl font-semibold">{p.title}</h1>
       <div className="flex flex-wrap items-center gap-2">
         {branches.length > 1 && (
@@ -262,6 +262,7 @@ export default function DeliveryZonesPage() {
       <div
         className="sticky bottom-0 z-10 -mx-4 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 md:-mx-6 md:px-6"
         data-testid="zone-footer"
+        data-onboarding-id="delivery-zones-save"
       >
         <span className={`text-sm ${dirty && !saving && !justSaved ? 'font-medium text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`} data-testid="zone-status">
           {footerText}

@@ -254,7 +254,7 @@ export default function MessagesPage() {
       )}
 
       <div className="grid min-h-[28rem] flex-1 gap-4 md:grid-cols-[18rem_1fr]">
-        <aside className="card flex min-h-0 flex-col gap-2 p-3">
+        <aside className="card flex min-h-0 flex-col gap-2 p-3" data-onboarding-id="messages-conversations">
           <SearchBox value={search} onChange={setSearch} placeholder={tx.search} testId="conversation-search" />
           {listRead.isLoading && list.length === 0 ? (
             <p className="py-6 text-center text-sm text-muted-foreground">{tx.loading}</p>
@@ -302,7 +302,7 @@ export default function MessagesPage() {
           )}
         </aside>
 
-        <section className="card flex min-h-0 flex-col" data-testid="thread">
+        <section className="card flex min-h-0 flex-col" data-testid="thread" data-onboarding-id="messages-thread">
           <header className="border-b border-border px-4 py-3">
             <h2 className="font-semibold" data-testid="thread-title">
               {selected ? titleOf(selected) : tx.title}

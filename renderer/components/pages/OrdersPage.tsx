@@ -262,13 +262,13 @@ export default function OrdersPage() {
   return (
     <PageBody testId="orders-page">
       <h1 className="text-xl font-semibold">{t.orders.title}</h1>
-      <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-onboarding-id="orders-stats">
         <StatCard label={t.orders.cardPending} value={counts.pending} />
         <StatCard label={t.orders.cardActive} value={counts.active} />
         <StatCard label={t.orders.cardCompleted} value={counts.completed} />
         <StatCard label={t.orders.cardTotal} value={open.length} />
       </div>
-      <div className="flex flex-wrap items-center gap-2">
+      <div className="flex flex-wrap items-center gap-2" data-onboarding-id="orders-toolbar">
         <FilterTabs
           className="min-w-0 flex-1"
           idPrefix="orders"

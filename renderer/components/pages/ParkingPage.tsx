@@ -150,7 +150,7 @@ export default function ParkingPage() {
     <PageBody testId="parking-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{p.title}</h1>
-        <div className="flex flex-wrap gap-2">
+        <div className="flex flex-wrap gap-2" data-onboarding-id="parking-actions">
           <ActionButton icon={RefreshCw} busy={read.isValidating} aria-label={p.refresh} title={p.refresh} onClick={() => void read.mutate()} />
           <ActionButton icon={Ban} onClick={() => setDialog('block')}>
             {p.blockTime}
@@ -166,7 +166,7 @@ export default function ParkingPage() {
         <LoadError text={error} onRetry={() => void read.mutate()} />
       ) : (
         <>
-          <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="parking-figures">
+          <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="parking-figures" data-onboarding-id="parking-figures">
             <StatCard label={p.figAvailable} value={figures.available} />
             <StatCard label={p.figTaken} value={figures.taken} />
             <StatCard label={p.figBlocked} value={figures.blocked} />

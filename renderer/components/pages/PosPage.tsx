@@ -167,8 +167,8 @@ export default function PosPage() {
         <LoadingPlaceholder text={p.loading} />
       ) : (
         <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
-          <section className="flex min-w-0 flex-1 flex-col gap-3">
-            <div className="flex flex-wrap items-center gap-2">
+          <section className="flex min-w-0 flex-1 flex-col gap-3" data-onboarding-id="pos-catalogue">
+            <div className="flex flex-wrap items-center gap-2" data-onboarding-id="pos-search">
               <form
                 className="relative min-w-56 flex-1"
                 onSubmit={(e) => {
@@ -242,7 +242,7 @@ export default function PosPage() {
               </div>
             )}
           </section>
-          <div className="w-full lg:w-96 lg:shrink-0">
+          <div className="w-full lg:w-96 lg:shrink-0" data-onboarding-id="pos-cart">
             <CartPanel
               cart={cart}
               onStep={(l, step) => setCart((c) => stepQuantity(c, l.productId, l.variantId, step))}

@@ -368,13 +368,13 @@ export default function ProductsPage() {
         onChange={(x) => chooseTab(x as Tab)}
         items={[
           { value: 'categories', label: p.tabCategories },
-          { value: 'services', label: `${p.tabServices} (${v.services.length})` },
-          { value: 'products', label: `${p.tabProducts} (${v.products.length})` },
+          { value: 'services', label: `${p.tabServices} (${v.services.length})`, onboardingId: 'services-tab-trigger' },
+          { value: 'products', label: `${p.tabProducts} (${v.products.length})`, onboardingId: 'products-tab-trigger' },
           { value: 'packages', label: p.tabPackages },
         ]}
       />
       {tab !== 'packages' && (
-        <div className="flex flex-wrap items-center gap-2" data-testid="products-toolbar">
+        <div className="flex flex-wrap items-center gap-2" data-testid="products-toolbar" data-onboarding-id="products-toolbar">
           {v.branches.length > 1 && (
             <select
               className="input w-44"
@@ -430,14 +430,14 @@ export default function ProductsPage() {
                 <button type="button" className="btn-secondary" onClick={() => openNew('service', true)}>
                   {p.withAppointment}
                 </button>
-                <button type="button" className="btn-primary" onClick={() => openNew('service')}>
+                <button type="button" className="btn-primary" data-onboarding-id="services-add-button" onClick={() => openNew('service')}>
                   <Plus className="h-4 w-4" aria-hidden />
                   {p.addNormal}
                 </button>
               </>
             )}
             {tab === 'products' && (
-              <button type="button" className="btn-primary" onClick={() => openNew('product')}>
+              <button type="button" className="btn-primary" data-onboarding-id="products-add-button" onClick={() => openNew('product')}>
                 <Plus className="h-4 w-4" aria-hidden />
                 {p.addProduct}
               </button>

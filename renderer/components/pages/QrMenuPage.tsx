@@ -285,7 +285,7 @@ export default function QrMenuPage() {
       </div>
       {errorBar}
       <QrStylePanel styled={styled} onStyled={setStyled} logoSource={logoSource} onLogoSource={setLogoSource} style={qrStyle} onStyle={setQrStyle} />
-      <section className="rounded-lg border border-border bg-card p-4" data-testid="auto-release">
+      <section className="rounded-lg border border-border bg-card p-4" data-testid="auto-release" data-onboarding-id="qr-auto-release">
         <h2 className="text-sm font-semibold">{p.autoTitle}</h2>
         <p className="mt-1 text-xs text-muted-foreground">{p.autoHint}</p>
         <div className="mt-2 flex items-center gap-2">
@@ -306,6 +306,7 @@ export default function QrMenuPage() {
       </section>
       <form
         className="flex flex-wrap gap-2"
+        data-onboarding-id="qr-add-table"
         onSubmit={(e) => {
           e.preventDefault();
           void addTable();

@@ -46,7 +46,7 @@ export default function ReportsPage() {
     <PageBody testId="reports-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{t.nav.raporlar}</h1>
-        <div className="flex flex-wrap items-center gap-2">
+        <div className="flex flex-wrap items-center gap-2" data-onboarding-id="reports-period">
           <PeriodButtons value={period} onChange={setPeriod} />
           <button type="button" className="btn-secondary" disabled={!current} onClick={download}>
             <Download className="h-4 w-4" aria-hidden />
@@ -57,7 +57,7 @@ export default function ReportsPage() {
       {read.error && (
         <LoadError text={loadErrorText(read.error, p.reportsLoadError, p.reportsLoadError)} onRetry={() => void read.mutate()} retryLabel={t.common.retry} />
       )}
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid="report-tiles">
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid="report-tiles" data-onboarding-id="reports-tiles">
         <Tile testId="tile-revenue" label={p.revenue} value={figure(() => money(s!.totalRevenue))} sub={s && `${p.commission}: ${money(s.commissionAmount)}`} />
         <Tile testId="tile-net" label={p.net} value={figure(() => money(s!.netAfterCommission))} sub={s && `${p.avgOrder}: ${money(s.avgOrderValue)}`} />
         <Tile

@@ -141,7 +141,7 @@ export default function ServiceTrackingPage() {
     <PageBody testId="service-tracking-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{p.title}</h1>
-        <div className="flex flex-wrap gap-2">
+        <div className="flex flex-wrap gap-2" data-onboarding-id="service-tracking-actions">
           <ActionButton icon={RefreshCw} busy={listRead.isValidating} onClick={() => void listRead.mutate()}>
             {p.refresh}
           </ActionButton>
@@ -150,7 +150,7 @@ export default function ServiceTrackingPage() {
           </ActionButton>
         </div>
       </div>
-      <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="service-figures">
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="service-figures" data-onboarding-id="service-tracking-figures">
         <StatCard label={p.figTotal} value={figures.total} />
         <StatCard label={p.figPending} value={figures.pending} />
         <StatCard label={p.figInProgress} value={figures.inProgress} />

@@ -215,24 +215,28 @@ export default function SettingsPage() {
           </button>
         </div>
         <PageTabs
-          items={settingsTabs.map((key) => ({ value: key, label: labels[key], icon: tabIcons[key] }))}
+          items={settingsTabs.map((key) => ({ value: key, label: labels[key], icon: tabIcons[key], onboardingId: `settings-tab-${key}` }))}
           value={tab}
           onValueChange={choose}
           idPrefix={ID_PREFIX}
           sticky
           stickyVariant="panel"
           fullBleed
+          onboardingId="settings-tabs-list"
         />
-        {settingsTabs.filter((key) => opened.has(key)).map((key) => (
-          <div key={key} {...tabPanelProps(ID_PREFIX, key)} hidden={key !== tab}>
-            {panel(key)}
-          </div>
-        ))}
+        <div data-onboarding-id="settings-tab-panel">
+          {settingsTabs.filter((key) => opened.has(key)).map((key) => (
+            <div key={key} {...tabPanelProps(ID_PREFIX, key)} hidden={key !== tab} data-onboarding-id={`settings-panel-${key}`}>
+              {panel(key)}
+            </div>
+          ))}
+        </div>
       </PageBody>
       <div
         role="region"
         aria-label={p.save}
         data-testid="settings-save-bar"
+        data-onboarding-id="settings-save-bar"
         className="sticky bottom-0 z-10 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 shadow-[0_-2px_8px_rgb(0_0_0/0.06)]"
       >
         <span className="text-sm text-muted-foreground" data-testid="save-bar-text" aria-live="polite">{barText}</span>

@@ -1,9 +1,11 @@
 import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
+import AssistantMount from '@/components/assistant/AssistantMount';
 import Header from './Header';
 import PageKeepAlive from './PageKeepAlive';
 import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
 import Sidebar from './Sidebar';
 import CommandCenter from '@/components/palette/CommandCenter';
+import TourProvider from '@/components/tours/TourProvider';
 import { apiClient, useApi } from '@/lib/api';
 import { revalidateAll } from '@/lib/cache';
 import { fill } from '@/lib/i18n';
@@ -182,7 +184,16 @@ function useLanguageSync() {
   }, [sendLatest]);
 }
 
+/** The tours wrap the whole panel, so every part of it can start one. */
 export default function PanelShell() {
+  return (
+    <TourProvider>
+      <Panel />
+    </TourProvider>
+  );
+}
+
+function Panel() {
   const { t } = useTexts();
   const activePage = useStore((s) => s.activePage);
   const businessId = useStore((s) => s.businessId);
@@ -250,6 +261,7 @@ export default function PanelShell() {
           tabIndex={-1}
           aria-label={title}
           data-scope={scope}
+          data-onboarding-id="panel-content"
           className="kolvu-panel relative min-h-0 flex-1 overflow-auto outline-none"
         >
           <PageKeepAlive page={page} userId={userId} scope={scope} content={content} render={renderPage} />
@@ -261,6 +273,7 @@ export default function PanelShell() {
       <UnsavedChangesDialog />
       <ConsentDialog />
       <CommandCenter />
+      <AssistantMount />
     </div>
   );
 }

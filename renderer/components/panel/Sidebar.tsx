@@ -14,6 +14,7 @@ import {
   GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
 } from '@/lib/panel';
 import { useStore, type BusinessEntry } from '@/lib/store';
+import { sidebarTourIds } from '@/lib/tour-marks';
 import { useTexts } from '@/lib/texts';
 
 export const SUMMARY_POLL_MS = 60_000;
@@ -151,6 +152,7 @@ export default function Sidebar() {
             <select
               className="input h-8 bg-card text-sm text-foreground"
               data-testid="business-select"
+              data-onboarding-id="business-selector"
               value={businessId ?? ''}
               disabled={loading || list.length === 0}
               onChange={(e) => {
@@ -173,6 +175,7 @@ export default function Sidebar() {
             <select
               className="input h-8 bg-card text-sm text-foreground"
               data-testid="branch-select"
+              data-onboarding-id="branch-selector"
               value={selectedBranchId ?? idText(branches[0]?.id) ?? ''}
               disabled={loading || !current || branches.length === 0}
               onChange={(e) => current && switchBranch(current, e.target.value)}
@@ -207,6 +210,7 @@ export default function Sidebar() {
               <button
                 type="button"
                 data-page={entry.id}
+                data-onboarding-id={sidebarTourIds[entry.id]}
                 aria-label={name}
                 aria-current={active ? 'page' : undefined}
                 title={collapsed ? title : undefined}

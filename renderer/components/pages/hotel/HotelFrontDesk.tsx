@@ -143,7 +143,7 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
     <PageBody testId="hotel-page">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h1 className="text-xl font-semibold">{p.title}</h1>
-        <div className="flex gap-2">
+        <div className="flex gap-2" data-onboarding-id="hotel-actions">
           <ActionButton
             icon={RefreshCw}
             busy={inHouseRead.isValidating || allRead.isValidating || roomsRead.isValidating}
@@ -172,9 +172,9 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
         onChange={(v) => chooseTab(v as HotelTab)}
         items={[
           { value: 'rooms', label: p.tabRooms },
-          { value: 'requests', label: p.tabRequests, count: requests.length },
-          { value: 'guests', label: p.tabGuests },
-          ...(housekeepingOn ? [{ value: 'housekeeping', label: p.tabHousekeeping }] : []),
+          { value: 'requests', label: p.tabRequests, count: requests.length, onboardingId: 'hotel-tab-requests' },
+          { value: 'guests', label: p.tabGuests, onboardingId: 'hotel-tab-guests' },
+          ...(housekeepingOn ? [{ value: 'housekeeping', label: p.tabHousekeeping, onboardingId: 'hotel-tab-housekeeping' }] : []),
         ]}
       />
       {error && (

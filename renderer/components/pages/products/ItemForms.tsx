@@ -81,7 +81,7 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
       submitDisabled={!serviceValid(f)}
       testId="service-form"
     >
-      <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1">
+      <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1" data-onboarding-id="service-form-fields">
         <TextField label={p.name} placeholder={p.serviceNamePh} value={f.name} onChange={(e) => set({ name: e.target.value })} data-autofocus />
         <TextAreaField label={p.description} placeholder={p.descriptionPh} value={f.description} onChange={(e) => set({ description: e.target.value })} />
         <SelectField
@@ -195,7 +195,7 @@ export function ProductFormDialog({ open, editing, initial, busy, error, cargo, 
         submitDisabled={!productValid(f)}
         testId="product-form"
       >
-        <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1">
+        <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1" data-onboarding-id="product-form-fields">
           <div className="flex items-end gap-2">
             <div className="flex-1">
               <TextField

@@ -49,7 +49,7 @@ export default function GalleryTab({ gallery, onChange, businessId, uploading, o
             <h2 className="font-semibold">{p.galleryTitle}</h2>
             <p className="text-sm text-muted-foreground">{p.galleryHint}</p>
           </div>
-          <button type="button" className="btn-secondary inline-flex items-center gap-1.5" disabled={uploading} onClick={() => input.current?.click()}>
+          <button type="button" className="btn-secondary inline-flex items-center gap-1.5" data-onboarding-id="settings-gallery-add" disabled={uploading} onClick={() => input.current?.click()}>
             {uploading ? <Loader2 size={14} className="animate-spin" aria-hidden /> : <ImagePlus size={14} aria-hidden />}
             {uploading ? p.loading : p.addPhotos}
           </button>

@@ -71,6 +71,7 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
           <button
             type="button"
             data-testid="cover-button"
+            data-onboarding-id="settings-cover-button"
             className="group relative block aspect-[2/1] max-h-64 min-h-[120px] w-full bg-gradient-to-br from-slate-200 to-slate-300 dark:from-slate-700 dark:to-slate-800"
             onClick={() => coverInput.current?.click()}
           >
@@ -88,6 +89,7 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
               type="button"
               title={uploading === 'logo' ? p.loading : p.changeLogo}
               data-testid="logo-button"
+              data-onboarding-id="settings-logo-button"
               onClick={() => logoInput.current?.click()}
               className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-lg border border-border bg-muted text-xs text-muted-foreground"
             >

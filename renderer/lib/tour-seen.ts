@@ -1,0 +1,41 @@
+// Whether the general tour was already shown to this user in this business.
+import type { StoredUser } from './store';
+
+const SEEN_PREFIX = 'kolvu_onboarding_seen:';
+
+function idText(v: unknown): string {
+  return typeof v === 'string' ? v.trim() : typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
+}
+
+/** The user's part of the key: the id, else the e-mail, else "anonymous". */
+export function tourUserKey(user: StoredUser | null | undefined): string {
+  return idText(user?.id) || idText(user?.email) || 'anonymous';
+}
+
+export function tourSeenKey(user: StoredUser | null | undefined, businessId: string): string {
+  return `${SEEN_PREFIX}${tourUserKey(user)}:${businessId}`;
+}
+
+function storage(): Storage | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function tourSeen(key: string): boolean {
+  try {
+    return storage()?.getItem(key) === '1';
+  } catch {
+    return false;
+  }
+}
+
+export function markTourSeen(key: string): void {
+  try {
+    storage()?.setItem(key, '1');
+  } catch {
+    // Without storage the tour may show again next time; nothing else breaks.
+  }
+}
