@@ -16,8 +16,8 @@ import subprocess
 import sys
 import time
 
-from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, mark_tours_seen, page_ready, present,
-                     run_against_service, screenshot, text_of, type_into, wait_until)
+from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, mark_tours_seen,
+                     page_ready, present, run_against_service, screenshot, text_of, type_into, wait_until)
 from screen import program_pid, widget_window
 
 VERSION = "1.0.21"

@@ -19,8 +19,8 @@ import tempfile
 import time
 import zlib
 
-from harness import (SKIP, FakeService, Session, check, click, find, hermetic_env, mark_tours_seen, missing_tools,
-                     present, screenshot, type_into, wait_until)
+from harness import (SKIP, FakeService, Session, check, click, find, hermetic_env, mark_tours_seen,
+                     missing_tools, present, screenshot, type_into, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"

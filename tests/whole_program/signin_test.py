@@ -15,8 +15,8 @@ import time
 import urllib.request
 
 from harness import (Session, button, check, click, click_xpath, fake_service, hermetic_env, invoke,
-                     mark_tours_seen, page_ready, present, run_against_service, screenshot, text_of, type_into,
-                     wait_until)
+                     mark_tours_seen, page_ready, present, run_against_service, screenshot, text_of,
+                     type_into, wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

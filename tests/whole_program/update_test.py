@@ -16,8 +16,8 @@ import os
 import sys
 
 from downloads import DownloadArea, stand_in_package
-from harness import (FakeService, Session, check, hermetic_env, invoke, page_ready,
-                     run_against_service, wait_until)
+from harness import (FakeService, Session, check, hermetic_env, invoke, page_ready, run_against_service,
+                     wait_until)
 
 MARK = '<meta name="movark-ui-patch" content="test"/>'
 
