@@ -10,7 +10,13 @@ const nextConfig = {
   trailingSlash: false,
   reactStrictMode: true,
   images: { unoptimized: true },
-  turbopack: { root: path.dirname(fileURLToPath(import.meta.url)) },
+  turbopack: {
+    root: path.dirname(fileURLToPath(import.meta.url)),
+    rules: {
+      // The QR picture library reaches for Buffer only when it runs under Node.
+      '**/qr-code-styling/lib/*.js': { loaders: ['./scripts/global-buffer-loader.cjs'], as: '*.js' },
+    },
+  },
 };
 
 export default nextConfig;
