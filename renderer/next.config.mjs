@@ -10,6 +10,14 @@ const nextConfig = {
   trailingSlash: false,
   reactStrictMode: true,
   images: { unoptimized: true },
+  experimental: {
+    // Every chunk comes from the program's own scheme, so one more request
+    // costs next to nothing, while a small shared module merged into each
+    // page's chunk ships once per page. Keep small shared parts (the page kit)
+    // in chunks of their own, and cap the chunks per page so that the first
+    // load stays a few files that compress well.
+    turbopackChunking: { minChunkSize: 2_000, maxChunkCountPerGroup: 12 },
+  },
   turbopack: {
     root: path.dirname(fileURLToPath(import.meta.url)),
     rules: {
