@@ -10,11 +10,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 export const SEED_BROTLI_BYTES = 850_290;
-// With every panel page built the export passed the seed build's figure
-// (895,000 B, 874,000 B after the logos were cut to the size they are shown
-// at); the largest cuts left are the Buffer polyfill one QR library pulls in
-// and the scanner's decoder. Until they are made, the export stays under this.
-export const WHOLE_EXPORT_BUDGET = 900_000;
+export const WHOLE_EXPORT_BUDGET = SEED_BROTLI_BYTES;
 export const FIRST_LOAD_BUDGET = 230_000;
 
 function walk(dir) {
@@ -60,6 +56,5 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     `${name.padEnd(30)} ${String(m.count).padStart(5)} files ${String(m.raw).padStart(10)} B raw ${String(m.br).padStart(10)} B brotli` +
     `  budget ${budget} B: ${(m.br / budget).toFixed(3)}x`;
   console.log(row('first load without fonts', firstLoad, FIRST_LOAD_BUDGET));
-  console.log(row('whole export (seed build)', all, SEED_BROTLI_BYTES));
-  console.log(row('whole export (budget)', all, WHOLE_EXPORT_BUDGET));
+  console.log(row('whole export (seed build)', all, WHOLE_EXPORT_BUDGET));
 }

@@ -10,11 +10,23 @@ const nextConfig = {
   trailingSlash: false,
   reactStrictMode: true,
   images: { unoptimized: true },
+  experimental: {
+    // Every chunk comes from the program's own scheme, so one more request
+    // costs next to nothing, while a small shared module merged into each
+    // page's chunk ships once per page. Keep small shared parts (the page kit)
+    // in chunks of their own, and cap the chunks per page so that the first
+    // load stays a few files that compress well.
+    turbopackChunking: { minChunkSize: 2_000, maxChunkCountPerGroup: 12 },
+  },
   turbopack: {
     root: path.dirname(fileURLToPath(import.meta.url)),
     // cmdk's own dialog is never used (the palette sits in ModalDialog), and
     // the build does not drop the Radix dialog it imports on its own.
     resolveAlias: { '@radix-ui/react-dialog': './lib/cmdk-dialog-stub.ts' },
+    rules: {
+      // The QR picture library reaches for Buffer only when it runs under Node.
+      '**/qr-code-styling/lib/*.js': { loaders: ['./scripts/global-buffer-loader.cjs'], as: '*.js' },
+    },
   },
 };
 

@@ -1,9 +1,20 @@
 // The export stays small where it counts: the first load of /index.html
 // without fonts, and the whole export, within the project's budgets.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { describe, it } from 'node:test';
 import { FIRST_LOAD_BUDGET, WHOLE_EXPORT_BUDGET, exportReport } from '../../bench/export_size.mjs';
 import { OUT } from './harness.mjs';
+
+const CHUNKS = path.join(OUT, '_next', 'static', 'chunks');
+
+/** Script chunks of the export whose text holds `marker`. */
+function chunksWith(marker) {
+  return fs
+    .readdirSync(CHUNKS)
+    .filter((name) => name.endsWith('.js') && fs.readFileSync(path.join(CHUNKS, name), 'utf8').includes(marker));
+}
 
 describe('export size', () => {
   it('keeps the first load and the whole export within budget', () => {
@@ -13,5 +24,20 @@ describe('export size', () => {
     assert.ok(firstLoad.br <= FIRST_LOAD_BUDGET, `first load ${firstLoad.br} B Brotli over ${FIRST_LOAD_BUDGET}`);
     assert.ok(all.br < WHOLE_EXPORT_BUDGET, `whole export ${all.br} B Brotli not under ${WHOLE_EXPORT_BUDGET}`);
     assert.ok(firstLoad.br < all.br);
+  });
+
+  it('ships shared page parts once and leaves out library parts no page uses', () => {
+    const cases = [
+      // The frame's load-error state: every page shows it, one chunk carries it.
+      ['the page frame', 'data-testid":"load-error"', 1],
+      // Thrown by the Node Buffer polyfill only.
+      ['the Buffer polyfill', 'Unknown encoding: ', 0],
+      // The code reader library's own scanner interface.
+      ['the library scanner interface', 'html5-qrcode-button-camera-permission', 0],
+    ];
+    for (const [what, marker, expected] of cases) {
+      const found = chunksWith(marker);
+      assert.equal(found.length, expected, `${what} in ${found.length} chunks: ${found.join(', ')}`);
+    }
   });
 });

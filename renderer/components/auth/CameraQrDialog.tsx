@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import type { Html5Qrcode } from 'html5-qrcode';
+import { loadCodeReader, type CodeReader } from '@/lib/codeReader';
 import { Spinner } from './BridgeParts';
 import ModalDialog from '@/components/ModalDialog';
 import { endBridgeWait, parseDeviceLink, redeemDeviceLink, waitForBridge } from '@/lib/bridge-signin';
@@ -27,7 +27,7 @@ export default function CameraQrDialog({ open, onClose }: { open: boolean; onClo
   const [stage, setStage] = useState<Stage>('scanning');
   const [error, setError] = useState('');
   const [attempt, setAttempt] = useState(0);
-  const scanner = useRef<Html5Qrcode | null>(null);
+  const scanner = useRef<CodeReader | null>(null);
   const handling = useRef(false);
   const own = useRef(false);
   const live = useRef(0);
@@ -53,7 +53,7 @@ export default function CameraQrDialog({ open, onClose }: { open: boolean; onClo
       await stopScanner();
       if (!current()) return;
       try {
-        const { Html5Qrcode: Reader } = await import('html5-qrcode');
+        const Reader = await loadCodeReader();
         const cameras = await Reader.getCameras();
         if (!current()) return;
         if (!cameras.length) {

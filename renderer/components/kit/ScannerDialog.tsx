@@ -2,7 +2,7 @@
 // the code over. The reader library loads only when the dialog is used.
 import { Camera, ImageUp, Loader2, RefreshCw } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import type { Html5Qrcode } from 'html5-qrcode';
+import { loadCodeReader, type CodeReader } from '@/lib/codeReader';
 import ModalDialog from '@/components/ModalDialog';
 import { usePageTexts } from '@/lib/pageTexts';
 import { scannerTexts } from './scannerTexts';
@@ -38,7 +38,7 @@ export default function ScannerDialog({ open, onClose, onCode }: ScannerDialogPr
   const [turn, setTurn] = useState(0);
   const [reading, setReading] = useState(false);
   const [imageError, setImageError] = useState('');
-  const scanner = useRef<Html5Qrcode | null>(null);
+  const scanner = useRef<CodeReader | null>(null);
   const cameras = useRef<{ id: string; label: string }[]>([]);
   const cameraIndex = useRef(-1);
   const live = useRef(0);
@@ -82,7 +82,7 @@ export default function ScannerDialog({ open, onClose, onCode }: ScannerDialogPr
       await stopScanner();
       if (!current()) return;
       try {
-        const { Html5Qrcode: Reader } = await import('html5-qrcode');
+        const Reader = await loadCodeReader();
         if (cameras.current.length === 0) cameras.current = await Reader.getCameras();
         if (!current()) return;
         const list = cameras.current;
@@ -138,7 +138,7 @@ export default function ScannerDialog({ open, onClose, onCode }: ScannerDialogPr
     setImageError('');
     setReading(true);
     try {
-      const { Html5Qrcode: Reader } = await import('html5-qrcode');
+      const Reader = await loadCodeReader();
       const reader = new Reader(IMAGE_READER_ID, { verbose: false });
       const code = await reader.scanFile(file, false);
       try {
