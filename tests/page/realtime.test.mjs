@@ -202,12 +202,17 @@ describe('the realtime connection', () => {
 describe('snapshots', () => {
   it('stores snapshots of pages but never of the settings and messages pages', async () => {
     const { page, context, problems } = await openPanel({ session: storedSession() });
-    for (const title of ['Siparişler', 'Mesajlar', 'Ayarlar', 'Dashboard']) {
+    const stored = (id) => page.waitForFunction((p) => Object.keys(localStorage).some((k) => k.includes(`|${p}|`)), id, { timeout: 30_000 });
+    // A page is stored once it has drawn its data, which a loaded machine delays.
+    await showPage(page, 'Siparişler');
+    await stored('siparisler');
+    for (const title of ['Mesajlar', 'Ayarlar']) {
       await showPage(page, title);
       await page.waitForTimeout(1_500);
     }
+    await showPage(page, 'Dashboard');
     await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
-    await page.waitForFunction(() => Object.keys(localStorage).some((k) => k.includes('|siparisler|')));
+    await stored('dashboard');
     const keys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('movark-panel-snap:v1:')));
     assert.ok(keys.some((k) => k.endsWith('|siparisler|@default')), keys.join());
     assert.ok(!keys.some((k) => k.includes('|mesajlar|') || k.includes('|ayarlar|')), keys.join());
