@@ -16,8 +16,8 @@ import subprocess
 import sys
 import time
 
-from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, mark_tours_seen,
-                     page_ready, present, run_against_service, screenshot, text_of, type_into, wait_until)
+from harness import (Session, check, click, click_xpath, fake_service, hermetic_env, page_ready, present,
+                     run_against_service, screenshot, sign_in_on_page, text_of, wait_until)
 from screen import program_pid, widget_window
 
 VERSION = "1.0.21"
@@ -104,10 +104,7 @@ def run(s, svc, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     wait_until("the sign-in screen", lambda: page_ready(d), 40)
-    mark_tours_seen(d)
-    type_into(d, 'input[type="email"]', "ayse@example.com")
-    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
-    click(d, 'button[type="submit"]')
+    sign_in_on_page(d)
     wait_until("the panel", lambda: present(d, '[data-page="ayarlar"]'), 20)
     wait_until("the start-up splash gone",
                lambda: d.eval("document.querySelector('[data-testid=\"startup-splash\"]') === null"), 20)

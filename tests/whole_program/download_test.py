@@ -19,8 +19,8 @@ import tempfile
 import time
 import zlib
 
-from harness import (SKIP, FakeService, Session, check, click, find, hermetic_env, mark_tours_seen,
-                     missing_tools, present, screenshot, type_into, wait_until)
+from harness import (FakeService, SKIP, Session, check, click, find, hermetic_env, missing_tools, present,
+                     screenshot, sign_in_on_page, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
@@ -114,10 +114,7 @@ def own_page_links(s, downloads):
 def qr_dialog_download(s, downloads, shots):
     d = s.driver
     wait_until("the sign-in screen", lambda: present(d, '[data-testid="auth-card"]'), 40)
-    mark_tours_seen(d)
-    type_into(d, 'input[type="email"]', "ayse@example.com")
-    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
-    click(d, 'button[type="submit"]')
+    sign_in_on_page(d)
     wait_until("the tables entry", lambda: present(d, '[data-testid="sidebar-entries"] [data-page="qr-menu"]'), 30)
     click(d, '[data-testid="sidebar-entries"] [data-page="qr-menu"]')
     wait_until("the tables", lambda: present(d, '[data-table-id="table_1"]'), 30)

@@ -231,6 +231,15 @@ def mark_tours_seen(d):
     d.eval(f"{json.dumps(keys)}.forEach((k) => localStorage.setItem(k, '1')) || true")
 
 
+
+def sign_in_on_page(d, email="ayse@example.com", password="dogru-sifre"):
+    """Signs in through the page's card as a user would; the general tour is
+    marked seen first so that it does not cover the panel."""
+    mark_tours_seen(d)
+    type_into(d, 'input[type="email"]', email)
+    type_into(d, 'input[autocomplete="current-password"]', password)
+    click(d, 'button[type="submit"]')
+
 # ---- the fake service
 
 FAKE_SERVICE_LOCK = os.path.join(tempfile.gettempdir(), "movark-fake-service-443.lock")

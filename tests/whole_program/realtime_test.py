@@ -14,8 +14,8 @@ import subprocess
 import sys
 import urllib.request
 
-from harness import (Session, check, click, fake_service, hermetic_env, mark_tours_seen, page_ready, present,
-                     run_against_service, stop, type_into, wait_until)
+from harness import (Session, check, click, fake_service, hermetic_env, page_ready, present,
+                     run_against_service, sign_in_on_page, stop, wait_until)
 from screen import program_pid, tray_status
 
 LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
@@ -55,10 +55,7 @@ def first_run(s, svc):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     wait_until("the sign-in screen", lambda: page_ready(d), 40)
-    mark_tours_seen(d)
-    type_into(d, 'input[type="email"]', "ayse@example.com")
-    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
-    click(d, 'button[type="submit"]')
+    sign_in_on_page(d)
     wait_until("the signed-in frame", lambda: present(d, '[data-testid="panel"]'), 20)
 
     wait_until("the connection upgraded to a WebSocket in the business room", lambda: on_websocket(svc), 30)

@@ -15,7 +15,7 @@ import time
 import urllib.request
 
 from harness import (Session, button, check, click, click_xpath, fake_service, hermetic_env, invoke,
-                     mark_tours_seen, page_ready, present, run_against_service, screenshot, text_of,
+                     page_ready, present, run_against_service, screenshot, sign_in_on_page, text_of,
                      type_into, wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -79,11 +79,8 @@ def first_run(s, svc, shots):
     wait_until("the sign-in screen", lambda: page_ready(d), 40)
     check("nobody is signed in at the first start", present(d, '[data-testid="auth-card"]'), True)
     shoot(s, shots, "signin_screen.png")
-    mark_tours_seen(d)
 
-    type_into(d, 'input[type="email"]', "ayse@example.com")
-    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
-    click(d, 'button[type="submit"]')
+    sign_in_on_page(d)
     wait_until("the signed-in frame", lambda: present(d, '[data-testid="panel"]'), 20)
     check("one sign-in request reached the service", svc.count("/api/auth/login"), 1)
 

@@ -11,8 +11,8 @@ import os
 import sys
 import time
 
-from harness import (Session, check, click, fake_service, hermetic_env, invoke, page_ready, present,
-                     run_against_service, screenshot, switch_window, text_of, type_into, wait_until,
+from harness import (Session, check, fake_service, hermetic_env, invoke, page_ready, present,
+                     run_against_service, screenshot, sign_in_on_page, switch_window, text_of, wait_until,
                      window_handles)
 
 
@@ -20,9 +20,7 @@ def run(s, shots):
     d = s.driver
     d.s("POST", "/timeouts", {"script": 20000})
     wait_until("the sign-in screen", lambda: page_ready(d), 40)
-    type_into(d, 'input[type="email"]', "ayse@example.com")
-    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
-    click(d, 'button[type="submit"]')
+    sign_in_on_page(d)
     wait_until("the panel", lambda: present(d, '[data-page="siparisler"]'), 20)
     main = d.s("GET", "/window")
 
