@@ -88,7 +88,8 @@ describe('assistant', () => {
 
   it("shows the service's answers as text with their actions, and its failures", async () => {
     const { page } = await openSheet({ viewport: { width: 1280, height: 800 } });
-    h.state.delayMs = 400;
+    // Long enough that the waiting state is still there when read on a loaded machine.
+    h.state.delayMs = 2_000;
     await sheet(page).getByRole('button', { name: 'Bekleyen siparişler', exact: true }).click();
     await sheet(page).getByTestId('assistant-waiting').waitFor();
     assert.equal(await sheet(page).getByTestId('assistant-waiting').textContent(), 'Asistan düşünüyor...');
