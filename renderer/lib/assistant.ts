@@ -1,6 +1,7 @@
 // The assistant's rules without the page: its messages, the requests it
 // answers on the spot, what an action of the service's answer does, where
 // its floating button sits, and how it explains a part of the page.
+import { storage } from './localValue';
 
 // ---- messages ---------------------------------------------------------------
 
@@ -170,17 +171,9 @@ export interface Size {
 // Low on the right, but clear of the save bars that stick to a page's bottom.
 export const DEFAULT_FAB_POSITION: FabPosition = { side: 'right', topRatio: 0.8 };
 
-function fabStorage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 export function loadFabPosition(): FabPosition {
   try {
-    return readFabPosition(fabStorage()?.getItem(FAB_STORAGE_KEY) ?? null);
+    return readFabPosition(storage()?.getItem(FAB_STORAGE_KEY) ?? null);
   } catch {
     return DEFAULT_FAB_POSITION;
   }
@@ -189,7 +182,7 @@ export function loadFabPosition(): FabPosition {
 /** Without local storage the place lasts as long as the page. */
 export function saveFabPosition(pos: FabPosition): void {
   try {
-    fabStorage()?.setItem(FAB_STORAGE_KEY, JSON.stringify(pos));
+    storage()?.setItem(FAB_STORAGE_KEY, JSON.stringify(pos));
   } catch {
     // Storage full or refused: nothing else to do.
   }

@@ -2,7 +2,8 @@
 // written, a value changed in this run lives in memory until the page closes.
 const memory = new Map<string, string>();
 
-function storage(): Storage | null {
+/** Local storage, or null where the page may not use it. */
+export function storage(): Storage | null {
   try {
     return typeof localStorage === 'undefined' ? null : localStorage;
   } catch {

@@ -1,4 +1,5 @@
 // Whether the general tour was already shown to this user in this business.
+import { storage } from './localValue';
 import type { StoredUser } from './store';
 
 const SEEN_PREFIX = 'kolvu_onboarding_seen:';
@@ -14,14 +15,6 @@ export function tourUserKey(user: StoredUser | null | undefined): string {
 
 export function tourSeenKey(user: StoredUser | null | undefined, businessId: string): string {
   return `${SEEN_PREFIX}${tourUserKey(user)}:${businessId}`;
-}
-
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
 }
 
 export function tourSeen(key: string): boolean {
