@@ -232,10 +232,11 @@ def mark_tours_seen(d):
 
 
 
-def sign_in_on_page(d, email="ayse@example.com", password="dogru-sifre"):
-    """Signs in through the page's card as a user would; the general tour is
-    marked seen first so that it does not cover the panel."""
-    mark_tours_seen(d)
+def sign_in_on_page(d, email="ayse@example.com", password="dogru-sifre", tour=False):
+    """Signs in through the page's card as a user would; unless `tour`, the
+    general tour is marked seen first so that it does not cover the panel."""
+    if not tour:
+        mark_tours_seen(d)
     type_into(d, 'input[type="email"]', email)
     type_into(d, 'input[autocomplete="current-password"]', password)
     click(d, 'button[type="submit"]')
