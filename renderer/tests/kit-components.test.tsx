@@ -4,6 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import SaveBar from '@/components/kit/SaveBar';
+import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
@@ -53,6 +54,42 @@ describe('frame states', () => {
     expect(host.querySelector('[data-route-loading]')).toBeNull();
     act(() => button('Tekrar Dene').click());
     expect(retried).toBe(1);
+  });
+});
+
+describe('on/off switch', () => {
+  const sw = () => host.querySelector<HTMLButtonElement>('[role="switch"]');
+
+  it.each<[string, Partial<ToggleProps>, string | null, string]>([
+    ['the label names it and stands beside it', { label: 'Aktif' }, 'Aktif', 'Aktif'],
+    ['a hidden label still names it', { label: 'Aktif Et', showLabel: false }, 'Aktif Et', ''],
+    ['a shown text leaves the name to the label', { label: 'Kahve Keyfi', text: 'Açık' }, 'Kahve Keyfi', 'Açık'],
+    ['an outside heading names it instead', { label: 'x', labelledBy: 'h' }, null, ''],
+  ])('%s', (_name, props, name, shown) => {
+    render(<Toggle on onChange={() => {}} {...props} />);
+    expect(sw()?.getAttribute('aria-label')).toBe(name);
+    expect(sw()?.getAttribute('aria-labelledby')).toBe(props.labelledBy ?? null);
+    expect(host.textContent).toBe(shown);
+  });
+
+  it('flips from the switch and from its text, never while disabled or busy', () => {
+    const seen: boolean[] = [];
+    function Host({ disabled = false, busy = false }) {
+      const [on, setOn] = useState(false);
+      return <Toggle on={on} label="Yayında" disabled={disabled} busy={busy} onChange={(next) => (seen.push(next), setOn(next))} />;
+    }
+    render(<Host />);
+    expect(sw()?.getAttribute('aria-checked')).toBe('false');
+    act(() => sw()!.click());
+    expect(sw()?.getAttribute('aria-checked')).toBe('true');
+    act(() => host.querySelector('label > span')!.dispatchEvent(new MouseEvent('click', { bubbles: true })));
+    expect(seen).toEqual([true, false]);
+    render(<Host disabled />);
+    act(() => sw()!.click());
+    expect(seen).toEqual([true, false]);
+    render(<Host busy />);
+    expect(sw()).toBeNull();
+    expect(host.querySelector('[aria-label="Yayında"]')).not.toBeNull();
   });
 });
 

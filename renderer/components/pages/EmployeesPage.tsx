@@ -7,6 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, type Column } from '@/components/kit/Rows';
+import Toggle from '@/components/kit/Toggle';
 import { apiClient, apiErrorMessage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
@@ -175,20 +176,14 @@ export default function EmployeesPage() {
       header: p.colActive,
       render: (m) =>
         m.status === 'active' ? (
-          <button
-            type="button"
-            role="switch"
-            aria-checked={m.isActive === true}
-            aria-label={m.isActive ? p.deactivate : p.activate}
+          <Toggle
+            on={m.isActive === true}
+            label={m.isActive ? p.deactivate : p.activate}
             title={m.isActive ? p.deactivate : p.activate}
+            showLabel={false}
             disabled={busyId === m.id}
-            onClick={() => void patch(m, { isActive: !m.isActive }, null, p.actionFailed)}
-            className="disabled:opacity-50"
-          >
-            <span className={`relative block h-5 w-9 rounded-full transition-colors ${m.isActive ? 'bg-primary' : 'bg-gray-300 dark:bg-gray-600'}`}>
-              <span className={`absolute top-0.5 h-4 w-4 rounded-full bg-white shadow transition-all ${m.isActive ? 'left-[18px]' : 'left-0.5'}`} />
-            </span>
-          </button>
+            onChange={() => void patch(m, { isActive: !m.isActive }, null, p.actionFailed)}
+          />
         ) : null,
     },
     {

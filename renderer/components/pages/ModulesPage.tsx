@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import Toggle from '@/components/kit/Toggle';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { apiClient, toastApiError, useApi } from '@/lib/api';
 import { fill } from '@/lib/i18n';
@@ -193,19 +194,7 @@ export default function ModulesPage() {
                       {line}
                     </div>
                   </div>
-                  <button
-                    type="button"
-                    role="switch"
-                    aria-checked={on}
-                    aria-label={name(key)}
-                    disabled={disabled}
-                    onClick={() => void toggle(key)}
-                    className="disabled:cursor-not-allowed disabled:opacity-50"
-                  >
-                    <span className={`relative block h-5 w-9 rounded-full transition-colors ${on ? 'bg-primary' : 'bg-gray-300 dark:bg-gray-600'}`}>
-                      <span className={`absolute top-0.5 h-4 w-4 rounded-full bg-white shadow transition-all ${on ? 'left-[18px]' : 'left-0.5'}`} />
-                    </span>
-                  </button>
+                  <Toggle on={on} label={name(key)} showLabel={false} disabled={disabled} onChange={() => void toggle(key)} />
                 </li>
               );
             })}

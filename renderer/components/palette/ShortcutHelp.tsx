@@ -1,5 +1,6 @@
 import { useId, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
+import Toggle from '@/components/kit/Toggle';
 import { closeHelp, useCommandCenter } from '@/lib/commandCenter';
 import { usePageTexts } from '@/lib/pageTexts';
 import { keyCaps, setSingleKeys, shortcutTable, singleKeysOn, type Platform, type ShortcutGroup } from '@/lib/shortcuts';
@@ -64,24 +65,16 @@ function HelpBody({ platform, described }: { platform: Platform; described: stri
             {p.singleKeysHint}
           </p>
         </div>
-        <button
-          type="button"
-          role="switch"
-          aria-checked={singleKeys}
-          aria-labelledby={switchLabel}
-          aria-describedby={switchHint}
-          onClick={() => {
-            setSingleKeys(!singleKeys);
-            setSingle(!singleKeys);
+        <Toggle
+          on={singleKeys}
+          labelledBy={switchLabel}
+          describedBy={switchHint}
+          className="mt-0.5"
+          onChange={(next) => {
+            setSingleKeys(next);
+            setSingle(next);
           }}
-          className={`relative mt-0.5 inline-flex h-5 w-9 shrink-0 items-center rounded-full transition-colors ${
-            singleKeys ? 'bg-primary' : 'bg-muted-foreground/30'
-          }`}
-        >
-          <span
-            className={`inline-block h-4 w-4 rounded-full bg-white shadow transition-transform ${singleKeys ? 'translate-x-4' : 'translate-x-0.5'}`}
-          />
-        </button>
+        />
       </div>
       <div className="mt-5 flex justify-end">
         <button type="button" className="btn-secondary" data-autofocus onClick={closeHelp}>

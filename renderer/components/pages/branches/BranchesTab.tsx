@@ -20,7 +20,7 @@ import {
   type OpenStatus,
 } from '@/lib/branches';
 import { showToast } from '@/lib/toast';
-import Toggle from '../products/Toggle';
+import Toggle from '@/components/kit/Toggle';
 import type { BranchTexts } from './texts';
 
 function statusText(s: OpenStatus, p: BranchTexts, shortDays: string[]): string {

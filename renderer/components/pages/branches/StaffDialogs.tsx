@@ -6,7 +6,7 @@ import { FormDialog } from '@/components/kit/Fields';
 import { serviceKey, staffWeekOf, type StaffDay } from '@/lib/branches';
 import type { Entry } from '@/lib/products';
 import type { StaffMember } from '@/lib/staff';
-import Toggle from '../products/Toggle';
+import Toggle from '@/components/kit/Toggle';
 import type { BranchTexts } from './texts';
 
 type Member = StaffMember & { workingHours?: unknown };

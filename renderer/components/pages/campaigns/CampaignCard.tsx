@@ -1,5 +1,6 @@
 // One campaign: its state, discount, dates, scope, usage and switch.
 import { Pencil, Trash2, UserCheck } from 'lucide-react';
+import Toggle from '@/components/kit/Toggle';
 import { campaignState, dottedDate, type Campaign } from '@/lib/campaigns';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -67,21 +68,14 @@ export default function CampaignCard({
         </p>
       )}
       <div className="mt-1 flex items-center gap-2">
-        <button
-          type="button"
-          role="switch"
-          aria-checked={on}
-          aria-label={c.name ?? ''}
+        <Toggle
+          on={on}
+          label={c.name ?? ''}
+          text={on ? p.switchOn : p.switchOff}
           disabled={!canEdit || state === 'expired' || busy}
-          onClick={onToggle}
-          className="inline-flex items-center gap-2 text-sm disabled:cursor-not-allowed disabled:opacity-50"
-          data-testid="campaign-switch"
-        >
-          <span className={`relative h-5 w-9 rounded-full transition-colors ${on ? 'bg-primary' : 'bg-gray-300 dark:bg-gray-600'}`}>
-            <span className={`absolute top-0.5 h-4 w-4 rounded-full bg-white shadow transition-all ${on ? 'left-[18px]' : 'left-0.5'}`} />
-          </span>
-          {on ? p.switchOn : p.switchOff}
-        </button>
+          onChange={onToggle}
+          testId="campaign-switch"
+        />
         {canEdit && (
           <div className="ml-auto flex gap-1">
             <button type="button" className="btn-ghost !h-8 !px-2" onClick={onEdit} aria-label={p.edit} title={p.edit}>

@@ -22,7 +22,7 @@ import {
 import { businessOf } from '@/lib/products';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
-import Toggle from '../products/Toggle';
+import Toggle from '@/components/kit/Toggle';
 import { packageReadKeys } from './keys';
 import { packageTexts, type PackageTexts } from './texts';
 

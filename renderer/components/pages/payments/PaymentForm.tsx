@@ -1,7 +1,7 @@
 // The payment methods and payment-related feature switches. The payments page
 // and the settings page's payment tab both mount it over their own values and
 // do their own reading and saving.
-import Toggle from '@/components/pages/products/Toggle';
+import Toggle from '@/components/kit/Toggle';
 import { usePageTexts } from '@/lib/pageTexts';
 import { noMethodOn, PAYMENT_FEATURE_KEYS, providerTone, type PaymentSettings } from '@/lib/payments';
 import { paymentTexts } from './texts';

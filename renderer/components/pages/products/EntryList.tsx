@@ -5,7 +5,7 @@ import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { formatStock, lowestVariantPrice, productIsOn, serviceIsOn, type Kind, type ListEntry } from '@/lib/products';
 import type { ProductTexts } from './texts';
-import Toggle from './Toggle';
+import Toggle from '@/components/kit/Toggle';
 
 export interface EntryActions {
   onEdit: (e: ListEntry) => void;

@@ -1,5 +1,5 @@
 // Feature switches of the business or branch, with their dependencies.
-import Toggle from '@/components/pages/products/Toggle';
+import Toggle from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { usePageTexts } from '@/lib/pageTexts';
 import { dependantsOf, dependencyReason } from '@/lib/settings';

@@ -1,7 +1,7 @@
 // Working hours per sales channel, a week each.
 import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
-import Toggle from '@/components/pages/products/Toggle';
+import Toggle from '@/components/kit/Toggle';
 import { usePageTexts } from '@/lib/pageTexts';
 import { closedWeek, HOUR_PRESETS, type Channel, type ChannelHours, type Week } from '@/lib/settings';
 import texts from './texts';
