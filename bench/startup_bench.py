@@ -24,7 +24,8 @@ when PLATFORM_TRACE_FILE names a file (set here for every start).
 
 Runs alternate between the two programs after one warm-up run each (their
 data and cache folders then exist, as on every start but the first), and the
-best runs are compared. STARTUP_BENCH_TRACE=1 prints every screen change. The resident memory is VmRSS of the program's own
+best runs are compared. STARTUP_BENCH_TRACE=1 prints every screen change
+and mark. The resident memory is VmRSS of the program's own
 process (not its web and network processes) once the page is shown.
 """
 import os
@@ -165,6 +166,9 @@ def one_start(name, command, env, watcher, blank, run_id):
         stop([proc])
         log.close()
     marks = {k: v - t0 for k, v in read_marks(trace)[0].items()}
+    if os.environ.get("STARTUP_BENCH_TRACE"):
+        print(f"  {name} marks (ms after start): "
+              + ", ".join(f"{k} {v * 1000:.0f}" for k, v in sorted(marks.items(), key=lambda kv: kv[1])))
     if os.path.exists(trace):
         os.unlink(trace)
     return shown - t0, rss, marks

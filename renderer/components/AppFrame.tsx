@@ -10,12 +10,17 @@ import ToastViewer from './ToastViewer';
 import TraySync from './TraySync';
 import WidgetFeed from './WidgetFeed';
 import ZoomHandler from './ZoomHandler';
+import { restoreSession } from '@/lib/session-restore';
 
 // The application frame around every page but the widget: the window's own
 // title bar, the page area, and the pieces that follow the page from outside.
 export default function AppFrame({ children }: { children: ReactNode }) {
   const [hydrated, setHydrated] = useState(false);
-  useEffect(() => setHydrated(true), []);
+  useEffect(() => {
+    setHydrated(true);
+    // Beside the start-up check, not after it: the panel shows sooner.
+    void restoreSession();
+  }, []);
   return (
     <div className="flex h-full flex-col overflow-hidden bg-background text-foreground">
       <TitleBar hydrated={hydrated} />
