@@ -44,7 +44,7 @@ function PaymentLine({ a }: { a: Appointment }) {
     const rest = typeof a.remainingAmount === 'number' && a.remainingAmount > 0 ? ` · ${tx.remaining}: ${formatMoney(a.remainingAmount, language)}` : '';
     return <span className="text-blue-600 dark:text-blue-400">{`${tx.depositPaid}${rest}`}</span>;
   }
-  return null;
+  return <span className="text-muted-foreground">-</span>;
 }
 
 export default function AppointmentsPage() {
@@ -109,7 +109,7 @@ export default function AppointmentsPage() {
       render: (a) => (
         <div>
           <div>{a.customerName || '-'}</div>
-          {a.customerPhone && <div className="text-xs text-muted-foreground">{a.customerPhone}</div>}
+          {a.customerPhone && <div className="whitespace-nowrap text-xs text-muted-foreground">{a.customerPhone}</div>}
         </div>
       ),
     },
@@ -128,8 +128,8 @@ export default function AppointmentsPage() {
         </div>
       ),
     },
-    { key: 'duration', header: tx.colDuration, render: (a) => (typeof a.duration === 'number' ? `${a.duration} ${tx.minutes}` : '-') },
-    { key: 'price', header: tx.colPrice, render: (a) => (typeof a.servicePrice === 'number' ? formatMoney(a.servicePrice, language) : '-') },
+    { key: 'duration', header: tx.colDuration, className: 'whitespace-nowrap', render: (a) => (typeof a.duration === 'number' ? `${a.duration} ${tx.minutes}` : '-') },
+    { key: 'price', header: tx.colPrice, className: 'whitespace-nowrap tabular-nums', render: (a) => (typeof a.servicePrice === 'number' ? formatMoney(a.servicePrice, language) : '-') },
     { key: 'payment', header: tx.colPayment, render: (a) => <PaymentLine a={a} /> },
     { key: 'status', header: tx.colStatus, render: (a) => <StatusBadge status={a.status} cancelReason={a.cancelReason} /> },
     {
