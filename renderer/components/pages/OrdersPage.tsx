@@ -285,10 +285,15 @@ export default function OrdersPage() {
             { value: 'package-requests', label: t.orders.tabPackageRequests },
           ]}
         />
-        <SearchBox className="w-56" value={search} onChange={typeSearch} placeholder={t.orders.search} testId="order-search" />
-        <ActionButton icon={RefreshCw} busy={openRead.isValidating} onClick={refetch}>
-          {t.orders.refresh}
-        </ActionButton>
+        {/* The package-request tab brings its own refresh; the order search does not reach it. */}
+        {tab !== 'package-requests' && (
+          <>
+            <SearchBox className="w-56" value={search} onChange={typeSearch} placeholder={t.orders.search} testId="order-search" />
+            <ActionButton icon={RefreshCw} busy={openRead.isValidating} onClick={refetch}>
+              {t.orders.refresh}
+            </ActionButton>
+          </>
+        )}
       </div>
       {tab !== 'package-requests' && (
         <FrameState loading={loading} loadingText={t.orders.loading}>
