@@ -206,7 +206,7 @@ export default function AppointmentsPage() {
       <div className="flex flex-wrap items-center justify-between gap-3">
         <FilterTabs
           idPrefix="appointments"
-          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: counts[value] }))}
+          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: listRead.data === undefined ? undefined : counts[value] }))}
           value={tab}
           onChange={(v) => setTab(v as AppointmentTab)}
         />
@@ -215,6 +215,11 @@ export default function AppointmentsPage() {
 
       {listRead.isLoading && !listRead.data ? (
         <LoadingPlaceholder />
+      ) : listError && !listRead.data ? (
+        // The red bar tells why; "none found" and a zero count would be wrong.
+        <button type="button" className="btn-secondary mx-auto my-6" onClick={() => void listRead.mutate()} data-testid="appointments-retry">
+          {t.common.retry}
+        </button>
       ) : shown.length === 0 ? (
         <p className="py-10 text-center text-sm text-muted-foreground" data-testid="appointments-empty">
           {tx.empty}
@@ -222,7 +227,9 @@ export default function AppointmentsPage() {
       ) : (
         <DataTable columns={columns} rows={shown} rowKey={(a) => a.id} testId="appointment-table" />
       )}
-      <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${tx.countSuffix}`}</p>
+      {listRead.data !== undefined && (
+        <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${tx.countSuffix}`}</p>
+      )}
 
       <AppointmentDetail appointment={detail} onClose={() => setDetail(null)} />
       <NewAppointmentDialog
