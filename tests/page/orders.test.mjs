@@ -278,6 +278,13 @@ describe('orders page', () => {
     await h.until(async () => !(await cover.isVisible()), 'the cover to go once the orders are shown');
   });
 
+  it('counts a single item in the singular in English', async () => {
+    const { page } = await openOrders({ language: 'en' });
+    await card(page, 'o2').waitFor();
+    assert.match(await card(page, 'o1').innerText(), /\b1 item · 2× Türk Kahvesi/);
+    assert.match(await card(page, 'o2').innerText(), /\b2 items · 1× Latte, 1× Cheesecake/);
+  });
+
   it('tells a failed first load with the server text, shows no figures and loads again on retry', async () => {
     h.state.failures = { 'GET /api/vendor/orders': [503, { error: 'Bakım çalışması' }] };
     const { page } = await openOrders();
