@@ -125,9 +125,10 @@ export function driverState(availability: Availability[], profileId: string): { 
 
 const trNumber = (n: unknown) => new Intl.NumberFormat('tr-TR').format(typeof n === 'number' && Number.isFinite(n) ? n : 0);
 
-export function fareLine(fare: RideFare | null | undefined): string | null {
+/** `minutes` is the panel language's short word for minutes. */
+export function fareLine(fare: RideFare | null | undefined, minutes = 'dk'): string | null {
   if (!fare) return null;
-  return `${trNumber(fare.distanceKm)} km · ${fare.durationMinutes ?? 0} dk · ${trNumber(fare.estimatedFareMin)} - ${trNumber(fare.estimatedFareMax)} ${fare.currency ?? ''}`.trimEnd();
+  return `${trNumber(fare.distanceKm)} km · ${fare.durationMinutes ?? 0} ${minutes} · ${trNumber(fare.estimatedFareMin)} - ${trNumber(fare.estimatedFareMax)} ${fare.currency ?? ''}`.trimEnd();
 }
 
 /** The address, else city and district, else null. */

@@ -113,6 +113,10 @@ describe('appointments page', () => {
     };
     const { page } = await openAppointments();
     await page.getByTestId('appointments-error').getByText('Yüklenemedi').waitFor();
+    // A failed list is not an empty day.
+    await page.getByTestId('appointments-retry').waitFor();
+    assert.equal(await page.getByTestId('appointments-empty').count(), 0);
+    assert.equal(await page.getByTestId('count-line').count(), 0);
     await page.getByTestId('blocked-error').getByText('Kapatılmış saatler yüklenemedi — bu gün için kapalı aralık olabilir.').waitFor();
 
     h.state.failures = { 'POST /api/vendor/appointments': [500, {}], 'PATCH /api/vendor/appointments': [500, {}] };

@@ -57,6 +57,16 @@ describe('delivery zones page', () => {
     });
   }
 
+  it('offers to read the district boundaries again after a failed read', async () => {
+    h.state.failures['GET /api/geo/boundaries'] = [500, {}];
+    const { page } = await h.openPanel({ page: 'teslimat-bolgeleri' });
+    const failed = page.getByTestId('district-card').getByTestId('load-error');
+    await failed.getByText('Yüklenemedi').waitFor();
+    delete h.state.failures['GET /api/geo/boundaries'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await page.getByTestId('district-list').getByLabel('Keçiören').waitFor();
+  });
+
   it('ticks on the map and in the list, applies a bulk fee and saves every ticked zone', async () => {
     const { page } = await openZones();
     // A neighbourhood outline toggles it.

@@ -130,6 +130,9 @@ describe('messages page', () => {
     h.state.failures = { 'GET /api/chat/conversations': [500, {}] };
     const { page } = await openMessages();
     await page.getByTestId('messages-error').getByText('Yüklenemedi').waitFor();
+    // A failed list is not an empty inbox.
+    await page.getByTestId('conversations-retry').waitFor();
+    assert.equal(await page.getByTestId('conversations-empty').count(), 0);
     h.state.failures = {};
     h.state.conversations.unshift({
       id: 'abcdef987', businessId: 'b1', branchId: 'br1', title: null, other: null, counterpartAvailable: true,

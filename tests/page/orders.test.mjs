@@ -278,10 +278,24 @@ describe('orders page', () => {
     await h.until(async () => !(await cover.isVisible()), 'the cover to go once the orders are shown');
   });
 
-  it('tells a failed first load with the server text', async () => {
+  it('counts a single item in the singular in English', async () => {
+    const { page } = await openOrders({ language: 'en' });
+    await card(page, 'o2').waitFor();
+    assert.match(await card(page, 'o1').innerText(), /\b1 item · 2× Türk Kahvesi/);
+    assert.match(await card(page, 'o2').innerText(), /\b2 items · 1× Latte, 1× Cheesecake/);
+  });
+
+  it('tells a failed first load with the server text, shows no figures and loads again on retry', async () => {
     h.state.failures = { 'GET /api/vendor/orders': [503, { error: 'Bakım çalışması' }] };
     const { page } = await openOrders();
-    await page.getByTestId('load-error').getByText('Bakım çalışması').waitFor();
+    const failed = page.getByTestId('load-error');
+    await failed.getByText('Bakım çalışması').waitFor();
+    // Unknown figures are not zero.
+    assert.deepEqual(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').allTextContents(), ['–', '–', '–', '–']);
+    delete h.state.failures['GET /api/vendor/orders'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await card(page, 'o2').waitFor();
+    assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').first().textContent(), '3');
   });
 
   for (const theme of ['light', 'dark']) {

@@ -31,6 +31,9 @@ describe('package requests', () => {
     // What the customer wrote is text, never markup.
     assert.equal(await menu.getByTestId('request-brief').textContent(), 'Brief: <b>Vegan</b> ürünlerimiz ayrı bölümde olsun.');
     assert.equal(await page.getByTestId('request-count').textContent(), '2 talep');
+    // One refresh, the tab's own; the order search does not reach requests.
+    assert.equal(await page.getByTestId('orders-page').getByRole('button', { name: 'Yenile' }).count(), 1);
+    assert.equal(await page.getByTestId('order-search').count(), 0);
     assert.equal(await page.getByRole('button', { name: /^Bekleyen/ }).locator('[data-count]').textContent(), '2');
     await h.screenshot(page, 'package-requests-light');
 

@@ -262,6 +262,13 @@ describe('quick sale page', () => {
     await page.getByTestId('pos-items').waitFor();
   });
 
+  it('keeps a long branch name inside the catalogue in a narrow window', async () => {
+    h.state.businesses.find((b) => b.id === 'b1').branches[0].name = 'Merkez Kadıköy Moda Sahil Yolu Üzeri Büyük Aile Lokantası Şubesi';
+    const { page } = await openPos({ viewport: { width: 1024, height: 700 } });
+    const catalogue = page.locator('[data-onboarding-id="pos-catalogue"]');
+    assert.ok(await catalogue.evaluate((el) => el.scrollWidth <= el.clientWidth), 'the branch choice overflows the catalogue');
+  });
+
   for (const theme of ['light', 'dark']) {
     it(`looks right in the ${theme} theme`, async () => {
       const { page } = await openPos({ theme, viewport: { width: 1360, height: 860 } });

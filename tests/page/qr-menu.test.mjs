@@ -33,6 +33,17 @@ async function untilToast(page, text) {
 }
 
 describe('tables and QR page', () => {
+  it('offers a retry when the table orders fail to load', async () => {
+    h.state.failures['GET /api/vendor/orders'] = [500, {}];
+    const { page } = await openTables();
+    const bar = page.getByTestId('load-error-bar');
+    await bar.getByText('Yüklenemedi').waitFor();
+    delete h.state.failures['GET /api/vendor/orders'];
+    await bar.getByRole('button', { name: 'Tekrar dene' }).click();
+    await bar.waitFor({ state: 'detached' });
+    await card(page, 'table_4').getByText('Bekleyen Sipariş #1041').waitFor();
+  });
+
   it('shows only the notice and the settings link while table service is off for the branch', async () => {
     const { page } = await openTables();
     await card(page, 'table_1').waitFor();

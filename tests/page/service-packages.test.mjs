@@ -69,6 +69,16 @@ describe('packages tab', () => {
     await coffee.waitFor({ state: 'detached' });
   });
 
+  it('offers a retry when the packages fail to load', async () => {
+    h.state.failures['GET /api/vendor/business-service-packages'] = [500, {}];
+    const { page } = await openPackages();
+    const failed = page.getByTestId('load-error');
+    await failed.getByText('Yüklenemedi').waitFor();
+    delete h.state.failures['GET /api/vendor/business-service-packages'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await page.getByTestId('package-list').waitFor();
+  });
+
   it('says so when a switch fails, and shows the tab in the dark theme', async () => {
     const { page } = await openPackages({ theme: 'dark' });
     h.state.failures['PATCH /api/vendor/business-service-packages'] = [500, { error: 'kapalı' }];

@@ -48,6 +48,14 @@ describe('service tracking page', () => {
     });
   }
 
+  it('keeps every column in view in a narrow window, the date under the number', async () => {
+    const { page } = await openServices({ viewport: { width: 1024, height: 700 } });
+    await row(page, 'so1').waitFor();
+    const table = root(page).getByTestId('service-table');
+    assert.ok(await table.evaluate((el) => el.scrollWidth <= el.clientWidth), 'the table scrolls sideways');
+    assert.match(await row(page, 'so1').locator('td').first().innerText(), /^SRV-1001\n\d\d\.\d\d\.\d{4}$/);
+  });
+
   it('moves a request through its statuses and opens the phone links through the shell', async () => {
     const { page } = await openServices();
     const steps = [['Onayla', 'confirmed'], ['Başlat', 'in-progress'], ['Hazır İşaretle', 'ready'], ['Tamamla', 'completed']];

@@ -41,6 +41,17 @@ describe('suspended products page', () => {
     await page.getByTestId('page-error').getByText('Özellik değiştirilemedi').waitFor();
   });
 
+  it('offers a retry when the fund fails to load', async () => {
+    cafe().features = { ...cafe().features, suspendedProduct: true };
+    h.state.failures['GET /api/businesses/:slug/suspended-fund'] = [500, {}];
+    const { page } = await h.openPanel({ page: 'askida-urun' });
+    const failed = page.getByTestId('load-error');
+    await failed.getByText('Yüklenemedi').waitFor();
+    delete h.state.failures['GET /api/businesses/:slug/suspended-fund'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await page.getByTestId('feature-switch').waitFor();
+  });
+
   it('saves donatable marks into the shared default products over the stock the service has now', async () => {
     cafe().defaultProducts = [
       { id: 'd1', name: 'Simit', price: 15, stock: 10, suspendable: false },

@@ -44,7 +44,7 @@ function PaymentLine({ a }: { a: Appointment }) {
     const rest = typeof a.remainingAmount === 'number' && a.remainingAmount > 0 ? ` · ${tx.remaining}: ${formatMoney(a.remainingAmount, language)}` : '';
     return <span className="text-blue-600 dark:text-blue-400">{`${tx.depositPaid}${rest}`}</span>;
   }
-  return null;
+  return <span className="text-muted-foreground">-</span>;
 }
 
 export default function AppointmentsPage() {
@@ -109,7 +109,7 @@ export default function AppointmentsPage() {
       render: (a) => (
         <div>
           <div>{a.customerName || '-'}</div>
-          {a.customerPhone && <div className="text-xs text-muted-foreground">{a.customerPhone}</div>}
+          {a.customerPhone && <div className="whitespace-nowrap text-xs text-muted-foreground">{a.customerPhone}</div>}
         </div>
       ),
     },
@@ -128,8 +128,8 @@ export default function AppointmentsPage() {
         </div>
       ),
     },
-    { key: 'duration', header: tx.colDuration, render: (a) => (typeof a.duration === 'number' ? `${a.duration} ${tx.minutes}` : '-') },
-    { key: 'price', header: tx.colPrice, render: (a) => (typeof a.servicePrice === 'number' ? formatMoney(a.servicePrice, language) : '-') },
+    { key: 'duration', header: tx.colDuration, className: 'whitespace-nowrap', render: (a) => (typeof a.duration === 'number' ? `${a.duration} ${tx.minutes}` : '-') },
+    { key: 'price', header: tx.colPrice, className: 'whitespace-nowrap tabular-nums', render: (a) => (typeof a.servicePrice === 'number' ? formatMoney(a.servicePrice, language) : '-') },
     { key: 'payment', header: tx.colPayment, render: (a) => <PaymentLine a={a} /> },
     { key: 'status', header: tx.colStatus, render: (a) => <StatusBadge status={a.status} cancelReason={a.cancelReason} /> },
     {
@@ -206,7 +206,7 @@ export default function AppointmentsPage() {
       <div className="flex flex-wrap items-center justify-between gap-3">
         <FilterTabs
           idPrefix="appointments"
-          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: counts[value] }))}
+          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: listRead.data === undefined ? undefined : counts[value] }))}
           value={tab}
           onChange={(v) => setTab(v as AppointmentTab)}
         />
@@ -215,6 +215,11 @@ export default function AppointmentsPage() {
 
       {listRead.isLoading && !listRead.data ? (
         <LoadingPlaceholder />
+      ) : listError && !listRead.data ? (
+        // The red bar tells why; "none found" and a zero count would be wrong.
+        <button type="button" className="btn-secondary mx-auto my-6" onClick={() => void listRead.mutate()} data-testid="appointments-retry">
+          {t.common.retry}
+        </button>
       ) : shown.length === 0 ? (
         <p className="py-10 text-center text-sm text-muted-foreground" data-testid="appointments-empty">
           {tx.empty}
@@ -222,7 +227,9 @@ export default function AppointmentsPage() {
       ) : (
         <DataTable columns={columns} rows={shown} rowKey={(a) => a.id} testId="appointment-table" />
       )}
-      <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${tx.countSuffix}`}</p>
+      {listRead.data !== undefined && (
+        <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${tx.countSuffix}`}</p>
+      )}
 
       <AppointmentDetail appointment={detail} onClose={() => setDetail(null)} />
       <NewAppointmentDialog

@@ -216,6 +216,7 @@ export default function DeliveryZonesPage() {
             chosen={districts}
             loading={boundariesRead.data === undefined && !boundariesRead.error}
             error={boundariesRead.error ? loadErrorText(boundariesRead.error, t.common.connectionLost, t.common.loadFailed) : null}
+            onRetry={() => void boundariesRead.mutate()}
             onToggle={toggleDistrict}
           />
           <div className="flex min-w-0 flex-col gap-4">

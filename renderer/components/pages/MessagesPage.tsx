@@ -258,6 +258,11 @@ export default function MessagesPage() {
           <SearchBox value={search} onChange={setSearch} placeholder={tx.search} testId="conversation-search" />
           {listRead.isLoading && list.length === 0 ? (
             <p className="py-6 text-center text-sm text-muted-foreground">{tx.loading}</p>
+          ) : listRead.error && list.length === 0 ? (
+            // The red bar tells why; an empty-inbox text here would be wrong.
+            <button type="button" className="btn-secondary mx-auto my-6" onClick={() => void refresh()} data-testid="conversations-retry">
+              {t.common.retry}
+            </button>
           ) : shownList.length === 0 ? (
             <p className="py-6 text-center text-sm text-muted-foreground" data-testid="conversations-empty">
               {tx.empty}

@@ -256,6 +256,9 @@ export default function OrdersPage() {
   const shown = tabOrders(listTab, open, paged, search);
   const firstLoadFailed = openRead.data === undefined && openRead.error !== undefined;
   const loading = openRead.data === undefined && !openRead.error;
+  // Until the first list arrives the figures are unknown, not zero.
+  const known = openRead.data !== undefined;
+  const figure = (n: number) => (known ? n : '–');
   const pagedList = listTab === 'completed' && paged !== null;
   const countLine = pagedList ? paged.total : shown.length;
 
@@ -263,10 +266,10 @@ export default function OrdersPage() {
     <PageBody testId="orders-page">
       <h1 className="text-xl font-semibold">{t.orders.title}</h1>
       <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-onboarding-id="orders-stats">
-        <StatCard label={t.orders.cardPending} value={counts.pending} />
-        <StatCard label={t.orders.cardActive} value={counts.active} />
-        <StatCard label={t.orders.cardCompleted} value={counts.completed} />
-        <StatCard label={t.orders.cardTotal} value={open.length} />
+        <StatCard label={t.orders.cardPending} value={figure(counts.pending)} />
+        <StatCard label={t.orders.cardActive} value={figure(counts.active)} />
+        <StatCard label={t.orders.cardCompleted} value={figure(counts.completed)} />
+        <StatCard label={t.orders.cardTotal} value={figure(open.length)} />
       </div>
       <div className="flex flex-wrap items-center gap-2" data-onboarding-id="orders-toolbar">
         <FilterTabs
@@ -275,22 +278,27 @@ export default function OrdersPage() {
           value={tab}
           onChange={(v) => chooseTab(v as Tab)}
           items={[
-            { value: 'scheduled', label: t.orders.tabScheduled, count: counts.scheduled },
-            { value: 'pending', label: t.orders.tabPending, count: counts.pending },
-            { value: 'active', label: t.orders.tabActive, count: counts.active },
-            { value: 'completed', label: t.orders.tabCompleted, count: counts.completed },
+            { value: 'scheduled', label: t.orders.tabScheduled, count: known ? counts.scheduled : undefined },
+            { value: 'pending', label: t.orders.tabPending, count: known ? counts.pending : undefined },
+            { value: 'active', label: t.orders.tabActive, count: known ? counts.active : undefined },
+            { value: 'completed', label: t.orders.tabCompleted, count: known ? counts.completed : undefined },
             { value: 'package-requests', label: t.orders.tabPackageRequests },
           ]}
         />
-        <SearchBox className="w-56" value={search} onChange={typeSearch} placeholder={t.orders.search} testId="order-search" />
-        <ActionButton icon={RefreshCw} busy={openRead.isValidating} onClick={refetch}>
-          {t.orders.refresh}
-        </ActionButton>
+        {/* The package-request tab brings its own refresh; the order search does not reach it. */}
+        {tab !== 'package-requests' && (
+          <>
+            <SearchBox className="w-56" value={search} onChange={typeSearch} placeholder={t.orders.search} testId="order-search" />
+            <ActionButton icon={RefreshCw} busy={openRead.isValidating} onClick={refetch}>
+              {t.orders.refresh}
+            </ActionButton>
+          </>
+        )}
       </div>
       {tab !== 'package-requests' && (
         <FrameState loading={loading} loadingText={t.orders.loading}>
           {firstLoadFailed ? (
-            <LoadError text={loadErrorText(openRead.error, t.common.connectionLost, t.common.loadFailed)} />
+            <LoadError text={loadErrorText(openRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={refetch} />
           ) : shown.length === 0 ? (
             pagedRead.isLoading && listTab === 'completed' && paged === null ? (
               <LoadingPlaceholder text={t.orders.loading} compact />

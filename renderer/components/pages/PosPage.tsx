@@ -194,7 +194,7 @@ export default function PosPage() {
               </button>
               <SearchBox className="min-w-48 flex-1" value={search} onChange={setSearch} placeholder={p.search} testId="pos-search" />
               {branches.length > 1 && (
-                <select className="input !w-auto" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setBranchChoice(e.target.value)} data-testid="pos-branch">
+                <select className="input !w-auto max-w-56" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setBranchChoice(e.target.value)} data-testid="pos-branch">
                   {branches.map((b) => (
                     <option key={b.id} value={b.id}>
                       {b.name}

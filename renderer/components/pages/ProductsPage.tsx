@@ -391,7 +391,7 @@ export default function ProductsPage() {
           )}
           {catalogueShown && (
             <>
-              <SearchBox className="w-60" value={search} onChange={setSearch} placeholder={p.search} testId="products-search" />
+              <SearchBox className="w-72" value={search} onChange={setSearch} placeholder={p.search} testId="products-search" />
               <div className="inline-flex rounded-md border border-border" role="group">
                 <button
                   type="button"

@@ -249,9 +249,23 @@ export default function QrMenuPage() {
 
   const loadError = businessRead.error ?? ordersRead.error;
   const errorBar = loadError ? (
-    <p role="alert" className="rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300" data-testid="load-error-bar">
-      {loadErrorText(loadError, t.common.connectionLost, t.common.loadFailed)}
-    </p>
+    <div
+      role="alert"
+      className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300"
+      data-testid="load-error-bar"
+    >
+      <span>{loadErrorText(loadError, t.common.connectionLost, t.common.loadFailed)}</span>
+      <button
+        type="button"
+        className="btn-secondary !h-7 !px-2 text-xs"
+        onClick={() => {
+          if (businessRead.error) void businessRead.mutate();
+          if (ordersRead.error) void ordersRead.mutate();
+        }}
+      >
+        {t.common.retry}
+      </button>
+    </div>
   ) : null;
 
   if (business && !qrMenuOn(business, branch)) {

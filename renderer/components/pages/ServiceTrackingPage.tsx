@@ -88,8 +88,20 @@ export default function ServiceTrackingPage() {
     setBusyRow(null);
   };
 
+  const createdDate = (o: ServiceOrder) => formatDateTime(o.createdAt, 'dd.MM.yyyy', 'tr');
   const columns: Column<ServiceOrder>[] = [
-    { key: 'number', header: p.colNumber, className: 'whitespace-nowrap', render: (o) => <span className="font-medium tabular-nums">{o.orderNumber ?? '-'}</span> },
+    {
+      key: 'number',
+      header: p.colNumber,
+      className: 'whitespace-nowrap',
+      render: (o) => (
+        <>
+          <span className="font-medium tabular-nums">{o.orderNumber ?? '-'}</span>
+          {/* Below the number while the date column is hidden, so a narrow window keeps the actions in view. */}
+          <div className="text-xs text-muted-foreground xl:hidden">{createdDate(o)}</div>
+        </>
+      ),
+    },
     {
       key: 'customer',
       header: p.colCustomer,
@@ -106,7 +118,7 @@ export default function ServiceTrackingPage() {
     { key: 'service', header: p.colService, render: (o) => <div className="max-w-64 break-words">{o.serviceName || '-'}</div> },
     { key: 'amount', header: p.colAmount, className: 'whitespace-nowrap tabular-nums', render: (o) => formatMoney(o.servicePrice, language) },
     { key: 'status', header: p.colStatus, render: (o) => <ServiceStatus status={o.status} /> },
-    { key: 'date', header: p.colDate, className: 'whitespace-nowrap', render: (o) => formatDateTime(o.createdAt, 'dd.MM.yyyy', 'tr') },
+    { key: 'date', header: p.colDate, className: 'hidden whitespace-nowrap xl:table-cell', render: createdDate },
     {
       key: 'actions',
       header: p.colActions,
@@ -120,9 +132,7 @@ export default function ServiceTrackingPage() {
                 {p[STEP_KEYS[next.hint]]}
               </ActionButton>
             )}
-            <ActionButton small icon={Eye} onClick={() => setEditing(o)}>
-              {p.detail}
-            </ActionButton>
+            <ActionButton small icon={Eye} aria-label={p.detail} title={p.detail} onClick={() => setEditing(o)} />
             {digits && (
               <>
                 <ActionButton small icon={Phone} aria-label={p.call} title={p.call} onClick={() => void openExternal(callLink(digits))} />
@@ -135,6 +145,9 @@ export default function ServiceTrackingPage() {
     },
   ];
 
+  // Until the first list arrives the figures are unknown, not zero.
+  const known = listRead.data !== undefined;
+  const figure = (n: number) => (known ? n : '–');
   const loadError = listRead.error && listRead.data === undefined ? loadErrorText(listRead.error, t.common.connectionLost, t.common.loadFailed) : null;
 
   return (
@@ -151,12 +164,12 @@ export default function ServiceTrackingPage() {
         </div>
       </div>
       <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="service-figures" data-onboarding-id="service-tracking-figures">
-        <StatCard label={p.figTotal} value={figures.total} />
-        <StatCard label={p.figPending} value={figures.pending} />
-        <StatCard label={p.figInProgress} value={figures.inProgress} />
-        <StatCard label={p.figWaitingParts} value={figures.waitingParts} />
-        <StatCard label={p.figReady} value={figures.ready} />
-        <StatCard label={p.figCompleted} value={figures.completed} />
+        <StatCard label={p.figTotal} value={figure(figures.total)} />
+        <StatCard label={p.figPending} value={figure(figures.pending)} />
+        <StatCard label={p.figInProgress} value={figure(figures.inProgress)} />
+        <StatCard label={p.figWaitingParts} value={figure(figures.waitingParts)} />
+        <StatCard label={p.figReady} value={figure(figures.ready)} />
+        <StatCard label={p.figCompleted} value={figure(figures.completed)} />
       </div>
       <div className="flex flex-wrap items-center gap-2">
         <FilterTabs
@@ -164,9 +177,9 @@ export default function ServiceTrackingPage() {
           idPrefix="service"
           value={tab}
           onChange={(v) => setTab(v as ServiceTab)}
-          items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: tabCount(all, s) }))}
+          items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: known ? tabCount(all, s) : undefined }))}
         />
-        <SearchBox className="w-64" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
+        <SearchBox className="w-72" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
       </div>
       <FrameState loading={listRead.data === undefined && !listRead.error} error={loadError} onRetry={() => void listRead.mutate()} emptyText={shown.length === 0 ? p.empty : null}>
         <DataTable columns={columns} rows={shown} rowKey={(o) => o.id} testId="service-table" />

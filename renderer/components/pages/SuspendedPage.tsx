@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useSWRConfig } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
+import { LoadError } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { apiClient, apiErrorMessage, fetchJson, loadErrorText, useApi } from '@/lib/api';
@@ -146,8 +147,15 @@ export default function SuspendedPage() {
   );
   if (!businessId) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);
   if (businessRead.data === undefined && !businessRead.error) return only(<p className="text-sm text-muted-foreground">{p.loading}</p>);
-  const failure = switchError ?? (businessRead.error || fundRead.error ? loadErrorText(businessRead.error ?? fundRead.error, t.common.connectionLost, t.common.loadFailed) : null);
-  if (failure) return only(<p role="alert" className="text-sm text-destructive" data-testid="page-error">{failure}</p>);
+  if (switchError) return only(<p role="alert" className="text-sm text-destructive" data-testid="page-error">{switchError}</p>);
+  const readError = businessRead.error ?? fundRead.error;
+  if (readError) {
+    const retry = () => {
+      if (businessRead.error) void businessRead.mutate();
+      if (fundRead.error) void fundRead.mutate();
+    };
+    return only(<LoadError text={loadErrorText(readError, t.common.connectionLost, t.common.loadFailed)} onRetry={retry} />);
+  }
   if (!business) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);
 
   return only(

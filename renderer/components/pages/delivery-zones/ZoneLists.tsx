@@ -14,12 +14,14 @@ export function DistrictsCard({
   chosen,
   loading,
   error,
+  onRetry,
   onToggle,
 }: {
   names: string[];
   chosen: string[];
   loading: boolean;
   error: string | null;
+  onRetry: () => void;
   onToggle: (name: string) => void;
 }) {
   const { p } = usePageTexts(texts);
@@ -44,7 +46,7 @@ export function DistrictsCard({
       {loading ? (
         <LoadingPlaceholder text={p.mapLoading} compact />
       ) : error ? (
-        <LoadError text={error} />
+        <LoadError text={error} onRetry={onRetry} />
       ) : (
         <ul className="flex max-h-80 flex-col overflow-y-auto" data-testid="district-list">
           {shown.map((name) => (

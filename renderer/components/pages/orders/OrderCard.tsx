@@ -17,7 +17,8 @@ import {
   type Order,
 } from '@/lib/orders';
 import { statusTone, TONE_CLASSES, TONE_STRIPS } from '@/lib/status';
-import { useTexts } from '@/lib/texts';
+import { usePageTexts } from '@/lib/pageTexts';
+import texts from './texts';
 
 const STATUS_KEYS: Record<string, keyof Dictionary['orders']> = {
   scheduled: 'statusScheduled',
@@ -56,7 +57,7 @@ export interface OrderCardProps {
 }
 
 export default function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
-  const { t, language } = useTexts();
+  const { p, t, language } = usePageTexts(texts);
   const tone = statusTone(order.status);
   const items = order.items ?? [];
   const added = addedItems(order).length;
@@ -108,7 +109,7 @@ export default function OrderCard({ order, busy, copied, onOpen, onAction }: Ord
         </Chip>
       </div>
       <p className="truncate text-sm text-muted-foreground">
-        {`${items.length} ${t.orders.items}`}
+        {`${items.length} ${items.length === 1 ? p.itemOne : t.orders.items}`}
         {items.length > 0 && ' · '}
         {items
           .slice(0, 2)

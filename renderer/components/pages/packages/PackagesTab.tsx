@@ -2,7 +2,7 @@
 import { ImageUp, Package, Pencil, Plus, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
-import { EmptyState, FrameState } from '@/components/kit/PageFrame';
+import { EmptyState, FrameState, LoadError } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
@@ -79,7 +79,9 @@ export default function PackagesTab() {
     name: typeof b.name === 'string' ? b.name : String(b.id),
   }));
   const staff = staffOf(staffRead.data);
-  const firstError = [categoriesRead, packagesRead, businessRead, staffRead].find((r) => r.error)?.error;
+  const reads = [categoriesRead, packagesRead, businessRead, staffRead];
+  const firstError = reads.find((r) => r.error)?.error;
+  const retry = () => reads.filter((r) => r.error).forEach((r) => void r.mutate());
   const loadError = firstError ? loadErrorText(firstError, t.common.connectionLost, t.common.loadFailed) : null;
   const loading = packagesRead.data === undefined && !packagesRead.error;
 
@@ -127,14 +129,16 @@ export default function PackagesTab() {
           {p.newPackage}
         </button>
       </div>
-      {loadError && !loading && (
+      {loadError && !loading && !(packagesRead.error && packages.length === 0) && (
         <p role="alert" className="text-sm text-destructive" data-testid="packages-error">
           {loadError}
         </p>
       )}
       <FrameState loading={loading}>
         {packages.length === 0 ? (
-          packagesRead.error ? null : (
+          packagesRead.error ? (
+            <LoadError text={loadError ?? t.common.loadFailed} onRetry={retry} />
+          ) : (
             <EmptyState text={p.empty}>
               <p className="text-xs">{p.emptyHint}</p>
               <button type="button" className="btn-primary mt-2" onClick={openNew}>

@@ -41,7 +41,7 @@ export default function RequestCard({
   const { p } = usePageTexts(texts);
   const searching = request.status === 'searching';
   const statusText = request.status in STATUS_KEYS ? p[STATUS_KEYS[request.status as keyof typeof STATUS_KEYS]] : request.status;
-  const fare = fareLine(request.fareSnapshot);
+  const fare = fareLine(request.fareSnapshot, p.minutesShort);
   const driver = profiles.find((x) => x.id === choice.profileId) ?? null;
   return (
     <li className="card flex flex-col gap-2 p-4" data-request-id={request.id}>
