@@ -46,6 +46,15 @@ describe('reports page', () => {
     assert.deepEqual(problems, []);
   });
 
+  it('shows the yearly figures whole in a 1024-pixel window', async () => {
+    const { page } = await h.openPanel({ page: 'raporlar', viewport: { width: 1024, height: 700 } });
+    await page.getByTestId('periods').getByRole('button', { name: 'Bu Yıl' }).click();
+    await untilTile(page, 'tile-revenue', '2.427.250,00 ₺');
+    const cut = await page.getByTestId('report-tiles').locator('[data-testid="tile-value"]')
+      .evaluateAll((values) => values.filter((v) => v.scrollWidth > v.clientWidth).map((v) => v.textContent));
+    assert.deepEqual(cut, []);
+  });
+
   it('downloads the CSV with its byte-order mark, line feeds and name', async () => {
     const { page } = await h.openPanel({ page: 'raporlar' });
     await untilTile(page, 'tile-revenue', '199.500,00 ₺');
