@@ -144,8 +144,9 @@ export default function CustomersPage() {
           value={tab}
           onChange={(v) => setTab(v as CustomerTab)}
           items={[
-            { value: 'active', label: `${p.tabActive} (${counts.active})` },
-            { value: 'blocked', label: `${p.tabBlocked} (${counts.blocked})` },
+            // No counts before the list is read: "(0)" would claim there are none.
+            { value: 'active', label: read.data === undefined ? p.tabActive : `${p.tabActive} (${counts.active})` },
+            { value: 'blocked', label: read.data === undefined ? p.tabBlocked : `${p.tabBlocked} (${counts.blocked})` },
           ]}
         />
         <select className="input !w-auto" aria-label={p.sortLabel} value={sort} onChange={(e) => setSort(e.target.value as CustomerSort)} data-testid="customer-sort">
