@@ -365,3 +365,10 @@ export function dottedDate(value: unknown): string {
   const m = typeof value === 'string' ? DATE_ONLY.exec(value.slice(0, 10)) : null;
   return m ? `${m[3]}.${m[2]}.${m[1]}` : '';
 }
+
+/** A percentage as each language writes it: the sign before the number in Turkish, after it elsewhere. */
+export function percentText(value: unknown, language: string): string {
+  const n = value === null || value === undefined || value === '' ? 0 : Number(value);
+  const shown = Number.isFinite(n) ? n : 0;
+  return language === 'en' || language === 'az' ? `${shown}%` : `%${shown}`;
+}

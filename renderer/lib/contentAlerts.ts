@@ -1,7 +1,7 @@
 // The content alerts page's rules: the filter, and the texts of statuses,
 // targets and report reasons in the panel language (an unknown code is
 // shown as it came), and the creation time in the language's locale.
-import { NUMBER_LOCALES, ISTANBUL_OFFSET_MS } from './dates';
+import { formatDateTime } from './dates';
 
 type Lang = 'tr' | 'en' | 'az';
 type Words = Record<Lang, string>;
@@ -103,21 +103,15 @@ export function alertsOf(answer: unknown): ContentAlert[] {
     .map((a, i) => ({ ...a, id: a.id == null ? `alert-${i}` : String(a.id) }) as ContentAlert);
 }
 
-/** Day, short month, year, hour and minute of the Istanbul time, in the language's locale; the raw text when unreadable. */
+/**
+ * Day, short month, year, hour and minute of the Istanbul time, in the
+ * language's style; the raw text when unreadable. The month names come from
+ * date-fns, since a browser's own locale data may lack Azerbaijani ("M12").
+ */
 export function formatAlertTime(value: unknown, language: unknown): string {
   const raw = typeof value === 'string' ? value : value == null ? '' : String(value);
   const d = new Date(raw);
   if (raw === '' || Number.isNaN(d.getTime())) return raw;
-  try {
-    return new Intl.DateTimeFormat(NUMBER_LOCALES[lang(language)], {
-      day: 'numeric',
-      month: 'short',
-      year: 'numeric',
-      hour: '2-digit',
-      minute: '2-digit',
-      timeZone: 'UTC',
-    }).format(new Date(d.getTime() + ISTANBUL_OFFSET_MS));
-  } catch {
-    return raw;
-  }
+  const code = lang(language);
+  return formatDateTime(d, code === 'en' ? 'MMM d, yyyy, h:mm a' : 'd MMM yyyy HH:mm', code);
 }

@@ -2,7 +2,7 @@
 // buttons of each status, the date line in Istanbul time, and what a
 // status change's answer tells the user.
 import { apiErrorMessage, responseStatus } from './api';
-import { istanbulDateKey, ISTANBUL_ZONE } from './dates';
+import { formatClock, formatDateTime, istanbulDateKey } from './dates';
 
 export interface Reservation {
   id: string;
@@ -66,8 +66,6 @@ export function reservationsOf(answer: unknown): Reservation[] {
 
 // ---- the date line ------------------------------------------------------------
 
-const LOCALES: Record<string, string> = { tr: 'tr-TR', en: 'en-GB', az: 'az-Latn-AZ' };
-
 function validDate(v: unknown): Date | null {
   if (typeof v !== 'string' && typeof v !== 'number') return null;
   if (v === '') return null;
@@ -75,19 +73,22 @@ function validDate(v: unknown): Date | null {
   return Number.isNaN(d.getTime()) ? null : d;
 }
 
-/** The reservation's dates (and times for time slots) in Istanbul time and the language's locale. */
+/**
+ * The reservation's dates (and times for time slots) in Istanbul time and the
+ * language's month names (date-fns's: a browser's locale data may lack
+ * Azerbaijani and print "M3").
+ */
 export function reservationPeriod(r: Pick<Reservation, 'startAt' | 'endAt' | 'slotType'>, language: string): string {
   const start = validDate(r.startAt);
   const end = validDate(r.endAt);
   if (!start || !end) return '';
-  const locale = LOCALES[language] ?? 'tr-TR';
-  const day = new Intl.DateTimeFormat(locale, { timeZone: ISTANBUL_ZONE, day: 'numeric', month: 'short', year: 'numeric' });
-  const time = new Intl.DateTimeFormat(locale, { timeZone: ISTANBUL_ZONE, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
-  if (r.slotType !== 'time_slot') return `${day.format(start)} – ${day.format(end)}`;
+  const code = language === 'en' || language === 'az' ? language : 'tr';
+  const day = (d: Date) => formatDateTime(d, 'd MMM yyyy', code);
+  if (r.slotType !== 'time_slot') return `${day(start)} – ${day(end)}`;
   if (istanbulDateKey(start) === istanbulDateKey(end)) {
-    return `${day.format(start)} · ${time.format(start)}–${time.format(end)}`;
+    return `${day(start)} · ${formatClock(start)}–${formatClock(end)}`;
   }
-  return `${day.format(start)} ${time.format(start)} – ${day.format(end)} ${time.format(end)}`;
+  return `${day(start)} ${formatClock(start)} – ${day(end)} ${formatClock(end)}`;
 }
 
 // ---- change results -----------------------------------------------------------

@@ -10,6 +10,7 @@ import {
   dottedDate,
   formFromCampaign,
   fullSelection,
+  percentText,
   personalCode,
   searchGroups,
   selectionCount,
@@ -209,5 +210,17 @@ describe('personal coupons', () => {
   it('writes dates with dots', () => {
     expect(dottedDate('2026-03-09T21:00:00Z')).toBe('09.03.2026');
     expect(dottedDate(null)).toBe('');
+  });
+});
+
+describe('the discount rate', () => {
+  it.each([
+    [15, 'tr', '%15'],
+    [15, 'en', '15%'],
+    [25, 'az', '25%'],
+    ['20', 'de', '%20'],
+    [null, 'en', '0%'],
+  ])('%j in %s reads %s', (value, language, expected) => {
+    expect(percentText(value, language)).toBe(expected);
   });
 });

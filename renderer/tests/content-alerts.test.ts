@@ -42,6 +42,8 @@ describe('the creation time', () => {
   it.each([
     ['tr', '2 Mar 2026 00:30'],
     ['en', 'Mar 2, 2026, 12:30 AM'],
+    // Month names, not the "M12" a browser without Azerbaijani data prints.
+    ['az', '2 Mar 2026 00:30'],
   ])('in %s', (language, expected) => {
     expect(formatAlertTime('2026-03-01T21:30:00Z', language).replace(/\u202f/g, ' ')).toBe(expected);
   });

@@ -26,7 +26,8 @@ describe.each(ZONES)('reservation date line with the computer in %s', (zone) => 
     // 20:00–22:00 UTC on one UTC day crosses Istanbul midnight.
     ['a slot that crosses Istanbul midnight', { startAt: '2025-03-01T20:00:00Z', endAt: '2025-03-01T22:00:00Z', slotType: 'time_slot' }, 'tr', '1 Mar 2025 23:00 – 2 Mar 2025 01:00'],
     ['a stay from the 1st to the 3rd', { startAt: '2025-03-01T11:00:00Z', endAt: '2025-03-03T08:00:00Z', slotType: 'night' }, 'tr', '1 Mar 2025 – 3 Mar 2025'],
-    ['a stay in Azerbaijani', { startAt: '2025-03-01T11:00:00Z', endAt: '2025-03-03T08:00:00Z' }, 'az', '1 mar 2025 – 3 mar 2025'],
+    ['a stay in Azerbaijani', { startAt: '2025-03-01T11:00:00Z', endAt: '2025-03-03T08:00:00Z' }, 'az', '1 Mar 2025 – 3 Mar 2025'],
+    ['a December stay in Azerbaijani has a month name', { startAt: '2025-12-01T11:00:00Z', endAt: '2025-12-03T08:00:00Z' }, 'az', '1 Dek 2025 – 3 Dek 2025'],
     ['an unknown language reads Turkish', { startAt: '2025-06-01T11:00:00Z', endAt: '2025-06-02T08:00:00Z', slotType: 'day' }, 'de', '1 Haz 2025 – 2 Haz 2025'],
     ['an invalid start', { startAt: 'yarın', endAt: '2025-03-03T08:00:00Z' }, 'tr', ''],
     ['a missing end', { startAt: '2025-03-01T11:00:00Z', endAt: null, slotType: 'time_slot' }, 'tr', ''],

@@ -76,6 +76,18 @@ describe('branches page', () => {
     assert.equal(await card(page, 'br2').getByRole('button', { name: /^Sil/ }).count(), 0);
   });
 
+  it('shows a failed read as the server\'s text, not as a business without branches', async () => {
+    h.state.failures = { 'GET /api/vendor/businesses/branches': [500, { error: 'Şube listesi alınamadı' }] };
+    const { page } = await openBranches();
+    await page.getByTestId('branches-tab').getByRole('alert').getByText('Şube listesi alınamadı').waitFor();
+    assert.equal(await page.getByText('Şube Yok').count(), 0);
+
+    h.state.failures = {};
+    await page.getByRole('button', { name: 'Yenile' }).click();
+    await card(page, 'br1').waitFor();
+    assert.equal(await page.getByTestId('branches-tab').getByRole('alert').count(), 0);
+  });
+
   it('publishes the shared catalogue in a branch', async () => {
     const { page } = await openBranches();
     await card(page, 'br2').getByRole('button', { name: 'Ortak kataloğu şubeye ekle' }).click();

@@ -50,6 +50,23 @@ describe('customers page', () => {
     assert.deepEqual(problems, []);
   });
 
+  it('shows no tab counts before the list has arrived', async () => {
+    const { page } = await h.openPanel();
+    h.state.delayMs = 2_000;
+    await h.goTo(page, 'musteriler');
+    await page.getByRole('tab', { name: 'Aktif', exact: true }).waitFor();
+    await page.getByRole('tab', { name: 'Aktif (5)' }).waitFor();
+  });
+
+  it('fits a row with its detail button in a 1024-pixel window', async () => {
+    const { page } = await openCustomers({ viewport: { width: 1024, height: 700 } });
+    const table = page.getByTestId('customer-table');
+    await table.locator('[data-row-id="cu1"]').waitFor();
+    assert.equal(await table.evaluate((t) => t.scrollWidth <= t.clientWidth), true, 'the table scrolls sideways');
+    await table.locator('[data-row-id="cu1"]').getByRole('button', { name: 'Detay →' }).click();
+    await page.getByRole('dialog').waitFor();
+  });
+
   it('blocks for the business and unblocks everywhere, each after a question', async () => {
     const { page } = await openCustomers();
     const table = page.getByTestId('customer-table');

@@ -40,6 +40,14 @@ describe('employees page', () => {
     assert.deepEqual(problems, []);
   });
 
+  it('keeps every action in view in a 1024-pixel window', async () => {
+    const { page } = await openEmployees({ viewport: { width: 1024, height: 700 } });
+    await row(page, 'st2').waitFor();
+    assert.equal(await page.getByTestId('staff-table').evaluate((t) => t.scrollWidth <= t.clientWidth), true, 'the table scrolls sideways');
+    await row(page, 'st2').getByRole('button', { name: 'Kaldır' }).click();
+    await page.getByTestId('confirm-dialog').waitFor();
+  });
+
   it('invites under the typed contact when no name is given, and adds the owner', async () => {
     const { page } = await openEmployees();
     await row(page, 'st1').waitFor();

@@ -9,6 +9,19 @@ const { calls, requests, signIn } = h;
 const storedSession = (userId) => h.storedSession(userId);
 
 describe('sign-in', () => {
+  it('keeps every button label inside the card in each language', async () => {
+    for (const language of ['tr', 'en', 'az']) {
+      const { page } = await h.open({ language, viewport: { width: 1024, height: 700 } });
+      const spilled = await page.getByTestId('auth-card').evaluate((card) => {
+        const box = card.getBoundingClientRect();
+        return [...card.querySelectorAll('button')]
+          .filter((b) => b.scrollWidth > b.clientWidth || b.getBoundingClientRect().right > box.right)
+          .map((b) => b.textContent);
+      });
+      assert.deepEqual(spilled, [], language);
+    }
+  });
+
   it('signs a business account in with the e-mail trimmed and hands the session to the shell', async () => {
     const { page, problems } = await openPanel();
     assert.equal(await page.title(), 'Movark — Giriş');

@@ -110,12 +110,12 @@ describe('payments page', () => {
     assert.equal(await checked(page, 'feature-order'), 'false');
   });
 
-  it('stays read-only until both reads have answered', async () => {
+  it('shows a failed read with a retry, not as switches that are all off', async () => {
     h.state.failures = { 'GET /api/vendor/payment-settings': [500, { error: 'Ödeme servisi yanıt vermiyor' }] };
     const { page } = await openPayments();
     await page.getByText('Ödeme servisi yanıt vermiyor').waitFor();
-    assert.equal(await page.getByTestId('method-cash').isDisabled(), true);
-    assert.equal(await page.getByTestId('feature-order').isDisabled(), true);
+    assert.equal(await page.getByTestId('method-cash').count(), 0);
+    assert.equal(await page.getByTestId('feature-order').count(), 0);
     h.state.failures = {};
     await page.getByRole('button', { name: 'Yenile' }).first().click();
     await ready(page);

@@ -46,6 +46,24 @@ describe('reports page', () => {
     assert.deepEqual(problems, []);
   });
 
+  it('shows figures and the last day\'s label whole in a 1024-pixel window', async () => {
+    const { page } = await h.openPanel({ page: 'raporlar', viewport: { width: 1024, height: 700 } });
+    await untilTile(page, 'tile-revenue', '199.500,00 ₺');
+    await page.getByTestId('paired-bars').waitFor();
+    const outside = await page.evaluate(() =>
+      [...document.querySelectorAll('[data-testid="paired-bars"], [data-testid="revenue-trend"] .overflow-x-auto')].flatMap((chart) => {
+        const edge = chart.getBoundingClientRect().right;
+        return [...chart.querySelectorAll('span')].filter((l) => l.textContent && l.getBoundingClientRect().right > edge + 0.5).map((l) => l.textContent);
+      }));
+    assert.deepEqual(outside, []);
+
+    await page.getByTestId('periods').getByRole('button', { name: 'Bu Yıl' }).click();
+    await untilTile(page, 'tile-revenue', '2.427.250,00 ₺');
+    const cut = await page.getByTestId('report-tiles').locator('[data-testid="tile-value"]')
+      .evaluateAll((values) => values.filter((v) => v.scrollWidth > v.clientWidth).map((v) => v.textContent));
+    assert.deepEqual(cut, []);
+  });
+
   it('downloads the CSV with its byte-order mark, line feeds and name', async () => {
     const { page } = await h.openPanel({ page: 'raporlar' });
     await untilTile(page, 'tile-revenue', '199.500,00 ₺');

@@ -148,6 +148,19 @@ describe('settings page', () => {
     assert.equal(await page.locator('[data-testid="gallery-grid"] li').count(), 2);
   });
 
+  it('keeps a long reason clear of the feature name in a 1024-pixel window', async () => {
+    withoutBranches();
+    cafe().features = { order: false, appointment: false, campaigns: false };
+    const { page } = await openSettings({ viewport: { width: 1024, height: 700 } });
+    await tab(page, 'Özellikler').click();
+    const reason = page.getByTestId('reason-campaigns');
+    await reason.waitFor();
+    const name = page.getByTestId('features-tab').getByText('Kampanya Yönetimi', { exact: true });
+    const [r, n] = [await reason.boundingBox(), await name.boundingBox()];
+    const overlaps = r.x < n.x + n.width && n.x < r.x + r.width && r.y < n.y + n.height && n.y < r.y + r.height;
+    assert.equal(overlaps, false, `${JSON.stringify(r)} over ${JSON.stringify(n)}`);
+  });
+
   it('asks before turning off a feature others need', async () => {
     withoutBranches();
     cafe().features = { order: false, appointment: true, campaigns: true, qrMenu: false, wifi: true };

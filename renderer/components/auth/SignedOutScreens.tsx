@@ -215,10 +215,10 @@ function LoginScreen({ go }: { go: (s: Screen) => void }) {
       </div>
       <BrowserSignIn disabled={busy}>
         <div className="mt-2 grid grid-cols-2 gap-2" data-slot="qr-sign-in">
-          <button type="button" className="btn-secondary text-sm" disabled={busy} onClick={() => setDialog('camera')}>
+          <button type="button" className={QR_BUTTON} disabled={busy} onClick={() => setDialog('camera')}>
             {t.qrSignIn.cameraButton}
           </button>
-          <button type="button" className="btn-secondary text-sm" disabled={busy} onClick={() => setDialog('phone')}>
+          <button type="button" className={QR_BUTTON} disabled={busy} onClick={() => setDialog('phone')}>
             {t.qrSignIn.phoneButton}
           </button>
         </div>
@@ -228,6 +228,9 @@ function LoginScreen({ go }: { go: (s: Screen) => void }) {
     </AuthCard>
   );
 }
+
+// Side by side in a narrow card: a long label (English) wraps instead of spilling out.
+const QR_BUTTON = 'btn-secondary h-auto min-h-9 whitespace-normal py-1.5 text-center text-sm leading-tight';
 
 function ConsentBoxes({
   terms,

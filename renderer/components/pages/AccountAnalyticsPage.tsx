@@ -106,7 +106,7 @@ export default function AccountAnalyticsPage() {
         <LoadingPlaceholder text={p.loading} />
       ) : (
         <>
-          <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid="analytics-tiles">
+          <div className="grid grid-cols-2 gap-3 xl:grid-cols-4" data-testid="analytics-tiles">
             <Tile testId="a-revenue" label={p.revenue} value={money(s!.totalRevenue)} sub={p.allChannels} accent="#007d00" />
             <Tile testId="a-net" label={p.net} value={money(s!.netAfterCommission)} sub={`${p.commissionLower}: ${money(s!.commissionAmount)}`} />
             <Tile testId="a-orders" label={p.orders} value={s!.totalOrders} sub={`${s!.totalAppointments} ${p.appointmentLower} · ${s!.totalServiceOrders} ${p.serviceLower}`} />

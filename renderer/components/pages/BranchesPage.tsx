@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, toastApiError, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/lib/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -102,7 +102,7 @@ export default function BranchesPage() {
             branches={branches}
             business={business}
             loading={branchesRead.data === undefined && branchesRead.error === undefined}
-            loadError={branchesRead.error !== undefined}
+            loadError={branchesRead.error === undefined ? null : loadErrorText(branchesRead.error, t.common.connectionLost, p.loadFailed)}
             p={p}
             shortDays={lists.shortDays}
             onRefresh={refresh}

@@ -75,7 +75,7 @@ export default function CustomersPage() {
           <CustomerAvatar name={c.name} avatar={c.avatar} />
           <div className="min-w-0">
             <div className="flex items-center gap-1.5">
-              <span className="max-w-[12rem] truncate font-medium" title={c.name ?? ''}>{c.name ?? '-'}</span>
+              <span className="max-w-[9rem] truncate font-medium xl:max-w-[12rem]" title={c.name ?? ''}>{c.name ?? '-'}</span>
               {c.isVip && <VipBadge text={p.vip} />}
             </div>
             {c.joinedAt && <div className="text-xs text-muted-foreground">{`${p.member} ${date(c.joinedAt)}`}</div>}
@@ -88,15 +88,16 @@ export default function CustomersPage() {
       header: p.colContact,
       render: (c) => (
         <div className="min-w-0 text-xs">
-          <div className="max-w-[11rem] truncate" title={c.email ?? ''}>{c.email || '-'}</div>
+          <div className="max-w-[9rem] truncate xl:max-w-[11rem]" title={c.email ?? ''}>{c.email || '-'}</div>
           <div className="text-muted-foreground">{c.phone || '-'}</div>
         </div>
       ),
     },
     { key: 'orders', header: p.colOrders, className: 'tabular-nums', render: (c) => c.totalOrders ?? 0 },
     { key: 'spent', header: p.colSpent, className: 'tabular-nums whitespace-nowrap', render: (c) => money(c.totalSpent) },
-    { key: 'rating', header: p.colRating, render: (c) => (typeof c.rating === 'number' ? c.rating.toFixed(1) : '-') },
-    { key: 'visit', header: p.colLastVisit, className: 'whitespace-nowrap', render: (c) => date(c.lastVisit) },
+    // Rating and last visit (also in the detail dialog) give way below 1280 px, so the row fits with its button.
+    { key: 'rating', header: p.colRating, className: 'hidden xl:table-cell', render: (c) => (typeof c.rating === 'number' ? c.rating.toFixed(1) : '-') },
+    { key: 'visit', header: p.colLastVisit, className: 'hidden whitespace-nowrap xl:table-cell', render: (c) => date(c.lastVisit) },
     {
       key: 'actions',
       header: p.colActions,
@@ -143,8 +144,9 @@ export default function CustomersPage() {
           value={tab}
           onChange={(v) => setTab(v as CustomerTab)}
           items={[
-            { value: 'active', label: `${p.tabActive} (${counts.active})` },
-            { value: 'blocked', label: `${p.tabBlocked} (${counts.blocked})` },
+            // No counts before the list is read: "(0)" would claim there are none.
+            { value: 'active', label: read.data === undefined ? p.tabActive : `${p.tabActive} (${counts.active})` },
+            { value: 'blocked', label: read.data === undefined ? p.tabBlocked : `${p.tabBlocked} (${counts.blocked})` },
           ]}
         />
         <select className="input !w-auto" aria-label={p.sortLabel} value={sort} onChange={(e) => setSort(e.target.value as CustomerSort)} data-testid="customer-sort">

@@ -154,8 +154,8 @@ export default function EmployeesPage() {
             <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">{initialsOf(m.displayName)}</span>
           )}
           <div className="min-w-0">
-            <div className="max-w-[14rem] truncate font-medium" title={m.displayName ?? ''}>{m.displayName}</div>
-            {m.profession && <div className="max-w-[14rem] truncate text-xs text-muted-foreground">{m.profession}</div>}
+            <div className="max-w-[9rem] truncate font-medium xl:max-w-[14rem]" title={m.displayName ?? ''}>{m.displayName}</div>
+            {m.profession && <div className="max-w-[9rem] truncate text-xs text-muted-foreground xl:max-w-[14rem]" title={m.profession}>{m.profession}</div>}
           </div>
         </div>
       ),
@@ -170,7 +170,8 @@ export default function EmployeesPage() {
         </span>
       ),
     },
-    { key: 'joined', header: p.colJoined, className: 'whitespace-nowrap', render: (m) => (m.joinedAt ? formatDateTime(m.joinedAt, 'd MMM yyyy', language) || '—' : '—') },
+    // The join date gives way below 1280 px, so the actions keep their room.
+    { key: 'joined', header: p.colJoined, className: 'hidden whitespace-nowrap xl:table-cell', render: (m) => (m.joinedAt ? formatDateTime(m.joinedAt, 'd MMM yyyy', language) || '—' : '—') },
     {
       key: 'active',
       header: p.colActive,
@@ -190,7 +191,7 @@ export default function EmployeesPage() {
       key: 'actions',
       header: p.colActions,
       render: (m) => (
-        <div className="flex flex-wrap gap-1">
+        <div className="flex min-w-[12rem] flex-wrap gap-1">
           {isActiveMember(m) && (
             <>
               <ActionButton small variant="ghost" icon={CalendarDays} onClick={() => setSchedule(m)}>

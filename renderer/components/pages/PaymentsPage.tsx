@@ -110,6 +110,7 @@ export default function PaymentsPage() {
     void business.mutate();
   };
   const loadError = payment.error ?? business.error;
+  const failed = loadError !== undefined && loadError !== null && !ready;
   const footer = saved ? p.saved : saving ? p.saving : dirty ? p.unsaved : p.noChanges;
 
   return (
@@ -121,40 +122,45 @@ export default function PaymentsPage() {
           {p.refresh}
         </button>
       </div>
-      {loadError && !ready && <LoadError text={loadErrorText(loadError, p.offline, p.loadFailed)} onRetry={refresh} retryLabel={p.refresh} />}
-      <PaymentForm
-        paymentSettings={payment.data !== undefined ? value.paymentSettings : null}
-        features={value.features}
-        onPaymentSettingsChange={(paymentSettings) => edit({ paymentSettings })}
-        onFeaturesChange={(features) => edit({ features })}
-        providerStatus={providerStatusOf(payment.data)}
-        loading={payment.data === undefined && !payment.error}
-        readOnly={readOnly || saving}
-      />
-      <div className="card flex flex-wrap items-center justify-between gap-3 p-4">
-        <div className="min-w-0">
-          <span
-            role="status"
-            data-testid="payment-footer"
-            className={`text-sm ${saved ? 'font-medium text-emerald-700 dark:text-emerald-400' : dirty ? 'text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`}
-          >
-            {footer}
-          </span>
-          {error && (
-            <p role="alert" className="mt-1 text-sm text-red-600 dark:text-red-400">
-              {error}
-            </p>
-          )}
-        </div>
-        <div className="flex gap-2">
-          <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
-            {p.revert}
-          </button>
-          <ActionButton variant="primary" busy={saving} disabled={!dirty || saving} onClick={() => void save()}>
-            {p.save}
-          </ActionButton>
-        </div>
-      </div>
+      {failed && <LoadError text={loadErrorText(loadError, p.offline, p.loadFailed)} onRetry={refresh} retryLabel={p.refresh} />}
+      {/* Unread settings are not shown as switches that are all off. */}
+      {!failed && (
+        <>
+          <PaymentForm
+            paymentSettings={payment.data !== undefined ? value.paymentSettings : null}
+            features={value.features}
+            onPaymentSettingsChange={(paymentSettings) => edit({ paymentSettings })}
+            onFeaturesChange={(features) => edit({ features })}
+            providerStatus={providerStatusOf(payment.data)}
+            loading={payment.data === undefined && !payment.error}
+            readOnly={readOnly || saving}
+          />
+          <div className="card flex flex-wrap items-center justify-between gap-3 p-4">
+            <div className="min-w-0">
+              <span
+                role="status"
+                data-testid="payment-footer"
+                className={`text-sm ${saved ? 'font-medium text-emerald-700 dark:text-emerald-400' : dirty ? 'text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`}
+              >
+                {footer}
+              </span>
+              {error && (
+                <p role="alert" className="mt-1 text-sm text-red-600 dark:text-red-400">
+                  {error}
+                </p>
+              )}
+            </div>
+            <div className="flex gap-2">
+              <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
+                {p.revert}
+              </button>
+              <ActionButton variant="primary" busy={saving} disabled={!dirty || saving} onClick={() => void save()}>
+                {p.save}
+              </ActionButton>
+            </div>
+          </div>
+        </>
+      )}
     </PageBody>
   );
 }

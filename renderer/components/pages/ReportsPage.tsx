@@ -57,7 +57,7 @@ export default function ReportsPage() {
       {read.error && (
         <LoadError text={loadErrorText(read.error, p.reportsLoadError, p.reportsLoadError)} onRetry={() => void read.mutate()} retryLabel={t.common.retry} />
       )}
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid="report-tiles" data-onboarding-id="reports-tiles">
+      <div className="grid grid-cols-2 gap-3 xl:grid-cols-4" data-testid="report-tiles" data-onboarding-id="reports-tiles">
         <Tile testId="tile-revenue" label={p.revenue} value={figure(() => money(s!.totalRevenue))} sub={s && `${p.commission}: ${money(s.commissionAmount)}`} />
         <Tile testId="tile-net" label={p.net} value={figure(() => money(s!.netAfterCommission))} sub={s && `${p.avgOrder}: ${money(s.avgOrderValue)}`} />
         <Tile

@@ -43,7 +43,8 @@ interface Props {
   branches: Branch[];
   business: Record<string, unknown> | null;
   loading: boolean;
-  loadError: boolean;
+  /** The failed read's text; the list is then unknown, not empty. */
+  loadError: string | null;
   p: BranchTexts;
   shortDays: string[];
   onRefresh: () => void;
@@ -138,7 +139,7 @@ export default function BranchesTab({ businessId, branches, business, loading, l
     onChange: (e: { target: { value: string } }) => setEditing((s) => (s ? { ...s, form: { ...s.form, [key]: e.target.value } } : s)),
   });
 
-  const errorLine = actionError ?? (loadError ? p.loadFailed : null);
+  const errorLine = actionError ?? loadError;
   return (
     <section className="flex flex-col gap-4" data-testid="branches-tab">
       <div className="flex flex-wrap items-center gap-2">
@@ -155,7 +156,7 @@ export default function BranchesTab({ businessId, branches, business, loading, l
       {loading ? (
         <LoadingPlaceholder />
       ) : branches.length === 0 ? (
-        <EmptyState text={p.noBranches}>
+        !loadError && <EmptyState text={p.noBranches}>
           <p className="text-sm text-muted-foreground">{p.noBranchesHint}</p>
         </EmptyState>
       ) : (

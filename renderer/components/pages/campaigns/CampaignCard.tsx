@@ -1,7 +1,7 @@
 // One campaign: its state, discount, dates, scope, usage and switch.
 import { Pencil, Trash2, UserCheck } from 'lucide-react';
 import Toggle from '@/components/kit/Toggle';
-import { campaignState, dottedDate, type Campaign } from '@/lib/campaigns';
+import { campaignState, dottedDate, percentText, type Campaign } from '@/lib/campaigns';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { TONE_CLASSES } from '@/lib/status';
@@ -36,7 +36,7 @@ export default function CampaignCard({
   const { p, language } = usePageTexts(campaignTexts);
   const state = campaignState(c, now);
   const look = STATES[state];
-  const discount = c.discountType === 'fixed' ? formatMoney(c.discountValue ?? 0, language) : `%${c.discountValue ?? 0}`;
+  const discount = c.discountType === 'fixed' ? formatMoney(c.discountValue ?? 0, language) : percentText(c.discountValue, language);
   const usage = `${c.usageCount ?? 0}${typeof c.maxUsageCount === 'number' ? `/${c.maxUsageCount}` : ''} ${p.usage}`;
   const scope = SCOPES[(c.appliesTo ?? 'all') as keyof typeof SCOPES] ?? 'scopeAll';
   const on = c.isActive === true;

@@ -120,7 +120,7 @@ export const moduleTexts = definePageTexts({
     type_cafe: 'Kafe',
     desc_cafe: 'Sürətli satış, masa xidməti',
     type_hotel: 'Otel',
-    desc_hotel: 'Otaq, qonaq, housekeeping',
+    desc_hotel: 'Otaq, qonaq, təmizlik',
     type_apart: 'Apart',
     desc_apart: 'Mənzil/otaq kirayəsi',
     type_market: 'Market',

@@ -12,9 +12,12 @@ export interface BarItem {
 // Crowded charts label every n-th bar only; each bar keeps its tooltip.
 const MAX_LABELS = 12;
 const labelShown = (i: number, count: number) => i % Math.ceil(count / MAX_LABELS) === 0;
-// A label spills over its unlabelled neighbours in a crowded chart, else it is cut to its bar.
-const labelClass = (count: number) =>
-  `h-4 whitespace-nowrap text-[10px] leading-4 text-muted-foreground ${count > MAX_LABELS ? 'self-start' : 'max-w-full truncate'}`;
+// A label spills over its unlabelled neighbours in a crowded chart (the last one
+// leftwards, so the chart's edge does not cut it), else it is cut to its bar.
+const labelClass = (i: number, count: number) => {
+  const spill = i + Math.ceil(count / MAX_LABELS) >= count ? 'self-end' : 'self-start';
+  return `h-4 whitespace-nowrap text-[10px] leading-4 text-muted-foreground ${count > MAX_LABELS ? spill : 'max-w-full truncate'}`;
+};
 
 export function BarChart({ bars, height = 160, color = chartColors[0], testId }: { bars: BarItem[]; height?: number; color?: string; testId?: string }) {
   const scale = barScale(bars.map((b) => b.value));
@@ -29,7 +32,7 @@ export function BarChart({ bars, height = 160, color = chartColors[0], testId }:
               style={{ height: `${scale[i].size}%`, opacity: scale[i].opacity, backgroundColor: b.color ?? color }}
             />
           </div>
-          <span className={labelClass(bars.length)}>{labelShown(i, bars.length) ? b.label : ''}</span>
+          <span className={labelClass(i, bars.length)}>{labelShown(i, bars.length) ? b.label : ''}</span>
         </div>
       ))}
     </div>
@@ -60,7 +63,7 @@ export function PairedBarChart({
               <div key={j} className="flex-1 rounded-t" style={{ height: `${s.size}%`, opacity: s.opacity, backgroundColor: chartColors[j === 0 ? 0 : 2] }} />
             ))}
           </div>
-          <span className={labelClass(labels.length)}>{labelShown(i, labels.length) ? label : ''}</span>
+          <span className={labelClass(i, labels.length)}>{labelShown(i, labels.length) ? label : ''}</span>
         </div>
       ))}
     </div>

@@ -86,7 +86,7 @@ export default definePageTexts({
     editRoom: 'Edit room',
     noBusiness: 'Choose a business at the top to see its rooms.',
     noRooms: 'No rooms defined yet',
-    persons: (n: number) => `${n} guests`,
+    persons: (n: number) => (n === 1 ? '1 guest' : `${n} guests`),
     perNight: '/ night',
     edit: 'Edit',
     remove: 'Delete',

@@ -40,16 +40,19 @@ export default function FeaturesTab({ features, onChange }: { features: Rec; onC
     onChange(next);
   };
 
-  const switchFor = (key: string, label: string) => {
-    const on = features[key] === true;
-    const reason = on ? null : reasonOf(key);
-    return (
-      <div className="flex shrink-0 items-center gap-2">
-        {reason && <span className="text-xs text-amber-700 dark:text-amber-300" data-testid={`reason-${key}`}>{reason}</span>}
-        <Toggle on={on} onChange={(v) => void toggle(key, v)} label={label} showLabel={false} disabled={!!reason} testId={`switch-${key}`} />
-      </div>
-    );
+  const reasonFor = (key: string) => (features[key] === true ? null : reasonOf(key));
+
+  // The reason sits under the description: beside the switch a long one ran over the feature's name.
+  const reasonLine = (key: string) => {
+    const reason = reasonFor(key);
+    return reason ? <p className="mt-0.5 text-xs text-amber-700 dark:text-amber-300" data-testid={`reason-${key}`}>{reason}</p> : null;
   };
+
+  const switchFor = (key: string, label: string) => (
+    <div className="flex shrink-0 items-center">
+      <Toggle on={features[key] === true} onChange={(v) => void toggle(key, v)} label={label} showLabel={false} disabled={!!reasonFor(key)} testId={`switch-${key}`} />
+    </div>
+  );
 
   if (Object.keys(features).length === 0) {
     return (
@@ -75,6 +78,7 @@ export default function FeaturesTab({ features, onChange }: { features: Rec; onC
                 <div className="min-w-0 flex-1">
                   <div className="text-sm font-medium">{f[key]}</div>
                   <p className="line-clamp-2 text-xs text-muted-foreground">{f[`${key}_d`]}</p>
+                  {reasonLine(key)}
                 </div>
                 {switchFor(key, f[key])}
               </div>
@@ -94,6 +98,7 @@ export default function FeaturesTab({ features, onChange }: { features: Rec; onC
                 <div className="min-w-0">
                   <div className="text-sm font-medium">{f[key]}</div>
                   <p className="text-xs text-muted-foreground">{f[`${key}_d`]}</p>
+                  {reasonLine(key)}
                 </div>
                 {switchFor(key, f[key])}
               </div>

@@ -181,7 +181,7 @@ export default definePageTexts({
     preset_allDay: '24/7',
     days: 'Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday',
     closed: 'Closed',
-    rangeCount: '{n} working hours',
+    rangeCount: 'Time ranges: {n}',
     removeRange: 'Remove the range',
     addRange: 'Add working hours',
     open: 'Open',

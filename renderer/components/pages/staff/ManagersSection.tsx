@@ -73,7 +73,8 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
     <section className="flex flex-col gap-3" data-testid="managers-section">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h2 className="text-lg font-semibold">
-          {p.managersTitle} <span className="text-sm font-normal text-muted-foreground">{`(${managers.length})`}</span>
+          {p.managersTitle}{' '}
+          {managersRead.data !== undefined && <span className="text-sm font-normal text-muted-foreground">{`(${managers.length})`}</span>}
         </h2>
         <ActionButton icon={UserPlus} onClick={openDialog}>
           {p.assignManager}

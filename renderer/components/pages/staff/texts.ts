@@ -195,7 +195,7 @@ export const staffTexts = definePageTexts({
     apptCompleted: 'Completed',
     managersTitle: 'Branch managers',
     assignManager: 'Assign manager',
-    managerCount: '{n} managers',
+    managerCount: 'Managers: {n}',
     managersFailed: 'Managers could not be loaded',
     noManagers: 'No branch managers added yet.',
     managerDialogTitle: 'Assign a branch manager',
