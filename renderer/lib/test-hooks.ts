@@ -4,7 +4,18 @@
 import { registerUnsavedSource } from './navigation';
 import { useStore } from './store';
 
+/**
+ * The page's test hooks, made on first use, or null outside test builds.
+ * Parts add to the one object, so the order in which they mount is free.
+ */
+export function testHooks(): Record<string, unknown> | null {
+  if (process.env.NEXT_PUBLIC_MOVARK_TEST_HOOKS !== '1' || typeof window === 'undefined') return null;
+  const w = window as unknown as { __movarkTest?: Record<string, unknown> };
+  w.__movarkTest ??= {};
+  return w.__movarkTest;
+}
+
 export function exposeTestHooks(): void {
-  if (process.env.NEXT_PUBLIC_MOVARK_TEST_HOOKS !== '1' || typeof window === 'undefined') return;
-  (window as unknown as { __movarkTest?: unknown }).__movarkTest = { registerUnsavedSource, store: useStore };
+  const hooks = testHooks();
+  if (hooks) Object.assign(hooks, { registerUnsavedSource, store: useStore });
 }

@@ -2,6 +2,7 @@
 // new user and business. The card and the tour definitions load on demand.
 import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useStore } from '@/lib/store';
+import { testHooks } from '@/lib/test-hooks';
 import { TourContext, type TourApi } from '@/lib/tour-context';
 import { markTourSeen, tourSeen, tourSeenKey } from '@/lib/tour-seen';
 
@@ -85,8 +86,7 @@ export default function TourProvider({ children }: { children: ReactNode }) {
   }, [seenKey, api]);
 
   useEffect(() => {
-    if (process.env.NEXT_PUBLIC_MOVARK_TEST_HOOKS !== '1') return;
-    const hooks = (window as unknown as { __movarkTest?: Record<string, unknown> }).__movarkTest;
+    const hooks = testHooks();
     if (hooks) hooks.tour = value;
   }, [value]);
 
