@@ -53,6 +53,20 @@ export function LoadError({ text, onRetry, retryLabel }: { text: string; onRetry
   );
 }
 
+const NOTICE_TONES = {
+  ok: 'border-green-300 bg-green-50 text-green-800 dark:border-green-800 dark:bg-green-950 dark:text-green-300',
+  failed: 'border-red-300 bg-red-50 text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-300',
+};
+
+/** The outcome of the page's last action, green or red, read out when it changes. */
+export function ResultNotice({ ok, text, testId }: { ok: boolean; text: string; testId?: string }) {
+  return (
+    <div role="status" data-testid={testId} data-ok={ok} className={`rounded-md border px-3 py-2 text-sm ${NOTICE_TONES[ok ? 'ok' : 'failed']}`}>
+      {text}
+    </div>
+  );
+}
+
 export function EmptyState({ text, children }: { text: string; children?: ReactNode }) {
   return (
     <div className="flex flex-col items-center justify-center gap-2 py-12 text-center text-muted-foreground" data-testid="empty-state">

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { FilterChips } from '@/components/kit/Filters';
 import { FormDialog, TextAreaField } from '@/components/kit/Fields';
-import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
 import { apiClient, loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -129,20 +129,7 @@ export default function ReservationsPage() {
           ]}
         />
       </div>
-      {result && (
-        <div
-          role="status"
-          data-testid="result-box"
-          data-ok={result.ok}
-          className={`rounded-md border px-3 py-2 text-sm ${
-            result.ok
-              ? 'border-green-300 bg-green-50 text-green-800 dark:border-green-800 dark:bg-green-950 dark:text-green-300'
-              : 'border-red-300 bg-red-50 text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-300'
-          }`}
-        >
-          {result.text}
-        </div>
-      )}
+      {result && <ResultNotice ok={result.ok} text={result.text} testId="result-box" />}
       {read.data === undefined && !read.error ? (
         <LoadingPlaceholder />
       ) : read.data === undefined ? (

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
-import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { ApiFetchError, apiClient, fetchJson, loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -164,20 +164,7 @@ export default function RoomsPage() {
   return (
     <PageBody testId="rooms-page">
       <h1 className="text-xl font-semibold">{p.title}</h1>
-      {message && (
-        <div
-          role="status"
-          data-testid="rooms-message"
-          data-ok={message.ok}
-          className={`rounded-md border px-3 py-2 text-sm ${
-            message.ok
-              ? 'border-green-300 bg-green-50 text-green-800 dark:border-green-800 dark:bg-green-950 dark:text-green-300'
-              : 'border-red-300 bg-red-50 text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-300'
-          }`}
-        >
-          {message.text}
-        </div>
-      )}
+      {message && <ResultNotice ok={message.ok} text={message.text} testId="rooms-message" />}
       <FilterTabs
         idPrefix="rooms"
         value={tab}

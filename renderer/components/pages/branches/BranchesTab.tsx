@@ -4,7 +4,7 @@ import { Pencil, Plus, RefreshCw, RotateCcw, Share2, Trash2 } from 'lucide-react
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, TextField } from '@/components/kit/Fields';
-import { EmptyState, LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { EmptyState, LoadingPlaceholder, ResultNotice } from '@/components/kit/PageFrame';
 import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
 import {
   addBranchBody,
@@ -152,7 +152,7 @@ export default function BranchesTab({ businessId, branches, business, loading, l
         </ActionButton>
       </div>
       {errorLine && <p role="alert" className="text-sm text-destructive">{errorLine}</p>}
-      {notice && <p role="status" className="rounded-md border border-green-300 bg-green-50 px-3 py-2 text-sm text-green-800 dark:border-green-800 dark:bg-green-950 dark:text-green-300">{notice}</p>}
+      {notice && <ResultNotice ok text={notice} />}
       {loading ? (
         <LoadingPlaceholder />
       ) : branches.length === 0 ? (
