@@ -262,6 +262,11 @@ export function useApi<T = unknown>(key: string | null, options: SWRConfiguratio
   return useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...options });
 }
 
+/** A retry button's work: reads again only those of a page's reads that failed. */
+export function retryFailedReads(...reads: { error?: unknown; mutate: () => Promise<unknown> }[]): void {
+  for (const read of reads) if (read.error) void read.mutate();
+}
+
 // ---- media addresses ------------------------------------------------------
 
 function webBase(): string {

@@ -6,7 +6,7 @@ import { Plus, RefreshCw, Settings } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
+import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -258,10 +258,7 @@ export default function QrMenuPage() {
       <button
         type="button"
         className="btn-secondary !h-7 !px-2 text-xs"
-        onClick={() => {
-          if (businessRead.error) void businessRead.mutate();
-          if (ordersRead.error) void ordersRead.mutate();
-        }}
+        onClick={() => retryFailedReads(businessRead, ordersRead)}
       >
         {t.common.retry}
       </button>

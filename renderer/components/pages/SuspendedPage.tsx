@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { LoadError } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, fetchJson, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, fetchJson, loadErrorText, retryFailedReads, useApi } from '@/lib/api';
 import { businessBranches, idText, overlayBranch } from '@/lib/business';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -150,10 +150,7 @@ export default function SuspendedPage() {
   if (switchError) return only(<p role="alert" className="text-sm text-destructive" data-testid="page-error">{switchError}</p>);
   const readError = businessRead.error ?? fundRead.error;
   if (readError) {
-    const retry = () => {
-      if (businessRead.error) void businessRead.mutate();
-      if (fundRead.error) void fundRead.mutate();
-    };
+    const retry = () => retryFailedReads(businessRead, fundRead);
     return only(<LoadError text={loadErrorText(readError, t.common.connectionLost, t.common.loadFailed)} onRetry={retry} />);
   }
   if (!business) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { EmptyState, FrameState, LoadError } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, retryFailedReads, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
   checkPackage,
@@ -81,7 +81,7 @@ export default function PackagesTab() {
   const staff = staffOf(staffRead.data);
   const reads = [categoriesRead, packagesRead, businessRead, staffRead];
   const firstError = reads.find((r) => r.error)?.error;
-  const retry = () => reads.filter((r) => r.error).forEach((r) => void r.mutate());
+  const retry = () => retryFailedReads(...reads);
   const loadError = firstError ? loadErrorText(firstError, t.common.connectionLost, t.common.loadFailed) : null;
   const loading = packagesRead.data === undefined && !packagesRead.error;
 
