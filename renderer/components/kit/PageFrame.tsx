@@ -39,17 +39,22 @@ export function NoBusiness({ text }: { text: string }) {
 }
 
 export function LoadError({ text, onRetry, retryLabel }: { text: string; onRetry?: () => void; retryLabel?: string }) {
-  const { t } = useTexts();
   return (
     <div role="alert" className="flex flex-col items-center justify-center gap-3 py-12 text-center" data-testid="load-error">
       <AlertCircle className="h-7 w-7 text-destructive" aria-hidden />
       <p className="text-sm text-destructive">{text}</p>
-      {onRetry && (
-        <button type="button" className="btn-secondary" onClick={onRetry}>
-          {retryLabel ?? t.common.retry}
-        </button>
-      )}
+      {onRetry && <RetryButton onRetry={onRetry} label={retryLabel} />}
     </div>
+  );
+}
+
+/** Reads again; on its own where a bar above already says what failed. */
+export function RetryButton({ onRetry, label, className = '', testId }: { onRetry: () => void; label?: string; className?: string; testId?: string }) {
+  const { t } = useTexts();
+  return (
+    <button type="button" className={`btn-secondary ${className}`} onClick={onRetry} data-testid={testId}>
+      {label ?? t.common.retry}
+    </button>
   );
 }
 

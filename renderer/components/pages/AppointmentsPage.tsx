@@ -4,7 +4,7 @@ import { ChevronLeft, ChevronRight, Eye, Plus, RefreshCw, Ban } from 'lucide-rea
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { NoBusiness, PageBody, LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { NoBusiness, PageBody, LoadingPlaceholder, RetryButton } from '@/components/kit/PageFrame';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
@@ -217,9 +217,7 @@ export default function AppointmentsPage() {
         <LoadingPlaceholder />
       ) : listError && !listRead.data ? (
         // The red bar tells why; "none found" and a zero count would be wrong.
-        <button type="button" className="btn-secondary mx-auto my-6" onClick={() => void listRead.mutate()} data-testid="appointments-retry">
-          {t.common.retry}
-        </button>
+        <RetryButton className="mx-auto my-6" onRetry={() => void listRead.mutate()} testId="appointments-retry" />
       ) : shown.length === 0 ? (
         <p className="py-10 text-center text-sm text-muted-foreground" data-testid="appointments-empty">
           {tx.empty}

@@ -6,7 +6,7 @@ import { Loader2, RefreshCw, Send } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
-import { PageBody } from '@/components/kit/PageFrame';
+import { PageBody, RetryButton } from '@/components/kit/PageFrame';
 import { switchBusiness } from '@/components/panel/Sidebar';
 import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
@@ -260,9 +260,7 @@ export default function MessagesPage() {
             <p className="py-6 text-center text-sm text-muted-foreground">{tx.loading}</p>
           ) : listRead.error && list.length === 0 ? (
             // The red bar tells why; an empty-inbox text here would be wrong.
-            <button type="button" className="btn-secondary mx-auto my-6" onClick={() => void refresh()} data-testid="conversations-retry">
-              {t.common.retry}
-            </button>
+            <RetryButton className="mx-auto my-6" onRetry={() => void refresh()} testId="conversations-retry" />
           ) : shownList.length === 0 ? (
             <p className="py-6 text-center text-sm text-muted-foreground" data-testid="conversations-empty">
               {tx.empty}
