@@ -1,7 +1,9 @@
 // The page's adapter to the desktop shell: colon-style channels mapped to the
 // shell's commands, and the shell's events. Absent outside the desktop program.
 import { hasNative, nativeEmit, nativeInvoke, nativeListen, type Unlisten } from './native';
-import { widgetLabel } from './widget';
+import { widgetLabel, type WidgetData, type WidgetSummary } from './widget';
+
+export type { WidgetData, WidgetSummary };
 
 export const CHANNELS = {
   'app:version': 'app_version',
@@ -86,23 +88,6 @@ export function pickWidgetPage(value: unknown): string | null {
   return typeof value === 'string' && (WIDGET_PAGES as readonly string[]).includes(value) ? value : null;
 }
 
-export interface WidgetSummary {
-  businessName?: string;
-  counts: { pendingOrders: number; todayAppointments: number; unreadMessages: number };
-  nextAppointment?: { time: string; service: string };
-  revenue: number | null;
-  generatedAt: string;
-}
-
-export type WidgetData =
-  | {
-      state: 'ok';
-      language: string;
-      theme: string;
-      summary: WidgetSummary;
-      revenueText: string | null;
-    }
-  | { state: 'signedOut'; language: string; theme: string };
 
 // The badge is a whole number of things waiting; anything else counts as none.
 function wholeCount(value: unknown): number {

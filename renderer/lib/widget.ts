@@ -1,6 +1,5 @@
 // The widget window's view of the business summary, built from the shared
 // widget definition. Pure functions; the page in pages/widget.tsx draws them.
-import type { WidgetData, WidgetSummary } from './desktop';
 import spec from './widget-spec.json';
 
 type Lang = 'tr' | 'en' | 'az';
@@ -19,6 +18,24 @@ interface BusinessEntry {
 const business = spec.widgets.find((w) => w.key === 'business') as unknown as BusinessEntry;
 export const STALE_AFTER_MS = spec.staleAfterMinutes * 60_000;
 const OPEN_PAGE = business.targets.open?.desktopPage ?? 'dashboard';
+
+export interface WidgetSummary {
+  businessName?: string;
+  counts: { pendingOrders: number; todayAppointments: number; unreadMessages: number };
+  nextAppointment?: { time: string; service: string };
+  revenue: number | null;
+  generatedAt: string;
+}
+
+export type WidgetData =
+  | {
+      state: 'ok';
+      language: string;
+      theme: string;
+      summary: WidgetSummary;
+      revenueText: string | null;
+    }
+  | { state: 'signedOut'; language: string; theme: string };
 
 export function widgetText(key: string, language: string): string {
   const entry = business.text[key];
