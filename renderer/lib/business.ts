@@ -9,8 +9,7 @@ function isObject(v: unknown): v is Record<string, unknown> {
 
 /** An id as the store keeps it: a text, or null when missing or empty. */
 export function idText(v: unknown): string | null {
-  if (v === undefined || v === null) return null;
-  const text = String(v);
+  const text = typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
   return text === '' ? null : text;
 }
 

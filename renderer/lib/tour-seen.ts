@@ -1,16 +1,14 @@
 // Whether the general tour was already shown to this user in this business.
+import { idText } from './business';
 import { storage } from './localValue';
 import type { StoredUser } from './store';
 
 const SEEN_PREFIX = 'kolvu_onboarding_seen:';
 
-function idText(v: unknown): string {
-  return typeof v === 'string' ? v.trim() : typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
-}
 
 /** The user's part of the key: the id, else the e-mail, else "anonymous". */
 export function tourUserKey(user: StoredUser | null | undefined): string {
-  return idText(user?.id) || idText(user?.email) || 'anonymous';
+  return idText(user?.id)?.trim() || idText(user?.email)?.trim() || 'anonymous';
 }
 
 export function tourSeenKey(user: StoredUser | null | undefined, businessId: string): string {
