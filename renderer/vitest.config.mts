@@ -7,7 +7,7 @@ const root = path.dirname(fileURLToPath(import.meta.url));
 export default defineConfig({
   resolve: { alias: { '@': root } },
   test: {
-    include: ['tests/**/*.test.{ts,tsx}'],
+    include: ['tests/**/*.test.{ts,tsx}', 'features/**/*.test.{ts,tsx}'],
     environment: 'node',
     // Generous: CI machines are small and run other suites beside this one.
     testTimeout: 30_000,

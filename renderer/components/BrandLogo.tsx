@@ -4,7 +4,6 @@ import { useStore } from '@/lib/store';
 export default function BrandLogo({ size = 32 }: { size?: number }) {
   const theme = useStore((s) => s.theme);
   return (
-    // eslint-disable-next-line @next/next/no-img-element
     <img
       src={theme === 'dark' ? '/logo-white.png' : '/logo.png'}
       alt="Movark"

@@ -105,8 +105,7 @@ export default function ModalDialog({
       if (at >= 0) openDialogs.splice(at, 1);
       if (opener && document.contains(opener)) opener.focus({ preventScroll: true });
     };
-    // The effect belongs to one opening of the dialog.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the effect belongs to one opening of the dialog.
   }, [open]);
 
   if (!open || typeof document === 'undefined') return null;

@@ -152,8 +152,7 @@ export default function PageTabs({
     const right = left + tab.offsetWidth;
     if (left - margin < el.scrollLeft) scrollTo(left - margin, !(first || same));
     else if (right + margin > el.scrollLeft + el.clientWidth) scrollTo(right + margin - el.clientWidth, !(first || same));
-    // Selection alone brings a tab into view.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- selection alone brings a tab into view.
   }, [value]);
 
   // Other tabs in the strip: the highlight moves to where the selected one now is.

@@ -14,8 +14,8 @@ export default function ToastViewer() {
     if (!toast) return;
     const timer = setTimeout(hideToast, toast.durationMs);
     return () => clearTimeout(timer);
-    // A new toast (new nonce) restarts the wait; the same one keeps it.
-  }, [toast?.nonce]); // eslint-disable-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new toast (new nonce) restarts the wait; the same one keeps it.
+  }, [toast?.nonce]);
 
   if (!toast || toast.message === null) return null;
   const Icon = ICONS[toast.tone];

@@ -17,7 +17,7 @@ export const CONNECT_TIMEOUT_MS = 10_000;
 export const TOKEN_STALE_MS = 60_000;
 
 export type ConnectionState = boolean | null;
-export type Handler = (...args: any[]) => void; // eslint-disable-line @typescript-eslint/no-explicit-any
+export type Handler = (...args: any[]) => void; // eslint-disable-line @typescript-eslint/no-explicit-any -- handlers take whatever the socket event carries.
 
 /** What the client needs from the outside; tests replace every part. */
 export interface SocketDeps {

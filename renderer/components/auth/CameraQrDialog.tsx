@@ -132,8 +132,7 @@ export default function CameraQrDialog({ open, onClose }: { open: boolean; onClo
       void stopScanner();
       endOwnWait();
     };
-    // One run per opening and per "Yeniden dene".
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- one run per opening and per "Yeniden dene".
   }, [open, attempt]);
 
   const busyText =

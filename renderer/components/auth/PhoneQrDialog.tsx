@@ -42,8 +42,7 @@ export default function PhoneQrDialog({ open, onClose }: { open: boolean; onClos
     const mine = ++run.current;
     const timer = setTimeout(() => void start(mine), bridgeRestartDelay(lastStart.current, Date.now()));
     return () => clearTimeout(timer);
-    // start reads only refs and setters.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- start reads only refs and setters.
   }, [open, state]);
 
   useEffect(() => {
@@ -53,7 +52,6 @@ export default function PhoneQrDialog({ open, onClose }: { open: boolean; onClos
     endOwnWait();
     setState('idle');
     setBridge(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open]);
 
   const own = useRef(false);

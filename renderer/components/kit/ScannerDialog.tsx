@@ -123,8 +123,7 @@ export default function ScannerDialog({ open, onClose, onCode }: ScannerDialogPr
       live.current += 1;
       void stopScanner();
     };
-    // The texts and the callbacks are read when needed; a language change needs no new camera run.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the texts and the callbacks are read when needed; a language change needs no new camera run.
   }, [open, mode, turn]);
 
   const nextCamera = () => {

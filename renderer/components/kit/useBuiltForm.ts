@@ -31,7 +31,7 @@ export function useBuiltForm<F extends object, M>({
     if (!open) return;
     setForm(fresh());
     setMissing(null);
-    // `fresh` is a new function every render; opening and the key decide.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `fresh` is a new function every render; opening and the key decide.
   }, [open, resetKey]);
   const set = <K extends keyof F>(key: K, value: F[K]) => setForm((f) => ({ ...f, [key]: value }));
   const submit = async () => {

@@ -14,16 +14,6 @@ import { PAGE_IDS, businessListOf, pageTitle, shownPage, type PageId } from '@/l
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 
-/** A page that its own work has not filled yet: its title alone. */
-function TitleOnly({ id }: { id: PageId }) {
-  const { t } = useTexts();
-  return (
-    <div className="p-6" data-page-id={id}>
-      <h2 className="text-xl font-semibold">{pageTitle(t, id)}</h2>
-    </div>
-  );
-}
-
 /** Shown while a page's module loads, the first time the page is opened. */
 function PageLoading() {
   return (
@@ -37,46 +27,39 @@ type PageModule = () => Promise<{ default: ComponentType }>;
 
 // Each page's module loads when the page is first shown, so the first load of
 // the document stays the same however many pages there are. A page lives in
-// components/pages/<PageComponentName>.tsx (or a folder of that name with an
-// index.tsx) with a default export, and is listed here as
-//   siparisler: () => import('@/components/pages/OrdersPage'),
-// Libraries only one page needs are imported by that page's module alone.
-// A page not listed shows its title.
-const PAGE_MODULES: Partial<Record<PageId, PageModule>> = {
-  dashboard: () => import('@/components/pages/DashboardPage'),
-  siparisler: () => import('@/components/pages/OrdersPage'),
-  randevular: () => import('@/components/pages/AppointmentsPage'),
-  mesajlar: () => import('@/components/pages/MessagesPage'),
-  urunler: () => import('@/components/pages/ProductsPage'),
-  pos: () => import('@/components/pages/PosPage'),
-  raporlar: () => import('@/components/pages/ReportsPage'),
-  'hesap-analitik': () => import('@/components/pages/AccountAnalyticsPage'),
-  rezervasyonlar: () => import('@/components/pages/ReservationsPage'),
-  otel: () => import('@/components/pages/HotelPage'),
-  'otel-talepleri': () => import('@/components/pages/HotelRequestsPage'),
-  'otel-odalar': () => import('@/components/pages/RoomsPage'),
-  musteriler: () => import('@/components/pages/CustomersPage'),
-  'icerik-uyarilari': () => import('@/components/pages/ContentAlertsPage'),
-  kampanyalar: () => import('@/components/pages/CampaignsPage'),
-  moduller: () => import('@/components/pages/ModulesPage'),
-  odeme: () => import('@/components/pages/PaymentsPage'),
-  calisanlar: () => import('@/components/pages/EmployeesPage'),
-  subeler: () => import('@/components/pages/BranchesPage'),
-  'qr-menu': () => import('@/components/pages/QrMenuPage'),
-  'askida-urun': () => import('@/components/pages/SuspendedPage'),
-  'servis-takip': () => import('@/components/pages/ServiceTrackingPage'),
-  otopark: () => import('@/components/pages/ParkingPage'),
-  taksi: () => import('@/components/pages/TaxiPage'),
-  'teslimat-bolgeleri': () => import('@/components/pages/DeliveryZonesPage'),
-  ayarlar: () => import('@/components/pages/SettingsPage'),
+// its own folder, features/<page>/, with a default export. The map names every
+// page id: a page without a module is a type error, not a blank page.
+const PAGE_MODULES: Record<PageId, PageModule> = {
+  dashboard: () => import('@/features/dashboard/DashboardPage'),
+  siparisler: () => import('@/features/orders/OrdersPage'),
+  randevular: () => import('@/features/appointments/AppointmentsPage'),
+  mesajlar: () => import('@/features/messages/MessagesPage'),
+  urunler: () => import('@/features/products/ProductsPage'),
+  pos: () => import('@/features/pos/PosPage'),
+  raporlar: () => import('@/features/reports/ReportsPage'),
+  'hesap-analitik': () => import('@/features/account-analytics/AccountAnalyticsPage'),
+  rezervasyonlar: () => import('@/features/reservations/ReservationsPage'),
+  otel: () => import('@/features/hotel/HotelPage'),
+  'otel-talepleri': () => import('@/features/hotel/HotelRequestsPage'),
+  'otel-odalar': () => import('@/features/rooms/RoomsPage'),
+  musteriler: () => import('@/features/customers/CustomersPage'),
+  'icerik-uyarilari': () => import('@/features/content-alerts/ContentAlertsPage'),
+  kampanyalar: () => import('@/features/campaigns/CampaignsPage'),
+  moduller: () => import('@/features/modules/ModulesPage'),
+  odeme: () => import('@/features/payments/PaymentsPage'),
+  calisanlar: () => import('@/features/employees/EmployeesPage'),
+  subeler: () => import('@/features/branches/BranchesPage'),
+  'qr-menu': () => import('@/features/qr-menu/QrMenuPage'),
+  'askida-urun': () => import('@/features/suspended/SuspendedPage'),
+  'servis-takip': () => import('@/features/service-tracking/ServiceTrackingPage'),
+  otopark: () => import('@/features/parking/ParkingPage'),
+  taksi: () => import('@/features/taxi/TaxiPage'),
+  'teslimat-bolgeleri': () => import('@/features/delivery-zones/DeliveryZonesPage'),
+  ayarlar: () => import('@/features/settings/SettingsPage'),
 };
 
-export const PAGE_REGISTRY: Record<PageId, ComponentType> = Object.fromEntries(
-  PAGE_IDS.map((id) => {
-    const load = PAGE_MODULES[id];
-    return [id, load ? lazy(load) : () => <TitleOnly id={id} />];
-  }),
-) as unknown as Record<PageId, ComponentType>;
+const PAGE_REGISTRY = {} as Record<PageId, ComponentType>;
+for (const id of PAGE_IDS) PAGE_REGISTRY[id] = lazy(PAGE_MODULES[id]);
 
 function renderPage(id: string) {
   const Page = PAGE_REGISTRY[id as PageId];
@@ -226,8 +209,7 @@ function Panel() {
     }
     setAnnouncement(fill(t.a11y.pageOpened, { page: title }));
     content.current?.focus({ preventScroll: true });
-    // Announce on a change of page only.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- announce on a change of page only.
   }, [activePage]);
 
   const firstScope = useRef(true);

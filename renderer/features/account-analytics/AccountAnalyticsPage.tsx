@@ -10,9 +10,9 @@ import { formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { saveTextFile } from '@/lib/save-file';
 import { useStore } from '@/lib/store';
-import AnalyticsSections from './reports/AnalyticsSections';
-import { PeriodButtons, Tile } from './reports/Parts';
-import { reportTexts } from './reports/texts';
+import AnalyticsSections from './AnalyticsSections';
+import { PeriodButtons, Tile } from '@/components/kit/report/Parts';
+import { reportTexts } from '@/components/kit/report/texts';
 
 interface Range {
   startDate: string;

@@ -3,9 +3,9 @@ import { DataTable } from '@/components/kit/Rows';
 import { peakIndex, rankColor, sourceShares, type AnalyticsReport } from '@/lib/analytics';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { SparkChart } from './Charts';
-import { Section } from './Parts';
-import { reportTexts } from './texts';
+import { SparkChart } from '@/components/kit/report/Charts';
+import { Section } from '@/components/kit/report/Parts';
+import { reportTexts } from '@/components/kit/report/texts';
 
 const hh = (hour: number) => `${String(hour).padStart(2, '0')}:00`;
 const SOURCE_COLORS = ['#007d00', '#2784d5', '#e65f2a'];

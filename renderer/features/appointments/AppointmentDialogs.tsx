@@ -16,7 +16,7 @@ import {
   type Appointment,
   type AppointmentForm,
   type BlockForm,
-} from '@/lib/appointments';
+} from '@/features/appointments/appointments';
 import { formatMoney } from '@/lib/dates';
 import { useTexts } from '@/lib/texts';
 

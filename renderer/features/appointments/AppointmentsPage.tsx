@@ -20,12 +20,12 @@ import {
   shiftDay,
   type Appointment,
   type AppointmentTab,
-} from '@/lib/appointments';
+} from '@/features/appointments/appointments';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
-import BlockedTimes from './appointments/BlockedTimes';
-import { AppointmentDetail, BlockDialog, NewAppointmentDialog } from './appointments/AppointmentDialogs';
+import BlockedTimes from './BlockedTimes';
+import { AppointmentDetail, BlockDialog, NewAppointmentDialog } from './AppointmentDialogs';
 
 const TAB_LABELS = {
   all: 'tabAll',

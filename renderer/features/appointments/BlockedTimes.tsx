@@ -2,7 +2,7 @@
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import type { BlockedTime } from '@/lib/appointments';
+import type { BlockedTime } from '@/features/appointments/appointments';
 import { useTexts } from '@/lib/texts';
 
 export default function BlockedTimes({ blocked, onRemove }: { blocked: BlockedTime[]; onRemove: (id: string) => void }) {

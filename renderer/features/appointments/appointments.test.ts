@@ -15,7 +15,7 @@ import {
   serviceNamesOf,
   shiftDay,
   type Appointment,
-} from '@/lib/appointments';
+} from '@/features/appointments/appointments';
 
 const appt = (id: string, status: string, over: Partial<Appointment> = {}): Appointment => ({ id, status, ...over });
 

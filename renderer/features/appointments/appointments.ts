@@ -1,7 +1,7 @@
 // The rules of the appointments page: the day's list as the service answers
 // it, status tabs and search, the row actions, the lines under a service and
 // the bodies of the new-appointment and block forms.
-import { formatMoney } from './dates';
+import { formatMoney } from '@/lib/dates';
 
 export interface ModifierSelection {
   optionName?: unknown;

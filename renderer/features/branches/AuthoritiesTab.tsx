@@ -6,7 +6,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import { SearchBox } from '@/components/kit/Filters';
 import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
-import { ADDABLE_LEVELS, addAuthorityBody, staffHoursBody, type Authority, type AuthorityLevel, type Branch, type StaffDay } from '@/lib/branches';
+import { ADDABLE_LEVELS, addAuthorityBody, staffHoursBody, type Authority, type AuthorityLevel, type Branch, type StaffDay } from '@/features/branches/branches';
 import type { Entry } from '@/lib/products';
 import { roleKey, type StaffMember } from '@/lib/staff';
 import { useStore } from '@/lib/store';

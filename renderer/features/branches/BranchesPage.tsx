@@ -5,7 +5,7 @@ import { useState } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
-import { authoritiesOf, branchesOf } from '@/lib/branches';
+import { authoritiesOf, branchesOf } from '@/features/branches/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
@@ -13,12 +13,12 @@ import { branchView, sharedOf } from '@/lib/products';
 import { sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import { staffOf } from '@/lib/staff';
 import { useStore } from '@/lib/store';
-import AuthoritiesTab from './branches/AuthoritiesTab';
-import BranchesTab from './branches/BranchesTab';
-import CategoriesTab from './branches/CategoriesTab';
-import PackagesTab from './branches/PackagesTab';
-import SharedTab from './branches/SharedTab';
-import { branchLists, branchTexts } from './branches/texts';
+import AuthoritiesTab from './AuthoritiesTab';
+import BranchesTab from './BranchesTab';
+import CategoriesTab from './CategoriesTab';
+import PackagesTab from './PackagesTab';
+import SharedTab from './SharedTab';
+import { branchLists, branchTexts } from './texts';
 
 type Tab = 'branches' | 'products' | 'services' | 'packages' | 'categories' | 'authorities';
 

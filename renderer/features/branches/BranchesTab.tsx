@@ -18,7 +18,7 @@ import {
   type Branch,
   type BranchForm,
   type OpenStatus,
-} from '@/lib/branches';
+} from '@/features/branches/branches';
 import { showToast } from '@/lib/toast';
 import Toggle from '@/components/kit/Toggle';
 import type { BranchTexts } from './texts';

@@ -2,7 +2,7 @@
 import { Package } from 'lucide-react';
 import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';
-import type { Branch } from '@/lib/branches';
+import type { Branch } from '@/features/branches/branches';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { isRemoteLike, type ServicePackage } from '@/lib/packages';

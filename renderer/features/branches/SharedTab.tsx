@@ -29,8 +29,8 @@ import {
   type SharedCatalogue,
 } from '@/lib/products';
 import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
-import { ProductFormDialog, ServiceFormDialog } from '../products/ItemForms';
-import { productTexts } from '../products/texts';
+import { ProductFormDialog, ServiceFormDialog } from '@/components/kit/catalogue/ItemForms';
+import { productTexts } from '@/components/kit/catalogue/texts';
 import type { BranchTexts } from './texts';
 
 interface Props {

@@ -3,7 +3,7 @@
 import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
 import { FormDialog } from '@/components/kit/Fields';
-import { serviceKey, staffWeekOf, type StaffDay } from '@/lib/branches';
+import { serviceKey, staffWeekOf, type StaffDay } from '@/features/branches/branches';
 import type { Entry } from '@/lib/products';
 import type { StaffMember } from '@/lib/staff';
 import Toggle from '@/components/kit/Toggle';

@@ -9,7 +9,7 @@ import {
   staffHoursBody,
   staffWeekOf,
   weekdayOf,
-} from '@/lib/branches';
+} from '@/features/branches/branches';
 
 // Istanbul wall time (UTC+3) on the week of Monday 2026-12-14.
 const at = (date: string, time: string) => new Date(`${date}T${time}:00+03:00`);

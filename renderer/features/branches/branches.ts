@@ -1,8 +1,8 @@
 // The branches page's rules: a branch's opening state, the branch form and
 // what it sends, the authority levels of this page and a staff member's
 // personal week.
-import { idText } from './business';
-import { ISTANBUL_OFFSET_MS } from './dates';
+import { idText } from '@/lib/business';
+import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);

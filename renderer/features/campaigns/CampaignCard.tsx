@@ -1,7 +1,7 @@
 // One campaign: its state, discount, dates, scope, usage and switch.
 import { Pencil, Trash2, UserCheck } from 'lucide-react';
 import Toggle from '@/components/kit/Toggle';
-import { campaignState, dottedDate, percentText, type Campaign } from '@/lib/campaigns';
+import { campaignState, dottedDate, percentText, type Campaign } from '@/features/campaigns/campaigns';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { TONE_CLASSES } from '@/lib/status';

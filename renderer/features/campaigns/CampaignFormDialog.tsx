@@ -11,7 +11,7 @@ import {
   type CampaignForm,
   type CampaignScope,
   type CatalogItem,
-} from '@/lib/campaigns';
+} from '@/features/campaigns/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import SelectionList from './SelectionList';
 import { campaignTexts } from './texts';

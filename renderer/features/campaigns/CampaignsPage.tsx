@@ -17,13 +17,13 @@ import {
   formFromCampaign,
   type Campaign,
   type CampaignForm,
-} from '@/lib/campaigns';
+} from '@/features/campaigns/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import { businessListOf } from '@/lib/panel';
 import { useStore } from '@/lib/store';
-import CampaignCard from './campaigns/CampaignCard';
-import CampaignFormDialog from './campaigns/CampaignFormDialog';
-import { campaignTexts } from './campaigns/texts';
+import CampaignCard from './CampaignCard';
+import CampaignFormDialog from './CampaignFormDialog';
+import { campaignTexts } from './texts';
 
 export const NOTICE_MS = 3_500;
 

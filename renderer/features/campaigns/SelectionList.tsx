@@ -15,7 +15,7 @@ import {
   type CampaignScope,
   type CategoryGroup,
   type Selection,
-} from '@/lib/campaigns';
+} from '@/features/campaigns/campaigns';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { campaignTexts } from './texts';

@@ -3,7 +3,7 @@
 import { UserCheck, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { fetchJson } from '@/lib/api';
-import { foundUsersOf, USER_SEARCH_DELAY_MS, userSearchPath, type FoundUser } from '@/lib/campaigns';
+import { foundUsersOf, USER_SEARCH_DELAY_MS, userSearchPath, type FoundUser } from '@/features/campaigns/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import { campaignTexts } from './texts';
 

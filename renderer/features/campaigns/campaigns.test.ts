@@ -19,7 +19,7 @@ import {
   userSearchPath,
   type CampaignForm,
   type CatalogItem,
-} from '@/lib/campaigns';
+} from '@/features/campaigns/campaigns';
 
 describe('campaign state around the Istanbul day boundaries', () => {
   // The computer's own zone must not matter: run the table far from Istanbul.

@@ -1,7 +1,7 @@
 // The campaigns page's rules: a campaign's state at a moment, who may edit,
 // the form with its checks and the body it sends, and the choice of
 // products and services a discount applies to, grouped by category.
-import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from './dates';
+import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 
 export type DiscountType = 'percentage' | 'fixed';
 export type CampaignScope = 'all' | 'products' | 'services';

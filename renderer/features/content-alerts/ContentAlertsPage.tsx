@@ -14,11 +14,11 @@ import {
   reportReasons,
   tableText,
   type AlertFilter,
-} from '@/lib/contentAlerts';
+} from '@/features/content-alerts/contentAlerts';
 import { usePageTexts } from '@/lib/pageTexts';
 import { statusTone, TONE_CLASSES } from '@/lib/status';
 import { useStore } from '@/lib/store';
-import { contentAlertTexts } from './content-alerts/texts';
+import { contentAlertTexts } from './texts';
 
 const STATUS_TONES: Record<string, keyof typeof TONE_CLASSES> = {
   open: 'amber',

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { alertStatuses, alertTargets, alertsOf, alertsPath, formatAlertTime, reportReasons, tableText } from '@/lib/contentAlerts';
+import { alertStatuses, alertTargets, alertsOf, alertsPath, formatAlertTime, reportReasons, tableText } from '@/features/content-alerts/contentAlerts';
 
 describe('texts of codes', () => {
   it.each<[string, Record<string, { tr: string; en: string; az: string }>, string, string, string]>([

@@ -1,7 +1,7 @@
 // The content alerts page's rules: the filter, and the texts of statuses,
 // targets and report reasons in the panel language (an unknown code is
 // shown as it came), and the creation time in the language's locale.
-import { formatDateTime } from './dates';
+import { formatDateTime } from '@/lib/dates';
 
 type Lang = 'tr' | 'en' | 'az';
 type Words = Record<Lang, string>;

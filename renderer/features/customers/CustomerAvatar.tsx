@@ -1,7 +1,7 @@
 // A customer's picture, or the initials of the name when there is none or it fails.
 import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';
-import { initialsOf } from '@/lib/customers';
+import { initialsOf } from '@/features/customers/customers';
 
 export default function CustomerAvatar({ name, avatar, large = false }: { name?: string | null; avatar?: string | null; large?: boolean }) {
   const address = resolveMediaUrl(avatar);

@@ -2,7 +2,7 @@
 import { Ban, Crown } from 'lucide-react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
-import type { Customer } from '@/lib/customers';
+import type { Customer } from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import CustomerAvatar from './CustomerAvatar';

@@ -8,13 +8,13 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
-import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/lib/customers';
+import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
-import CustomerAvatar from './customers/CustomerAvatar';
-import CustomerDetailDialog from './customers/CustomerDetailDialog';
-import { customerTexts } from './customers/texts';
+import CustomerAvatar from './CustomerAvatar';
+import CustomerDetailDialog from './CustomerDetailDialog';
+import { customerTexts } from './texts';
 
 const SORT_KEYS = { lastVisit: 'sortLastVisit', spent: 'sortSpent', orders: 'sortOrders' } as const;
 

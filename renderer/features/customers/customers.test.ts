@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blockRequest, customersOf, initialsOf, shownCustomers, tabCounts, type Customer } from '@/lib/customers';
+import { blockRequest, customersOf, initialsOf, shownCustomers, tabCounts, type Customer } from '@/features/customers/customers';
 
 const list: Customer[] = [
   { id: '1', name: 'şule doğan', email: 'sule@example.com', phone: '+90 532 111 22 33', lastVisit: '2026-03-01T10:00:00Z', totalSpent: 900, totalOrders: 3 },

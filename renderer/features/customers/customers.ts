@@ -1,8 +1,8 @@
 // The customers page's rules: the two answer shapes, the active and blocked
 // tabs, the search, the three sorts and the block and unblock requests.
-import { foldedContains } from './text-fold';
+import { foldedContains } from '@/lib/text-fold';
 
-export { initialsOf } from './messages';
+export { initialsOf } from '@/lib/messages';
 
 export interface RecentOrder {
   id?: string | number;

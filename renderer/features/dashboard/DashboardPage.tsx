@@ -45,7 +45,7 @@ import {
   type DashboardOrder,
   type DashboardTile,
   type TileGroup,
-} from '@/lib/dashboard';
+} from '@/features/dashboard/dashboard';
 import { formatMoney, formatRelative } from '@/lib/dates';
 import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessListOf } from '@/lib/panel';

@@ -10,7 +10,7 @@ import {
   statsOf,
   tileColour,
   visibleTiles,
-} from '@/lib/dashboard';
+} from '@/features/dashboard/dashboard';
 
 const ids = (switches: Record<string, unknown>, type: string | null = 'cafe') => visibleTiles(switches, type).map((t) => t.id);
 const ALWAYS = ['urunler', 'mesajlar', 'pos', 'musteriler', 'hizmet-paketleri', 'paket-talepleri', 'subeler', 'calisanlar', 'raporlar', 'icerik-uyarilari', 'ayarlar'];

@@ -1,7 +1,7 @@
 // The start page's rules: which shortcut tiles a business sees, their
 // badges, and the set-up gaps that keep switched-on features from working.
-import type { Dictionary } from './i18n';
-import { featureDependencies, unmetDependencies, type PageId } from './panel';
+import type { Dictionary } from '@/lib/i18n';
+import { featureDependencies, unmetDependencies, type PageId } from '@/lib/panel';
 
 type Switches = Record<string, unknown>;
 

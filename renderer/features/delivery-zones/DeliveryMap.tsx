@@ -123,8 +123,7 @@ export default function DeliveryMap({
     if (!ready || !h || districts.length === 0) return;
     const bounds = h.L.geoJSON({ type: 'FeatureCollection', features: districts }).getBounds();
     if (bounds.isValid()) h.map.fitBounds(bounds, { padding: [20, 20], animate: false });
-    // Only the chosen districts decide the view.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only the chosen districts decide the view.
   }, [ready, districtKey]);
 
   return <div ref={holder} className="isolate h-[400px] w-full overflow-hidden rounded-md" data-testid="delivery-map" data-ready={ready || undefined} />;

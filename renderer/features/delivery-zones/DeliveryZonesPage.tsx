@@ -21,9 +21,9 @@ import {
 } from '@/lib/delivery-zones';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
-import DeliveryMap from './delivery-zones/DeliveryMap';
-import texts from './delivery-zones/texts';
-import { DistrictsCard, NeighbourhoodsCard } from './delivery-zones/ZoneLists';
+import DeliveryMap from './DeliveryMap';
+import texts from './texts';
+import { DistrictsCard, NeighbourhoodsCard } from './ZoneLists';
 
 export const SAVED_FLASH_MS = 2_500;
 
@@ -71,7 +71,6 @@ export default function DeliveryZonesPage() {
 
   const branch = branches.find((b) => b.id === branchId) ?? branches[0] ?? null;
   const city = branch?.city || business?.city || '';
-  const homeDistrict = branch?.district || business?.district || '';
 
   const fill = (b: ZoneBusiness) => {
     const zones = zonesOf(b);
@@ -90,7 +89,6 @@ export default function DeliveryZonesPage() {
     setBranchId(first?.id ?? null);
     const district = first?.district || business.district || '';
     setDistricts(district ? [district] : []);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [business, businessId]);
 
   useEffect(() => () => {

@@ -68,8 +68,7 @@ function AmountInput({ label, value, onChange }: { label: string; value: number;
   const [text, setText] = useState(value ? String(value).replace('.', ',') : '');
   useEffect(() => {
     if (readZoneAmount(text) !== value) setText(value ? String(value).replace('.', ',') : '');
-    // Only a value changed from outside (bulk, revert) rewrites the text being typed.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a value changed from outside (bulk, revert) rewrites the text being typed.
   }, [value]);
   return (
     <label className="flex flex-1 flex-col gap-0.5 text-[11px] text-muted-foreground">

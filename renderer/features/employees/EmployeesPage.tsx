@@ -16,11 +16,11 @@ import { usePageTexts } from '@/lib/pageTexts';
 import { editBody, inviteBody, isActiveMember, roleKey, STATUS_KEYS, staffCounts, staffOf, type StaffEditForm, type StaffMember } from '@/lib/staff';
 import { useStore } from '@/lib/store';
 import { showToast } from '@/lib/toast';
-import DaysOffDialog from './staff/DaysOffDialog';
-import ManagersSection from './staff/ManagersSection';
-import ScheduleDialog from './staff/ScheduleDialog';
-import { EditDialog, InviteDialog, ServicesDialog, type ServiceChoice } from './staff/StaffDialogs';
-import { staffTexts } from './staff/texts';
+import DaysOffDialog from './DaysOffDialog';
+import ManagersSection from './ManagersSection';
+import ScheduleDialog from './ScheduleDialog';
+import { EditDialog, InviteDialog, ServicesDialog, type ServiceChoice } from './StaffDialogs';
+import { staffTexts } from './texts';
 
 const STATUS_TONES: Record<string, string> = {
   active: 'bg-green-50 text-green-700 border-green-300 dark:bg-green-950 dark:text-green-300 dark:border-green-800',

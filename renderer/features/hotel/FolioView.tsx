@@ -3,7 +3,7 @@ import { ArrowLeft } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder } from '@/components/kit/PageFrame';
 import { formatMoney } from '@/lib/dates';
-import type { Folio } from '@/lib/hotel';
+import type { Folio } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
 

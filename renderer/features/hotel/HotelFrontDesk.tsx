@@ -22,7 +22,7 @@ import {
   staysOf,
   type CleaningState,
   type Stay,
-} from '@/lib/hotel';
+} from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
 import FolioView from './FolioView';

@@ -1,5 +1,5 @@
 // The hotel front desk, opened on its rooms overview.
-import HotelFrontDesk from './hotel/HotelFrontDesk';
+import HotelFrontDesk from './HotelFrontDesk';
 
 export default function HotelPage() {
   return <HotelFrontDesk initialTab="rooms" />;

@@ -1,5 +1,5 @@
 // The hotel front desk, opened on its stay requests.
-import HotelFrontDesk from './hotel/HotelFrontDesk';
+import HotelFrontDesk from './HotelFrontDesk';
 
 export default function HotelRequestsPage() {
   return <HotelFrontDesk initialTab="requests" />;

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { apiClient, apiErrorMessage, responseStatus } from '@/lib/api';
-import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/lib/hotel';
+import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
 

@@ -2,7 +2,7 @@
 // state only: it starts over when the page is reloaded).
 import { BedDouble, Sparkles } from 'lucide-react';
 import { EmptyState } from '@/components/kit/PageFrame';
-import { nextCleaning, type CleaningState, type Room } from '@/lib/hotel';
+import { nextCleaning, type CleaningState, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
 

@@ -3,7 +3,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { EmptyState } from '@/components/kit/PageFrame';
 import StatusBadge from '@/components/kit/StatusBadge';
-import { dayText, guestStep, roomName, type Room, type Stay } from '@/lib/hotel';
+import { dayText, guestStep, roomName, type Room, type Stay } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
 

@@ -14,7 +14,7 @@ import {
   stayGuests,
   stayPath,
   type Stay,
-} from '@/lib/hotel';
+} from '@/features/hotel/hotel';
 
 const savedTz = process.env.TZ;
 afterAll(() => {

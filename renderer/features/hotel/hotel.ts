@@ -1,9 +1,9 @@
 // The hotel front desk's rules: where stay requests go, rooms from the
 // business's resources, occupancy, the day's figures on Istanbul days, the
 // request and guest lists, the new-stay form and the housekeeping cycle.
-import { istanbulDateKey, istanbulTodayKey } from './dates';
-import { moduleAvailable } from './panel';
-import { foldedContains } from './text-fold';
+import { istanbulDateKey, istanbulTodayKey } from '@/lib/dates';
+import { moduleAvailable } from '@/lib/panel';
+import { foldedContains } from '@/lib/text-fold';
 
 export interface Stay {
   id: string;

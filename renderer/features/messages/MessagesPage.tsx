@@ -33,7 +33,7 @@ import { getSocketClient } from '@/lib/socket';
 import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
-import ConversationAvatar from './messages/ConversationAvatar';
+import ConversationAvatar from './ConversationAvatar';
 
 export default function MessagesPage() {
   const { t, language } = useTexts();
@@ -114,7 +114,7 @@ export default function MessagesPage() {
     }
     markRead(selectedId);
     scrollToEnd();
-    // Only a new answer for the open conversation moves the thread.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new answer for the open conversation moves the thread.
   }, [messagesRead.data, messageAnswers]);
 
   useEffect(() => {
@@ -144,6 +144,7 @@ export default function MessagesPage() {
       offMessage();
       offRead();
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the list read is bound to its key; refs carry the rest.
   }, [listKey]);
 
   const choose = (id: string) => {

@@ -20,11 +20,11 @@ import {
   moduleStatus,
   switchedOff,
   type Switches,
-} from '@/lib/modules';
+} from '@/features/modules/modules';
 import { usePageTexts } from '@/lib/pageTexts';
 import { moduleBuildSwitches } from '@/lib/panel';
 import { useStore } from '@/lib/store';
-import { moduleTexts } from './modules/texts';
+import { moduleTexts } from './texts';
 
 export const SAVED_MS = 2_500;
 const ALL_MODULES = Object.keys(moduleBuildSwitches);

@@ -8,7 +8,7 @@ import {
   moduleStatus,
   sameModules,
   switchedOff,
-} from '@/lib/modules';
+} from '@/features/modules/modules';
 
 describe('modules a type offers in this build', () => {
   it.each<[string, string[]]>([

@@ -1,7 +1,7 @@
 // The modules page's rules: the business types, which modules a type
 // offers in this build, a module's status line, what a change of type
 // keeps, and which modules fall with one switched off.
-import { featureDependencies, moduleAvailable, moduleBuildSwitches, typeModules, unmetDependencies } from './panel';
+import { featureDependencies, moduleAvailable, moduleBuildSwitches, typeModules, unmetDependencies } from '@/lib/panel';
 
 export const businessTypes = [
   'classic',

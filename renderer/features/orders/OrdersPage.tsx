@@ -29,10 +29,10 @@ import {
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import { showToast } from '@/lib/toast';
-import OrderCard from './orders/OrderCard';
-import OrderDetailDialog from './orders/OrderDetailDialog';
-import PackageRequests from './orders/PackageRequests';
-import { CancelDialog, CargoDialog, DeliveryDialog, RemoveAddedDialog } from './orders/OrderDialogs';
+import OrderCard from './OrderCard';
+import OrderDetailDialog from './OrderDetailDialog';
+import PackageRequests from './PackageRequests';
+import { CancelDialog, CargoDialog, DeliveryDialog, RemoveAddedDialog } from './OrderDialogs';
 
 type Tab = OrderTab | 'package-requests';
 const TABS: Tab[] = ['scheduled', 'pending', 'active', 'completed', 'package-requests'];

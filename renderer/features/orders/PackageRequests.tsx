@@ -12,7 +12,7 @@ import { bookingActions, bookingsOf, isRemoteLike, placeOf, snapshotOf, splitDel
 import { usePageTexts } from '@/lib/pageTexts';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
-import { packageTexts, type PackageTexts } from '../packages/texts';
+import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 
 type Filter = 'pending' | 'all';
 type Panel = 'reject' | 'inspection' | 'quote' | 'deliver';

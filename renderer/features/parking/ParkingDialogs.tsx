@@ -20,7 +20,7 @@ import {
   type ParkingSlot,
   type ReservationForm,
   type SetupRow,
-} from '@/lib/parking';
+} from '@/features/parking/parking';
 import texts from './texts';
 
 type Send = (body: Record<string, unknown>) => Promise<boolean>;

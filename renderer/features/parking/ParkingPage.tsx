@@ -9,11 +9,11 @@ import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { dayReservations, parkingFigures, parkingOf, type ParkingBlock, type ParkingReservation } from '@/lib/parking';
+import { dayReservations, parkingFigures, parkingOf, type ParkingBlock, type ParkingReservation } from '@/features/parking/parking';
 import { useStore } from '@/lib/store';
-import { BlockDialog, ReservationDialog, SetupDialog } from './parking/ParkingDialogs';
-import SlotTiles from './parking/SlotTiles';
-import texts from './parking/texts';
+import { BlockDialog, ReservationDialog, SetupDialog } from './ParkingDialogs';
+import SlotTiles from './SlotTiles';
+import texts from './texts';
 
 type Tab = 'slots' | 'reservations' | 'blocks';
 

@@ -1,7 +1,7 @@
 // The parking spaces as square tiles coloured by state, with a legend.
 import { Accessibility, Car, PlugZap, type LucideIcon } from 'lucide-react';
 import { usePageTexts } from '@/lib/pageTexts';
-import { slotKind, type ParkingSlot } from '@/lib/parking';
+import { slotKind, type ParkingSlot } from '@/features/parking/parking';
 import texts from './texts';
 
 const COLOURS: Record<string, string> = {

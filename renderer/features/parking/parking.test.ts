@@ -11,7 +11,7 @@ import {
   reservationBody,
   setupSlots,
   slotKind,
-} from '@/lib/parking';
+} from '@/features/parking/parking';
 
 describe('half-hour times', () => {
   it('lists the 48 times of a day from midnight', () => {

@@ -23,8 +23,8 @@ import {
   type PaymentValues,
 } from '@/lib/payments';
 import { useStore } from '@/lib/store';
-import PaymentForm from './payments/PaymentForm';
-import { paymentTexts } from './payments/texts';
+import PaymentForm from '@/components/kit/payment/PaymentForm';
+import { paymentTexts } from '@/components/kit/payment/texts';
 
 export const SAVED_MS = 2_000;
 

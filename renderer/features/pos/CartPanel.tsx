@@ -3,7 +3,7 @@ import { Banknote, CreditCard, Minus, Plus, ShoppingCart, Tag, Trash2, X } from 
 import { ActionButton } from '@/components/kit/Button';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { quantityOf, type CartLine, type Coupon, type PaymentMethod } from '@/lib/pos';
+import { quantityOf, type CartLine, type Coupon, type PaymentMethod } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
 export interface CouponState {

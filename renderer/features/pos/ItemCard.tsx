@@ -3,7 +3,7 @@ import { Package, Wrench } from 'lucide-react';
 import { isPlaceholderImage, resolveMediaUrl } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { formatStock, inStock, isSoldOut, lowestVariantPrice, type CatalogItem } from '@/lib/pos';
+import { formatStock, inStock, isSoldOut, lowestVariantPrice, type CatalogItem } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
 export default function ItemCard({ item, onPick }: { item: CatalogItem; onPick: (item: CatalogItem) => void }) {

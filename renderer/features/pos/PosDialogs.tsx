@@ -2,7 +2,7 @@
 import ModalDialog from '@/components/ModalDialog';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import type { CatalogItem, Receipt, Variant } from '@/lib/pos';
+import type { CatalogItem, Receipt, Variant } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
 export function VariantDialog({ item, onPick, onClose }: { item: CatalogItem | null; onPick: (item: CatalogItem, v: Variant) => void; onClose: () => void }) {

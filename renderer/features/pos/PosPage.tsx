@@ -34,12 +34,12 @@ import {
   type Receipt,
   type TypeFilter,
   type Variant,
-} from '@/lib/pos';
+} from '@/features/pos/pos';
 import { useStore } from '@/lib/store';
-import CartPanel from './pos/CartPanel';
-import ItemCard from './pos/ItemCard';
-import { ReceiptDialog, VariantDialog } from './pos/PosDialogs';
-import { posTexts } from './pos/texts';
+import CartPanel from './CartPanel';
+import ItemCard from './ItemCard';
+import { ReceiptDialog, VariantDialog } from './PosDialogs';
+import { posTexts } from './texts';
 
 function dialogOpen(): boolean {
   return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;

@@ -20,7 +20,7 @@ import {
   type CatalogItem,
   type Coupon,
   type SaleInput,
-} from '@/lib/pos';
+} from '@/features/pos/pos';
 
 const item = (over: Partial<CatalogItem> = {}): CatalogItem => ({
   id: 'p1', name: 'Latte', price: 120, category: 'İçecek', barcode: '', stock: null, unitType: '', images: [], variants: [], _type: 'product', ...over,

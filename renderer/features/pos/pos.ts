@@ -1,7 +1,6 @@
 // The quick sale page's rules: the catalogue of a branch, filters, the cart,
 // coupon discounts, the sale's signature and body, and the receipt lines.
-import { NUMBER_LOCALES } from './dates';
-import { foldedContains } from './text-fold';
+import { foldedContains } from '@/lib/text-fold';
 
 export type ItemType = 'product' | 'service';
 
@@ -267,7 +266,7 @@ export const inStock = (item: CatalogItem) => item._type === 'product' && item.s
 // ---- stock in its sales unit ------------------------------------------------
 
 // One stock format for the till and the catalogue.
-export { formatStock } from './products';
+export { formatStock } from '@/lib/products';
 
 // ---- receipt ----------------------------------------------------------------
 

@@ -22,8 +22,8 @@ import {
   type OptionGroup,
 } from '@/lib/products';
 import { foldedContains } from '@/lib/text-fold';
-import { OptionGroupEditor } from './GroupEditor';
-import type { ProductTexts } from './texts';
+import { OptionGroupEditor } from '@/components/kit/catalogue/GroupEditor';
+import type { ProductTexts } from '@/components/kit/catalogue/texts';
 
 export type Scope = 'shared' | 'branch';
 

@@ -1,7 +1,7 @@
 // The business's own category names beside the default chips.
 import CategoryEditor from '@/components/kit/CategoryEditor';
 import { addCategory, DEFAULT_CATEGORY_CHIPS } from '@/lib/products';
-import type { ProductTexts } from './texts';
+import type { ProductTexts } from '@/components/kit/catalogue/texts';
 
 export default function CategoriesTab({
   custom,

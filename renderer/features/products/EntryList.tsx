@@ -4,7 +4,7 @@ import { ArrowUpToLine, Layers, Pencil, SlidersHorizontal, Trash2 } from 'lucide
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { formatStock, lowestVariantPrice, productIsOn, serviceIsOn, type Kind, type ListEntry } from '@/lib/products';
-import type { ProductTexts } from './texts';
+import type { ProductTexts } from '@/components/kit/catalogue/texts';
 import Toggle from '@/components/kit/Toggle';
 
 export interface EntryActions {
@@ -42,7 +42,7 @@ function ownRecord(e: ListEntry): boolean {
   return !(e.shared && e.sharedId === e.item.id);
 }
 
-function EntryButtons({ e, kind, p, actions }: { e: ListEntry; kind: Kind; p: ProductTexts; actions: EntryActions }) {
+function EntryButtons({ e, p, actions }: { e: ListEntry; kind: Kind; p: ProductTexts; actions: EntryActions }) {
   return (
     <div className="flex flex-wrap items-center gap-1">
       <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.edit} title={p.edit} onClick={() => actions.onEdit(e)}>

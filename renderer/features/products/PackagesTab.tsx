@@ -23,8 +23,8 @@ import { businessOf } from '@/lib/products';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
 import Toggle from '@/components/kit/Toggle';
-import { packageReadKeys } from './keys';
-import { packageTexts, type PackageTexts } from './texts';
+import { packageReadKeys } from './packageKeys';
+import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 
 const NOTICE_MS = 3_500;
 

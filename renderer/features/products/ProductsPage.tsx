@@ -39,13 +39,13 @@ import {
 } from '@/lib/products';
 import { useStore, type BusinessEntry } from '@/lib/store';
 import { switchBranch } from '@/components/panel/Sidebar';
-import { packageReadKeys } from './packages/keys';
-import PackagesTab from './packages/PackagesTab';
-import CategoriesTab from './products/CategoriesTab';
-import { ModifiersDialog, ScopeDialog, SharedPickDialog, SharedPool, type Scope } from './products/CatalogueDialogs';
-import EntryList from './products/EntryList';
-import { ProductFormDialog, ServiceFormDialog } from './products/ItemForms';
-import { productTexts } from './products/texts';
+import { packageReadKeys } from './packageKeys';
+import PackagesTab from './PackagesTab';
+import CategoriesTab from './CategoriesTab';
+import { ModifiersDialog, ScopeDialog, SharedPickDialog, SharedPool, type Scope } from './CatalogueDialogs';
+import EntryList from './EntryList';
+import { ProductFormDialog, ServiceFormDialog } from '@/components/kit/catalogue/ItemForms';
+import { productTexts } from '@/components/kit/catalogue/texts';
 
 type Tab = 'categories' | 'services' | 'products' | 'packages';
 const TABS: Tab[] = ['categories', 'services', 'products', 'packages'];
@@ -104,7 +104,7 @@ export default function ProductsPage() {
   const business = businessOf(businessRead.data);
   const sharedWaiting = sharedRead.data === undefined && sharedRead.error === undefined;
   const shared = sharedOf(sharedRead.error ? undefined : sharedRead.data, business);
-  const v = useMemo(() => branchView(business, shared, selectedBranchId), [businessRead.data, sharedRead.data, sharedRead.error, selectedBranchId]); // eslint-disable-line react-hooks/exhaustive-deps
+  const v = useMemo(() => branchView(business, shared, selectedBranchId), [businessRead.data, sharedRead.data, sharedRead.error, selectedBranchId]); // eslint-disable-line react-hooks/exhaustive-deps -- both views are rebuilt from these reads every render; the answers decide.
   const branchId = v.branchId;
 
   useEffect(() => {

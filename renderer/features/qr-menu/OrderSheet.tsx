@@ -21,7 +21,7 @@ import {
   type CartLine,
   type QrTable,
   type SheetProduct,
-} from '@/lib/tables';
+} from '@/features/qr-menu/tables';
 import { qrMenuTexts } from './texts';
 
 export interface SheetProps {

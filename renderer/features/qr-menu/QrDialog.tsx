@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';
 import { usePageTexts } from '@/lib/pageTexts';
-import { LOGO_TIMEOUT_MS, qrFileName, qrOptions, type QrStyle } from '@/lib/tables';
+import { LOGO_TIMEOUT_MS, qrFileName, qrOptions, type QrStyle } from '@/features/qr-menu/tables';
 import { showToast } from '@/lib/toast';
 import { qrMenuTexts } from './texts';
 

@@ -5,7 +5,7 @@
 import { Plus, RefreshCw, Settings } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
@@ -34,13 +34,13 @@ import {
   type QrStyle,
   type QrTable,
   type TableChange,
-} from '@/lib/tables';
+} from '@/features/qr-menu/tables';
 import { showToast } from '@/lib/toast';
-import OrderSheet from './qr-menu/OrderSheet';
-import QrDialog, { type QrTarget } from './qr-menu/QrDialog';
-import QrStylePanel from './qr-menu/QrStylePanel';
-import TableCard, { type TableAction } from './qr-menu/TableCard';
-import { qrMenuTexts } from './qr-menu/texts';
+import OrderSheet from './OrderSheet';
+import QrDialog, { type QrTarget } from './QrDialog';
+import QrStylePanel from './QrStylePanel';
+import TableCard, { type TableAction } from './TableCard';
+import { qrMenuTexts } from './texts';
 
 const WEB_BASE = (WEB_BASE_URL || SITE_ORIGIN).replace(/\/+$/, '');
 const CLOCK_MS = 30_000;

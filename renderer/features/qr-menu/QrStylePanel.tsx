@@ -13,7 +13,7 @@ import {
   wholeInRange,
   type LogoSource,
   type QrStyle,
-} from '@/lib/tables';
+} from '@/features/qr-menu/tables';
 import { qrMenuTexts, type QrMenuTexts } from './texts';
 
 const TYPE_LABELS: Record<string, keyof QrMenuTexts> = {

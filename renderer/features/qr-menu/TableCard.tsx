@@ -4,7 +4,7 @@ import { Check, ExternalLink, Link2, QrCode, ShoppingBag, Trash2, X } from 'luci
 import { ActionButton } from '@/components/kit/Button';
 import { usePageTexts } from '@/lib/pageTexts';
 import { orderNumberText } from '@/lib/orders';
-import { isOccupied, type QrTable, type TableOrder } from '@/lib/tables';
+import { isOccupied, type QrTable, type TableOrder } from '@/features/qr-menu/tables';
 import { qrMenuTexts } from './texts';
 
 export type TableAction = 'delete' | 'occupy' | 'free' | 'accept' | 'reject' | 'order' | 'browser' | 'qr' | 'link';

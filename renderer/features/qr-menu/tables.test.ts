@@ -20,7 +20,7 @@ import {
   wholeInRange,
   withBranchTables,
   type QrTable,
-} from '@/lib/tables';
+} from '@/features/qr-menu/tables';
 
 const MIN = 60_000;
 const now = new Date('2026-03-01T12:00:00Z');

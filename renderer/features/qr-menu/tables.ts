@@ -1,9 +1,9 @@
 // Rules of the tables and QR page: the branch's tables and their changes,
 // auto-release, pending guest orders per table, the table link, the staff
 // order sheet's cart and body, and the QR drawing's options.
-import { idText } from './business';
-import { ordersOf, type Order } from './orders';
-import { foldedContains } from './text-fold';
+import { idText } from '@/lib/business';
+import { ordersOf, type Order } from '@/lib/orders';
+import { foldedContains } from '@/lib/text-fold';
 
 export interface QrTable {
   id: string;

@@ -11,9 +11,9 @@ import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { saveTextFile } from '@/lib/save-file';
 import { useStore } from '@/lib/store';
-import { BarChart, PairedBarChart } from './reports/Charts';
-import { PeriodButtons, Section, Tile } from './reports/Parts';
-import { reportTexts } from './reports/texts';
+import { BarChart, PairedBarChart } from '@/components/kit/report/Charts';
+import { PeriodButtons, Section, Tile } from '@/components/kit/report/Parts';
+import { reportTexts } from '@/components/kit/report/texts';
 
 type Tab = 'overview' | 'products' | 'time';
 const hh = (hour: number) => String(hour).padStart(2, '0');

@@ -3,7 +3,7 @@ import { CalendarClock } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { reservationActions, reservationPeriod, type Reservation, type ReservationAction } from '@/lib/reservations';
+import { reservationActions, reservationPeriod, type Reservation, type ReservationAction } from '@/features/reservations/reservations';
 import { TONE_CLASSES } from '@/lib/status';
 import texts from './texts';
 

@@ -17,10 +17,10 @@ import {
   type ReservationAction,
   type StatusFilter,
   type WhenFilter,
-} from '@/lib/reservations';
+} from '@/features/reservations/reservations';
 import { useStore } from '@/lib/store';
-import ReservationCard from './reservations/ReservationCard';
-import texts from './reservations/texts';
+import ReservationCard from './ReservationCard';
+import texts from './texts';
 
 const REASON_MAX = 500;
 

@@ -7,7 +7,7 @@ import {
   reservationPeriod,
   reservationsOpen,
   reservationsPath,
-} from '@/lib/reservations';
+} from '@/features/reservations/reservations';
 
 // The date line must read Istanbul time whatever the computer's zone is:
 // every case runs with the computer west and east of Istanbul and in UTC.

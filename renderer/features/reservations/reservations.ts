@@ -1,8 +1,8 @@
 // The reservations page's rules: which businesses take reservations, the
 // buttons of each status, the date line in Istanbul time, and what a
 // status change's answer tells the user.
-import { apiErrorMessage, responseStatus } from './api';
-import { formatClock, formatDateTime, istanbulDateKey } from './dates';
+import { apiErrorMessage, responseStatus } from '@/lib/api';
+import { formatClock, formatDateTime, istanbulDateKey } from '@/lib/dates';
 
 export interface Reservation {
   id: string;

@@ -3,8 +3,8 @@
 import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
 import { usePageTexts } from '@/lib/pageTexts';
-import { AMENITY_GROUPS, nameIn, roomAmenities } from '@/lib/roomCatalogue';
-import { amenityEntry, hasAmenity, withAmenity, withoutAmenity } from '@/lib/rooms';
+import { AMENITY_GROUPS, nameIn, roomAmenities } from '@/features/rooms/roomCatalogue';
+import { amenityEntry, hasAmenity, withAmenity, withoutAmenity } from '@/features/rooms/rooms';
 import { amenityIcon } from './amenityIcons';
 import texts from './texts';
 

@@ -3,8 +3,8 @@
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError } from '@/components/kit/PageFrame';
 import { usePageTexts } from '@/lib/pageTexts';
-import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/lib/roomCatalogue';
-import type { DepositMode, SettingsForm } from '@/lib/rooms';
+import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/features/rooms/roomCatalogue';
+import type { DepositMode, SettingsForm } from '@/features/rooms/rooms';
 import texts from './texts';
 
 export default function HotelSettings({

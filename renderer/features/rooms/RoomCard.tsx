@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { usableImages, type Room } from '@/lib/rooms';
+import { usableImages, type Room } from '@/features/rooms/rooms';
 import texts from './texts';
 
 const STATUS_CLASSES: Record<string, string> = {

@@ -3,7 +3,7 @@
 import { Plus, X } from 'lucide-react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { usePageTexts } from '@/lib/pageTexts';
-import { BED_TYPES, CANCELLATION_POLICIES, MAX_IMAGES, ROOM_STATUSES, ROOM_TYPES, type RoomForm } from '@/lib/rooms';
+import { BED_TYPES, CANCELLATION_POLICIES, MAX_IMAGES, ROOM_STATUSES, ROOM_TYPES, type RoomForm } from '@/features/rooms/rooms';
 import AmenityPicker from './AmenityPicker';
 import texts from './texts';
 

@@ -21,12 +21,12 @@ import {
   type RoomChange,
   type RoomForm,
   type SettingsForm,
-} from '@/lib/rooms';
+} from '@/features/rooms/rooms';
 import { useStore } from '@/lib/store';
-import HotelSettings from './rooms/HotelSettings';
-import RoomCard from './rooms/RoomCard';
-import RoomDialog from './rooms/RoomDialog';
-import texts from './rooms/texts';
+import HotelSettings from './HotelSettings';
+import RoomCard from './RoomCard';
+import RoomDialog from './RoomDialog';
+import texts from './texts';
 
 export const MESSAGE_MS = 3_000;
 

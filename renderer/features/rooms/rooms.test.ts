@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AMENITY_GROUPS, hotelFacilities, nameIn, roomAmenities } from '@/lib/roomCatalogue';
+import { AMENITY_GROUPS, hotelFacilities, nameIn, roomAmenities } from '@/features/rooms/roomCatalogue';
 import {
   amenityLabel,
   applyRoomChange,
@@ -14,7 +14,7 @@ import {
   usableImages,
   withAmenity,
   withoutAmenity,
-} from '@/lib/rooms';
+} from '@/features/rooms/rooms';
 
 describe('amenity texts', () => {
   it.each<[string, string]>([

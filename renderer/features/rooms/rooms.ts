@@ -2,7 +2,7 @@
 // images, amenity texts against the catalogue, the entry a room dialog
 // saves, one room's change applied to a freshly read list, and the hotel
 // settings form with its dirty test.
-import { isPlaceholderImage } from './api';
+import { isPlaceholderImage } from '@/lib/api';
 import { roomAmenities, type AmenityEntry } from './roomCatalogue';
 
 export const ROOM_TYPES = ['single', 'double', 'suite', 'family', 'dorm'] as const;

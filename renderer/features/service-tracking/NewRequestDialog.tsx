@@ -17,7 +17,7 @@ import {
   type CatalogueItem,
   type NewRequestForm,
   type PickedItem,
-} from '@/lib/service-tracking';
+} from '@/features/service-tracking/service-tracking';
 import { foldedContains } from '@/lib/text-fold';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';

@@ -24,12 +24,12 @@ import {
   tabCount,
   type ServiceOrder,
   type ServiceTab,
-} from '@/lib/service-tracking';
+} from '@/features/service-tracking/service-tracking';
 import { useStore } from '@/lib/store';
-import NewRequestDialog from './service-tracking/NewRequestDialog';
-import ServiceStatus from './service-tracking/ServiceStatus';
-import texts from './service-tracking/texts';
-import UpdateDialog from './service-tracking/UpdateDialog';
+import NewRequestDialog from './NewRequestDialog';
+import ServiceStatus from './ServiceStatus';
+import texts from './texts';
+import UpdateDialog from './UpdateDialog';
 
 const TAB_KEYS = {
   all: 'tabAll',

@@ -5,7 +5,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type ServiceOrder } from '@/lib/service-tracking';
+import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type ServiceOrder } from '@/features/service-tracking/service-tracking';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
 
@@ -48,8 +48,7 @@ export default function UpdateDialog({
     setDeposit('');
     setFinalError(null);
     setDepositError(null);
-    // Filled once per opened request.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- filled once per opened request.
   }, [order?.id]);
 
   if (!order) return <FormDialog open={false} title="" onClose={onClose} onSubmit={() => {}} submitLabel="" />;

@@ -12,7 +12,7 @@ import {
   serviceNextStep,
   type PickedItem,
   type ServiceOrder,
-} from '@/lib/service-tracking';
+} from '@/features/service-tracking/service-tracking';
 
 describe('the next step of a service request', () => {
   it.each<[string, string | null, string | null]>([

@@ -1,8 +1,8 @@
 // The service tracking page's rules: statuses and their one-click next step,
 // figures, tabs and search, phone links, the amounts typed in its dialogs,
 // and the new-request body from picked items or a manual entry.
-import { readTurkishAmount } from './amount';
-import { foldedContains } from './text-fold';
+import { readTurkishAmount } from '@/lib/amount';
+import { foldedContains } from '@/lib/text-fold';
 
 export const SERVICE_STATUSES = ['pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
 export type ServiceStatus = (typeof SERVICE_STATUSES)[number];

@@ -30,7 +30,6 @@ export default function AboutTab() {
   return (
     <section className="card flex flex-col gap-4 p-4" data-testid="about-tab">
       <div className="flex items-center gap-3">
-        {/* eslint-disable-next-line @next/next/no-img-element */}
         <img src="/logo.png" alt="" width={48} height={48} className="h-12 w-12 rounded-xl bg-white object-contain p-1" />
         <div>
           <h2 className="text-lg font-semibold">{p.product}</h2>

@@ -6,7 +6,7 @@ import { FilterChips } from '@/components/kit/Filters';
 import { apiClient, loadErrorText, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/lib/settings-reviews';
+import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
 
 const targetKey = (t: CatalogTarget) => `${t.targetType}:${t.targetId}`;

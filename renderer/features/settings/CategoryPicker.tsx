@@ -3,7 +3,7 @@ import { Star } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { categoryTree, maxBusinessCategories, validateCategorySelection } from '@/lib/categories';
 import { usePageTexts } from '@/lib/pageTexts';
-import { categoryGroupsFrom, localText, toggleCategory } from '@/lib/settings';
+import { categoryGroupsFrom, localText, toggleCategory } from '@/features/settings/settings';
 import texts from './texts';
 
 interface Props {

@@ -21,7 +21,7 @@ import {
   type DeviceLinkOffer,
   type HeldOffer,
   type LinkRequest,
-} from '@/lib/settings-devices';
+} from '@/features/settings/settings-devices';
 import { showToast } from '@/lib/toast';
 import { DEVICE_ICONS } from './deviceIcons';
 import texts from './devicesTexts';
@@ -65,8 +65,7 @@ export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () 
   useEffect(() => {
     void newOffer();
     return dropOffer;
-    // One offer when the dialog opens; renewals come from the checks below.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- one offer when the dialog opens; renewals come from the checks below.
   }, []);
 
   useEffect(() => {

@@ -19,7 +19,7 @@ import {
   kindIcon,
   kindName,
   type DeviceEntry,
-} from '@/lib/settings-devices';
+} from '@/features/settings/settings-devices';
 import { useStore } from '@/lib/store';
 import { showToast } from '@/lib/toast';
 import { DEVICE_ICONS } from './deviceIcons';

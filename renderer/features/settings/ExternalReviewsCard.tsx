@@ -6,7 +6,7 @@ import { TextField } from '@/components/kit/Fields';
 import { apiClient, apiErrorMessage } from '@/lib/api';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
-import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/lib/settings-reviews';
+import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
 
 export default function ExternalReviewsCard({

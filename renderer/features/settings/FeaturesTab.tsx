@@ -2,7 +2,7 @@
 import Toggle from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { usePageTexts } from '@/lib/pageTexts';
-import { dependantsOf, dependencyReason } from '@/lib/settings';
+import { dependantsOf, dependencyReason } from '@/features/settings/settings';
 import { useStore } from '@/lib/store';
 import featureTexts, { addonFeatures, addonIcons, featureGroups } from './featureTexts';
 import texts from './texts';

@@ -5,7 +5,7 @@ import { TextAreaField, TextField } from '@/components/kit/Fields';
 import { resolveMediaUrl } from '@/lib/api';
 import { categoryTree } from '@/lib/categories';
 import { usePageTexts } from '@/lib/pageTexts';
-import { categoryGroupsFrom, localText, type SettingsGeneralForm } from '@/lib/settings';
+import { categoryGroupsFrom, localText, type SettingsGeneralForm } from '@/features/settings/settings';
 import CategoryPicker from './CategoryPicker';
 import MapPicker from './MapPicker';
 import SlugField from './SlugField';

@@ -3,7 +3,7 @@ import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
 import Toggle from '@/components/kit/Toggle';
 import { usePageTexts } from '@/lib/pageTexts';
-import { closedWeek, HOUR_PRESETS, type Channel, type ChannelHours, type Week } from '@/lib/settings';
+import { closedWeek, HOUR_PRESETS, type Channel, type ChannelHours, type Week } from '@/features/settings/settings';
 import texts from './texts';
 
 const PRESETS = ['weekdays8', 'weekdays9', 'everyDay9', 'allDay'] as const;

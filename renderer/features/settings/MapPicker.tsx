@@ -3,7 +3,7 @@ import type * as Leaflet from 'leaflet';
 import { useEffect, useRef } from 'react';
 import { MAP_TILE_HOST } from '@/lib/config';
 import { tileUrlTemplate } from '@/lib/delivery-zones';
-import { DEFAULT_POINT } from '@/lib/settings';
+import { DEFAULT_POINT } from '@/features/settings/settings';
 import { useLeafletStyles } from '@/components/kit/useLeafletStyles';
 
 interface Props {
@@ -45,7 +45,6 @@ export default function MapPicker({ lat, lng, set, onPick }: Props) {
       handle.current = null;
     };
     // The map is made once; the point follows below.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const setMarker = () => {
@@ -73,7 +72,6 @@ export default function MapPicker({ lat, lng, set, onPick }: Props) {
 
   useEffect(() => {
     setMarker();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [lat, lng, set]);
 
   return <div ref={holder} data-testid="settings-map" className="h-80 w-full overflow-hidden rounded-lg border border-border" />;

@@ -19,7 +19,7 @@ import {
   type SiteReview,
   type SourceFilter,
   type StarStats,
-} from '@/lib/settings-reviews';
+} from '@/features/settings/settings-reviews';
 import { useStore } from '@/lib/store';
 import CatalogReviewsCard from './CatalogReviewsCard';
 import ExternalReviewsCard from './ExternalReviewsCard';

@@ -3,7 +3,7 @@ import { Check, Loader2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { fetchJson } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { slugNeedsCheck, type SlugState } from '@/lib/settings';
+import { slugNeedsCheck, type SlugState } from '@/features/settings/settings';
 import texts from './texts';
 
 const CHECK_DELAY_MS = 500;

@@ -11,7 +11,7 @@ vi.mock('@/components/auth/BridgeParts', () => ({
   QrPicture: ({ value }: { value: string | null }) => <div data-qr-value={value ?? ''} />,
 }));
 
-import DeviceLinkDialog from '@/components/pages/settings/DeviceLinkDialog';
+import DeviceLinkDialog from '@/features/settings/DeviceLinkDialog';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

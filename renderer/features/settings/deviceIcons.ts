@@ -1,4 +1,4 @@
 import { Globe, Laptop, Monitor, Smartphone, type LucideIcon } from 'lucide-react';
-import type { KindIcon } from '@/lib/settings-devices';
+import type { KindIcon } from '@/features/settings/settings-devices';
 
 export const DEVICE_ICONS: Record<KindIcon, LucideIcon> = { globe: Globe, laptop: Laptop, phone: Smartphone, monitor: Monitor };

@@ -1,6 +1,6 @@
 // Small pieces of the reviews tab: stars, source badges, photos.
 import { Star } from 'lucide-react';
-import { wholeStars, type ReviewPhoto, type ReviewSource } from '@/lib/settings-reviews';
+import { wholeStars, type ReviewPhoto, type ReviewSource } from '@/features/settings/settings-reviews';
 
 export function Stars({ rating }: { rating: number }) {
   const filled = wholeStars(rating);
@@ -27,7 +27,6 @@ export function SourceBadge({ source, siteLabel }: { source: ReviewSource; siteL
 export function PhotoTile({ photo }: { photo: ReviewPhoto }) {
   return (
     <div className="relative h-20 w-20 shrink-0 overflow-hidden rounded-md bg-muted">
-      {/* eslint-disable-next-line @next/next/no-img-element */}
       <img src={photo.src} alt="" loading="lazy" className="h-full w-full object-cover" />
       <span className="absolute bottom-1 left-1">
         <SourceBadge source={photo.source} />

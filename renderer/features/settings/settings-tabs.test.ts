@@ -11,7 +11,7 @@ import {
   secondsLeft,
   statusOutcome,
   type DeviceEntry,
-} from '@/lib/settings-devices';
+} from '@/features/settings/settings-devices';
 import {
   canSaveGoogle,
   catalogQuery,
@@ -22,7 +22,7 @@ import {
   scrapeBody,
   starBars,
   usablePhotos,
-} from '@/lib/settings-reviews';
+} from '@/features/settings/settings-reviews';
 
 const names = {
   kindWeb: 'Web tarayıcısı',

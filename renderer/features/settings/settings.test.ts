@@ -21,7 +21,7 @@ import {
   valuesAfterRead,
   visibleChannels,
   type DirtyFlags,
-} from '@/lib/settings';
+} from '@/features/settings/settings';
 
 const business = {
   id: 'b1',

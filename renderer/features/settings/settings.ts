@@ -1,7 +1,7 @@
 // The settings page's values: read from the business record, compared with
 // their baselines, and turned into the requests that save them.
-import { normalizeBusinessCategories } from './categories';
-import { featureDependencies, unmetDependencies } from './panel';
+import { normalizeBusinessCategories } from '@/lib/categories';
+import { featureDependencies, unmetDependencies } from '@/lib/panel';
 
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -22,7 +22,7 @@ import {
   type EditableKey,
   type SaveRequest,
   type SettingsGeneralForm,
-} from '@/lib/settings';
+} from '@/features/settings/settings';
 import type { BusinessBranch, BusinessEntry } from '@/lib/store';
 import { useStore } from '@/lib/store';
 

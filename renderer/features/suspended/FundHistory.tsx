@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { FilterTabs } from '@/components/kit/Filters';
 import { loadErrorText, resolveMediaUrl, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { historyDate, historyOf } from '@/lib/suspended';
+import { historyDate, historyOf } from '@/features/suspended/suspended';
 import { suspendedTexts } from './texts';
 
 export const historyKey = (fundPath: string, page: number) => `${fundPath}/history?page=${page}&type=all`;

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { apiClient, apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { handoverBody, handoverLines, handoverQuantity, NOTE_LIMIT, type Fund, type HandoverLine } from '@/lib/suspended';
+import { handoverBody, handoverLines, handoverQuantity, NOTE_LIMIT, type Fund, type HandoverLine } from '@/features/suspended/suspended';
 import { suspendedTexts } from './texts';
 
 export const SAVED_MS = 2_000;

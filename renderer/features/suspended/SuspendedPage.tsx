@@ -24,10 +24,10 @@ import {
   withMarks,
   type Fund,
   type Marks,
-} from '@/lib/suspended';
-import FundHistory, { historyKey, isHistoryKey } from './suspended/FundHistory';
-import HandoverForm, { SAVED_MS } from './suspended/HandoverForm';
-import { suspendedTexts } from './suspended/texts';
+} from '@/features/suspended/suspended';
+import FundHistory, { historyKey, isHistoryKey } from './FundHistory';
+import HandoverForm, { SAVED_MS } from './HandoverForm';
+import { suspendedTexts } from './texts';
 
 type Obj = Record<string, unknown>;
 const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -80,7 +80,7 @@ export default function SuspendedPage() {
   useEffect(() => {
     if (!business || !isObject(business.features)) return;
     useStore.getState().setBusinessFeatures(overlayBranch(business, branchOf(business)));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the business is rebuilt from this read every render; its answer decides.
   }, [businessRead.data, branchId]);
 
   const products = markableProducts(business);

@@ -11,7 +11,7 @@ import {
   marksOf,
   productFieldOf,
   withMarks,
-} from '@/lib/suspended';
+} from '@/features/suspended/suspended';
 
 describe('donatable marks', () => {
   it('live in the shared default products when the business has some', () => {

@@ -1,8 +1,8 @@
 // Rules of the suspended products page: which product list carries the
 // donatable marks and how they are written over a fresh copy, the fund's
 // figures, the hand-over form's checks and body, and the history's dates.
-import { idText } from './business';
-import { ISTANBUL_OFFSET_MS } from './dates';
+import { idText } from '@/lib/business';
+import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 
 type Obj = Record<string, unknown>;
 const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);

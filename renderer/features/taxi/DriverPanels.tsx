@@ -14,7 +14,7 @@ import {
   staffLabel,
   vehicleLabel,
   type Drivers,
-} from '@/lib/taxi';
+} from '@/features/taxi/taxi';
 import texts from './texts';
 
 export function DepositCard({ text, saving, onText, onSave }: { text: string; saving: boolean; onText: (text: string) => void; onSave: () => void }) {

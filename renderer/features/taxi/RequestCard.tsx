@@ -3,7 +3,7 @@
 import { MapPin, UserCheck } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { usePageTexts } from '@/lib/pageTexts';
-import { fareLine, personName, placeText, vehicleChoices, vehicleLabel, type DriverProfile, type RideRequest, type Vehicle } from '@/lib/taxi';
+import { fareLine, personName, placeText, vehicleChoices, vehicleLabel, type DriverProfile, type RideRequest, type Vehicle } from '@/features/taxi/taxi';
 import texts from './texts';
 
 const STATUS_KEYS = {

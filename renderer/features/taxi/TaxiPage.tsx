@@ -23,11 +23,11 @@ import {
   requestsOf,
   taxiSettingsOf,
   type RideTab,
-} from '@/lib/taxi';
+} from '@/features/taxi/taxi';
 import { showToast } from '@/lib/toast';
-import { DepositCard, DriverStatuses, NewDriverCard } from './taxi/DriverPanels';
-import RequestCard, { type Choice } from './taxi/RequestCard';
-import texts from './taxi/texts';
+import { DepositCard, DriverStatuses, NewDriverCard } from './DriverPanels';
+import RequestCard, { type Choice } from './RequestCard';
+import texts from './texts';
 
 const NO_CHOICE: Choice = { profileId: '', vehicleId: '' };
 const toast = (title: string, body: string, tone: 'success' | 'error') => showToast(`${title}: ${body}`, { tone });

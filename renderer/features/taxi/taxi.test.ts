@@ -14,7 +14,7 @@ import {
   staffLabel,
   taxiSettingsOf,
   vehicleChoices,
-} from '@/lib/taxi';
+} from '@/features/taxi/taxi';
 
 describe('rides reads by business object id', () => {
   it.each<[string | null, string, string]>([

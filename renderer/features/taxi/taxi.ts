@@ -1,7 +1,7 @@
 // The taxi calls page's rules: the read keys by business object id, drivers
 // with their vehicles and availability, staff who can become drivers, the
 // fare line of a request and the deposit setting.
-import { readTurkishAmount } from './amount';
+import { readTurkishAmount } from '@/lib/amount';
 
 export interface RideFare {
   distanceKm?: number | null;

@@ -1,0 +1,66 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { defineConfig, globalIgnores } from 'eslint/config';
+import nextVitals from 'eslint-config-next/core-web-vitals';
+import nextTs from 'eslint-config-next/typescript';
+
+const root = path.dirname(fileURLToPath(import.meta.url));
+const features = fs
+  .readdirSync(path.join(root, 'features'), { withFileTypes: true })
+  .filter((e) => e.isDirectory())
+  .map((e) => e.name);
+
+// A page folder uses the kit and lib/, never another page's folder; the shared
+// layers never reach up into a page.
+const pageBoundaries = [
+  ...features.map((name) => ({
+    target: `./features/${name}`,
+    from: './features',
+    except: [`./${name}`],
+    message: 'A page does not import another page: move what both need to the kit or lib/.',
+  })),
+  {
+    target: ['./lib', './components', './pages'],
+    from: './features',
+    message: 'Shared code does not import a page; the panel loads pages through its page map.',
+  },
+];
+
+export default defineConfig([
+  ...nextVitals,
+  ...nextTs,
+  {
+    files: ['**/*.{js,jsx,mjs,ts,tsx,mts,cts}'],
+    settings: { 'import/resolver': { typescript: { project: path.join(root, 'tsconfig.json') } } },
+    rules: {
+      'import/no-restricted-paths': ['error', { basePath: root, zones: pageBoundaries }],
+      // A leading underscore marks a parameter or binding kept for its place.
+      '@typescript-eslint/no-unused-vars': [
+        'error',
+        { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' },
+      ],
+      // The panel is not built with the React Compiler: these rules check what
+      // the compiler needs (no ref reads in render, no state set in an effect,
+      // hand-made memoisation it can keep), not whether the hooks are correct.
+      // The rules of hooks and the effect dependencies stay errors.
+      'react-hooks/refs': 'off',
+      'react-hooks/set-state-in-effect': 'off',
+      'react-hooks/immutability': 'off',
+      'react-hooks/use-memo': 'off',
+      'react-hooks/preserve-manual-memoization': 'off',
+      'react-hooks/globals': 'off',
+      'react-hooks/rules-of-hooks': 'error',
+      'react-hooks/exhaustive-deps': 'error',
+      // Pictures come from the program's own scheme or the service as they are;
+      // the static export has no image optimiser for next/image to use.
+      '@next/next/no-img-element': 'off',
+    },
+  },
+  {
+    // The page map is the one place that names every page's module.
+    files: ['components/panel/PanelShell.tsx'],
+    rules: { 'import/no-restricted-paths': 'off' },
+  },
+  globalIgnores(['.next/**', 'out/**', 'node_modules/**', 'next-env.d.ts', 'public/**']),
+]);
