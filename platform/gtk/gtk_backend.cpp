@@ -5,6 +5,7 @@
 #include "platform/bridge/bridge.h"
 #include "platform/core/trace.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/os/notification_text.h"
 
 namespace platform::gtk {
 
@@ -270,7 +271,8 @@ void GtkBackend::show_notification(const std::string& title, const std::string& 
         }
         delete text;
       },
-      new std::pair<std::string, std::string>(title, body));
+      // The summary is plain text; the body is markup to the service.
+      new std::pair<std::string, std::string>(title, os::notification_body_markup(body)));
 }
 
 GdkPixbuf* pixbuf_from_image(const Image& image) {
