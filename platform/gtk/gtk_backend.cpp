@@ -148,7 +148,20 @@ void GtkBackend::track_view(WebKitWebView* view, bool alive) {
     views_.push_back(view);
   } else {
     std::erase(views_, view);
+    std::erase_if(expected_downloads_, [view](const auto& e) { return e.first == view; });
   }
+}
+
+void GtkBackend::expect_download(WebKitWebView* view, std::string url) {
+  expected_downloads_.emplace_back(view, std::move(url));
+}
+
+bool GtkBackend::take_expected_download(WebKitWebView* view, const std::string& url) {
+  auto it = std::find_if(expected_downloads_.begin(), expected_downloads_.end(),
+                         [&](const auto& e) { return e.first == view && e.second == url; });
+  if (it == expected_downloads_.end()) return false;
+  expected_downloads_.erase(it);
+  return true;
 }
 
 int GtkBackend::run(std::function<void()> on_ready) {
