@@ -160,7 +160,7 @@ TEST(Guards, navigation_stays_on_own_pages_and_hands_allowed_links_to_the_opener
   EXPECT_EQ(backend.window("main")->url, "https://zozavaza.localhost:5173/");
 }
 
-TEST(Guards, downloads_are_blob_or_data_addresses_saved_by_the_programs_own_page) {
+TEST(Guards, downloads_are_blob_or_data_addresses_saved_by_a_frame_of_the_programs_own_page) {
   struct Case {
     const char* url;
     const char* page;
@@ -177,6 +177,13 @@ TEST(Guards, downloads_are_blob_or_data_addresses_saved_by_the_programs_own_page
       {"zozavaza://localhost/index.html", "zozavaza://localhost/index.html", false},
       {"file:///etc/passwd", "zozavaza://localhost/index.html", false},
       {"javascript:alert(1)", "zozavaza://localhost/index.html", false},
+      // The frame that follows the link decides, and a blob: names its maker.
+      {"data:text/plain,x", "http://zozavaza.localhost:8123/frame.html", false},
+      {"blob:http://zozavaza.localhost:8123/6f1c2a8e-0000-4000-8000-000000000000",
+       "zozavaza://localhost/index.html", false},
+      {"blob:https://evil.example/6f1c2a8e", "zozavaza://localhost/index.html", false},
+      {"blob:zozavaza://localhost:8123/6f1c2a8e", "zozavaza://localhost/index.html", false},
+      {"blob:null/6f1c2a8e", "zozavaza://localhost/index.html", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(on_download_request(c.url, c.page), c.allowed) << c.url << " from " << c.page;

@@ -74,3 +74,22 @@ TEST(WebviewSettings, the_window_answers_camera_requests_by_the_page_it_shows) {
   EXPECT_EQ(asked[1].url, "https://evil.example/qr");
   EXPECT_EQ(asked[1].decision, PermissionDecision::Deny);
 }
+
+TEST(WebviewSettings, a_foreign_frame_inside_the_own_page_gets_neither_camera_nor_clipboard) {
+  platform::testing::TestApp t([](platform::Builder&) {});
+  ASSERT_TRUE(t.app().create_window({.label = "main", .url = "zozavaza://localhost/index.html"}));
+  apply_webview_settings(t.app(), "main");
+  t.backend().pump();
+  auto& b = t.backend();
+  // "": a backend that cannot prove which frame asked.
+  for (const char* frame : {"http://zozavaza.localhost:8123/frame.html", ""}) {
+    EXPECT_EQ(b.page_asks_permission("main", PermissionKind::UserMedia, frame),
+              PermissionDecision::Deny)
+        << frame;
+    EXPECT_NE(b.page_asks_permission("main", PermissionKind::ClipboardRead, frame),
+              PermissionDecision::Allow)
+        << frame;
+  }
+  EXPECT_EQ(b.page_asks_permission("main", PermissionKind::ClipboardRead),
+            PermissionDecision::Allow);
+}

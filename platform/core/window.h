@@ -29,9 +29,9 @@ enum class WindowEventKind { CloseRequested, Moved, Resized, Focused, Unfocused,
 
 struct WindowEvent {
   WindowEventKind kind;
-  CloseRequest* close = nullptr;        // CloseRequested only
-  PhysicalPosition position;            // Moved only
-  PhysicalSize size;                    // Resized only
+  CloseRequest* close = nullptr;  // CloseRequested only
+  PhysicalPosition position;      // Moved only
+  PhysicalSize size;              // Resized only
 };
 
 using WindowEventHandler = std::function<void(Window&, const WindowEvent&)>;
@@ -39,12 +39,20 @@ using WindowEventHandler = std::function<void(Window&, const WindowEvent&)>;
 using NavigationHandler = std::function<bool(const std::string& url)>;
 // Answers whether a page may open a new window at `url`; refused by default.
 using NewWindowHandler = std::function<bool(const std::string& url)>;
-// Answers whether the page at `page_url` may save `url` (a blob: or data:
+// Requests about content name the frame that asks by its document's URL,
+// `frame_url`: empty when the backend cannot prove which frame asked (the
+// engine may not say; a backend then vouches only for a document whose every
+// frame shares the top document's origin). Never the top document's URL
+// merely because the frame sits inside it.
+//
+// Answers whether the frame at `frame_url` may save `url` (a blob: or data:
 // address, as a link with a download name gives) into the user's download
 // folder; refused by default, and the navigation guard then decides as usual.
-using DownloadHandler = std::function<bool(const std::string& url, const std::string& page_url)>;
+// A backend lets no other download land.
+using DownloadHandler = std::function<bool(const std::string& url, const std::string& frame_url)>;
+// Default leaves the engine's answer to a request nobody grants: a refusal.
 using PermissionHandler =
-    std::function<PermissionDecision(PermissionKind kind, const std::string& page_url)>;
+    std::function<PermissionDecision(PermissionKind kind, const std::string& frame_url)>;
 
 struct WindowOptions {
   std::string label;

@@ -5,6 +5,7 @@
 #include "platform/bridge/bridge.h"
 #include "platform/core/trace.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/os/notification_text.h"
 
 namespace platform::gtk {
 
@@ -147,7 +148,20 @@ void GtkBackend::track_view(WebKitWebView* view, bool alive) {
     views_.push_back(view);
   } else {
     std::erase(views_, view);
+    std::erase_if(expected_downloads_, [view](const auto& e) { return e.first == view; });
   }
+}
+
+void GtkBackend::expect_download(WebKitWebView* view, std::string url) {
+  expected_downloads_.emplace_back(view, std::move(url));
+}
+
+bool GtkBackend::take_expected_download(WebKitWebView* view, const std::string& url) {
+  auto it = std::find_if(expected_downloads_.begin(), expected_downloads_.end(),
+                         [&](const auto& e) { return e.first == view && e.second == url; });
+  if (it == expected_downloads_.end()) return false;
+  expected_downloads_.erase(it);
+  return true;
 }
 
 int GtkBackend::run(std::function<void()> on_ready) {
@@ -270,7 +284,8 @@ void GtkBackend::show_notification(const std::string& title, const std::string& 
         }
         delete text;
       },
-      new std::pair<std::string, std::string>(title, body));
+      // The summary is plain text; the body is markup to the service.
+      new std::pair<std::string, std::string>(title, os::notification_body_markup(body)));
 }
 
 GdkPixbuf* pixbuf_from_image(const Image& image) {

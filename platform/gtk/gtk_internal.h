@@ -49,6 +49,11 @@ class GtkBackend final : public Backend {
   // Web views handed to a WebDriver session come from here (automation only).
   void track_view(WebKitWebView* view, bool alive);
 
+  // A download of `url` that `view` let through and is about to start; the
+  // download stand-in saves only downloads taken from here.
+  void expect_download(WebKitWebView* view, std::string url);
+  bool take_expected_download(WebKitWebView* view, const std::string& url);
+
  private:
   struct Timer {
     GtkBackend* backend;
@@ -75,6 +80,7 @@ class GtkBackend final : public Backend {
   WebKitWebContext* context_ = nullptr;
   std::vector<WebKitUserScript*> user_scripts_;
   std::vector<WebKitWebView*> views_;  // alive, in creation order
+  std::vector<std::pair<WebKitWebView*, std::string>> expected_downloads_;
 };
 
 // webkit_scheme.cpp: answers one request of a registered scheme.
@@ -85,10 +91,23 @@ void connect_bridge(GtkBackend& backend, WebKitUserContentManager* ucm, WebKitWe
                     const std::string& window_label);
 void send_to_page(WebKitWebView* view, const Json& message);
 
+// webkit_frames.cpp: calls `done` (UI thread, later) with the URL of the
+// frame that made the view's current request, or with "" when the engine
+// cannot prove which frame it was: the top document's URL when every frame
+// in it shares the top document's origin.
+void find_requesting_frame(WebKitWebView* view, std::function<void(std::string)> done);
+// The same answer for a request made while the page waits for it (a
+// clipboard read), from the count taken at the user's latest input to the
+// view: "" unless that count has come back. count_frames_at_input starts
+// counting at every input.
+void count_frames_at_input(WebKitWebView* view);
+std::string frame_at_last_input(WebKitWebView* view);
+
 // blob: and data: addresses: what a page's download link points at.
 bool is_download_address(const std::string& url);
-// Saves downloads of such addresses into the user's download folder under
-// the page's name, never over an existing file (webkit_download.cpp).
+// Saves downloads that a window let through (expect_download) into the
+// user's download folder under the page's name, never over an existing file;
+// every other download is cancelled before it writes (webkit_download.cpp).
 void connect_downloads(GtkBackend& backend, WebKitWebContext* context);
 
 // gtk_window.cpp

@@ -1,5 +1,6 @@
 // One GtkWindow holding one WebKitWebView: window options, window events,
-// the navigation guard, permission requests and the context menu.
+// the navigation guard, permission requests and the context menu. Requests
+// about content (permissions, downloads) are judged by the frame that asks.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -181,6 +182,7 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
       WEBKIT_TYPE_WEB_VIEW, "web-context", backend.context(), "user-content-manager", ucm,
       "settings", settings, "is-controlled-by-automation", backend.options().automation, nullptr));
   connect_bridge(backend, ucm, view_, label_);
+  count_frames_at_input(view_);
   g_object_unref(settings);
   g_object_unref(ucm);
   if (o.background_color || o.transparent) {
@@ -379,8 +381,17 @@ gboolean WebWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
   return FALSE;
 }
 
-gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean WebWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // A response the view cannot show would become a download of the
+    // engine's own; the program saves only what a window let through.
+    if (webkit_response_policy_decision_is_mime_type_supported(
+            WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
@@ -390,15 +401,35 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string url = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_download_address(url) &&
+      self->on_download_) {
+    // A download link of the page's own data: saved by the download stand-in,
+    // never shown in the view. Decided once the frame that follows it is known.
+    g_object_ref(decision);
+    find_requesting_frame(
+        view, [backend = &self->backend_, view, decision, url, save = self->on_download_,
+               navigate = self->on_navigation_](const std::string& frame_url) {
+          bool saved = false, allow = false;
+          try {
+            saved = save(url, frame_url);
+            allow = !saved && (!navigate || navigate(url));
+          } catch (...) {
+            saved = allow = false;
+          }
+          if (saved) {
+            backend->expect_download(view, url);
+            webkit_policy_decision_download(decision);
+          } else if (allow) {
+            webkit_policy_decision_use(decision);
+          } else {
+            webkit_policy_decision_ignore(decision);
+          }
+          g_object_unref(decision);
+        });
+    return TRUE;
+  }
   bool allow = false;
   try {
-    // A download link of the page's own data: saved by the download stand-in,
-    // never shown in the view.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_download_address(url) &&
-        self->on_download_ && self->on_download_(url, self->current_url())) {
-      webkit_policy_decision_download(decision);
-      return TRUE;
-    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       // The handler may hand the link elsewhere; the program never opens a
       // window from a page.
@@ -437,7 +468,8 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent
   return !static_cast<WebWindow*>(self)->context_menu_enabled_;
 }
 
-gboolean WebWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
+gboolean WebWindow::on_permission(WebKitWebView* view, WebKitPermissionRequest* request,
+                                  gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   PermissionKind kind;
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
@@ -448,18 +480,31 @@ gboolean WebWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* reque
     return FALSE;
   }
   if (!self->permission_handler_) return FALSE;
-  PermissionDecision decision = PermissionDecision::Default;
-  try {
-    decision = self->permission_handler_(kind, self->current_url());
-  } catch (...) {
-    decision = PermissionDecision::Deny;
+  // Decided by the frame that asks. The engine's own answer to a request
+  // nobody grants is a refusal.
+  auto decide = [request, kind, handler = self->permission_handler_](const std::string& frame_url) {
+    PermissionDecision decision = PermissionDecision::Deny;
+    try {
+      decision = handler(kind, frame_url);
+    } catch (...) {
+      decision = PermissionDecision::Deny;
+    }
+    if (decision == PermissionDecision::Allow) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+  };
+  if (kind == PermissionKind::ClipboardRead) {
+    // The page waits for this answer and cannot be asked meanwhile.
+    decide(frame_at_last_input(view));
+    return TRUE;
   }
-  if (decision == PermissionDecision::Default) return FALSE;  // the engine's own answer
-  if (decision == PermissionDecision::Allow) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
+  g_object_ref(request);
+  find_requesting_frame(view, [request, decide](const std::string& frame_url) {
+    decide(frame_url);
+    g_object_unref(request);
+  });
   return TRUE;
 }
 

@@ -2,7 +2,9 @@
 // that the window's download handler let through) is saved into the user's
 // download folder under the page's name. The name is made a plain file
 // name and a taken one gets a number, so a page can neither overwrite a
-// file nor write outside the folder. Other downloads keep the engine's way.
+// file nor write outside the folder. Every other download is cancelled
+// before it has a destination: the engine's own way would pick a file
+// itself and remove it when the download fails.
 #include <glib/gstdio.h>
 
 #include <cstring>
@@ -48,10 +50,23 @@ void on_failed(WebKitDownload* download, GError*, gpointer) {
     g_remove(reserved->path.c_str());
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer backend) {
+// Claims the destination of a refused download, so the engine never picks one.
+gboolean on_refused_destination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  auto* backend = static_cast<GtkBackend*>(data);
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (!uri || !is_download_address(uri)) return;
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!uri || !view || !is_download_address(uri) || !backend->take_expected_download(view, uri)) {
+    backend->app().error_sink().write_line("[download] refused: not saved by the program");
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_refused_destination), nullptr);
+    webkit_download_cancel(download);
+    return;
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), backend);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
 }

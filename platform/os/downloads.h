@@ -17,7 +17,9 @@ namespace platform::os {
 Result<std::filesystem::path> download_folder();
 
 // The page's suggested name as a plain file name: the last path segment,
-// without control characters or leading dots; "download" when nothing is left.
+// without control, direction or other invisible characters, without leading
+// dots and blanks or trailing ones, at most 200 bytes with its extension
+// kept; "download" when nothing is left.
 std::string download_file_name(std::string_view suggested);
 
 // The name with " (n)" before its extension: "menu.png", 1 -> "menu (1).png".

@@ -270,18 +270,20 @@ bool MemoryBackend::page_navigates(const std::string& label, const std::string& 
 }
 
 PermissionDecision MemoryBackend::page_asks_permission(const std::string& label,
-                                                       PermissionKind kind) {
+                                                       PermissionKind kind,
+                                                       std::optional<std::string> frame_url) {
   auto record = window_record(label);
   if (!record) return PermissionDecision::Deny;
+  const std::string asker = frame_url.value_or(record->url);
   PermissionDecision decision = PermissionDecision::Default;
   if (record->permission_handler) {
     try {
-      decision = record->permission_handler(kind, record->url);
+      decision = record->permission_handler(kind, asker);
     } catch (...) {
       decision = PermissionDecision::Deny;
     }
   }
-  record->permissions_asked.push_back({kind, record->url, decision});
+  record->permissions_asked.push_back({kind, asker, decision});
   return decision;
 }
 
@@ -333,8 +335,8 @@ TestApp::TestApp(const std::function<void(Builder&)>& configure) {
   Builder builder(std::move(backend));
   builder.identifier("com.example.test");
   // Never the user's real data folder; a test may point it elsewhere.
-  data_root_ = std::filesystem::temp_directory_path() /
-               ("test-app-" + std::to_string(::getpid()) + "-" + std::to_string(next_test_app_id()));
+  data_root_ = std::filesystem::temp_directory_path() / ("test-app-" + std::to_string(::getpid()) +
+                                                         "-" + std::to_string(next_test_app_id()));
   builder.app_data_root(data_root_);
   configure(builder);
   auto built = builder.build();
@@ -394,7 +396,8 @@ std::vector<std::pair<std::string, Json>> TestApp::events(const std::string& lab
   for (const auto& m : record->page_messages) {
     if (m.value("kind", "") != "channel") continue;
     const Json& msg = m["message"];
-    if (msg.is_object() && msg.contains("event")) out.emplace_back(msg["event"].get<std::string>(), msg["payload"]);
+    if (msg.is_object() && msg.contains("event"))
+      out.emplace_back(msg["event"].get<std::string>(), msg["payload"]);
   }
   return out;
 }

@@ -180,8 +180,10 @@ class MemoryBackend : public Backend {
   bool page_navigates(const std::string& label, const std::string& url);
   bool page_opens_window(const std::string& label, const std::string& url);
   // The page asks for a permission; the engine's default (no handler, or the
-  // handler's Default) is a refusal, as on the real backend.
-  PermissionDecision page_asks_permission(const std::string& label, PermissionKind kind);
+  // handler's Default) is a refusal, as on the real backend. `frame_url`: the
+  // document of the frame that asks, the window's page when not given.
+  PermissionDecision page_asks_permission(const std::string& label, PermissionKind kind,
+                                          std::optional<std::string> frame_url = std::nullopt);
   std::optional<SchemeResponse> fetch(const std::string& url);
 
   MemoryTrayRecord* tray() { return tray_.get(); }

@@ -60,6 +60,16 @@ TEST(DownloadNames, keeps_a_plain_name_and_cuts_everything_else_to_one) {
       {"rapor\n\t.csv", "rapor.csv"},
       {"  menü.png. ", "menü.png"},
       {"dir/", "download"},
+      {"fatura\u202Egnp.exe", "faturagnp.exe"},
+      {"\u2066rapor\u2069\u200F.csv", "rapor.csv"},
+      {"a\u0085b\u009B.png", "ab.png"},
+      {"rapor\xFF\xC0\xAF.csv", "rapor.csv"},
+      {"\uFEFF.gizli", "gizli"},
+      {std::string(195, 'a') + "      .png", std::string(195, 'a') + ".png"},
+      {std::string(250, 'x') + ".png", std::string(196, 'x') + ".png"},
+      {std::string(150, 'm') + std::string(80, '.') + ".png", std::string(150, 'm') + ".png"},
+      {std::string(197, 'r') + " .  " + std::string(10, 'r'), std::string(197, 'r')},
+      {std::string(210, 'y') + ".bu bir uzantı değil", std::string(200, 'y')},
   };
   for (const auto& [suggested, expected] : cases)
     EXPECT_EQ(download_file_name(suggested), expected) << suggested;
@@ -68,9 +78,11 @@ TEST(DownloadNames, keeps_a_plain_name_and_cuts_everything_else_to_one) {
 TEST(DownloadNames, cuts_a_long_name_at_a_character_boundary) {
   std::string long_name;
   for (int i = 0; i < 150; ++i) long_name += "ş";  // two bytes each
-  const std::string name = download_file_name(long_name);
+  std::string name = download_file_name(long_name);
   EXPECT_LE(name.size(), 200u);
   EXPECT_EQ(name.size() % 2, 0u);
+  name = download_file_name("qr-" + long_name + ".png");
+  EXPECT_EQ(name, "qr-" + long_name.substr(0, 192) + ".png");
 }
 
 TEST(DownloadNames, numbers_before_the_last_extension) {

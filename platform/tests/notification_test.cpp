@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/notification_text.h"
 #include "platform/testing/memory_backend.h"
 
 using platform::Json;
@@ -49,4 +50,19 @@ TEST(NotificationPlugin, notify_refuses_malformed_options_without_showing) {
   EXPECT_FALSE(
       t.invoke("widget", "plugin:notification|notify", Json{{"options", {{"title", "t"}}}}, kPage)
           .ok);
+}
+
+TEST(NotificationText, the_body_is_escaped_for_the_services_markup) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Masa 4 hesap istedi", "Masa 4 hesap istedi"},
+      {"Tom & Jerry", "Tom &amp; Jerry"},
+      {"<b>kalın</b> <a href=\"https://x.example\">bağlantı</a> <img src=x>",
+       "&lt;b&gt;kalın&lt;/b&gt; &lt;a href=\"https://x.example\"&gt;bağlantı&lt;/a&gt; "
+       "&lt;img src=x&gt;"},
+      {"&amp; zaten", "&amp;amp; zaten"},
+      {"'tırnak' \"çift\"", "'tırnak' \"çift\""},
+      {"", ""},
+  };
+  for (const auto& [body, sent] : cases)
+    EXPECT_EQ(platform::os::notification_body_markup(body), sent) << body;
 }

@@ -8,8 +8,10 @@ and restarts.
 usage: realtime_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
 """
+import html
 import json
 import os
+import re
 import subprocess
 import sys
 import urllib.request
@@ -19,6 +21,10 @@ from harness import (Session, check, click, fake_service, hermetic_env, page_rea
 from screen import program_pid, tray_status
 
 LOST = "Bağlantı kesildi. Gösterilen veriler güncel olmayabilir."
+CHAT_SENDER = "Tom & Jerry"
+CHAT_TEXT = '<b>kalın</b> <a href="https://evil.example/">tıkla</a> <img src="x"> & 3 > 2'
+CHAT_TEXT_ESCAPED = ('&lt;b&gt;kalın&lt;/b&gt; &lt;a href="https://evil.example/"&gt;tıkla&lt;/a&gt; '
+                     '&lt;img src="x"&gt; &amp; 3 &gt; 2')
 SNAP_PREFIX = "movark-panel-snap:v1:"
 # The main window (1280 x 800, centred) leaves the tray host in the top-left corner free.
 SCREEN = "1920x1080x24"
@@ -30,6 +36,17 @@ def realtime(svc, action, body=None):
                                  data=json.dumps(body or {}).encode(), headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(req, context=svc.ctx, timeout=5) as r:
         return json.loads(r.read())
+
+
+def notify_calls(log):
+    """(summary, body) of each Notify call dbus-monitor recorded: its string
+    arguments are the application name, the icon, the summary and the body."""
+    calls = []
+    for block in log.split("method call")[1:]:
+        strings = re.findall(r'^\s+string "(.*)"$', block, re.M)
+        if len(strings) >= 4:
+            calls.append((strings[2], strings[3]))
+    return calls
 
 
 def on_websocket(svc):
@@ -85,6 +102,18 @@ def first_run(s, svc):
     realtime(svc, "emit", {"room": "business:b1-uuid", "event": "new-order", "payload": {"id": "o1"}})
     wait_until("the notification at the session bus", lambda: "Yeni sipariş" in s.notifications(), 20)
     print("ok - an order while the window is hidden reached the notification service", flush=True)
+
+    # A customer's chat message reaches the service as text: the body is
+    # markup there, so its tags and "&" arrive escaped and read as sent.
+    realtime(svc, "emit", {"room": "business:b1-uuid", "event": "chat-message", "payload": {
+        "conversationId": "c-markup", "message": {"senderId": "customer-9", "senderName": CHAT_SENDER,
+                                                  "text": CHAT_TEXT}}})
+    wait_until("the chat notification at the session bus",
+               lambda: any(n[0] == CHAT_SENDER for n in notify_calls(s.notifications())), 20)
+    summary, body = next(n for n in notify_calls(s.notifications()) if n[0] == CHAT_SENDER)
+    check("the chat message's body arrives escaped", body, CHAT_TEXT_ESCAPED)
+    check("the body reads as the message sent", html.unescape(body), CHAT_TEXT)
+    check("the summary stays plain text", summary, CHAT_SENDER)
 
 
 def second_run(s, svc):

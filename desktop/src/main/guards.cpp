@@ -67,10 +67,16 @@ bool on_new_window_request(const std::string& url, platform::os::Opener& opener)
   return false;
 }
 
-bool on_download_request(const std::string& url, const std::string& page_url) {
-  if (!platform::is_own_origin(page_url, config::kScheme)) return false;
+bool on_download_request(const std::string& url, const std::string& frame_url) {
+  if (!platform::is_own_origin(frame_url, config::kScheme)) return false;
   auto target = platform::url::parse(url);
-  return target && (target->scheme() == "blob" || target->scheme() == "data");
+  if (!target) return false;
+  if (target->scheme() == "data") return true;
+  // A blob: address names the origin of the document that made it.
+  if (target->scheme() != "blob") return false;
+  auto maker = platform::url::parse(target->pathname());
+  return maker && maker->scheme() == config::kScheme && maker->hostname() == "localhost" &&
+         !maker->port() && !maker->has_credentials();
 }
 
 }  // namespace movark::shell

@@ -32,9 +32,10 @@ bool on_navigation_request(const std::string& url, platform::os::Opener& opener)
 // and refuses the window in every case, internal URLs included.
 bool on_new_window_request(const std::string& url, platform::os::Opener& opener);
 
-// Download handler (UI thread): a blob: or data: address that a page served
-// by the program itself (zozavaza://localhost) saves through a download link.
+// Download handler (UI thread): a blob: or data: address that a frame of a
+// page served by the program itself (zozavaza://localhost) saves through a
+// download link; a blob: address only when it was made by such a page too.
 // Everything else stays with the navigation guard.
-bool on_download_request(const std::string& url, const std::string& page_url);
+bool on_download_request(const std::string& url, const std::string& frame_url);
 
 }  // namespace movark::shell

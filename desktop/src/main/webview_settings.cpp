@@ -33,10 +33,10 @@ void apply_webview_settings(platform::App& app, const std::string& window_label)
 }
 
 platform::PermissionDecision on_permission_requested(platform::PermissionKind kind,
-                                                     const std::string& page_url) {
+                                                     const std::string& frame_url) {
   // Only the program's own scheme: http(s)://zozavaza.localhost is never served
   // by the program here, so it gets neither the clipboard nor the camera.
-  const bool own = platform::is_own_origin(page_url, config::kScheme);
+  const bool own = platform::is_own_origin(frame_url, config::kScheme);
   switch (kind) {
     case platform::PermissionKind::ClipboardRead:
       return own ? platform::PermissionDecision::Allow : platform::PermissionDecision::Default;

@@ -12,9 +12,10 @@ namespace movark::shell {
 // Queues the settings for the window's web view; they apply after the caller returns.
 void apply_webview_settings(platform::App& app, const std::string& window_label);
 
-// Clipboard reads are allowed for pages served by the program itself
-// (zozavaza://localhost); everything else keeps the engine's default.
+// Clipboard reads and the camera are allowed for a frame whose document the
+// program serves itself (zozavaza://localhost); the camera is refused to
+// every other frame, the clipboard left to the engine's default (refused).
 platform::PermissionDecision on_permission_requested(platform::PermissionKind kind,
-                                                     const std::string& page_url);
+                                                     const std::string& frame_url);
 
 }  // namespace movark::shell

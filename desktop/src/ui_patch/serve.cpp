@@ -15,6 +15,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "build_options.h"
 #include "desktop/config/embedded_asset_store.h"
 #include "desktop/src/common/utf8.h"
 #include "desktop/src/ui_patch/manifest.h"
@@ -259,6 +260,19 @@ void serve_ui_request(const ServeInputs& in, const platform::SchemeRequest& requ
   std::string path = request.path.substr(0, request.path.find('?'));
   // push_back, not `= "/"`: GCC 12 misreads that assignment as an oversized copy.
   if (path.empty()) path.push_back('/');
+
+  if constexpr (build_options::kTestBuild) {
+    // Test builds only: an own document without the page policy, so that a
+    // whole-program test can put a frame of another origin inside it.
+    if (path == "/__test/frames.html") {
+      static constexpr std::string_view kPage =
+          "<!doctype html><meta charset=\"utf-8\"><title>frames</title><body></body>";
+      responder.respond(build_ui_response(std::nullopt,
+                                          std::vector<uint8_t>(kPage.begin(), kPage.end()),
+                                          "text/html; charset=utf-8"));
+      return;
+    }
+  }
 
   // Every HTML response carries the embedded main page's policy.
   std::optional<std::string> policy;
