@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The entry points of the project:
-#   ./dev.sh run    build the local build and start movark_desktop beside the
-#                   local service (under Xvfb when there is no display)
+#   ./dev.sh run    build the test build's movark_desktop and start it beside
+#                   the local service (under Xvfb when there is no display)
 #   ./dev.sh run --production
 #                   build and start the production build (the maker's service)
 #   ./dev.sh test   build the test build and run every test
@@ -21,9 +21,10 @@ install_deps() {
   fi
 }
 
-# The local build: the test build's configuration (every service host on this
-# machine, the test CA trusted) on a fixed high port that any user may bind.
-LOCAL_PORT=9443
+# The test build, which `./dev.sh run` starts too: every service host on this
+# machine, the test CA trusted, on a fixed high port that any user may bind.
+SERVICE_PORT=9443
+BUILD=build/test
 
 start_program() {
   local program=$1
@@ -44,39 +45,37 @@ cmd_run_production() {
   exec bash scripts/run-headless.sh build/release/desktop/movark_desktop "$@"
 }
 
-# Compiler flags of the test and local builds: -O1 without debug info halves
-# the compile time on a small machine; benchmarks use the release build.
+# Compiler flags of the test build: -O1 without debug info halves the compile
+# time on a small machine; benchmarks use the release build.
 TEST_FLAGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
   -DMOVARK_TEST_BUILD=ON)
 
-# The test and local builds differ only in the service port, so with ccache
-# (paths relative to the checkout) the second compiles only what reads it.
+# With ccache (paths relative to the checkout) a fresh build folder or another
+# worktree of the same sources takes its objects from the cache.
 use_ccache() {
   command -v ccache >/dev/null 2>&1 || return 0
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR="$root" CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 }
 
-configure_local() {
-  local build=build/local
-  bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
-  cmake -S . -B "$build" -G Ninja "${TEST_FLAGS[@]}" -DMOVARK_SERVICE_PORT="$LOCAL_PORT" \
-    -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
-    -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
+configure_test_build() {
+  use_ccache
+  bash scripts/make-test-fixtures.sh "$root/$BUILD/fixtures"
+  cmake -S . -B "$BUILD" -G Ninja "${TEST_FLAGS[@]}" -DMOVARK_SERVICE_PORT="$SERVICE_PORT" \
+    -DMOVARK_UPDATER_PUBKEY_FILE="$root/$BUILD/fixtures/updater.pub" \
+    -DMOVARK_TEST_CA_FILE="$root/$BUILD/fixtures/ca.pem" >/dev/null
 }
 
 cmd_run_local() {
-  local build=build/local
-  use_ccache
-  configure_local
-  cmake --build "$build" --target movark_desktop -j "$jobs"
+  configure_test_build
+  cmake --build "$BUILD" --target movark_desktop -j "$jobs"
 
   # The local service: fresh seeded data at every start. Globals, as the exit
   # trap runs after this function has returned.
   service_log=$(mktemp)
-  node tests/fake-service/server.mjs --cert "$build/fixtures/server.pem" --key "$build/fixtures/server.key" \
-    --port "$LOCAL_PORT" --demo >"$service_log" 2>&1 &
+  node tests/fake-service/server.mjs --cert "$BUILD/fixtures/server.pem" --key "$BUILD/fixtures/server.key" \
+    --port "$SERVICE_PORT" --demo >"$service_log" 2>&1 &
   service_pid=$!
   trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; rm -f "$service_log"' EXIT
   trap 'exit 130' INT
@@ -88,18 +87,18 @@ cmd_run_local() {
   done
   if ! grep -q '^demo account' "$service_log"; then
     cat "$service_log" >&2
-    echo "the local service did not start on port $LOCAL_PORT" >&2
+    echo "the local service did not start on port $SERVICE_PORT" >&2
     exit 1
   fi
   cat "$service_log"
 
   # Its own data, emptied at every start: never the real program's folder.
-  local data="$root/$build/xdg"
+  local data="$root/$BUILD/xdg"
   rm -rf "$data"
   mkdir -p "$data/data" "$data/cache"
   export XDG_DATA_HOME="$data/data" XDG_CACHE_HOME="$data/cache"
-  echo "local build: service https://localhost:$LOCAL_PORT, data in $data; Ctrl+C ends both"
-  start_program "$build/desktop/movark_desktop" "$@"
+  echo "local build: service https://localhost:$SERVICE_PORT, data in $data; Ctrl+C ends both"
+  start_program "$BUILD/desktop/movark_desktop" "$@"
 }
 
 cmd_run() {
@@ -113,18 +112,9 @@ cmd_run() {
 
 cmd_test() {
   install_deps
-  use_ccache
-  local build=build/test
-  mkdir -p "$build"
-  bash scripts/make-test-fixtures.sh "$root/$build/fixtures"
-  cmake -S . -B "$build" -G Ninja "${TEST_FLAGS[@]}" \
-    -DMOVARK_UPDATER_PUBKEY_FILE="$root/$build/fixtures/updater.pub" \
-    -DMOVARK_TEST_CA_FILE="$root/$build/fixtures/ca.pem" >/dev/null
-  cmake --build "$build" -j "$jobs"
-  # The local build behind `./dev.sh run`, which one whole-program test starts.
-  configure_local
-  cmake --build build/local --target movark_desktop -j "$jobs"
-  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  configure_test_build
+  cmake --build "$BUILD" -j "$jobs"
+  (cd "$BUILD" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
 cmd_bench() {

@@ -12,7 +12,9 @@
 //           a handler that reads the call, decodes, checks the SHA-256 and
 //           stores the object the same way (twin, fsync, rename).
 // The page runs the batches: rounds of both sides of both cases in random
-// order after a warm-up; the best batch of each side counts.
+// order after a warm-up. Each round pairs the two sides of a case, measured
+// moments apart; the figure is the median of the rounds' ratios, which a
+// passing load spike or one lucky batch does not move.
 //   bridge_round_trip <data folder> [rounds]   (needs a display)
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -27,8 +29,8 @@
 
 #include "desktop/config/app_context.h"
 #include "desktop/config/command_grants.h"
-#include "desktop/src/main/dispatcher.h"
 #include "desktop/src/common/services.h"
+#include "desktop/src/main/dispatcher.h"
 #include "desktop/src/main/states.h"
 #include "desktop/src/ui_patch/signed_text.h"
 #include "platform/core/app.h"
@@ -89,10 +91,10 @@ window.runBench = async function (rounds, recordBatch, uploadBatch) {
               program: () => program("ui_patch_put_object", { sha256, data }),
               bare: () => bare("ui_patch_put_object", { sha256, data }) },
   };
-  const best = {};
+  const times = {};
   const runs = [];
   for (const name in cases) {
-    best[name] = { program: Infinity, bare: Infinity };
+    times[name] = { program: [], bare: [] };
     for (const side of ["program", "bare"]) runs.push([name, side]);
   }
   for (const [name, side] of runs) await batch(cases[name][side], cases[name].check, 2);  // warm-up
@@ -100,10 +102,21 @@ window.runBench = async function (rounds, recordBatch, uploadBatch) {
     const order = runs.slice().sort(() => Math.random() - 0.5);
     for (const [name, side] of order) {
       const c = cases[name];
-      best[name][side] = Math.min(best[name][side], await batch(c[side], c.check, c.n));
+      times[name][side].push(await batch(c[side], c.check, c.n));
     }
   }
-  return JSON.stringify({ base64Length: data.length, best });
+  const median = (list) => {
+    const s = list.slice().sort((a, b) => a - b);
+    const m = s.length >> 1;
+    return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+  };
+  const figures = {};
+  for (const name in times) {
+    const t = times[name];
+    figures[name] = { program: median(t.program), bare: median(t.bare),
+                      ratio: median(t.program.map((p, i) => p / t.bare[i])) };
+  }
+  return JSON.stringify({ base64Length: data.length, rounds, figures });
 };
 </script></body></html>)html";
 
@@ -175,7 +188,7 @@ bool bare_store_object(const fs::path& folder, const std::string& sha256,
 
 struct Bench {
   fs::path bare_folder;  // the floor's "ui" folder
-  int rounds = 30;
+  int rounds = 60;
   platform::App* app = nullptr;
   WebKitWebView* view = nullptr;
   int exit_code = 1;
@@ -226,13 +239,15 @@ void on_result(GObject* view, GAsyncResult* result, gpointer data) {
     bench->app->exit(1);
     return;
   }
-  const Json& best = out["best"];
+  const Json& figures = out["figures"];
+  const int rounds = out["rounds"].get<int>();
   auto line = [&](const char* name, const char* what) {
-    double program = best[name]["program"].get<double>();
-    double floor = best[name]["bare"].get<double>();
-    std::printf("bridge %-6s program %8.3f ms, bare WebKitGTK handler %8.3f ms per call\n", name,
-                program, floor);
-    std::printf("bridge: %s, program / bare = %.3f (aim <= 1.2)\n", what, program / floor);
+    const Json& f = figures[name];
+    std::printf(
+        "bridge %-6s program %8.3f ms, bare WebKitGTK handler %8.3f ms per call (medians)\n", name,
+        f["program"].get<double>(), f["bare"].get<double>());
+    std::printf("bridge: %s, program / bare = %.3f (median of %d paired rounds; aim <= 1.2)\n",
+                what, f["ratio"].get<double>(), rounds);
   };
   line("record", "small record round trip (ui_patch_status)");
   line("upload", ("upload of " + std::to_string(out["base64Length"].get<long>()) +

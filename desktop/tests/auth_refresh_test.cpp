@@ -488,7 +488,8 @@ TEST(SessionTurns, refresh_and_sign_out_answer_while_every_async_worker_is_busy)
   std::promise<void> gate;
   std::shared_future<void> opened = gate.get_future().share();
   t.app().runtime().spawn([opened] { opened.wait(); });
-  const std::string base = "https://" + std::string(build_options::kApiHost);
+  const std::string base =
+      "https://" + std::string(build_options::kApiHost) + build_options::kServicePortSuffix;
   auto refresh = t.invoke_async("main", "auth_refresh", {{"payload", {{"apiBaseUrl", base}}}});
   auto logout = t.invoke_async("main", "auth_logout", {{"payload", {{"apiBaseUrl", base}}}});
   const bool answered = t.backend().pump_until(

@@ -8,7 +8,8 @@
 //          another origin (an iframe, say) can never send a command.
 //   page   the page's own world. Defines window.__native__ (below).
 // The two worlds share only the DOM; they talk through CustomEvents on
-// `document` whose `detail` is always JSON text.
+// `document` whose `detail` is always text: "<call id> <JSON text>" for calls
+// and replies, so the relay routes them without parsing or re-encoding.
 //
 // window.__native__
 //   invoke(cmd, args = {}) -> Promise
@@ -38,13 +39,15 @@
 //   ("plugin:window|internal_toggle_maximize"). Children do not inherit it.
 //
 // Wire (between the worlds, then to the native side):
-//   page -> relay  "__native__:call"    {id, cmd, args}   (cancelled by the relay
-//                                         when it takes the call)
-//   relay -> native postMessage('{"cmd":..., "args":{...}}'), answered with the
-//                                         value's JSON text (parsed here, so that a
-//                                         record keeps its member order) or an
-//                                         error message
-//   relay -> page  "__native__:reply"   {id, ok: true, value} | {id, ok: false, error}
+//   page -> relay  "__native__:call"    <id> {"cmd":..., "args":{...}}  (cancelled by
+//                                         the relay when it takes the call)
+//   relay -> native postMessage('{"cmd":..., "args":{...}}'), the page's text as it
+//                                         is, answered with the value's JSON text or
+//                                         an error message
+//   relay -> page  "__native__:reply"   <id> {"ok":true,"value":<the value's JSON text>}
+//                                         | <id> {"ok":false,"error":...}; parsed by the
+//                                         page only, so that a record keeps its
+//                                         member order
 //   native -> page "__native__:message" {kind: "channel", id, message}
 (function () {
   "use strict";
@@ -68,35 +71,39 @@
     }
   }
 
+  // "<id> <JSON text>" -> [id, text]; null when it has no such head.
+  function split(detail) {
+    if (typeof detail !== "string") return null;
+    var space = detail.indexOf(" ");
+    var id = space > 0 ? Number(detail.slice(0, space)) : NaN;
+    return Number.isSafeInteger(id) && id > 0 ? [id, detail.slice(space + 1)] : null;
+  }
+
   if (globalThis.__nativeBridgeRole === "relay") {
     var handlers = globalThis.webkit && globalThis.webkit.messageHandlers;
     var native = handlers && handlers.__native__;
     if (!native || globalThis.__nativeRelayDeliver) return;
     doc.addEventListener(CALL, function (e) {
-      var call = parse(e.detail);
-      if (!call || typeof call.id !== "number") return;
+      var call = split(e.detail);
+      if (!call) return;
       e.preventDefault();  // tells the page the call was taken
-      var answer = function (ok, value) {
-        send(REPLY, JSON.stringify(ok ? { id: call.id, ok: true, value: value === undefined ? null : value }
-                                      : { id: call.id, ok: false, error: value }));
+      var head = call[0] + " ";
+      var fail = function (err) {
+        var message = err && typeof err.message === "string" ? err.message : String(err);
+        send(REPLY, head + JSON.stringify({ ok: false, error: message }));
       };
       // Posted at once (no microtask first); a throw becomes the rejection.
       var sent;
       try {
-        sent = native.postMessage(JSON.stringify({ cmd: call.cmd, args: call.args }));
+        sent = native.postMessage(call[1]);
       } catch (err) {
-        sent = Promise.reject(err);
+        return fail(err);
       }
-      Promise.resolve(sent)
-        .then(
-          function (text) {
-            var value = parse(text);
-            if (value === undefined) answer(false, "invalid answer from the native side");
-            else answer(true, value);
-          },
-          function (err) {
-            answer(false, err && typeof err.message === "string" ? err.message : String(err));
-          });
+      // The value's JSON text goes on unparsed: the page's one parse checks it.
+      Promise.resolve(sent).then(function (text) {
+        if (typeof text !== "string") fail("invalid answer from the native side");
+        else send(REPLY, head + '{"ok":true,"value":' + text + "}");
+      }, fail);
     });
     // The native side calls this with the JSON text of one message.
     globalThis.__nativeRelayDeliver = function (text) {
@@ -112,11 +119,13 @@
   var nextChannel = 1;
 
   doc.addEventListener(REPLY, function (e) {
-    var reply = parse(e.detail);
-    if (!reply || !pending.has(reply.id)) return;
-    var p = pending.get(reply.id);
-    pending.delete(reply.id);
-    if (reply.ok) p.resolve(reply.value);
+    var framed = split(e.detail);
+    if (!framed || !pending.has(framed[0])) return;
+    var p = pending.get(framed[0]);
+    pending.delete(framed[0]);
+    var reply = parse(framed[1]);
+    if (!reply || typeof reply !== "object") p.reject("invalid answer from the native side");
+    else if (reply.ok) p.resolve(reply.value);
     else p.reject(reply.error);
   });
 
@@ -145,12 +154,12 @@
       var id = nextCall++;
       var text;
       try {
-        text = JSON.stringify({ id: id, cmd: cmd, args: args });
+        text = JSON.stringify({ cmd: cmd, args: args });
       } catch (err) {
         return reject("invalid args for command " + cmd + ": " + (err && err.message));
       }
       pending.set(id, { resolve: resolve, reject: reject });
-      if (send(CALL, text, true)) {
+      if (send(CALL, id + " " + text, true)) {
         // Nobody took the call: this page has no native side.
         pending.delete(id);
         reject("native bridge unavailable");

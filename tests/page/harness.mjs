@@ -22,6 +22,9 @@ import { serveExport } from './static-server.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 // The export of the build under test (set by ctest), else the shared scratch folder.
 export const OUT = process.env.RENDERER_OUT ?? path.resolve(here, '..', '..', 'renderer', 'out');
+// The site and API origin the export names (set by ctest from the build's port),
+// else the one of an export built by hand against https://localhost.
+export const SERVICE_ORIGIN = process.env.MOVARK_SERVICE_ORIGIN ?? 'https://localhost';
 // Screenshots go beside the test output (set by ctest), else to a temporary folder.
 export const SHOTS = process.env.PAGE_SHOTS ?? path.join(os.tmpdir(), 'movark-page-shots');
 

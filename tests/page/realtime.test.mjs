@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { createState } from '../fake-service/server.mjs';
-import { fetchService as fetchTestService, launchChromium, markToursSeen, startWorld, tourSeenKeys } from './harness.mjs';
+import { SERVICE_ORIGIN, fetchService as fetchTestService, launchChromium, markToursSeen, startWorld, tourSeenKeys } from './harness.mjs';
 
 let browser;
 let world;
@@ -73,7 +73,7 @@ async function openPanel({ session = null, context = null } = {}) {
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('response', async (res) => {
-    if (res.status() !== 404 || !res.url().startsWith('https://localhost/api/')) return;
+    if (res.status() !== 404 || !res.url().startsWith(`${SERVICE_ORIGIN}/api/`)) return;
     const body = await res.json().catch(() => null);
     if (body?.error === 'Bulunamadı') problems.push(`unknown request ${res.request().method()} ${res.url()}`);
   });
@@ -236,7 +236,7 @@ describe('browser sign-in', () => {
     const [{ bridgeId }] = await fetchService('/__test/bridge/list');
     await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'shell_open_external'));
     assert.deepEqual(await calls(page, 'shell_open_external'), [
-      { url: `https://localhost/auth/desktop-bridge?desktopBridge=1&bridgeId=${bridgeId}` },
+      { url: `${SERVICE_ORIGIN}/auth/desktop-bridge?desktopBridge=1&bridgeId=${bridgeId}` },
     ]);
     await fetchService('/__test/bridge/claim', { bridgeId, code: true });
     const field = page.getByLabel('Telefondaki kodu girin');

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Whole-program test of the settings page's about tab: the real
 movark_desktop test build signed in against the fake service on
-127.0.0.1:443, under Xvfb. The tab shows the program's own version; its widget
+127.0.0.1, under Xvfb. The tab shows the program's own version; its widget
 button shows and hides the real widget window (read from the X server); its
 update button starts the update notifier's check, which asks the fake
 service's download area and, with nothing published there, ends in
 "Movark güncel".
 
 usage: about_test.py <movark_desktop> <fixtures dir> <server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import json
 import os

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Whole-program test of the dark layer behind the guided tour's card and
 behind dialogs: the real movark_desktop test build signed in against the fake
-service on 127.0.0.1:443, under Xvfb. What the X server shows of the page
+service on 127.0.0.1, under Xvfb. What the X server shows of the page
 behind the layer must be darker while the tour or the palette is open, and
 bright again once it closes, in the light and the dark theme.
 
 usage: backdrop_test.py <movark_desktop> <fixtures dir> <server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import os
 import subprocess

@@ -6,20 +6,18 @@ the first. Then, signed in against the fake service, the tables page's QR
 dialog "İndir" leaves "qr-" + table name + ".png" there as a valid PNG.
 
 usage: download_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool is missing.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import base64
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
-from harness import (FakeService, SKIP, Session, check, click, find, hermetic_env, missing_tools, present,
+from harness import (Session, check, click, fake_service, find, hermetic_env, present, run_against_service,
                      screenshot, sign_in_on_page, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
@@ -141,29 +139,20 @@ def qr_dialog_download(s, downloads, shots):
     check("only that file was added", sorted(set(files(downloads)) - set(before)), [name])
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    missing = missing_tools("Xvfb", "WebKitWebDriver", "import", "identify", "node")
-    if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        return SKIP
-    app, fixtures, server, shots = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(args, tmp, _svc):
+    app, _fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-download-")
     env = hermetic_env(tmp)
     downloads = os.path.join(tmp, "İndirilenler")
     env["XDG_DOWNLOAD_DIR"] = downloads
-    try:
-        with FakeService(server, fixtures):
-            with Session(app, env=env, tmp=tmp) as s:
-                own_page_links(s, downloads)
-                qr_dialog_download(s, downloads, shots)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
-    return 0
+    with Session(app, env=env, tmp=tmp) as s:
+        own_page_links(s, downloads)
+        qr_dialog_download(s, downloads, shots)
+
+
+def main():
+    return run_against_service(__doc__, 4, ("Xvfb", "WebKitWebDriver", "import", "identify", "node"),
+                               "movark-download-", fake_service, scenario)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import json
 import os
 import subprocess
 
-SITE = "https://localhost/downloads/masaustu"
+AREA_PATH = "/downloads/masaustu"
 
 
 def stamp(offset_seconds=0):
@@ -19,8 +19,9 @@ def stamp(offset_seconds=0):
 
 
 class DownloadArea:
-    def __init__(self, folder, secret_key):
-        self.folder, self.secret_key = folder, secret_key
+    def __init__(self, folder, secret_key, origin):
+        """origin: the service's site origin, which serves the area at AREA_PATH."""
+        self.folder, self.secret_key, self.site = folder, secret_key, origin + AREA_PATH
         os.makedirs(os.path.join(folder, "ui-objects"), exist_ok=True)
 
     def path(self, name):
@@ -68,7 +69,7 @@ class DownloadArea:
             entries[path] = {"sha256": digest, "size": len(data)}
         frontend = hashlib.sha256(json.dumps(entries, sort_keys=True).encode()).hexdigest()
         manifest = {"schema": 1, "nativeVersion": "1.0.21", "frontendHash": frontend,
-                    "generatedAt": stamp(), "objectsBaseUrl": SITE + "/ui-objects/", "files": entries}
+                    "generatedAt": stamp(), "objectsBaseUrl": self.site + "/ui-objects/", "files": entries}
         self.publish_signed("ui-manifest.json", json.dumps(manifest, ensure_ascii=False))
         return frontend
 
@@ -77,7 +78,7 @@ class DownloadArea:
         self.write(name, package)
         signature = self.sign(name, comment=f"timestamp:0\tfile:{name}")
         self.write("latest.json", json.dumps({"version": version, "platforms": {
-            "linux-x86_64": {"url": f"{SITE}/{name}", "signature": signature}}}))
+            "linux-x86_64": {"url": f"{self.site}/{name}", "signature": signature}}}))
 
 
 def stand_in_package(record_to, size=3 * 1024 * 1024):

@@ -10,9 +10,11 @@ import ctypes.util
 import fcntl
 import json
 import os
+import re
 import shutil
 import socket
 import ssl
+import stat
 import subprocess
 import sys
 import tempfile
@@ -243,35 +245,99 @@ def sign_in_on_page(d, email="ayse@example.com", password="dogru-sifre", tour=Fa
 
 # ---- the fake service
 
-FAKE_SERVICE_LOCK = os.path.join(tempfile.gettempdir(), "movark-fake-service-443.lock")
+def service_port(fixtures):
+    """The port the build's service origins name: the test build writes it
+    beside its fixtures (service-port); 443 when it names none."""
+    try:
+        with open(os.path.join(fixtures, "service-port"), encoding="ascii") as f:
+            return int(f.read().strip())
+    except FileNotFoundError:
+        return 443
+
+
+def service_origin(fixtures):
+    port = service_port(fixtures)
+    return "https://localhost" + ("" if port == 443 else f":{port}")
+
+
+def _private_folder(path):
+    """True when path is a real folder of this user that nobody else may write to."""
+    st = os.lstat(path)
+    return stat.S_ISDIR(st.st_mode) and st.st_uid == os.getuid() and not st.st_mode & 0o022
+
+
+def user_lock_folder():
+    """A folder only this user writes to, for locks that must not meet another
+    user's files: $XDG_RUNTIME_DIR, else movark-<uid> in the temporary folder."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    if runtime and os.path.isabs(runtime):
+        try:
+            if _private_folder(runtime):
+                return runtime
+        except OSError:
+            pass
+    folder = os.path.join(tempfile.gettempdir(), f"movark-{os.getuid()}")
+    try:
+        os.mkdir(folder, 0o700)
+    except FileExistsError:
+        pass
+    if not _private_folder(folder):
+        raise OSError(f"{folder} is not a private folder of this user")
+    return folder
+
+
+def port_lock(port):
+    """Holds this user's lock of a service port until the returned file is closed;
+    waits while another test of this user holds it. Another user's test on the
+    same port makes the service's start fail instead (the port is taken)."""
+    path = os.path.join(user_lock_folder(), f"movark-fake-service-{port}.lock")
+    fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    lock = os.fdopen(fd, "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+    except BaseException:
+        lock.close()
+        raise
+    return lock
 
 
 class FakeService:
-    """The fake service (tests/fake-service) on the port the test build's
-    service addresses name, 443. Only one runs at a time on the machine."""
+    """The fake service (tests/fake-service) on the port the build's service
+    origins name (service_port). One test of a user runs it at a time; with
+    `demo`, seeded as `./dev.sh run` starts it, and `demo` is its account."""
 
-    def __init__(self, server, fixtures, downloads=None):
-        self.server, self.fixtures, self.downloads = server, fixtures, downloads
+    def __init__(self, server, fixtures, downloads=None, demo=False):
+        self.server, self.fixtures, self.downloads, self.with_demo = server, fixtures, downloads, demo
+        self.port = service_port(fixtures)
+        self.origin = service_origin(fixtures)
         self.ctx = ssl.create_default_context(cafile=os.path.join(fixtures, "ca.pem"))
+        self.demo = None
 
     def __enter__(self):
-        self.lock = open(FAKE_SERVICE_LOCK, "w")
-        fcntl.flock(self.lock, fcntl.LOCK_EX)  # one test on port 443 at a time
+        self.lock = port_lock(self.port)
         self.proc = subprocess.Popen(
             ["node", self.server, "--cert", os.path.join(self.fixtures, "server.pem"),
-             "--key", os.path.join(self.fixtures, "server.key"), "--port", "443"]
-            + (["--downloads", self.downloads] if self.downloads else []),
+             "--key", os.path.join(self.fixtures, "server.key"), "--port", str(self.port)]
+            + (["--downloads", self.downloads] if self.downloads else [])
+            + (["--demo"] if self.with_demo else []),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()
         if "listening" not in line:
             err = self.proc.stderr.read()
             self.proc.kill()
+            self.proc.wait()
             self.lock.close()
-            raise OSError(f"fake service did not start: {line}{err}")
+            raise OSError(f"fake service did not start on port {self.port}: {line}{err}")
+        if self.with_demo:
+            m = re.match(r"demo account: (\S+) / (\S+)$", self.proc.stdout.readline().strip())
+            self.demo = (m.group(1), m.group(2)) if m else None
         return self
 
+    def url(self, path):
+        return self.origin + path
+
     def log(self):
-        with urllib.request.urlopen("https://localhost/__test/log", context=self.ctx, timeout=5) as r:
+        with urllib.request.urlopen(self.url("/__test/log"), context=self.ctx, timeout=5) as r:
             return json.loads(r.read())
 
     def count(self, path):

@@ -1,69 +1,19 @@
 #!/usr/bin/env python3
-"""Whole-program test of the local build behind `./dev.sh run`: the real
-movark_desktop local build (its service port, its CA) against the local
-service with its seeded world, under Xvfb. The demo account signs in through
-the page, the sidebar counts and the widget show the seeded summary, and
-signing out reaches the service on that port.
+"""Whole-program test of what `./dev.sh run` starts: the real movark_desktop
+of a build folder (its service port, its CA) against the local service with
+its seeded world, under Xvfb. The demo account signs in through the page, the
+sidebar counts and the widget show the seeded summary, and signing out
+reaches the service on that port.
 
-usage: local_test.py <local build folder> <server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool or the local build is missing, or its port is taken.
+usage: local_test.py <build folder> <server.mjs> <screenshot dir>
+Exits 77 (skipped) when a tool or the program is missing, or the port is taken.
 """
-import fcntl
-import json
 import os
-import re
-import ssl
-import subprocess
 import sys
-import tempfile
-import urllib.request
 
-from harness import (SKIP, Session, check, click, hermetic_env, invoke, mark_tours_seen, page_ready, present,
-                     run_against_service, screenshot, switch_window, text_of, type_into, wait_until,
-                     window_handles)
-
-
-def build_port(build):
-    """The service port the local build was configured with."""
-    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
-        m = re.search(r"^MOVARK_SERVICE_PORT:STRING=(\d+)$", f.read(), re.M)
-    return int(m.group(1)) if m else None
-
-
-class LocalService:
-    """The fake service as `./dev.sh run` starts it, on the local build's port."""
-
-    def __init__(self, server, fixtures, port):
-        self.server, self.fixtures, self.port = server, fixtures, port
-        self.ctx = ssl.create_default_context(cafile=os.path.join(fixtures, "ca.pem"))
-
-    def __enter__(self):
-        self.lock = open(os.path.join(tempfile.gettempdir(), f"movark-fake-service-{self.port}.lock"), "w")
-        fcntl.flock(self.lock, fcntl.LOCK_EX)
-        self.proc = subprocess.Popen(
-            ["node", self.server, "--cert", os.path.join(self.fixtures, "server.pem"),
-             "--key", os.path.join(self.fixtures, "server.key"), "--port", str(self.port), "--demo"],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        first = self.proc.stdout.readline()
-        if "listening" not in first:
-            err = self.proc.stderr.read()
-            self.proc.kill()
-            self.lock.close()
-            raise OSError(f"local service did not start: {first}{err}")
-        m = re.match(r"demo account: (\S+) / (\S+)$", self.proc.stdout.readline().strip())
-        self.demo = (m.group(1), m.group(2)) if m else None
-        return self
-
-    def log(self):
-        url = f"https://localhost:{self.port}/__test/log"
-        with urllib.request.urlopen(url, context=self.ctx, timeout=5) as r:
-            return json.loads(r.read())
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(5)
-        self.lock.close()
-        return False
+from harness import (SKIP, FakeService, Session, check, click, hermetic_env, invoke, mark_tours_seen,
+                     page_ready, present, run_against_service, screenshot, switch_window, text_of,
+                     type_into, wait_until, window_handles)
 
 
 def run(s, svc, shots):
@@ -107,7 +57,7 @@ def run(s, svc, shots):
 
 def start_service(args, _tmp):
     build, server, _shots = args
-    return LocalService(server, os.path.join(build, "fixtures"), build_port(build))
+    return FakeService(server, os.path.join(build, "fixtures"), demo=True)
 
 
 def scenario(args, tmp, svc):
@@ -120,8 +70,8 @@ def scenario(args, tmp, svc):
 def main():
     if len(sys.argv) == 4:
         build = os.path.abspath(sys.argv[1])
-        if not os.access(os.path.join(build, "desktop", "movark_desktop"), os.X_OK) or build_port(build) is None:
-            print(f"SKIP: no local build at {build} (./dev.sh run makes it)")
+        if not os.access(os.path.join(build, "desktop", "movark_desktop"), os.X_OK):
+            print(f"SKIP: no program built at {build}")
             return SKIP
     return run_against_service(__doc__, 3, ("Xvfb", "WebKitWebDriver", "import", "identify", "node"),
                                "movark-local-", start_service, scenario)

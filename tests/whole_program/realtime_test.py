@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Whole-program test of the realtime connection and page snapshots: the real
-movark_desktop test build against the fake service on 127.0.0.1:443 (HTTPS and
+movark_desktop test build against the fake service on 127.0.0.1 (HTTPS and
 socket.io with the test certificate), under Xvfb with trayer as the tray host:
 the tray menu's status follows the connection while the socket server stops
 and restarts.
 
 usage: realtime_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import html
 import json
@@ -32,7 +32,7 @@ TRAY_HOST = ["trayer", "--edge", "top", "--align", "left", "--widthtype", "reque
 
 
 def realtime(svc, action, body=None):
-    req = urllib.request.Request(f"https://localhost/__test/realtime/{action}", method="POST",
+    req = urllib.request.Request(svc.url(f"/__test/realtime/{action}"), method="POST",
                                  data=json.dumps(body or {}).encode(), headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(req, context=svc.ctx, timeout=5) as r:
         return json.loads(r.read())

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Whole-program test of sign-in: the real movark_desktop test build against
-the fake service on 127.0.0.1:443, under Xvfb with a window manager. After
+the fake service on 127.0.0.1, under Xvfb with a window manager. After
 signing out: the camera dialog without a camera, the phone dialog, and the
 browser sign-in through a stand-in system opener (stand_in_browser.py).
 
 usage: signin_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import json
 import os
@@ -53,7 +53,7 @@ def install_stand_in_browser(env, ca, work):
 
 
 def newest_bridge(svc):
-    with urllib.request.urlopen("https://localhost/__test/bridge/list", context=svc.ctx, timeout=5) as r:
+    with urllib.request.urlopen(svc.url("/__test/bridge/list"), context=svc.ctx, timeout=5) as r:
         bridges = json.loads(r.read())
     return bridges[-1]["bridgeId"] if bridges else None
 
@@ -167,7 +167,7 @@ def signed_out_sign_ins(s, svc, shots, browser):
     wait_until("the sign-in page handed to the system opener", lambda: read(os.path.join(browser, "opened")), 20)
     bridge = newest_bridge(svc)
     check("the opener was given the bridge's sign-in page", read(os.path.join(browser, "opened")),
-          f"https://localhost/auth/desktop-bridge?desktopBridge=1&bridgeId={bridge}\n")
+          svc.url(f"/auth/desktop-bridge?desktopBridge=1&bridgeId={bridge}") + "\n")
     wait_until("the wait panel's QR code", lambda: present(d, '[data-testid="browser-wait"] svg'), 20)
     shoot(s, shots, "signin_browser_wait.png")
 

@@ -6,8 +6,8 @@ usage: stand_in_browser.py <CA file> <work dir> <url>
 
 Records the URL in <work dir>/opened and answers at once, as a desktop's opener
 does. When the URL is the desktop sign-in page, it then plays the user in the
-browser: once <work dir>/go exists it signs in at the fake service (the bridge
-claim, asking for the code) and shows the code by writing it to
+browser: once <work dir>/go exists it signs in at the fake service that serves
+the page (the bridge claim, asking for the code) and shows the code by writing it to
 <work dir>/code. Ends on its own after two minutes.
 """
 import json
@@ -18,17 +18,16 @@ import time
 import urllib.parse
 import urllib.request
 
-SERVICE = "https://localhost"
 LIMIT = 120
 
 
-def sign_in(ca, work, bridge_id):
+def sign_in(ca, work, service, bridge_id):
     deadline = time.time() + LIMIT
     while not os.path.exists(os.path.join(work, "go")):
         if time.time() > deadline or not os.path.isdir(work):
             return
         time.sleep(0.1)
-    req = urllib.request.Request(SERVICE + "/__test/bridge/claim", method="POST",
+    req = urllib.request.Request(service + "/__test/bridge/claim", method="POST",
                                  data=json.dumps({"bridgeId": bridge_id, "code": True}).encode(),
                                  headers={"Content-Type": "application/json"})
     ctx = ssl.create_default_context(cafile=ca)
@@ -52,7 +51,7 @@ def main():
     if os.fork() == 0:
         os.setsid()
         try:
-            sign_in(ca, work, bridge_id)
+            sign_in(ca, work, f"{parsed.scheme}://{parsed.netloc}", bridge_id)
         finally:
             os._exit(0)
     return 0

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Whole-program test of updates: the real movark_desktop test build against
-the fake service's download area on 127.0.0.1:443, under Xvfb.
+the fake service's download area on 127.0.0.1, under Xvfb.
 
 1. A signed UI patch is fetched, stored and activated by the page, reloaded
    into, confirmed, and still served after a restart.
@@ -10,14 +10,14 @@ the fake service's download area on 127.0.0.1:443, under Xvfb.
    installed when the user restarts: the stand-in package starts with "/S".
 
 usage: update_test.py <movark_desktop> <fixtures dir> <server.mjs> <renderer out dir>
-Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import os
 import sys
 
 from downloads import DownloadArea, stand_in_package
 from harness import (FakeService, Session, check, hermetic_env, invoke, page_ready, run_against_service,
-                     wait_until)
+                     service_origin, wait_until)
 
 MARK = '<meta name="movark-ui-patch" content="test"/>'
 
@@ -102,7 +102,8 @@ def second_run(s, area, frontend, record):
 
 def start_service(args, tmp):
     _app, fixtures, server, _renderer_out = args
-    area = DownloadArea(os.path.join(tmp, "downloads"), os.path.join(fixtures, "updater.key"))
+    area = DownloadArea(os.path.join(tmp, "downloads"), os.path.join(fixtures, "updater.key"),
+                        service_origin(fixtures))
     area.release_control()
     svc = FakeService(server, fixtures, downloads=area.folder)
     svc.area = area

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Whole-program test of the widget window: the real movark_desktop test build
-signed in against the fake service on 127.0.0.1:443, under Xvfb. The widget
+signed in against the fake service on 127.0.0.1, under Xvfb. The widget
 shows the business summary the main page sends it, and its counter opens the
 main window on the orders page.
 
 usage: widget_test.py <movark_desktop> <fixtures dir> <server.mjs> <screenshot dir>
-Exits 77 (skipped) when a tool is missing or port 443 cannot be bound.
+Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
 """
 import os
 import sys
