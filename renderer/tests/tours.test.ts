@@ -120,7 +120,7 @@ describe('tour steps', () => {
         for (const step of tourSteps(tour, language)) {
           expect(step.title, `${language} ${step.id} title`).not.toBe('');
           expect(step.description, `${language} ${step.id} text`).not.toBe('');
-          expect(step.targetId, `${step.id} target`).not.toBe('');
+          expect([step.targetId, ...step.fallbackTargetIds].some(Boolean), `${step.id} target`).toBe(true);
         }
       }
     }
@@ -143,6 +143,17 @@ describe('steps for a mark', () => {
     const firstFallback = steps.findIndex((s) => s.targetId !== 'nav-dashboard');
     expect(steps[firstFallback]).toMatchObject({ id: 'business-context' });
     expect(steps.slice(firstFallback).every((s) => s.fallbackTargetIds.includes('nav-dashboard'))).toBe(true);
+  });
+
+  it.each([
+    ['panel-content', 'Sayfa içeriği'],
+    ['page-tour-body', 'Sayfa içeriği'],
+  ])('explain the bare content area %s as page content, not as one page', (mark, title) => {
+    expect(stepsForMark(mark, 'tr')[0].title).toBe(title);
+  });
+
+  it('show the reports tour\'s menu step on the content area, having no sidebar entry', () => {
+    expect(tourSteps('/kolvu/raporlar', 'tr')[0]).toMatchObject({ targetId: '', fallbackTargetIds: ['panel-content'] });
   });
 
   it('find nothing for an unmarked element', () => {
