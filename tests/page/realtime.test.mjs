@@ -341,3 +341,25 @@ async function h_until(probe, ms = 10_000) {
     await new Promise((r) => setTimeout(r, 25));
   }
 }
+
+describe('a role change', () => {
+  it('joins the business room again on the new connection, so business events keep coming', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    const tokens = requests('/api/socket-token').length;
+    // What a session refresh does when the service answers with a new role.
+    await page.evaluate(() => {
+      const s = window.__movarkTest.store.getState();
+      s.applyRefreshed({ ...s.user, role: 'admin' }, s.token);
+    });
+    for (let i = 0; i < 100 && requests('/api/socket-token').length === tokens; i++) await new Promise((r) => setTimeout(r, 50));
+    assert.ok(requests('/api/socket-token').length > tokens, 'a new connection');
+    await connected(page);
+    const clients = await fetchService('/__test/realtime/clients', {});
+    assert.equal(clients.length, 1, JSON.stringify(clients));
+    await emit('business:b1-uuid', 'new-order', { id: 'after-role' });
+    await page.waitForFunction(() => window.__socketEvents.some((e) => e.id === 'after-role'));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
