@@ -158,10 +158,16 @@ export default function TourCard() {
   useLayoutEffect(() => {
     const box = card.current;
     if (!box) return;
-    const width = box.offsetWidth;
-    const height = box.offsetHeight;
-    setCardSize((s) => (s && s.width === width && s.height === height ? s : { width, height }));
-  });
+    const measure = () => {
+      const width = box.offsetWidth;
+      const height = box.offsetHeight;
+      setCardSize((s) => (s && s.width === width && s.height === height ? s : { width, height }));
+    };
+    measure();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    observer?.observe(box);
+    return () => observer?.disconnect();
+  }, []);
 
   if (!step) return null;
   const current = found && found.key === stepKey ? found : null;
