@@ -311,7 +311,7 @@ describe('the QR sign-ins beside the browser sign-in', () => {
       await route.continue();
     });
     await page.getByRole('button', { name: 'Google ile Giriş Yap' }).click();
-    await h_until(() => !first);
+    await waitUntil(() => !first);
     for (const name of ['QR ile giriş', 'QR okutarak giriş yap']) {
       assert.equal(await page.getByRole('button', { name }).isDisabled(), true, `${name} while the browser sign-in starts`);
     }
@@ -334,7 +334,7 @@ describe('the QR sign-ins beside the browser sign-in', () => {
   });
 });
 
-async function h_until(probe, ms = 10_000) {
+async function waitUntil(probe, ms = 10_000) {
   const deadline = Date.now() + ms;
   while (!(await probe())) {
     if (Date.now() > deadline) throw new Error('timed out');
