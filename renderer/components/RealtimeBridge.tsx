@@ -63,7 +63,9 @@ export default function RealtimeBridge() {
     return () => {
       ended = true;
       unsubscribe.forEach((fn) => fn());
-      client.disconnect();
+      // Still the same user: only the role changed, and the rooms stay the user's.
+      const sameUser = useStore.getState().isAuthenticated && String(useStore.getState().user?.id ?? '') === userId;
+      client.disconnect({ keepRooms: sameUser });
     };
   }, [userId, role]);
 

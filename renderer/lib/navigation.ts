@@ -260,10 +260,15 @@ export async function openExternal(url: string): Promise<void> {
 
 const escapeStack: Array<() => void> = [];
 
-/** Puts a close handler on top of the page-wide stack; Escape runs only the topmost. */
-export function pushEscape(close: () => void): () => void {
+/**
+ * Puts a close handler on top of the page-wide stack; Escape runs only the
+ * topmost. A layer drawn under every dialog (the tour) goes to the bottom, so
+ * a dialog opened before it still takes Escape first.
+ */
+export function pushEscape(close: () => void, { beneath = false }: { beneath?: boolean } = {}): () => void {
   const entry = () => close();
-  escapeStack.push(entry);
+  if (beneath) escapeStack.unshift(entry);
+  else escapeStack.push(entry);
   return () => {
     const at = escapeStack.lastIndexOf(entry);
     if (at >= 0) escapeStack.splice(at, 1);

@@ -91,7 +91,11 @@ export class SocketClient {
     return attempt;
   }
 
-  disconnect(): void {
+  /**
+   * Ends the connection. `keepRooms` is for a new connection of the same
+   * user (after a role change): it joins the same rooms again.
+   */
+  disconnect({ keepRooms = false }: { keepRooms?: boolean } = {}): void {
     this.generation += 1;
     this.pendingConnect = null;
     this.tokenRequest = null;
@@ -100,7 +104,7 @@ export class SocketClient {
     this.tokenRetryMs = TOKEN_RETRY_START_MS;
     this.serverDropCount = 0;
     this.revoked = false;
-    this.rooms.clear();
+    if (!keepRooms) this.rooms.clear();
     const socket = this.socket;
     this.socket = null;
     socket?.disconnect();

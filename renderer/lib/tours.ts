@@ -159,8 +159,7 @@ const PAGE_TOURS: Record<string, PageTourPlan> = {
   '/kolvu/raporlar': {
     page: 'raporlar',
     key: 'reports',
-    // The reports page has no sidebar mark of its own.
-    navId: PANEL_CONTENT,
+    // The reports page has no sidebar entry: its menu step falls back to the content area.
     steps: [
       ['reports-period', 'reportsPeriod'],
       ['reports-tiles', 'reportsTiles'],
@@ -303,8 +302,10 @@ function pageTour(route: string, t: TourTexts): TourStep[] {
   return [
     {
       id: `${route}:menu`,
+      // Without an entry of its own the step only stands in on the content
+      // area, so that "Burası ne?" there never reads as this page's menu step.
       targetId: navId,
-      fallbackTargetIds: [],
+      fallbackTargetIds: navId ? [] : [PANEL_CONTENT],
       title: text(t, `${plan.key}Short`),
       description: text(t, `${plan.key}Summary`),
       routePath: route,

@@ -56,3 +56,26 @@ describe('unsaved-changes guard', () => {
     expect(ran).toEqual(['revert', 'mesajlar']);
   });
 });
+
+describe('Escape stack', () => {
+  it('runs only the topmost handler, and a layer beneath every dialog only once they are gone', async () => {
+    const { pushEscape } = await import('@/lib/navigation');
+    const closed: string[] = [];
+    const press = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', cancelable: true }));
+    // The consent dialog opens first; the tour starts over it later.
+    const popDialog = pushEscape(() => closed.push('dialog'));
+    const popTour = pushEscape(() => closed.push('tour'), { beneath: true });
+    press();
+    expect(closed).toEqual(['dialog']);
+    const popLater = pushEscape(() => closed.push('later dialog'));
+    press();
+    expect(closed).toEqual(['dialog', 'later dialog']);
+    popLater();
+    popDialog();
+    press();
+    expect(closed).toEqual(['dialog', 'later dialog', 'tour']);
+    popTour();
+    press();
+    expect(closed).toHaveLength(3);
+  });
+});

@@ -150,3 +150,87 @@ describe('snapshots of the shown page', () => {
     expect(cover().style.display).toBe('none');
   });
 });
+
+// A page with two tabs; the one chosen loads its part while the tabs stay.
+// "Yenile" (no tab) loads the chosen part again.
+const tabLoading = new Map<string, boolean>();
+function TabbedPage() {
+  const [tab, setTab] = useState('gunluk');
+  const [, setRound] = useState(0);
+  return (
+    <section>
+      <div role="tablist">
+        {['gunluk', 'aylik'].map((value) => (
+          <button
+            key={value}
+            type="button"
+            role="tab"
+            aria-selected={tab === value}
+            data-scroll-item={value}
+            onClick={() => setTab(value)}
+          >
+            {value}
+          </button>
+        ))}
+      </div>
+      <button type="button" data-testid="reload" onClick={() => setRound((n) => n + 1)}>
+        Yenile
+      </button>
+      {tabLoading.get(tab) ? <div data-route-loading="tab">…</div> : <p>{tab} rakamları</p>}
+    </section>
+  );
+}
+
+describe('snapshots around dialogs and tabs', () => {
+  const stored = (page: string, sig = '@default') => localStorage.getItem(`${SNAPSHOT_PREFIX}u1|s1|${page}|${sig}`);
+
+  it('takes no snapshot while a dialog is open, and one once it is closed', async () => {
+    const dialog = document.createElement('div');
+    dialog.setAttribute('role', 'dialog');
+    dialog.textContent = 'Müşteri: Ayşe Yılmaz, 0532 000 00 00';
+    document.body.append(dialog);
+    show('kampanyalar');
+    await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!.click());
+    tick(10_000);
+    expect(stored('kampanyalar')).toBeNull();
+    expect(stored('kampanyalar', '-')).toBeNull();
+
+    dialog.remove();
+    await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!.click());
+    tick(10_000);
+    expect(stored('kampanyalar', '-')).toMatch(/>2\/1<\/button>/);
+  });
+
+  function showTabbed() {
+    act(() =>
+      root.render(
+        <main ref={(el) => void (content.current = el)}>
+          <PageKeepAlive page="raporlar" userId="u1" scope="s1" content={content} render={() => <TabbedPage />} />
+        </main>,
+      ),
+    );
+  }
+
+  it.each([
+    ['a click on the tab covers its loading part with its snapshot', true],
+    ['a part loading again long after the tab click is not covered', false],
+  ])('%s', async (_name, byClick) => {
+    tabLoading.clear();
+    localStorage.setItem(`${SNAPSHOT_PREFIX}u1|s1|raporlar|aylik`, '5\n<p>aylık rakamlar (eski)</p>');
+    showTabbed();
+    tick(2_000);
+    expect(cover().style.display).toBe('none');
+    const tab = host.querySelector<HTMLButtonElement>('[data-scroll-item="aylik"]')!;
+    if (byClick) {
+      tabLoading.set('aylik', true);
+      await act(async () => tab.click());
+    } else {
+      await act(async () => tab.click());
+      tick(1_000);
+      tabLoading.set('aylik', true);
+      await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="reload"]')!.click());
+    }
+    expect(cover().style.display).toBe(byClick ? 'block' : 'none');
+    if (byClick) expect(cover().textContent).toBe('aylık rakamlar (eski)');
+  });
+});

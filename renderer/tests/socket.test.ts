@@ -335,3 +335,21 @@ describe('connection errors', () => {
     expect(q.sockets).toHaveLength(1);
   });
 });
+
+describe('a new connection of the same user', () => {
+  it.each([
+    ['after a role change joins the same rooms again', { keepRooms: true }, [['business:join', 'b-1'], ['chat:join', 'c-9']]],
+    ['after signing out joins none', undefined, []],
+  ])('%s', async (_name, options, joined) => {
+    const r = rig();
+    r.client.joinBusiness('b-1');
+    r.client.joinConversation('c-9');
+    await r.client.connect();
+    r.sockets[0].fire('connect');
+    r.client.disconnect(options);
+    await r.client.connect();
+    expect(r.sockets).toHaveLength(2);
+    r.sockets[1].fire('connect');
+    expect(r.sockets[1].emitted).toEqual(joined);
+  });
+});

@@ -23,12 +23,30 @@ describe('frame around the target', () => {
 describe('card position', () => {
   it.each([
     ['16 px under the target, at its left', { top: 100, left: 200, width: 50, height: 20 }, view, { top: 136, left: 200 }],
-    ['pulled up to 220 px above the window bottom', { top: 700, left: 200, width: 50, height: 40 }, view, { top: 580, left: 200 }],
+    ['pulled up to 220 px above the window bottom', { top: 540, left: 200, width: 50, height: 30 }, view, { top: 580, left: 200 }],
     ['pulled left to 320 px from the window right', { top: 100, left: 1200, width: 50, height: 20 }, view, { top: 136, left: 960 }],
     ['never closer than 16 px to the left', { top: 100, left: 2, width: 50, height: 20 }, view, { top: 136, left: 16 }],
     ['a narrow window wins over the left margin', { top: 100, left: 2, width: 50, height: 20 }, { width: 330, height: 800 }, { top: 136, left: 10 }],
   ])('%s', (_name, target, viewport, card) => {
     expect(cardPosition(target, viewport)).toEqual(card);
+  });
+
+  // The assistant button's default place at 1280 × 800, and the card's measured size.
+  const button = { top: 607, left: 1161, width: 107, height: 40 };
+  const size = { width: 304, height: 198 };
+  it.each([
+    ['above the assistant button at the window\'s bottom right', button, view, { top: 601 - 16 - 198, left: 960 }],
+    ['above a wide target near the bottom', { top: 700, left: 200, width: 500, height: 40 }, view, { top: 694 - 16 - 198, left: 200 }],
+    ['beside a target too tall to leave room above or under', { top: 100, left: 700, width: 300, height: 650 }, view, { top: 100, left: 694 - 16 - 304 }],
+    ['right of a tall target at the left edge', { top: 100, left: 10, width: 200, height: 650 }, view, { top: 100, left: 8 + 208 + 16 }],
+  ])('never covers its target: %s', (_name, target, viewport, card) => {
+    const at = cardPosition(target, viewport, size);
+    expect(at).toEqual(card);
+    const frame = frameAround(target);
+    const apart =
+      at.left >= frame.left + frame.width || frame.left >= at.left + size.width ||
+      at.top >= frame.top + frame.height || frame.top >= at.top + size.height;
+    expect(apart).toBe(true);
   });
 
   it('uses the default rectangle as the frame when no element was found', () => {
@@ -120,7 +138,7 @@ describe('tour steps', () => {
         for (const step of tourSteps(tour, language)) {
           expect(step.title, `${language} ${step.id} title`).not.toBe('');
           expect(step.description, `${language} ${step.id} text`).not.toBe('');
-          expect(step.targetId, `${step.id} target`).not.toBe('');
+          expect([step.targetId, ...step.fallbackTargetIds].some(Boolean), `${step.id} target`).toBe(true);
         }
       }
     }
@@ -143,6 +161,17 @@ describe('steps for a mark', () => {
     const firstFallback = steps.findIndex((s) => s.targetId !== 'nav-dashboard');
     expect(steps[firstFallback]).toMatchObject({ id: 'business-context' });
     expect(steps.slice(firstFallback).every((s) => s.fallbackTargetIds.includes('nav-dashboard'))).toBe(true);
+  });
+
+  it.each([
+    ['panel-content', 'Sayfa içeriği'],
+    ['page-tour-body', 'Sayfa içeriği'],
+  ])('explain the bare content area %s as page content, not as one page', (mark, title) => {
+    expect(stepsForMark(mark, 'tr')[0].title).toBe(title);
+  });
+
+  it('show the reports tour\'s menu step on the content area, having no sidebar entry', () => {
+    expect(tourSteps('/kolvu/raporlar', 'tr')[0]).toMatchObject({ targetId: '', fallbackTargetIds: ['panel-content'] });
   });
 
   it('find nothing for an unmarked element', () => {

@@ -242,6 +242,7 @@ function baseState(now) {
     revokedRefresh: new Set(),
     counter: 0,
     delayMs: 0, // answer delay, for tests that need a request in flight
+    holdAnswer: null, // (method, path) => a promise the answer waits for, or null
     log: [], // {method, path, query, body, authorization, client}
     unknownRequests: [], // requests no route knows: a page asked for something not built here
     now,

@@ -105,6 +105,8 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     }
     const [status, json] = result;
     if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
+    const held = state.holdAnswer?.(req.method, url.pathname);
+    if (held) await held;
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
   }
   // socket.io answers its own path on the same server, with the running test's data.

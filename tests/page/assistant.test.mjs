@@ -258,3 +258,30 @@ describe('assistant', () => {
 
 
 });
+
+describe('assistant input', () => {
+  for (const [language, width] of [['tr', 1024], ['en', 1024], ['az', 1280]]) {
+    it(`shows the whole example in its empty input (${language}, ${width} px)`, async () => {
+      const { page } = await openSheet({ language, viewport: { width, height: 720 } });
+      const field = sheet(page).locator('#assistant-input');
+      // The placeholder laid out in a copy of the field: it must fit the field's own height.
+      const fit = await field.evaluate((el) => {
+        const style = getComputedStyle(el);
+        const copy = document.createElement('div');
+        for (const p of ['width', 'font', 'letterSpacing', 'paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom', 'borderWidth', 'boxSizing', 'lineHeight']) copy.style[p] = style[p];
+        copy.style.position = 'absolute';
+        copy.style.visibility = 'hidden';
+        copy.style.whiteSpace = 'pre-wrap';
+        copy.style.borderStyle = 'solid';
+        copy.textContent = el.placeholder;
+        document.body.appendChild(copy);
+        const needed = copy.getBoundingClientRect().height;
+        copy.remove();
+        return { needed, has: el.getBoundingClientRect().height, text: el.placeholder };
+      });
+      assert.ok(fit.text.length > 20, fit.text);
+      assert.ok(fit.needed <= fit.has + 0.5, `the placeholder needs ${fit.needed} px, the field has ${fit.has}`);
+      await h.screenshot(page, `assistant-input-${language}-${width}`, { element: sheet(page) });
+    });
+  }
+});

@@ -30,7 +30,10 @@ describe('messages page', () => {
     assert.equal(await page.getByTestId('thread-title').textContent(), 'Can Müşteri');
 
     // The echo of one's own message may arrive before the answer: shown once.
-    h.state.delayMs = 400;
+    // The answer is held until the echo is on the page, whatever the machine's speed.
+    let releaseAnswer;
+    const echoShown = new Promise((r) => (releaseAnswer = r));
+    h.state.holdAnswer = (method, path) => (method === 'POST' && path === '/api/chat/conversations/c1/messages' ? echoShown : null);
     const composer = page.getByTestId('composer');
     await composer.fill('Hoş geldiniz <b>kalın</b>');
     await composer.press('Shift+Enter');
@@ -39,9 +42,12 @@ describe('messages page', () => {
     await h.until(() => h.state.conversations[0].messages.length === 4, 'the stored message');
     const stored = h.state.conversations[0].messages[3];
     await live(page, 'chat-message', { conversationId: 'c1', message: stored, preview: stored.text, lastMessageAt: stored.createdAt });
+    await bubble(page, stored.id).waitFor();
+    assert.notEqual(await composer.inputValue(), '', 'the answer is still out');
+    releaseAnswer();
     await h.until(async () => (await composer.inputValue()) === '', 'the emptied draft');
-    h.state.delayMs = 0;
     assert.equal(await bubble(page, stored.id).count(), 1);
+    assert.equal(await page.locator('[data-message-id]').filter({ hasText: 'ikinci satır' }).count(), 1);
     assert.deepEqual(sends('c1').map((b) => b.text), ['Hoş geldiniz <b>kalın</b>\nikinci satır']);
     assert.match(sends('c1')[0].clientMsgId, /^d-\d+-[0-9a-z]+$/);
     // Shown as typed: no markup, the line break kept.

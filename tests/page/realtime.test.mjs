@@ -295,3 +295,71 @@ describe('the phone dialog', () => {
     await context.close();
   });
 });
+
+describe('the QR sign-ins beside the browser sign-in', () => {
+  it('open no QR dialog while the browser sign-in asks for its bridge, and the phone dialog polls for its code', async () => {
+    const { page, context, problems } = await openPanel();
+    // The browser sign-in's start request is held until the test lets it go.
+    let release;
+    const held = new Promise((r) => (release = r));
+    let first = true;
+    await page.route('**/api/auth/desktop-bridge/init', async (route) => {
+      if (first) {
+        first = false;
+        await held;
+      }
+      await route.continue();
+    });
+    await page.getByRole('button', { name: 'Google ile Giriş Yap' }).click();
+    await waitUntil(() => !first);
+    for (const name of ['QR ile giriş', 'QR okutarak giriş yap']) {
+      assert.equal(await page.getByRole('button', { name }).isDisabled(), true, `${name} while the browser sign-in starts`);
+    }
+    release();
+    await page.getByTestId('browser-wait').waitFor();
+    await page.getByTestId('browser-wait').getByRole('button', { name: 'İptal' }).click();
+
+    // Afterwards the phone dialog's own wait runs: its code is polled for.
+    await page.getByRole('button', { name: 'QR ile giriş' }).click();
+    const dialog = page.getByTestId('phone-qr-dialog');
+    await dialog.locator('[data-qr-value]').waitFor();
+    const value = await dialog.locator('[data-qr-value]').getAttribute('data-qr-value');
+    const bridgeId = new URL(value).searchParams.get('b');
+    const polled = () => service.state.log.filter((r) => r.path === '/api/auth/desktop-bridge/poll' && r.query?.bridgeId === bridgeId).length;
+    const before = polled();
+    await page.waitForTimeout(2_500);
+    assert.ok(polled() > before, 'the shown code is polled for');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+async function waitUntil(probe, ms = 10_000) {
+  const deadline = Date.now() + ms;
+  while (!(await probe())) {
+    if (Date.now() > deadline) throw new Error('timed out');
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+describe('a role change', () => {
+  it('joins the business room again on the new connection, so business events keep coming', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession() });
+    await connected(page);
+    const tokens = requests('/api/socket-token').length;
+    // What a session refresh does when the service answers with a new role.
+    await page.evaluate(() => {
+      const s = window.__movarkTest.store.getState();
+      s.applyRefreshed({ ...s.user, role: 'admin' }, s.token);
+    });
+    for (let i = 0; i < 100 && requests('/api/socket-token').length === tokens; i++) await new Promise((r) => setTimeout(r, 50));
+    assert.ok(requests('/api/socket-token').length > tokens, 'a new connection');
+    await connected(page);
+    const clients = await fetchService('/__test/realtime/clients', {});
+    assert.equal(clients.length, 1, JSON.stringify(clients));
+    await emit('business:b1-uuid', 'new-order', { id: 'after-role' });
+    await page.waitForFunction(() => window.__socketEvents.some((e) => e.id === 'after-role'));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});

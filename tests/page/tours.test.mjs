@@ -43,10 +43,10 @@ async function nextStepId(page, old) {
   return handle.jsonValue();
 }
 
-/** The assistant step has no fallback: without the button it shows the default rectangle. */
+/** The assistant step sits on the button, which is there whenever a business is selected. */
 async function assistantMark(page) {
-  const present = await page.evaluate(() => document.querySelector('[data-onboarding-id="assistant-button"]') !== null);
-  return present ? 'assistant-button' : 'none';
+  assert.equal(await page.getByTestId('assistant-button').count(), 1, 'the assistant button is on the panel');
+  return 'assistant-button';
 }
 
 describe('general tour', () => {
@@ -162,5 +162,85 @@ describe('page tours', () => {
       await card(page).getByRole('button', { name: 'Bitir' }).click();
       await card(page).waitFor({ state: 'detached' });
     }
+  });
+});
+
+/** The card's and the button's rectangles once the card stopped moving. */
+async function cardBesideButton(page) {
+  const rects = () =>
+    page.evaluate(() => {
+      const box = (sel) => {
+        const r = document.querySelector(sel).getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      return { card: box('[data-testid="tour-card"]'), button: box('[data-testid="assistant-button"]') };
+    });
+  let last = null;
+  for (let i = 0; i < 40; i += 1) {
+    const now = await rects();
+    if (last && JSON.stringify(now) === JSON.stringify(last)) break;
+    last = now;
+    await page.waitForTimeout(100);
+  }
+  const { card: c, button: b } = last;
+  const apart = c.right <= b.left || b.right <= c.left || c.bottom <= b.top || b.bottom <= c.top;
+  assert.ok(apart, `the card ${JSON.stringify(c)} covers the button ${JSON.stringify(b)}`);
+  return last;
+}
+
+describe('the assistant step with the button where users see it', () => {
+  for (const theme of ['light', 'dark']) {
+    it(`keeps the card of the general tour's last step off the button (${theme})`, async () => {
+      const { page } = await h.openPanel({ tours: true, theme, assistantAt: null, viewport: { width: 1280, height: 800 } });
+      await card(page).waitFor();
+      for (const step of ['business-context', 'dashboard']) {
+        await frameOn(page, step, step === 'dashboard' ? 'nav-dashboard' : 'business-selector');
+        await card(page).getByRole('button', { name: 'İleri' }).click();
+      }
+      await frameOn(page, 'assistant', 'assistant-button');
+      const { button } = await cardBesideButton(page);
+      // The button's default place: the window's right, low down.
+      assert.ok(button.right > 1200 && button.top > 500, JSON.stringify(button));
+      await h.screenshot(page, `tours-assistant-step-${theme}`);
+    });
+  }
+
+  it("keeps the card of a page tour's last step off the button", async () => {
+    const { page } = await h.openPanel({ assistantAt: null, viewport: { width: 1280, height: 800 } });
+    await page.evaluate(() => window.__movarkTest.tour.startPageTour('/kolvu/siparisler'));
+    await card(page).waitFor();
+    let old = null;
+    for (;;) {
+      const id = await nextStepId(page, old);
+      old = id;
+      if (id.endsWith(':assistant')) break;
+      await page.evaluate(() => window.__movarkTest.tour.nextStep());
+    }
+    await frameOn(page, '/kolvu/siparisler:assistant', 'assistant-button');
+    await cardBesideButton(page);
+  });
+});
+
+describe('the tour under the consent dialog', () => {
+  it('stays open and unseen when Escape is pressed in the consent dialog', async () => {
+    h.state.needsConsent = true;
+    const { page } = await h.openPanel({ tours: true });
+    const consent = page.getByTestId('consent-dialog');
+    await consent.waitFor();
+    await card(page).waitFor();
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    assert.equal(await card(page).count(), 1, 'the tour is still open');
+    assert.equal(await consent.isVisible(), true);
+    assert.equal(await seen(page, 'b1'), null);
+
+    // Once consent is given, Escape is the tour's again.
+    await consent.locator('input[type="checkbox"]').nth(0).check();
+    await consent.locator('input[type="checkbox"]').nth(1).check();
+    await consent.getByRole('button', { name: 'Kabul et ve devam et' }).click();
+    await consent.waitFor({ state: 'detached' });
+    await page.keyboard.press('Escape');
+    await card(page).waitFor({ state: 'detached' });
+    assert.equal(await seen(page, 'b1'), '1');
   });
 });

@@ -84,7 +84,7 @@ export default function AssistantSheet() {
   const messages = useAssistant((s) => s.messages);
   const waiting = useAssistant((s) => s.waiting);
   const [draft, setDraft] = useState('');
-  const input = useRef<HTMLInputElement>(null);
+  const input = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
 
   const businesses = useApi<unknown>('/api/vendor/businesses');
@@ -252,17 +252,24 @@ export default function AssistantSheet() {
         <label htmlFor="assistant-input" className="sr-only">
           {p.inputLabel}
         </label>
-        <div className="flex items-center gap-2">
-          <input
+        <div className="flex items-end gap-2">
+          {/* Two lines, so that the long example placeholder shows whole in the narrow sheet. */}
+          <textarea
             id="assistant-input"
             ref={input}
             data-autofocus
-            className="input flex-1"
+            rows={2}
+            className="input h-auto flex-1 resize-none py-2 leading-snug"
             value={draft}
             placeholder={p.placeholder}
             disabled={waiting}
             autoComplete="off"
             onChange={(e) => setDraft(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key !== 'Enter' || e.shiftKey || e.nativeEvent.isComposing) return;
+              e.preventDefault();
+              e.currentTarget.form?.requestSubmit();
+            }}
           />
           <button type="submit" className="btn-primary !w-10 !px-0" aria-label={p.send} disabled={waiting || !draft.trim()}>
             <SendHorizontal className="h-4 w-4" aria-hidden />

@@ -119,7 +119,10 @@ export default function BrowserSignIn({ disabled, children }: { disabled: boolea
         {t.loginPage.google}
       </button>
       <p className="text-xs text-muted-foreground">{t.loginPage.googleHint}</p>
-      {children}
+      {/* The QR sign-ins wait on a bridge too: none opens while this one is being asked for. */}
+      <fieldset disabled={busy} className="contents">
+        {children}
+      </fieldset>
     </div>
   );
 }

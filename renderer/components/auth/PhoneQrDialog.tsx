@@ -87,6 +87,8 @@ export default function PhoneQrDialog({ open, onClose }: { open: boolean; onClos
         own.current = false;
         if (outcome === 'rejected') setState('rejected');
         if (outcome === 'timeout') setState('expired');
+        // Another sign-in took the page's one wait: nothing polls for this code any more.
+        if (outcome === 'cancel' && run.current === mine) setState((s) => (s === 'waiting' || s === 'code' ? 'error' : s));
       },
       onError: (e) => setState(e),
       onAwaitingCode: () => setState((s) => (s === 'waiting' ? 'code' : s)),

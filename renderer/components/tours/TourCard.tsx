@@ -1,13 +1,13 @@
 // The tour's step on screen: a dark backdrop, a frame around the step's
 // marked element and a card under it. Loaded only when a tour opens.
 import { X } from 'lucide-react';
-import { useEffect, useId, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { openPanelRoute, pushEscape } from '@/lib/navigation';
 import { pageTextsFor } from '@/lib/pageTexts';
 import { useTexts } from '@/lib/texts';
 import { useTour } from '@/lib/tour-context';
 import tourTexts from '@/lib/tour-texts';
-import { tourLayout, type Rect } from '@/lib/tour-placement';
+import { tourLayout, type CardSize, type Rect } from '@/lib/tour-placement';
 import { stepCounter, tourSteps, type TourStep } from '@/lib/tours';
 
 export const MEASURE_DELAY_MS = 280;
@@ -65,6 +65,7 @@ export default function TourCard() {
   const [found, setFound] = useState<(Found & { key: string }) | null>(null);
   const [view, setView] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
   const card = useRef<HTMLDivElement>(null);
+  const [cardSize, setCardSize] = useState<CardSize | undefined>(undefined);
   const primary = useRef<HTMLButtonElement>(null);
   const titleId = useId();
   const textId = useId();
@@ -120,7 +121,8 @@ export default function TourCard() {
   }, [stepKey]);
 
   const { closeTour } = tour;
-  useEffect(() => pushEscape(closeTour), [closeTour]);
+  // The tour lies under the dialogs: Escape in the consent dialog above it must not close it.
+  useEffect(() => pushEscape(closeTour, { beneath: true }), [closeTour]);
 
   // The focus stays in the card while the tour is open; a dialog above it keeps its own.
   useEffect(() => {
@@ -152,9 +154,24 @@ export default function TourCard() {
     };
   }, []);
 
+  // The card's own size decides whether it fits beside its target; texts differ per step.
+  useLayoutEffect(() => {
+    const box = card.current;
+    if (!box) return;
+    const measure = () => {
+      const width = box.offsetWidth;
+      const height = box.offsetHeight;
+      setCardSize((s) => (s && s.width === width && s.height === height ? s : { width, height }));
+    };
+    measure();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    observer?.observe(box);
+    return () => observer?.disconnect();
+  }, []);
+
   if (!step) return null;
   const current = found && found.key === stepKey ? found : null;
-  const layout = tourLayout(current?.rect ?? null, view);
+  const layout = tourLayout(current?.rect ?? null, view, cardSize);
 
   return (
     <div data-testid="tour" data-tour={tour.activeTour}>
