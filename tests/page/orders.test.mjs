@@ -341,4 +341,17 @@ describe('orders page with thousands of open orders', () => {
 
     assert.deepEqual(problems, []);
   });
+  it('keeps the keyboard order through cards that were not drawn yet', async () => {
+    h.state.orders = Array.from({ length: 400 }, (_, i) => order(`k${1000 + i}`, 'pending', { createdAt: ago(i) }));
+    const { page, problems } = await openOrders();
+    await card(page, 'k1000').getByRole('button', { name: 'Onayla', exact: true }).focus();
+    // Each pending card has two buttons: Tab twice moves to the next card, in list order.
+    const focusedCard = () => page.evaluate(() => document.activeElement?.closest('[data-order-id]')?.getAttribute('data-order-id') ?? null);
+    for (let n = 1; n <= 40; n++) {
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      assert.equal(await focusedCard(), `k${1000 + n}`);
+    }
+    assert.deepEqual(problems, []);
+  });
 });
