@@ -123,6 +123,12 @@ cmd_bench() {
   # Only the benchmarks and the programs they start; no tests, no fuzz targets.
   cmake --build build/release --target benchmarks -j "$jobs"
   for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done
+  # The orders page with thousands of orders runs on the local build against the
+  # local service (seeded for it), so it needs that build's program.
+  use_ccache
+  configure_local
+  cmake --build build/local --target movark_desktop -j "$jobs"
+  python3 bench/orders_bench.py build/local/desktop/movark_desktop build/local/fixtures tests/fake-service/server.mjs
 }
 
 case "${1:-}" in

@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import { fileURLToPath } from 'node:url';
 import { bridgeRoute } from './bridge.mjs';
+import { addPendingOrders } from './bench-orders.mjs';
 import { DEMO_ACCOUNT, createState, issueTokens, publicUser } from './model.mjs';
 import { attachRealtime, realtimeRoute } from './realtime.mjs';
 import { createRouter } from './router.mjs';
@@ -141,6 +142,7 @@ function parseArgs(argv) {
       continue;
     }
     if (name === '--cert') opts.cert = value;
+    else if (name === '--pending-orders') opts.pendingOrders = Number(value);
     else if (name === '--key') opts.key = value;
     else if (name === '--port') opts.port = Number(value);
     else if (name === '--origin') opts.origins.push(value);
@@ -155,12 +157,13 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const opts = parseArgs(process.argv.slice(2));
   const port = opts.port ?? Number(process.env.FAKE_SERVICE_PORT ?? 443);
   if (!opts.cert || !opts.key) {
-    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL] [--downloads DIR] [--demo]');
+    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL] [--downloads DIR] [--demo] [--pending-orders N]');
     process.exit(2);
   }
   let svc;
   try {
-    svc = await startFakeService({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key), port, origins: opts.origins, downloads: opts.downloads ?? null });
+    const state = opts.pendingOrders > 0 ? addPendingOrders(createState(), opts.pendingOrders) : createState();
+    svc = await startFakeService({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key), port, origins: opts.origins, downloads: opts.downloads ?? null, state });
   } catch (err) {
     console.error(err.code === 'EADDRINUSE' ? `port ${port} is already in use` : `fake service: ${err.message}`);
     process.exit(1);

@@ -129,3 +129,37 @@ describe('customers page', () => {
     });
   }
 });
+
+describe('customers page with thousands of customers', () => {
+  it('draws only the rows near the screen, reaches the last by scrolling and finds it by search', async () => {
+    const total = 1_500;
+    const minute = 60_000;
+    // Newest visit first: cu-b0 heads the table, cu-b1499 ends it.
+    h.state.customers = Array.from({ length: total }, (_, i) => ({
+      id: `cu-b${i}`, businessId: 'b1', userId: null, name: `Toplu Müşteri ${10_000 + i}`, email: null, phone: null, avatar: null,
+      isVip: false, isBlocked: false, totalOrders: 1, totalSpent: 100, rating: null,
+      lastVisit: new Date(Date.now() - i * minute).toISOString(), joinedAt: null, recentOrders: [],
+    }));
+    const lastId = `cu-b${total - 1}`;
+    const { page, problems } = await openCustomers();
+    const table = page.getByTestId('customer-table');
+    await table.locator('[data-row-id="cu-b0"]').waitFor();
+    assert.equal(await page.getByTestId('count-line').textContent(), `${total} müşteri`);
+    assert.ok((await table.locator('tr[data-row-id]').count()) < 150, 'rows far below the screen are not drawn');
+
+    await page.getByTestId('customer-search').fill(`Toplu Müşteri ${10_000 + total - 1}`);
+    await h.until(async () => (await rowNames(page)).join() === lastId, 'the one matching customer');
+    await page.getByTestId('customer-search').fill('');
+    await h.until(async () => (await page.getByTestId('count-line').textContent()) === `${total} müşteri`, 'all customers back');
+
+    const area = page.locator('main');
+    await h.until(async () => {
+      await area.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+      return (await table.locator(`[data-row-id="${lastId}"]`).count()) === 1;
+    }, 'the last customer after scrolling');
+    assert.equal(await table.locator('[data-row-id="cu-b0"]').count(), 0, 'the first row is no longer drawn');
+    await table.locator(`[data-row-id="${lastId}"]`).getByRole('button', { name: 'Detay →' }).click();
+    await page.getByTestId('customer-dialog').getByText(`Toplu Müşteri ${10_000 + total - 1}`).first().waitFor();
+    assert.deepEqual(problems, []);
+  });
+});

@@ -42,7 +42,7 @@ describe('orders page', () => {
       order('d1', 'delivered'),
     ];
     const { page, problems } = await openOrders();
-    await card(page, 'p1000').waitFor();
+    await page.locator('[data-order-id]').first().waitFor();
     assert.equal(await tab(page, 'Bekleyen').getAttribute('aria-selected'), 'true');
     assert.equal(await tab(page, 'Bekleyen').locator('[data-count]').textContent(), '99+');
     assert.equal(await tab(page, 'Planlandı').locator('[data-count]').textContent(), '1');
@@ -50,7 +50,7 @@ describe('orders page', () => {
     assert.equal(await page.getByTestId('count-line').textContent(), '150 sipariş');
     // The pending tab filters its own list at once.
     await page.getByTestId('order-search').fill('1149');
-    assert.equal(await page.locator('[data-order-id]').count(), 1);
+    await h.until(async () => (await page.locator('[data-order-id]').count()) === 1, 'the one matching order');
     assert.deepEqual(problems, []);
   });
 
@@ -310,4 +310,48 @@ describe('orders page', () => {
       await h.screenshot(page, `orders-${theme}`);
     });
   }
+});
+
+describe('orders page with thousands of open orders', () => {
+  it('draws only what is near the screen, reaches the last order by scrolling and finds it by search', async () => {
+    const total = 3_000;
+    // Newest first: n10000 heads the list and the last number ends it.
+    h.state.orders = Array.from({ length: total }, (_, i) => order(`n${10_000 + i}`, 'pending', { createdAt: ago(i) }));
+    const lastId = `n${10_000 + total - 1}`;
+    const { page, problems } = await openOrders();
+    await card(page, 'n10000').waitFor();
+    assert.equal(await page.getByTestId('count-line').textContent(), `${total} sipariş`);
+    assert.ok((await page.locator('[data-order-id]').count()) < 100, 'cards far below the screen are not drawn');
+
+    await page.getByTestId('order-search').fill(String(10_000 + total - 1));
+    await h.until(async () => (await page.locator('[data-order-id]').count()) === 1, 'one order found');
+    await card(page, lastId).waitFor();
+    assert.equal(await page.getByTestId('count-line').textContent(), '1 sipariş');
+    await page.getByTestId('order-search').fill('');
+    await h.until(async () => (await page.getByTestId('count-line').textContent()) === `${total} sipariş`, 'all orders back');
+    const area = page.locator('main');
+    // Rows are measured as they come into view, so the end moves while scrolling to it.
+    await h.until(async () => {
+      await area.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+      return (await card(page, lastId).count()) === 1;
+    }, 'the last order after scrolling');
+    assert.equal(await card(page, 'n10000').count(), 0, 'the first order is no longer drawn');
+    await card(page, lastId).getByRole('button', { name: 'Onayla', exact: true }).click();
+    assert.deepEqual((await waitForPatches(1)).at(-1), { orderId: lastId, status: 'preparing', businessId: 'b1' });
+
+    assert.deepEqual(problems, []);
+  });
+  it('keeps the keyboard order through cards that were not drawn yet', async () => {
+    h.state.orders = Array.from({ length: 400 }, (_, i) => order(`k${1000 + i}`, 'pending', { createdAt: ago(i) }));
+    const { page, problems } = await openOrders();
+    await card(page, 'k1000').getByRole('button', { name: 'Onayla', exact: true }).focus();
+    // Each pending card has two buttons: Tab twice moves to the next card, in list order.
+    const focusedCard = () => page.evaluate(() => document.activeElement?.closest('[data-order-id]')?.getAttribute('data-order-id') ?? null);
+    for (let n = 1; n <= 40; n++) {
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      assert.equal(await focusedCard(), `k${1000 + n}`);
+    }
+    assert.deepEqual(problems, []);
+  });
 });

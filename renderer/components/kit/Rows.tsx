@@ -1,5 +1,6 @@
 // Tables and list rows of the panel pages.
 import type { ReactNode } from 'react';
+import WindowedTableBody, { WINDOWED_TABLE_FROM } from './WindowedTableBody';
 
 export interface Column<T> {
   key: string;
@@ -21,6 +22,23 @@ export function DataTable<T>({
   onRowClick?: (row: T) => void;
   testId?: string;
 }) {
+  const renderRow = (row: T, index?: number, measure?: (el: HTMLTableRowElement | null) => void) => (
+    <tr
+      key={rowKey(row)}
+      data-row-id={rowKey(row)}
+      data-index={index}
+      data-row-index={index}
+      ref={measure}
+      className={`border-b border-border last:border-0 ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
+      onClick={onRowClick ? () => onRowClick(row) : undefined}
+    >
+      {columns.map((c) => (
+        <td key={c.key} className={`px-3 py-2 align-middle ${c.className ?? ''}`}>
+          {c.render(row)}
+        </td>
+      ))}
+    </tr>
+  );
   return (
     <div className="card overflow-x-auto" data-testid={testId}>
       <table className="w-full text-sm">
@@ -33,22 +51,11 @@ export function DataTable<T>({
             ))}
           </tr>
         </thead>
-        <tbody>
-          {rows.map((row) => (
-            <tr
-              key={rowKey(row)}
-              data-row-id={rowKey(row)}
-              className={`border-b border-border last:border-0 ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
-              onClick={onRowClick ? () => onRowClick(row) : undefined}
-            >
-              {columns.map((c) => (
-                <td key={c.key} className={`px-3 py-2 align-middle ${c.className ?? ''}`}>
-                  {c.render(row)}
-                </td>
-              ))}
-            </tr>
-          ))}
-        </tbody>
+        {rows.length > WINDOWED_TABLE_FROM ? (
+          <WindowedTableBody rows={rows} rowKey={rowKey} columnCount={columns.length} renderRow={renderRow} />
+        ) : (
+          <tbody>{rows.map((row) => renderRow(row))}</tbody>
+        )}
       </table>
     </div>
   );

@@ -7,6 +7,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
+import { useMatchesMedia } from '@/components/kit/WindowedGrid';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -23,6 +24,7 @@ export default function CustomersPage() {
   const businessId = useStore((s) => s.businessId);
   const [tab, setTab] = useState<CustomerTab>('active');
   const [search, setSearch] = useState('');
+  const wide = useMatchesMedia('(min-width: 48rem)');
   const [sort, setSort] = useState<CustomerSort>('lastVisit');
   const [detail, setDetail] = useState<Customer | null>(null);
   const [busy, setBusy] = useState(false);
@@ -164,26 +166,31 @@ export default function CustomersPage() {
           empty
         ) : (
           <>
-            <div className="hidden md:block">
-              <DataTable columns={columns} rows={shown} rowKey={(c) => c.id} testId="customer-table" />
-            </div>
-            <ul className="flex flex-col gap-2 md:hidden" data-testid="customer-cards">
-              {shown.map((c) => (
-                <li key={c.id} className="card flex items-center gap-3 p-3" data-row-id={c.id}>
-                  <CustomerAvatar name={c.name} avatar={c.avatar} />
-                  <div className="min-w-0 flex-1">
-                    <div className="flex items-center gap-1.5">
-                      <span className="truncate font-medium">{c.name ?? '-'}</span>
-                      {c.isVip && <VipBadge text={p.vip} />}
+            {/* Table from md: on, cards below: a list of thousands is drawn only where it shows. */}
+            {wide && (
+              <div className="hidden md:block">
+                <DataTable columns={columns} rows={shown} rowKey={(c) => c.id} testId="customer-table" />
+              </div>
+            )}
+            {!wide && (
+              <ul className="flex flex-col gap-2 md:hidden" data-testid="customer-cards">
+                {shown.map((c) => (
+                  <li key={c.id} className="card flex items-center gap-3 p-3" data-row-id={c.id}>
+                    <CustomerAvatar name={c.name} avatar={c.avatar} />
+                    <div className="min-w-0 flex-1">
+                      <div className="flex items-center gap-1.5">
+                        <span className="truncate font-medium">{c.name ?? '-'}</span>
+                        {c.isVip && <VipBadge text={p.vip} />}
+                      </div>
+                      <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
                     </div>
-                    <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
-                  </div>
-                  <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetail(c)}>
-                    {p.detail}
-                  </button>
-                </li>
-              ))}
-            </ul>
+                    <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetail(c)}>
+                      {p.detail}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            )}
             <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${p.countSuffix}`}</p>
           </>
         )}

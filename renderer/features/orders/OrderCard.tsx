@@ -1,6 +1,7 @@
 // One order in the list: number, status, chips, items, time, total and the
 // buttons its status allows.
 import { Link2, Check } from 'lucide-react';
+import { memo } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import type { Dictionary } from '@/lib/i18n';
 import { fill } from '@/lib/i18n';
@@ -56,7 +57,7 @@ export interface OrderCardProps {
   onAction: (order: Order, action: CardAction) => void;
 }
 
-export default function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
+function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
   const { p, t, language } = usePageTexts(texts);
   const tone = statusTone(order.status);
   const items = order.items ?? [];
@@ -140,3 +141,6 @@ export default function OrderCard({ order, busy, copied, onOpen, onAction }: Ord
     </article>
   );
 }
+
+// A long list redraws only the cards whose order or state changed.
+export default memo(OrderCard);

@@ -2,11 +2,12 @@
 // payment, payment links for table orders, products added to an open table
 // order, added items removed, and cargo tracking.
 import { RefreshCw } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
+import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
 import { apiClient, fetchJson, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import {
@@ -39,6 +40,12 @@ const TABS: Tab[] = ['scheduled', 'pending', 'active', 'completed', 'package-req
 export const SEARCH_DELAY_MS = 300;
 export const COPIED_MS = 3_000;
 const PAGE_SIZE = 20;
+// The list's columns follow the same breakpoints as its md:/xl: classes.
+const ORDER_COLUMNS: ColumnRule[] = [
+  { query: '(min-width: 80rem)', columns: 3 },
+  { query: '(min-width: 48rem)', columns: 2 },
+];
+const orderKey = (o: Order) => o.id;
 
 const EMPTY_KEYS = {
   scheduled: 'emptyScheduled',
@@ -121,9 +128,9 @@ export default function OrdersPage() {
     searchTimer.current = setTimeout(() => setQuery(text.trim()), SEARCH_DELAY_MS);
   };
 
-  const open = ordersOf(openRead.data);
-  const paged = pagedOf(pagedRead.data);
-  const counts = orderCounts(open, paged);
+  const open = useMemo(() => ordersOf(openRead.data), [openRead.data]);
+  const paged = useMemo(() => pagedOf(pagedRead.data), [pagedRead.data]);
+  const counts = useMemo(() => orderCounts(open, paged), [open, paged]);
   const refetch = () => {
     void openRead.mutate();
     void pagedRead.mutate();
@@ -252,8 +259,18 @@ export default function OrdersPage() {
 
   // ---- view -------------------------------------------------------------------
 
+  // Cards take the same callbacks every render, so a memoised card redraws only when its order changes.
+  const latest = useRef({ openOrder, onAction });
+  useLayoutEffect(() => {
+    latest.current = { openOrder, onAction };
+  });
+  const openCard = useCallback((o: Order) => latest.current.openOrder(o), []);
+  const actOnCard = useCallback((o: Order, a: CardAction) => latest.current.onAction(o, a), []);
+
   const listTab: OrderTab = tab === 'package-requests' ? 'pending' : tab;
-  const shown = tabOrders(listTab, open, paged, search);
+  // Typing updates the box at once; the list follows when the engine has time.
+  const filterText = useDeferredValue(search);
+  const shown = useMemo(() => tabOrders(listTab, open, paged, filterText), [listTab, open, paged, filterText]);
   const firstLoadFailed = openRead.data === undefined && openRead.error !== undefined;
   const loading = openRead.data === undefined && !openRead.error;
   // Until the first list arrives the figures are unknown, not zero.
@@ -306,11 +323,18 @@ export default function OrdersPage() {
               <EmptyState text={t.orders[EMPTY_KEYS[listTab]]} />
             )
           ) : (
-            <div className="grid gap-3 md:grid-cols-2 xl:grid-cols-3" data-testid="order-list">
-              {shown.map((o) => (
-                <OrderCard key={o.id} order={o} busy={busyOrder === o.id} copied={copiedOrder === o.id} onOpen={openOrder} onAction={onAction} />
-              ))}
-            </div>
+            <WindowedGrid
+              testId="order-list"
+              items={shown}
+              itemKey={orderKey}
+              estimateRowHeight={220}
+              rowGap={12}
+              columnRules={ORDER_COLUMNS}
+              rowClassName="grid gap-3 md:grid-cols-2 xl:grid-cols-3"
+              renderItem={(o) => (
+                <OrderCard order={o} busy={busyOrder === o.id} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />
+              )}
+            />
           )}
           {pagedList && paged.totalPages > 1 && (
             <div className="flex items-center justify-center gap-3 text-sm" data-testid="pager">

@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""The orders page of the real program (local build) with thousands of
+pending orders, against a bare page in the same engine that filters and
+draws the same number of plain elements (the floor: WebKitGTK's MiniBrowser
+showing a page of its own), both driven by WebKitWebDriver under Xvfb in the
+same run.
+
+usage: orders_bench.py <local build's movark_desktop> <fixtures dir> <server.mjs> [--runs N] [--sizes 3000,10000]
+
+The local service is started with a bench-only seed of N extra pending
+orders. Timed in the page, from the action to the first animation frame
+after its result is in the document (so a frozen page counts in full):
+  - the pending tab clicked (coming from an empty tab) to its cards shown;
+  - one keystroke in the order search ("9") to the list of its matches;
+  - the search cleared to all orders again.
+Memory is VmRSS of the web process (the largest one of the program's, the
+page's one of MiniBrowser's) once the list was shown and searched.
+Medians of the runs; each ratio is program / floor.
+"""
+import fcntl
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "whole_program"))
+from harness import (Driver, free_port, hermetic_env, mark_tours_seen, missing_tools, page_ready, present,  # noqa: E402
+                     start_xvfb, stop, type_into, click, wait_until)
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+FIRST_NUMBER = 100_000  # tests/fake-service/bench-orders.mjs
+SEEDED_PENDING = 3  # the local world's own pending orders of the first business
+KEY = "9"
+
+# Runs `act` (a statement), then resolves with the ms until the first frame
+# after `done` (an expression) holds.
+TIMED = """
+const t0 = performance.now();
+%s;
+const limit = t0 + 120000;
+const frame = () => requestAnimationFrame(() => {
+  if (%s) requestAnimationFrame(() => done(performance.now() - t0));
+  else if (performance.now() > limit) done(-1);
+  else frame();
+});
+frame();
+"""
+
+SET_SEARCH = """
+const box = %s;
+const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+setter.call(box, %s);
+box.dispatchEvent(new Event('input', { bubbles: true }));
+"""
+
+FLOOR_PAGE = """<!doctype html><meta charset="utf-8"><title>floor</title>
+<style>body{font:14px sans-serif;margin:0}#list{display:grid;grid-template-columns:repeat(3,1fr);gap:12px}
+#list div{border:1px solid #ccc;padding:16px}</style>
+<button id="tab">tab</button><input id="search"><p id="count"></p><div id="list"></div>
+<script>
+const numbers = %s;
+const list = document.getElementById('list');
+const count = document.getElementById('count');
+function draw(needle) {
+  const shown = needle ? numbers.filter((n) => String(n).includes(needle)) : numbers;
+  const frag = document.createDocumentFragment();
+  for (const n of shown) { const d = document.createElement('div'); d.textContent = '#' + n; frag.appendChild(d); }
+  list.replaceChildren(frag);
+  count.textContent = shown.length + ' orders';
+}
+document.getElementById('tab').onclick = () => draw(document.getElementById('search').value);
+document.getElementById('search').oninput = (e) => draw(e.target.value);
+</script>"""
+
+
+def load_text():
+    with open("/proc/loadavg") as f:
+        one, five, fifteen = f.read().split()[:3]
+    return f"load average {one} / {five} / {fifteen} on {os.cpu_count()} cores"
+
+
+def build_port(build):
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+        m = re.search(r"^MOVARK_SERVICE_PORT:STRING=(\d+)$", f.read(), re.M)
+    return int(m.group(1)) if m else None
+
+
+def rss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def web_process_rss(ui_binary):
+    """VmRSS (KiB) of the largest web process started by a process running
+    `ui_binary` (through the sandbox's launcher, so any descendant counts)."""
+    want = os.path.realpath(ui_binary)
+    parent, roots = {}, []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                parent[pid] = f.read().rsplit(")", 1)[1].split()[1]
+            if os.path.realpath(f"/proc/{pid}/exe") == want:
+                roots.append(pid)
+        except OSError:
+            continue
+    best = 0
+    for pid in parent:
+        up, seen = pid, 0
+        while up in parent and up not in roots and seen < 64:
+            up, seen = parent[up], seen + 1
+        if up not in roots or pid == up:
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"WebKitWebProcess" not in f.read():
+                    continue
+        except OSError:
+            continue
+        best = max(best, rss_kib(pid))
+    return best
+
+
+class Browser:
+    """WebKitWebDriver with one session on `binary`, on env's display."""
+
+    def __init__(self, binary, args, env):
+        self.binary, self.env = binary, env
+        port = free_port()
+        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.d = Driver(port)
+        wait_until("the driver", lambda: self.d.call("GET", "/status", timeout=2) is not None, 20)
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
+        self.d.session = self.d.call("POST", "/session", caps, timeout=120)["sessionId"]
+        self.d.s("POST", "/timeouts", {"script": 180000})
+
+    def timed(self, act, done):
+        script = "const done = arguments[arguments.length - 1];\n" + TIMED % (act, done)
+        ms = self.d.s("POST", "/execute/async", {"script": script, "args": []}, timeout=200)
+        if ms is None or ms < 0:
+            raise RuntimeError(f"no result in time for: {done}")
+        return ms
+
+    def close(self):
+        try:
+            self.d.s("DELETE", "", timeout=20)
+        except Exception:
+            pass
+        stop([self.proc])
+
+
+def expected_matches(extra):
+    return sum(1 for i in range(extra) if KEY in str(FIRST_NUMBER + i))
+
+
+def program_case(binary, env, runs, pending, matches):
+    b = Browser(binary, ["--automation"], env)
+    try:
+        d = b.d
+        wait_until("the sign-in screen", lambda: page_ready(d), 90)
+        mark_tours_seen(d)
+        type_into(d, 'input[type="email"]', "ayse@example.com")
+        type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
+        click(d, 'button[type="submit"]')
+        wait_until("the panel", lambda: present(d, '[data-testid="panel"]'), 60)
+        click(d, '[data-testid="sidebar-entries"] [data-page="siparisler"]')
+        count_is = lambda n: ("(document.querySelector('[data-testid=\"count-line\"]')?.textContent ?? '')"
+                              f".startsWith('{n} ')")
+        cards = "document.querySelector('[data-order-id^=\"bench-\"]') !== null"
+        wait_until("the orders", lambda: d.eval(f"{count_is(pending)} && {cards}"), 180)
+        tab = lambda name: f"document.querySelector('#orders-tab-{name}')"
+        if not d.eval(f"{tab('active')} !== null && {tab('pending')} !== null"):
+            raise RuntimeError("the orders page's tabs are not where the benchmark looks")
+        box = "document.querySelector('[data-testid=\"order-search\"] input, input[data-testid=\"order-search\"]')"
+        out = {"show": [], "key": [], "clear": []}
+        for _ in range(runs):
+            b.timed(f"{tab('active')}.click()", f"{tab('active')}.getAttribute('aria-selected') === 'true' && !({cards})")
+            out["show"].append(b.timed(f"{tab('pending')}.click()", f"{count_is(pending)} && {cards}"))
+            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
+            out["clear"].append(b.timed(SET_SEARCH % (box, '""'), f"{count_is(pending)} && {cards}"))
+        time.sleep(2)
+        out["rss"] = web_process_rss(binary)
+        return out
+    finally:
+        b.close()
+
+
+def floor_case(env, runs, numbers, matches, tmp):
+    page = os.path.join(tmp, f"floor-{len(numbers)}.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write(FLOOR_PAGE % json.dumps(numbers))
+    b = Browser(MINIBROWSER, ["--automation"], env)
+    try:
+        d = b.d
+        d.s("POST", "/url", {"url": "file://" + page}, timeout=120)
+        count_is = lambda n: f"document.getElementById('count').textContent === '{n} orders'"
+        box = "document.getElementById('search')"
+        out = {"show": [], "key": [], "clear": []}
+        for _ in range(runs):
+            b.timed("document.getElementById('list').replaceChildren(); document.getElementById('count').textContent = ''",
+                    "document.getElementById('list').childElementCount === 0")
+            out["show"].append(b.timed("document.getElementById('tab').click()", count_is(len(numbers))))
+            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
+            out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(len(numbers))))
+        time.sleep(2)
+        out["rss"] = web_process_rss(MINIBROWSER)
+        return out
+    finally:
+        b.close()
+
+
+def start_service(server, fixtures, port, extra, log):
+    proc = subprocess.Popen(["node", server, "--cert", os.path.join(fixtures, "server.pem"),
+                             "--key", os.path.join(fixtures, "server.key"), "--port", str(port),
+                             "--pending-orders", str(extra)], stdout=subprocess.PIPE, stderr=log, text=True)
+    first = proc.stdout.readline()
+    if "listening" not in first:
+        stop([proc])
+        raise RuntimeError(f"the local service did not start on port {port}: {first}")
+    return proc
+
+
+def in_own_network():
+    """Re-runs this script in a network namespace of its own with only
+    loopback, so that the service port of the local build is free and no other
+    program on the machine reaches it. Returns False when that is not allowed."""
+    if os.environ.get("ORDERS_BENCH_OWN_NETWORK"):
+        return False
+    try:
+        ok = subprocess.run(["unshare", "--net", "ip", "link", "set", "lo", "up"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        ok = False
+    if not ok:
+        return False
+    env = dict(os.environ, ORDERS_BENCH_OWN_NETWORK="1")
+    script = 'ip link set lo up && exec "$0" "$@"'
+    os.execvpe("unshare", ["unshare", "--net", "sh", "-c", script, sys.executable] + sys.argv, env)
+
+
+def main():
+    in_own_network()
+    args = sys.argv[1:]
+    runs, sizes = 3, [3000, 10000]
+    if "--runs" in args:
+        i = args.index("--runs")
+        runs = int(args[i + 1])
+        del args[i:i + 2]
+    if "--sizes" in args:
+        i = args.index("--sizes")
+        sizes = [int(s) for s in args[i + 1].split(",")]
+        del args[i:i + 2]
+    if len(args) != 3:
+        print(__doc__)
+        return 2
+    binary, fixtures, server = (os.path.abspath(a) for a in args)
+    if missing_tools("Xvfb", "WebKitWebDriver", "node") or not os.access(binary, os.X_OK) \
+            or not os.access(MINIBROWSER, os.X_OK):
+        print("orders: unavailable (needs Xvfb, WebKitWebDriver, MiniBrowser and the local build)")
+        return 0
+    port = build_port(os.path.dirname(os.path.dirname(binary)))
+    if not port:
+        print("orders: unavailable (the program is not a local build with its own service port)")
+        return 0
+    tmp = tempfile.mkdtemp(prefix="movark-orders-")
+    procs = []
+    try:
+        print("machine: " + load_text() + " at the start", flush=True)
+        for extra in sizes:
+            pending = extra + SEEDED_PENDING
+            matches = expected_matches(extra)
+            numbers = [FIRST_NUMBER + i for i in range(extra)] + [1041, 1042, 1043][:SEEDED_PENDING]
+            env = hermetic_env(os.path.join(tmp, f"home-{extra}"))
+            xvfb = start_xvfb(env)
+            procs.append(xvfb)
+            # The port is shared with the local build's whole-program test; one at a time.
+            lock = open(os.path.join(tempfile.gettempdir(), f"movark-fake-service-{port}.lock"), "w")
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            with open(os.path.join(tmp, "service.log"), "a") as log:
+                service = start_service(server, fixtures, port, extra, log)
+            procs.append(service)
+            try:
+                prog = program_case(binary, env, runs, pending, matches)
+                floor = floor_case(env, runs, numbers, matches, tmp)
+            finally:
+                stop([service, xvfb])
+                lock.close()
+            for what, label in (("show", "click to cards shown"), ("key", "one keystroke to its result"),
+                                ("clear", "clearing the search")):
+                p, f = statistics.median(prog[what]), statistics.median(floor[what])
+                print(f"orders {pending} pending, {label}: program {p:8.1f} ms, floor {f:7.1f} ms "
+                      f"= {p / f:.2f} x (aim <= 2)", flush=True)
+            print(f"orders {pending} pending, web process VmRSS: program {prog['rss'] / 1024:.0f} MiB, floor "
+                  f"{floor['rss'] / 1024:.0f} MiB = {prog['rss'] / max(floor['rss'], 1):.2f} x (aim <= 1.5 at 10,000)",
+                  flush=True)
+        print("machine: " + load_text() + " at the end")
+        return 0
+    finally:
+        stop(procs)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,90 @@
+// The rows of a long list that are near the visible part of the panel's
+// scroll area (@tanstack/react-virtual), for the kit's windowed lists.
+import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+
+const OVERSCAN_ROWS = 4;
+
+/**
+ * The area the list scrolls in: the panel's content area (its <main>), else
+ * the nearest ancestor that scrolls. A table's sideways-scrolling box reads as
+ * scrolling both ways, so the panel's area comes first.
+ */
+function scrollParent(el: HTMLElement): HTMLElement | null {
+  const main = el.closest('main');
+  if (main) return main;
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const overflow = getComputedStyle(p).overflowY;
+    if (overflow === 'auto' || overflow === 'scroll') return p;
+  }
+  return null;
+}
+
+export function useWindowedRows<E extends HTMLElement>({
+  count,
+  estimateRowHeight,
+  rowGap,
+  rowKey,
+}: {
+  count: number;
+  estimateRowHeight: number;
+  rowGap: number;
+  rowKey(index: number): string | number;
+}) {
+  const list = useRef<E>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  const [focusedRow, setFocusedRow] = useState<number | null>(null);
+
+  // Where the list starts inside the scroll area; what sits above it can change height.
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (!el) return;
+    const parent = scrollParent(el);
+    setScroller(parent);
+    if (!parent) return;
+    const measure = () => {
+      const top = el.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop;
+      setMargin((m) => (Math.abs(m - top) < 1 ? m : top));
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    if (parent.firstElementChild) observer.observe(parent.firstElementChild);
+    return () => observer.disconnect();
+  }, []);
+
+  // The row holding focus stays drawn, so that scrolling away does not drop the focus.
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const drawn = defaultRangeExtractor(range);
+      if (focusedRow === null || focusedRow >= range.count || drawn.includes(focusedRow)) return drawn;
+      return [...drawn, focusedRow].sort((a, b) => a - b);
+    },
+    [focusedRow],
+  );
+
+  // The build runs no compiler; the grid reads the virtualizer afresh each render.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count,
+    getScrollElement: () => scroller,
+    estimateSize: () => estimateRowHeight,
+    overscan: OVERSCAN_ROWS,
+    gap: rowGap,
+    scrollMargin: margin,
+    getItemKey: rowKey,
+    rangeExtractor,
+    // Before the area is measured (first paint, or a layout-less test) draw a screenful.
+    initialRect: { width: 0, height: 1000 },
+  });
+
+  const rowOf = (target: EventTarget | null) => {
+    const row = (target as Element | null)?.closest?.('[data-row-index]');
+    return row ? Number(row.getAttribute('data-row-index')) : null;
+  };
+  const onFocus = (e: FocusEvent<E>) => setFocusedRow(rowOf(e.target));
+  const onBlur = (e: FocusEvent<E>) => {
+    if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocusedRow(null);
+  };
+  return { list, virtualizer, margin, onFocus, onBlur };
+}
