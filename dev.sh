@@ -123,12 +123,11 @@ cmd_bench() {
   # Only the benchmarks and the programs they start; no tests, no fuzz targets.
   cmake --build build/release --target benchmarks -j "$jobs"
   for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done
-  # The orders page with thousands of orders runs on the local build against the
+  # The orders page with thousands of orders runs on the test build against the
   # local service (seeded for it), so it needs that build's program.
-  use_ccache
-  configure_local
-  cmake --build build/local --target movark_desktop -j "$jobs"
-  python3 bench/orders_bench.py build/local/desktop/movark_desktop build/local/fixtures tests/fake-service/server.mjs
+  configure_test_build
+  cmake --build "$BUILD" --target movark_desktop -j "$jobs"
+  python3 bench/orders_bench.py "$BUILD/desktop/movark_desktop" "$BUILD/fixtures" tests/fake-service/server.mjs
 }
 
 case "${1:-}" in
