@@ -27,7 +27,7 @@ const FIELDS: [string, (text: string) => Read, Read[]][] = [
   }, [REFUSED, 1500, REFUSED, 150, REFUSED, REFUSED, 0]],
   ['new stay room fee', (t) => (newStayBody({ ...newStayForm(), roomRate: t })?.roomRate as number | undefined) ?? REFUSED, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, 0]],
   ['parking hourly fee', (t) => hourlyRate(t) ?? REFUSED, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, 0]],
-  ['room nightly price', (t) => roomEntry({ ...emptyRoomForm(), name: 'Süit', price: t }, null)?.pricePerUnit ?? REFUSED, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, 0]],
+  ['room nightly price', (t) => (roomEntry({ ...emptyRoomForm(), name: 'Süit', price: t }, null)?.pricePerUnit as number | undefined) ?? REFUSED, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, 0]],
   ['hotel settings fixed amount', (t) => {
     const body = settingsBody({ ...settingsForm({}), depositMode: 'fixed', depositAmount: t });
     return body ? (body.reservationDepositAmount as number) : REFUSED;

@@ -70,12 +70,12 @@ describe('appointments page', () => {
     await dialog.getByLabel('Ücret (TL) *').fill('149.90');
     await dialog.getByText('Ücret tam lira olmalı (kuruş girilemez).').waitFor();
     assert.equal(await save.isDisabled(), true);
-    await dialog.getByLabel('Ücret (TL) *').fill('150');
+    await dialog.getByLabel('Ücret (TL) *').fill('1.500');
     await save.click();
     await dialog.waitFor({ state: 'detached' });
     assert.deepEqual(bodies('POST', '/api/vendor/appointments').map((r) => r.body), [{
       businessId: 'b1', date: today(), time: '17:30', customerName: 'Ece Kılıç', phone: '0555 123 45 67',
-      serviceName: 'Latte sanatı atölyesi', duration: 45, price: 150, status: 'confirmed',
+      serviceName: 'Latte sanatı atölyesi', duration: 45, price: 1500, status: 'confirmed',
     }]);
     await root(page).locator('tr', { hasText: 'Ece Kılıç' }).waitFor();
     assert.equal(await root(page).getByTestId('count-line').textContent(), '3 randevu');

@@ -52,7 +52,7 @@ describe('package requests', () => {
     await coffee.getByRole('button', { name: 'Teklif ver' }).click();
     assert.equal(await coffee.getByTestId('inspection-panel').count(), 0);
     assert.equal(await coffee.getByRole('button', { name: 'Teklifi kaydet' }).isDisabled(), true);
-    await coffee.getByLabel('Teklif tutarı').fill('3500');
+    await coffee.getByLabel('Teklif tutarı').fill('1.500');
     await coffee.getByLabel('Teklif kapsamı, dahil olan işler, ödeme notu').fill('Barista ve fincanlar dahil');
     await coffee.getByRole('button', { name: 'Teklifi kaydet' }).click();
     await coffee.getByText('3.500,00 ₺ teklif').waitFor();
@@ -65,7 +65,7 @@ describe('package requests', () => {
     assert.deepEqual(await waitForActions(4), [
       ['bk1', { action: 'confirm' }],
       ['bk2', { action: 'schedule_inspection', inspectionDate: '2026-12-20', inspectionTime: '10:30', quoteNote: 'Makine yeri ölçülecek' }],
-      ['bk2', { action: 'submit_quote', quotedPrice: 3500, quoteNote: 'Barista ve fincanlar dahil' }],
+      ['bk2', { action: 'submit_quote', quotedPrice: 1500, quoteNote: 'Barista ve fincanlar dahil' }],
       ['bk2', { action: 'reject', rejectReason: 'Takvim dolu' }],
     ]);
     assert.deepEqual(problems, []);
