@@ -156,7 +156,7 @@ describe('counts on badges and tabs', () => {
 });
 
 describe('one idempotency key per signature', () => {
-  it('keeps the key for a retry, renews it for another write and after success', () => {
+  it('keeps the key for a retry, also after another write was tried, and renews them after success', () => {
     let n = 0;
     const keys = new IdempotencyKeys(() => `k${++n}`);
     const sale = JSON.stringify(['b1', null, 'cash', null, null, [['p1', null, 2]]]);
@@ -164,10 +164,11 @@ describe('one idempotency key per signature', () => {
     expect(keys.keyFor(sale)).toBe('k1');
     const bigger = JSON.stringify(['b1', null, 'cash', null, null, [['p1', null, 3]]]);
     expect(keys.keyFor(bigger)).toBe('k2');
-    // Going back to the first cart is another attempt of a new write.
-    expect(keys.keyFor(sale)).toBe('k3');
+    // Retrying the first sale after the second was refused is the same sale.
+    expect(keys.keyFor(sale)).toBe('k1');
     keys.forget();
-    expect(keys.keyFor(sale)).toBe('k4');
+    expect(keys.keyFor(sale)).toBe('k3');
+    expect(keys.keyFor(bigger)).toBe('k4');
   });
 
   it('makes random UUIDs by default', () => {
