@@ -146,3 +146,17 @@ describe('appointments page', () => {
     });
   }
 });
+
+describe('rows with a request running', () => {
+  it('keeps the first row busy while a second row’s request starts and runs', async () => {
+    h.state.appointments.push({ id: 'a8', businessId: 'b1', date: today(), time: '10:00', serviceName: 'Kahve tadımı', customerName: 'Deniz Tan', status: 'pending', duration: 45, servicePrice: 300 });
+    const { page } = await openAppointments();
+    await row(page, 'a8').waitFor();
+    h.state.delayMs = 1_500;
+    await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
+    await row(page, 'a8').getByRole('button', { name: 'Onayla' }).click();
+    await h.until(() => bodies('PATCH', '/api/vendor/appointments').length === 2, 'both status changes');
+    assert.equal(await row(page, 'a2').getByRole('button', { name: 'Onayla' }).isDisabled(), true, 'the first row stays busy');
+    h.state.delayMs = 0;
+  });
+});

@@ -4,6 +4,7 @@
 import { RefreshCw } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { useBusySet } from '@/components/kit/useBusySet';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
@@ -11,6 +12,7 @@ import { apiClient, fetchJson, loadErrorText, toastApiError, useApi } from '@/li
 import { useIdlePrefetch } from '@/lib/prefetch';
 import {
   addedItems,
+  canAddProducts,
   confirmedItems,
   needsTracking,
   newItem,
@@ -59,7 +61,7 @@ export default function OrdersPage() {
   const [search, setSearch] = useState('');
   const [query, setQuery] = useState('');
   const [page, setPage] = useState(1);
-  const [busyOrder, setBusyOrder] = useState<string | null>(null);
+  const busyOrders = useBusySet();
   const [copiedOrder, setCopiedOrder] = useState<string | null>(null);
   const [detail, setDetail] = useState<Order | null>(null);
   const [adding, setAdding] = useState(false);
@@ -131,19 +133,17 @@ export default function OrdersPage() {
 
   // ---- writes -----------------------------------------------------------------
 
-  const patchOrder = async (order: Order, body: Record<string, unknown>, fallback = t.common.actionFailed) => {
-    setBusyOrder(order.id);
-    try {
-      await apiClient.patch('/api/vendor/orders', { orderId: order.id, ...body, businessId });
-      refetch();
-      return true;
-    } catch (error) {
-      toastApiError(error, fallback);
-      return false;
-    } finally {
-      setBusyOrder(null);
-    }
-  };
+  const patchOrder = (order: Order, body: Record<string, unknown>, fallback = t.common.actionFailed) =>
+    busyOrders.run(order.id, async () => {
+      try {
+        await apiClient.patch('/api/vendor/orders', { orderId: order.id, ...body, businessId });
+        refetch();
+        return true;
+      } catch (error) {
+        toastApiError(error, fallback);
+        return false;
+      }
+    });
 
   const setStatus = (order: Order, status: string, reason?: string) => {
     const body: Record<string, unknown> = { status };
@@ -153,22 +153,20 @@ export default function OrdersPage() {
     return patchOrder(order, body);
   };
 
-  const paymentLink = async (order: Order) => {
-    setBusyOrder(order.id);
-    try {
-      const res = await apiClient.post<{ paymentLink?: unknown }>('/api/orders/generate-payment-link', { orderId: order.id });
-      const link = res.data?.paymentLink;
-      if (typeof link !== 'string' || link === '') throw new Error('no link');
-      await navigator.clipboard.writeText(link);
-      setCopiedOrder(order.id);
-      if (copiedTimer.current) clearTimeout(copiedTimer.current);
-      copiedTimer.current = setTimeout(() => setCopiedOrder(null), COPIED_MS);
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-    } finally {
-      setBusyOrder(null);
-    }
-  };
+  const paymentLink = (order: Order) =>
+    busyOrders.run(order.id, async () => {
+      try {
+        const res = await apiClient.post<{ paymentLink?: unknown }>('/api/orders/generate-payment-link', { orderId: order.id });
+        const link = res.data?.paymentLink;
+        if (typeof link !== 'string' || link === '') throw new Error('no link');
+        await navigator.clipboard.writeText(link);
+        setCopiedOrder(order.id);
+        if (copiedTimer.current) clearTimeout(copiedTimer.current);
+        copiedTimer.current = setTimeout(() => setCopiedOrder(null), COPIED_MS);
+      } catch (error) {
+        toastApiError(error, t.common.actionFailed);
+      }
+    });
 
   const onAction = (order: Order, action: CardAction) => {
     switch (action.kind) {
@@ -207,6 +205,13 @@ export default function OrdersPage() {
     try {
       const fresh = await freshOrder(order.id);
       if (!fresh) throw new Error('order gone');
+      // Cancelled or paid meanwhile: adding would set it back to pending.
+      if (!canAddProducts(fresh)) {
+        setDetail(fresh);
+        showToast(t.ordersExtra.addItemClosed, { tone: 'error' });
+        refetch();
+        return;
+      }
       const next = withItem(fresh, newItem(product, variant, new Date()));
       await apiClient.patch('/api/vendor/orders', { orderId: order.id, items: next.items, status: 'pending', businessId });
       setDetail(next);
@@ -308,7 +313,7 @@ export default function OrdersPage() {
           ) : (
             <div className="grid gap-3 md:grid-cols-2 xl:grid-cols-3" data-testid="order-list">
               {shown.map((o) => (
-                <OrderCard key={o.id} order={o} busy={busyOrder === o.id} copied={copiedOrder === o.id} onOpen={openOrder} onAction={onAction} />
+                <OrderCard key={o.id} order={o} busy={busyOrders.isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openOrder} onAction={onAction} />
               ))}
             </div>
           )}
