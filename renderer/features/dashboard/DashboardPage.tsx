@@ -23,7 +23,6 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { useBusySet } from '@/components/kit/useBusySet';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
