@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { readTurkishAmount } from '@/lib/amount';
 import { badgeText, countText } from '@/lib/badge';
 import { IdempotencyKeys } from '@/lib/idempotency';
+import { msToIstanbulMidnight } from '@/lib/useIstanbulToday';
 import { NO_IDLE_DELAY_MS, IDLE_TIMEOUT_MS, prefetchMissing, whenIdle } from '@/lib/prefetch';
 import { statusText, statusTone } from '@/lib/status';
 import { foldTurkish, foldedContains } from '@/lib/text-fold';
@@ -218,5 +219,13 @@ describe('idle prefetch', () => {
     finish('prefetched');
     await new Promise((r) => setTimeout(r, 0));
     expect(put).not.toHaveBeenCalled();
+  });
+});
+
+describe('Istanbul midnight', () => {
+  it('counts the time to the next Istanbul midnight whatever the computer’s zone', () => {
+    // 20:59:59 UTC is 23:59:59 in Istanbul.
+    expect(msToIstanbulMidnight(Date.parse('2026-12-14T20:59:59Z'))).toBe(1_000);
+    expect(msToIstanbulMidnight(Date.parse('2026-12-14T21:00:00Z'))).toBe(86_400_000);
   });
 });

@@ -277,6 +277,7 @@ describe('QR drawing after a failure, and the size fields', () => {
     assert.equal(await dialog.getByRole('alert').count(), 0);
     await page.keyboard.press('Escape');
 
+    await page.getByText('QR detay ayarları').click();
     const width = page.getByLabel('Boyut (px) · Genişlik');
     await width.fill('');
     await width.pressSequentially('300');
