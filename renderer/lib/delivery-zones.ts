@@ -2,7 +2,7 @@
 // neighbourhood names, the city slug of the boundaries read, districts and
 // neighbourhoods from the boundaries, the dirty test, the bulk setting and
 // the body of a save.
-import { readTurkishAmount } from './amount';
+import { amountValue } from './amountField';
 import { foldedContains, foldTurkish } from './text-fold';
 
 /**
@@ -137,8 +137,8 @@ export type AmountMap = Record<string, ZoneAmounts>;
 const ZERO: ZoneAmounts = { minOrderAmount: 0, deliveryFee: 0 };
 const amountOf = (map: AmountMap, id: string) => (Object.prototype.hasOwnProperty.call(map, id) ? map[id] : ZERO);
 
-/** A typed amount: whole or decimal from 0; empty or not an amount counts 0. */
-export const readZoneAmount = (typed: string) => readTurkishAmount(typed) ?? 0;
+/** A typed amount: whole or decimal from 0, empty is 0; null when it is not an amount (the field names it). */
+export const readZoneAmount = (typed: string) => amountValue(typed);
 
 export function zonesOf(business: unknown): { ticked: string[]; amounts: AmountMap } {
   const b = business && typeof business === 'object' ? (business as Record<string, unknown>) : {};
@@ -166,17 +166,47 @@ export function isDirty(ticked: string[], savedTicked: string[], amounts: Amount
   return false;
 }
 
-/** The bulk setting: a non-empty field replaces that amount of every ticked neighbourhood, an empty one leaves it. */
+/** The bulk setting: a non-empty field replaces that amount of every ticked neighbourhood, an empty or refused one leaves it. */
 export function applyBulk(amounts: AmountMap, ticked: string[], minTyped: string, feeTyped: string): AmountMap {
   const next = { ...amounts };
   for (const id of ticked) {
     const current = amountOf(amounts, id);
     next[id] = {
-      minOrderAmount: minTyped.trim() === '' ? current.minOrderAmount : readZoneAmount(minTyped),
-      deliveryFee: feeTyped.trim() === '' ? current.deliveryFee : readZoneAmount(feeTyped),
+      minOrderAmount: minTyped.trim() === '' ? current.minOrderAmount : (readZoneAmount(minTyped) ?? current.minOrderAmount),
+      deliveryFee: feeTyped.trim() === '' ? current.deliveryFee : (readZoneAmount(feeTyped) ?? current.deliveryFee),
     };
   }
   return next;
+}
+
+export interface Zones {
+  ticked: string[];
+  amounts: AmountMap;
+}
+
+/**
+ * The user's own edits (the edited zones against those the page loaded)
+ * applied to the zones as the service has them now: neighbourhoods ticked or
+ * unticked and amounts changed elsewhere meanwhile stay.
+ */
+export function applyZoneEdits(fresh: Zones, edited: Zones, loaded: Zones): Zones {
+  const was = new Set(loaded.ticked);
+  const now = new Set(edited.ticked);
+  const removed = new Set(loaded.ticked.filter((id) => !now.has(id)));
+  const kept = fresh.ticked.filter((id) => !removed.has(id));
+  const ticked = [...kept, ...edited.ticked.filter((id) => !was.has(id) && !kept.includes(id))];
+  const amounts: AmountMap = { ...fresh.amounts };
+  for (const id of new Set([...Object.keys(edited.amounts), ...Object.keys(loaded.amounts)])) {
+    const mine = amountOf(edited.amounts, id);
+    const before = amountOf(loaded.amounts, id);
+    const base = amountOf(fresh.amounts, id);
+    const next = {
+      minOrderAmount: mine.minOrderAmount !== before.minOrderAmount ? mine.minOrderAmount : base.minOrderAmount,
+      deliveryFee: mine.deliveryFee !== before.deliveryFee ? mine.deliveryFee : base.deliveryFee,
+    };
+    if (next.minOrderAmount !== base.minOrderAmount || next.deliveryFee !== base.deliveryFee) amounts[id] = next;
+  }
+  return { ticked, amounts };
 }
 
 export function saveBody(ticked: string[], amounts: AmountMap) {

@@ -1,5 +1,6 @@
 // Service packages and the customers' requests for them: the package form
 // and its body, the request states and the delivery links.
+import { amountValue } from './amountField';
 import { isPlaceholderImage } from './api';
 import { idText } from './business';
 
@@ -102,9 +103,15 @@ export type PackageProblem = 'title' | 'price';
 
 export function checkPackage(f: PackageForm): PackageProblem | null {
   if (f.title.trim() === '') return 'title';
-  const price = Number(f.fixedPrice.trim().replace(',', '.'));
-  if (f.fixedPrice.trim() === '' || !Number.isFinite(price) || price < 1) return 'price';
+  const price = amountValue(f.fixedPrice, { blank: null });
+  if (price === null || price < 1) return 'price';
   return null;
+}
+
+/** The quoted price: an amount of at least 1; null otherwise (blank too). */
+export function quoteAmount(text: string): number | null {
+  const n = amountValue(text, { blank: null });
+  return n !== null && n >= 1 ? n : null;
 }
 
 function numberIfFilled(v: string): number | undefined {
@@ -121,7 +128,7 @@ export function packageBody(f: PackageForm, businessId: string, categories: JobC
     category: f.category,
     categoryName: categories.find((c) => c.id === f.category)?.name ?? f.category,
     title: f.title.trim(),
-    fixedPrice: Number(f.fixedPrice.trim().replace(',', '.')),
+    fixedPrice: amountValue(f.fixedPrice) ?? 0,
     isActive: f.isActive,
     fulfillmentMode: f.fulfillmentMode,
     staffAssignable: f.staffAssignable,

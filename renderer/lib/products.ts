@@ -2,6 +2,7 @@
 // sales units and stock, the service and product forms and what they send,
 // the shared-catalogue writes, option groups and categories.
 import { readTurkishAmount } from './amount';
+import { amountValue } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
 import { foldedContains } from './text-fold';
@@ -250,7 +251,7 @@ export interface VariantRow {
 
 /** Named variants, trimmed, their price as a number or 0; sent only when there are at least two. */
 export function variantsToSend(rows: VariantRow[]): Variant[] {
-  const named = rows.filter((r) => r.name.trim() !== '').map((r) => ({ name: r.name.trim(), price: num(r.price.replace(',', '.')) }));
+  const named = rows.filter((r) => r.name.trim() !== '').map((r) => ({ name: r.name.trim(), price: priceOf(r.price) }));
   return named.length >= 2 ? named : [];
 }
 
@@ -341,17 +342,22 @@ export function productFormOf(item: Entry): ProductForm {
   };
 }
 
+/** A price as typed; a refused text counts 0 here, and the form is not valid while one stands. */
 function priceOf(text: string): number {
-  return num(text.replace(',', '.'));
+  return amountValue(text) ?? 0;
 }
+
+const amountsRead = (texts: string[]) => texts.every((t) => amountValue(t) !== null);
 
 export function serviceValid(f: ServiceForm): boolean {
   if (f.name.trim() === '') return false;
+  if (!amountsRead([f.price, f.depositAmount, ...f.variants.map((v) => v.price)])) return false;
   return f.pricingModel === 'deposit_then_final' || priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
 }
 
 export function productValid(f: ProductForm): boolean {
   if (f.name.trim() === '') return false;
+  if (!amountsRead([f.price, ...f.variants.map((v) => v.price)])) return false;
   return priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
 }
 

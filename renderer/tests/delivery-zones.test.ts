@@ -140,13 +140,13 @@ describe('the bulk setting and the save', () => {
     });
   });
 
-  it.each<[string, number]>([
+  it.each<[string, number | null]>([
     ['12', 12],
     ['12,5', 12.5],
     ['12.5', 12.5],
     ['', 0],
-    ['-4', 0],
-    ['abc', 0],
+    ['-4', null],
+    ['abc', null],
   ])('reads the amount %j as %j', (typed, value) => {
     expect(readZoneAmount(typed)).toBe(value);
   });

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { readTurkishAmount } from '@/lib/amount';
 import { badgeText, countText } from '@/lib/badge';
 import { IdempotencyKeys } from '@/lib/idempotency';
+import { msToIstanbulMidnight } from '@/lib/useIstanbulToday';
 import { NO_IDLE_DELAY_MS, IDLE_TIMEOUT_MS, prefetchMissing, whenIdle } from '@/lib/prefetch';
 import { statusText, statusTone } from '@/lib/status';
 import { foldTurkish, foldedContains } from '@/lib/text-fold';
@@ -156,7 +157,7 @@ describe('counts on badges and tabs', () => {
 });
 
 describe('one idempotency key per signature', () => {
-  it('keeps the key for a retry, renews it for another write and after success', () => {
+  it('keeps the key for a retry, also after another write was tried, and renews them after success', () => {
     let n = 0;
     const keys = new IdempotencyKeys(() => `k${++n}`);
     const sale = JSON.stringify(['b1', null, 'cash', null, null, [['p1', null, 2]]]);
@@ -164,10 +165,11 @@ describe('one idempotency key per signature', () => {
     expect(keys.keyFor(sale)).toBe('k1');
     const bigger = JSON.stringify(['b1', null, 'cash', null, null, [['p1', null, 3]]]);
     expect(keys.keyFor(bigger)).toBe('k2');
-    // Going back to the first cart is another attempt of a new write.
-    expect(keys.keyFor(sale)).toBe('k3');
+    // Retrying the first sale after the second was refused is the same sale.
+    expect(keys.keyFor(sale)).toBe('k1');
     keys.forget();
-    expect(keys.keyFor(sale)).toBe('k4');
+    expect(keys.keyFor(sale)).toBe('k3');
+    expect(keys.keyFor(bigger)).toBe('k4');
   });
 
   it('makes random UUIDs by default', () => {
@@ -217,5 +219,13 @@ describe('idle prefetch', () => {
     finish('prefetched');
     await new Promise((r) => setTimeout(r, 0));
     expect(put).not.toHaveBeenCalled();
+  });
+});
+
+describe('Istanbul midnight', () => {
+  it('counts the time to the next Istanbul midnight whatever the computer’s zone', () => {
+    // 20:59:59 UTC is 23:59:59 in Istanbul.
+    expect(msToIstanbulMidnight(Date.parse('2026-12-14T20:59:59Z'))).toBe(1_000);
+    expect(msToIstanbulMidnight(Date.parse('2026-12-14T21:00:00Z'))).toBe(86_400_000);
   });
 });

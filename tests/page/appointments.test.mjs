@@ -70,12 +70,12 @@ describe('appointments page', () => {
     await dialog.getByLabel('Ücret (TL) *').fill('149.90');
     await dialog.getByText('Ücret tam lira olmalı (kuruş girilemez).').waitFor();
     assert.equal(await save.isDisabled(), true);
-    await dialog.getByLabel('Ücret (TL) *').fill('150');
+    await dialog.getByLabel('Ücret (TL) *').fill('1.500');
     await save.click();
     await dialog.waitFor({ state: 'detached' });
     assert.deepEqual(bodies('POST', '/api/vendor/appointments').map((r) => r.body), [{
       businessId: 'b1', date: today(), time: '17:30', customerName: 'Ece Kılıç', phone: '0555 123 45 67',
-      serviceName: 'Latte sanatı atölyesi', duration: 45, price: 150, status: 'confirmed',
+      serviceName: 'Latte sanatı atölyesi', duration: 45, price: 1500, status: 'confirmed',
     }]);
     await root(page).locator('tr', { hasText: 'Ece Kılıç' }).waitFor();
     assert.equal(await root(page).getByTestId('count-line').textContent(), '3 randevu');
@@ -145,4 +145,18 @@ describe('appointments page', () => {
       await h.screenshot(page, `appointments-${theme}`);
     });
   }
+});
+
+describe('rows with a request running', () => {
+  it('keeps the first row busy while a second row’s request starts and runs', async () => {
+    h.state.appointments.push({ id: 'a8', businessId: 'b1', date: today(), time: '10:00', serviceName: 'Kahve tadımı', customerName: 'Deniz Tan', status: 'pending', duration: 45, servicePrice: 300 });
+    const { page } = await openAppointments();
+    await row(page, 'a8').waitFor();
+    h.state.delayMs = 1_500;
+    await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
+    await row(page, 'a8').getByRole('button', { name: 'Onayla' }).click();
+    await h.until(() => bodies('PATCH', '/api/vendor/appointments').length === 2, 'both status changes');
+    assert.equal(await row(page, 'a2').getByRole('button', { name: 'Onayla' }).isDisabled(), true, 'the first row stays busy');
+    h.state.delayMs = 0;
+  });
 });

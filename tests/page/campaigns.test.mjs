@@ -96,6 +96,16 @@ describe('campaigns page', () => {
     }
     assert.equal(writes('POST').length, 0);
     assert.equal(await form.getByTestId('selection-counter').textContent(), '5 / 5 Ürün / Hizmet seçili');
+    // Limits refuse negatives instead of sending them; "1.500" is fifteen hundred.
+    await form.getByLabel('Minimum Sipariş Tutarı (opsiyonel)').fill('-5');
+    await save.click();
+    await h.until(async () => (await error.textContent()) === 'Minimum sipariş tutarı geçerli bir tutar olmalıdır', 'the minimum refused');
+    await form.getByLabel('Minimum Sipariş Tutarı (opsiyonel)').fill('1.500');
+    await form.getByLabel('Maksimum Kullanım Sayısı').fill('-5');
+    await save.click();
+    await h.until(async () => (await error.textContent()) === 'Kullanım limiti 1 veya daha büyük bir tam sayı olmalıdır', 'the limit refused');
+    await form.getByLabel('Maksimum Kullanım Sayısı').fill('');
+    assert.equal(writes('POST').length, 0);
     await form.locator('input[type="date"]').nth(1).fill('2099-12-31');
     await save.click();
     await page.getByTestId('campaign-notice').getByText('Kampanya oluşturuldu').waitFor();
@@ -103,7 +113,7 @@ describe('campaigns page', () => {
     const [sent] = writes('POST');
     assert.equal(sent.body.name, 'Hafta Sonu');
     assert.equal(sent.body.discountValue, 100);
-    assert.equal(sent.body.minOrderAmount, 0);
+    assert.equal(sent.body.minOrderAmount, 1500);
     assert.equal(sent.body.maxUsageCount, null);
     assert.equal(sent.body.branchId, 'br1');
     assert.equal(sent.body.couponType, 'selectable');

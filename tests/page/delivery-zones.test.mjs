@@ -98,7 +98,11 @@ describe('delivery zones page', () => {
     await bulk.getByRole('button', { name: 'Uygula' }).click();
     const fee = zone(page, 'ankaya-kizilay-mah').getByLabel('Teslimat Ücreti (₺)');
     await h.until(async () => (await fee.inputValue()) === '15', 'the bulk fee in the row');
-    await zone(page, 'ankaya-ayranci-mah').getByLabel('Min. Sepet (₺)').fill('175,5');
+    // A text that is no amount is named and holds the save; "1.500" is fifteen hundred.
+    await zone(page, 'ankaya-ayranci-mah').getByLabel('Min. Sepet (₺)').fill('abc');
+    await zone(page, 'ankaya-ayranci-mah').getByText('Geçerli bir tutar girin (ör. 1.250,50)').waitFor();
+    assert.equal(await root(page).getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
+    await zone(page, 'ankaya-ayranci-mah').getByLabel('Min. Sepet (₺)').fill('1.500');
 
     // A failed save keeps everything and says so; the next one goes through.
     h.state.failures['PUT /api/vendor/businesses'] = [500, { error: 'Bölgeler kaydedilemedi' }];
@@ -116,7 +120,7 @@ describe('delivery zones page', () => {
     ].sort());
     const settings = Object.fromEntries(body.deliveryZoneSettings.map((s) => [s.neighborhoodId, [s.minOrderAmount, s.deliveryFee]]));
     assert.deepEqual(settings['ankaya-kizilay-mah'], [150, 15]);
-    assert.deepEqual(settings['ankaya-ayranci-mah'], [175.5, 15]);
+    assert.deepEqual(settings['ankaya-ayranci-mah'], [1500, 15]);
     assert.deepEqual(settings['kecioren-etlik-mah'], [0, 15]);
     // The other branch's zone is not in the view and keeps its own amounts.
     assert.deepEqual(settings['konak-alsancak-mah'], [250, 30]);
@@ -174,5 +178,31 @@ describe('delivery zones page', () => {
     ]);
     const kizilay = puts()[0].body.deliveryZoneSettings.find((z) => z.neighborhoodId === 'ankaya-kizilay-mah');
     assert.deepEqual([kizilay.minOrderAmount, kizilay.deliveryFee], [150, 20]);
+  });
+});
+
+describe('delivery zones written over the service’s zones', () => {
+  it('keeps a zone unticked and an amount changed on another device while the user edits', async () => {
+    // Only the list is used here, not the map.
+    const { page } = await h.openPanel({ page: 'teslimat-bolgeleri' });
+    await group(page, 'Çankaya').waitFor();
+    await openGroup(page, 'Çankaya');
+    await zone(page, 'ankaya-ayranci-mah').getByRole('checkbox').check();
+    await zone(page, 'ankaya-kizilay-mah').getByLabel('Teslimat Ücreti (₺)').fill('22');
+
+    // Meanwhile another device unticks Bahçelievler and raises Alsancak's minimum.
+    const cafe = h.state.businesses.find((b) => b.id === 'b1');
+    cafe.deliveryNeighborhoods = ['ankaya-kizilay-mah', 'konak-alsancak-mah'];
+    cafe.deliveryZoneSettings = [
+      { neighborhoodId: 'ankaya-kizilay-mah', minOrderAmount: 150, deliveryFee: 20 },
+      { neighborhoodId: 'konak-alsancak-mah', minOrderAmount: 300, deliveryFee: 30 },
+    ];
+    await root(page).getByRole('button', { name: 'Kaydet' }).click();
+    await root(page).getByRole('button', { name: 'Kaydedildi' }).waitFor();
+    const body = puts().at(-1).body;
+    assert.deepEqual(body.deliveryNeighborhoods, ['ankaya-kizilay-mah', 'konak-alsancak-mah', 'ankaya-ayranci-mah']);
+    const settings = Object.fromEntries(body.deliveryZoneSettings.map((s) => [s.neighborhoodId, [s.minOrderAmount, s.deliveryFee]]));
+    assert.deepEqual(settings, { 'ankaya-kizilay-mah': [150, 22], 'konak-alsancak-mah': [300, 30], 'ankaya-ayranci-mah': [0, 0] });
+    await h.until(async () => (await zone(page, 'ankaya-bahcelievler-mah').getByRole('checkbox').isChecked()) === false, 'the unticked zone shown as saved');
   });
 });

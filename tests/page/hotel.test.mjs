@@ -116,13 +116,13 @@ describe('hotel page', () => {
     await dialog.getByText('Bu odada zaten aktif konaklama var.').waitFor();
 
     await room.selectOption('r102');
-    await dialog.getByLabel('Oda Ücreti (₺)').fill('2750');
+    await dialog.getByLabel('Oda Ücreti (₺)').fill('1.500');
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
     await dialog.waitFor({ state: 'detached' });
     const body = stayWrites('POST').at(-1).body;
     assert.equal(body.roomId, 'r102');
     assert.deepEqual(body.primaryGuest, { fullName: 'Barış Güneş' });
-    assert.equal(body.roomRate, 2750);
+    assert.equal(body.roomRate, 1500);
     assert.equal(body.status, 'reserved');
     assert.match(body.checkInDate, /^\d{4}-\d\d-\d\d$/);
     assert.ok(!('notes' in body));

@@ -355,3 +355,25 @@ describe('orders page with thousands of open orders', () => {
     assert.deepEqual(problems, []);
   });
 });
+
+describe('adding a product to an order that closed meanwhile', () => {
+  it('refuses with a message when the order was paid while the dialog was open', async () => {
+    h.state.orders = [order('o62', 'confirmed', {
+      orderSource: 'qr', tableName: 'Masa 3', lastConfirmedAt: ago(20), deliveryFee: 0,
+      items: [{ productId: 'p1', productName: 'Türk Kahvesi', quantity: 1, price: 90 }],
+    })];
+    const { page } = await openOrders();
+    await tab(page, 'Aktif').click();
+    await card(page, 'o62').locator('h3').click();
+    const dialog = page.getByTestId('order-dialog');
+    await dialog.getByRole('button', { name: 'Ürün Ekle' }).click();
+    const before = h.requests('/api/vendor/orders').filter((r) => r.method === 'PATCH').length;
+    // The guest pays at the counter meanwhile.
+    h.state.orders[0].paymentStatus = 'paid';
+    await dialog.locator('[data-product-id="p2"]').getByRole('button', { name: /^Büyük/ }).click();
+    await page.getByTestId('toast').getByText('Ürün eklenemedi: sipariş artık açık değil (iptal edildi, ödendi veya tamamlandı).').waitFor();
+    assert.equal(h.requests('/api/vendor/orders').filter((r) => r.method === 'PATCH').length, before);
+    assert.equal(h.state.orders[0].status, 'confirmed');
+    await dialog.getByRole('button', { name: 'Ürün Ekle' }).waitFor({ state: 'detached' });
+  });
+});

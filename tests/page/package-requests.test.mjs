@@ -52,10 +52,10 @@ describe('package requests', () => {
     await coffee.getByRole('button', { name: 'Teklif ver' }).click();
     assert.equal(await coffee.getByTestId('inspection-panel').count(), 0);
     assert.equal(await coffee.getByRole('button', { name: 'Teklifi kaydet' }).isDisabled(), true);
-    await coffee.getByLabel('Teklif tutarı').fill('3500');
+    await coffee.getByLabel('Teklif tutarı').fill('1.500');
     await coffee.getByLabel('Teklif kapsamı, dahil olan işler, ödeme notu').fill('Barista ve fincanlar dahil');
     await coffee.getByRole('button', { name: 'Teklifi kaydet' }).click();
-    await coffee.getByText('3.500,00 ₺ teklif').waitFor();
+    await coffee.getByText('1.500,00 ₺ teklif').waitFor();
 
     await coffee.getByRole('button', { name: 'Reddet' }).click();
     await coffee.getByLabel('Red sebebi (isteğe bağlı)').fill('Takvim dolu');
@@ -65,7 +65,7 @@ describe('package requests', () => {
     assert.deepEqual(await waitForActions(4), [
       ['bk1', { action: 'confirm' }],
       ['bk2', { action: 'schedule_inspection', inspectionDate: '2026-12-20', inspectionTime: '10:30', quoteNote: 'Makine yeri ölçülecek' }],
-      ['bk2', { action: 'submit_quote', quotedPrice: 3500, quoteNote: 'Barista ve fincanlar dahil' }],
+      ['bk2', { action: 'submit_quote', quotedPrice: 1500, quoteNote: 'Barista ve fincanlar dahil' }],
       ['bk2', { action: 'reject', rejectReason: 'Takvim dolu' }],
     ]);
     assert.deepEqual(problems, []);
@@ -149,5 +149,23 @@ describe('package requests', () => {
     await page.getByRole('button', { name: 'Tümü' }).click();
     await request(page, 'bk5').waitFor();
     await h.screenshot(page, 'package-requests-dark');
+  });
+});
+
+describe('an upload answered with a relative address', () => {
+  it('delivers the file at its full address', async () => {
+    h.state.relativeUploads = true;
+    const { page } = await openRequests();
+    await page.getByRole('button', { name: 'Tümü' }).click();
+    const menu = request(page, 'bk3');
+    await menu.getByRole('button', { name: 'Teslim Et' }).click();
+    const panel = menu.getByTestId('deliver-panel');
+    const links = panel.getByLabel('Teslim linkleri (satır veya virgülle ayırın)');
+    await panel.getByTestId('deliverable-file').setInputFiles({ name: 'son.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') });
+    await h.until(async () => (await links.inputValue()) !== '', 'the uploaded link');
+    assert.equal(await links.inputValue(), h.state.uploads[0].url);
+    await panel.getByRole('button', { name: 'Teslim Et' }).click();
+    await menu.getByText('Teslim edildi').waitFor();
+    assert.deepEqual(actions()[0][1].deliverableUrls, [h.state.uploads[0].url]);
   });
 });

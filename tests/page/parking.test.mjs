@@ -44,12 +44,13 @@ describe('parking page', () => {
     const rows = dialog.getByTestId('setup-row');
     await rows.nth(2).getByLabel('Alan adı').fill(' E-1 ');
     await rows.nth(2).getByLabel('Alan türü').selectOption('electric');
-    await dialog.getByLabel('Saatlik Ücret (₺)').fill('35');
+    await dialog.getByLabel('Saatlik Ücret (₺)').fill('22,5');
+    await dialog.getByLabel('Saatlik Ücret (₺)').fill('1.500');
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
     await h.until(() => writes('PUT').length === 1, 'the setup');
     const [put] = writes('PUT');
     assert.equal(put.query.businessId, 'b2');
-    assert.equal(put.body.parkingHourlyRate, 35);
+    assert.equal(put.body.parkingHourlyRate, 1500);
     assert.deepEqual(put.body.parkingSlots.map(({ name, type, status }) => ({ name, type, status })), [
       { name: 'A-1', type: 'normal', status: 'available' },
       { name: 'E-1', type: 'electric', status: 'available' },

@@ -262,3 +262,30 @@ describe('tables and QR page', () => {
     }
   });
 });
+
+describe('QR drawing after a failure, and the size fields', () => {
+  it('draws the next table after one drawing failed, and takes a typed size when it is committed', async () => {
+    // A name this long makes a link no QR code can hold: that drawing fails.
+    merkez().qrTables.push({ id: 'table_long', name: 'Uzun'.repeat(900), status: 'available' });
+    const { page } = await openTables({ viewport: { width: 1280, height: 900 } });
+    await card(page, 'table_long').getByRole('button', { name: 'QR Göster' }).click();
+    const dialog = page.getByTestId('qr-dialog');
+    await dialog.getByRole('alert').waitFor();
+    await page.keyboard.press('Escape');
+    await card(page, 'table_3').getByRole('button', { name: 'QR Göster' }).click();
+    await dialog.locator('[data-drawn] canvas').waitFor();
+    assert.equal(await dialog.getByRole('alert').count(), 0);
+    await page.keyboard.press('Escape');
+
+    await page.getByText('QR detay ayarları').click();
+    const width = page.getByLabel('Boyut (px) · Genişlik');
+    await width.fill('');
+    await width.pressSequentially('300');
+    assert.equal(await width.inputValue(), '300');
+    await width.press('Tab');
+    assert.equal(await width.inputValue(), '300');
+    await width.fill('9000');
+    await width.press('Enter');
+    assert.equal(await width.inputValue(), '512');
+  });
+});

@@ -43,6 +43,8 @@ describe('rooms page', () => {
     await dialog.getByLabel('Oda adı *').fill('  Bahçe Katı Aile Odası ');
     await dialog.getByLabel('Kapasite (kişi)').fill('0');
     await dialog.getByLabel('Gecelik fiyat (TL)').fill('-5');
+    await dialog.getByText('Tutar eksi olamaz').waitFor();
+    await dialog.getByLabel('Gecelik fiyat (TL)').fill('1.500');
     await dialog.locator('[data-amenity-id="wifi"]').check();
     const custom = dialog.getByLabel('Özel olanak ekle...');
     await custom.fill('  ÜCRETSİZ wifi ');
@@ -60,7 +62,7 @@ describe('rooms page', () => {
     const added = sent.at(-1);
     assert.equal(added.name, 'Bahçe Katı Aile Odası');
     assert.equal(added.capacity, 1);
-    assert.equal(added.pricePerUnit, 0);
+    assert.equal(added.pricePerUnit, 1500);
     assert.deepEqual(added.amenities, ['WiFi', 'Şömine '.repeat(12).trim().slice(0, 60)]);
     await h.until(async () => (await page.locator('[data-room-card]').count()) === 6, 'six rooms');
     assert.deepEqual(problems, []);
@@ -119,12 +121,12 @@ describe('rooms page', () => {
     delete h.state.failures['PATCH /api/vendor/hotel-reservation-settings'];
 
     await form.getByRole('radio', { name: 'Sabit tutar (TL)' }).check();
-    await form.getByRole('spinbutton', { name: 'Sabit tutar (TL)' }).fill('250');
+    await form.getByRole('textbox', { name: 'Sabit tutar (TL)' }).fill('1.500');
     await form.locator('[data-facility="swimming_pool"]').check();
     await form.getByRole('button', { name: 'Kaydet' }).click();
     await waitForMessage(page, 'Otel ayarları kaydedildi');
     assert.deepEqual(settingsPatches().at(-1).body, {
-      reservationDepositAmount: 250,
+      reservationDepositAmount: 1500,
       reservationDepositPercent: 0,
       checkInTime: '14:00',
       checkOutTime: '10:30',

@@ -31,7 +31,7 @@ describe('packages tab', () => {
     await form.getByLabel('Fiyat (₺)').fill('0.5');
     await form.getByRole('button', { name: 'Oluştur' }).click();
     await form.getByRole('alert').filter({ hasText: 'Geçerli bir fiyat girin (min. 1 ₺)' }).waitFor();
-    await form.getByLabel('Fiyat (₺)').fill('750');
+    await form.getByLabel('Fiyat (₺)').fill('1.500');
     await form.getByLabel('Teslim (gün)').fill('4');
     await form.getByTestId('package-cover-file').setInputFiles({ name: 'kapak.png', mimeType: 'image/png', buffer: ean13Png('3017620422003') });
     await form.getByTestId('package-cover').waitFor();
@@ -42,7 +42,7 @@ describe('packages tab', () => {
     const [created] = packageWrites('POST');
     assert.equal(created.query.businessId, 'b1');
     assert.deepEqual(created.body, {
-      businessId: 'b1', category: 'grafik', categoryName: 'Grafik tasarım', title: 'Logo tasarımı', fixedPrice: 750, isActive: true,
+      businessId: 'b1', category: 'grafik', categoryName: 'Grafik tasarım', title: 'Logo tasarımı', fixedPrice: 1500, isActive: true,
       fulfillmentMode: 'remote', staffAssignable: false, assignedStaffIds: [], image: h.state.uploads[0].url, deliveryDays: 4,
     });
 

@@ -70,8 +70,9 @@ describe('suspended products page', () => {
     await page.getByRole('alertdialog', { name: 'Kaydedilmemiş Değişiklikler' }).waitFor();
     await page.getByRole('alertdialog').getByRole('button', { name: 'İptal' }).click();
 
-    // Meanwhile orders used up stock and a product was added elsewhere.
+    // Meanwhile orders used up stock, a product was added and a mark unticked elsewhere.
     cafe().defaultProducts[0].stock = 7;
+    cafe().defaultProducts[1].suspendable = false;
     cafe().defaultProducts.push({ id: 'd4', name: 'Ayran', price: 25, stock: 12 });
     await save.click();
     await donatable.getByText('Kaydedildi.').waitFor();
@@ -79,10 +80,12 @@ describe('suspended products page', () => {
     assert.deepEqual(Object.keys(body), ['defaultProducts']);
     assert.deepEqual(body.defaultProducts, [
       { id: 'd1', name: 'Simit', price: 15, stock: 7, suspendable: true },
-      { id: 'd2', name: 'Çay', price: 20, stock: 50, suspendable: true },
-      { id: 'd3', name: 'Fiyatı Belirsiz Çok Uzun Adlı Ev Yapımı Limonata', price: null, stock: 5, suspendable: false },
+      { id: 'd2', name: 'Çay', price: 20, stock: 50, suspendable: false },
+      { id: 'd3', name: 'Fiyatı Belirsiz Çok Uzun Adlı Ev Yapımı Limonata', price: null, stock: 5 },
       { id: 'd4', name: 'Ayran', price: 25, stock: 12 },
     ]);
+    // The mark unticked elsewhere shows as the service has it.
+    assert.equal(await donatable.locator('[data-product-id="d2"]').getByLabel('Askıya alınabilir').isChecked(), false);
     await donatable.locator('[data-product-id="d4"]').waitFor();
     assert.equal(await save.isDisabled(), true);
   });

@@ -1,8 +1,10 @@
 // A business's own category names: a field that adds one and removable
-// chips. Each change hands the whole new list to `onStore`, which answers
-// whether it was stored (the field is emptied only then).
+// chips. Each change hands `onStore` the change itself, to be applied to the
+// list as the service has it; `onStore` answers whether it was stored (the
+// field is emptied only then). One change at a time: a name typed while the
+// previous one is saving waits for it.
 import { Plus, X } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 
 export interface CategoryEditorTexts {
@@ -37,15 +39,26 @@ export default function CategoryEditor({
   listTestId: string;
   /** The list with a typed name added, or null to refuse it. */
   add?: (categories: string[], name: string) => string[] | null;
-  onStore: (next: string[]) => Promise<boolean>;
+  onStore: (change: (fresh: string[]) => string[] | null) => Promise<boolean>;
   /** Shown between the field and the list (e.g. the built-in names). */
   children?: ReactNode;
 }) {
   const [name, setName] = useState('');
+  const storing = useRef(false);
+  const store = async (change: (fresh: string[]) => string[] | null) => {
+    if (storing.current || busy) return false;
+    storing.current = true;
+    try {
+      return await onStore(change);
+    } finally {
+      storing.current = false;
+    }
+  };
   const add = async () => {
-    const next = addTo(categories, name);
-    if (!next) return;
-    if (await onStore(next)) setName('');
+    const typed = name;
+    if (!addTo(categories, typed)) return;
+    // Empties the field only if it still holds the name stored.
+    if (await store((fresh) => addTo(fresh, typed))) setName((now) => (now === typed ? '' : now));
   };
   return (
     <section className="card flex flex-col gap-4 p-4" data-testid="categories-tab">
@@ -86,7 +99,7 @@ export default function CategoryEditor({
                   className="rounded-full p-0.5 hover:bg-primary/20"
                   aria-label={texts.remove({ name: c })}
                   disabled={busy}
-                  onClick={() => void onStore(categories.filter((x) => x !== c))}
+                  onClick={() => void store((fresh) => fresh.filter((x) => x !== c))}
                 >
                   <X className="h-3 w-3" aria-hidden />
                 </button>

@@ -50,8 +50,8 @@ export function useDirtyForm<T>(loaded: T, onSave: (value: T) => SaveResult, nam
   const [saving, setSaving] = useState(false);
   const dirty = !same(value, baseline);
   const loadedKey = JSON.stringify(loaded);
-  const state = useRef({ dirty, value, onSave });
-  state.current = { dirty, value, onSave };
+  const state = useRef({ dirty, value, onSave, loadedKey });
+  state.current = { dirty, value, onSave, loadedKey };
 
   useEffect(() => {
     const next = JSON.parse(loadedKey ?? 'null') as T;
@@ -61,10 +61,17 @@ export function useDirtyForm<T>(loaded: T, onSave: (value: T) => SaveResult, nam
 
   const save = useCallback(async () => {
     const saved = state.current.value;
+    const keyBefore = state.current.loadedKey;
     setSaving(true);
     try {
       const ok = (await state.current.onSave(saved)) !== false;
-      if (ok) setBaseline(saved);
+      if (ok && state.current.loadedKey !== keyBefore) {
+        // The save read the values back: show them as the service has them now
+        // (a whole-list write keeps changes made elsewhere), unless edited meanwhile.
+        const now = JSON.parse(state.current.loadedKey ?? 'null') as T;
+        setBaseline(now);
+        setValue((v) => (same(v, saved) ? now : v));
+      } else if (ok) setBaseline(saved);
       return ok;
     } catch {
       return false;

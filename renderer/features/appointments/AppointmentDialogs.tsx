@@ -3,6 +3,7 @@ import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import StatusBadge from '@/components/kit/StatusBadge';
+import { AmountField } from '@/components/kit/AmountField';
 import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
 import {
   DURATIONS,
@@ -155,12 +156,12 @@ export function NewAppointmentDialog({
           onChange={set('duration')}
           options={DURATIONS.map((d) => ({ value: String(d), label: `${d} ${tx.minutes}` }))}
         />
-        <TextField
+        <AmountField
           label={tx.priceField}
-          inputMode="numeric"
           placeholder="0"
+          rules={{ whole: true }}
           value={form.price}
-          onChange={set('price')}
+          onChange={(price) => setForm((f) => ({ ...f, price }))}
           error={priceError}
         />
         <TextField label={tx.date} type="date" value={form.date} onChange={set('date')} />

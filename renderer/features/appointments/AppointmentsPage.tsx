@@ -3,6 +3,7 @@
 import { ChevronLeft, ChevronRight, Eye, Plus, RefreshCw, Ban } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { useBusySet } from '@/components/kit/useBusySet';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { NoBusiness, PageBody, LoadingPlaceholder, RetryButton } from '@/components/kit/PageFrame';
 import { DataTable, type Column } from '@/components/kit/Rows';
@@ -55,7 +56,7 @@ export default function AppointmentsPage() {
   const [day, setDay] = useState(today);
   const [tab, setTab] = useState<AppointmentTab>('all');
   const [search, setSearch] = useState('');
-  const [busyRow, setBusyRow] = useState<string | null>(null);
+  const busyRows = useBusySet();
   const [detail, setDetail] = useState<Appointment | null>(null);
   const [creating, setCreating] = useState(false);
   const [blocking, setBlocking] = useState(false);
@@ -79,17 +80,15 @@ export default function AppointmentsPage() {
   const blocked = blockedTimesOf(blockedRead.data);
   const services = serviceNamesOf(businessRead.data);
 
-  const setStatus = async (a: Appointment, status: string) => {
-    setBusyRow(a.id);
-    try {
-      await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
-      void listRead.mutate();
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-    } finally {
-      setBusyRow(null);
-    }
-  };
+  const setStatus = (a: Appointment, status: string) =>
+    busyRows.run(a.id, async () => {
+      try {
+        await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
+        void listRead.mutate();
+      } catch (error) {
+        toastApiError(error, t.common.actionFailed);
+      }
+    });
 
   const unblock = async (id: string) => {
     try {
@@ -143,7 +142,7 @@ export default function AppointmentsPage() {
               key={action.label}
               small
               variant={action.label === 'cancel' ? 'danger' : 'primary'}
-              disabled={busyRow === a.id}
+              disabled={busyRows.isBusy(a.id)}
               onClick={() => void setStatus(a, action.status)}
             >
               {actionLabel[action.label]}

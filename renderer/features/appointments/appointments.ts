@@ -1,6 +1,7 @@
 // The rules of the appointments page: the day's list as the service answers
 // it, status tabs and search, the row actions, the lines under a service and
 // the bodies of the new-appointment and block forms.
+import { readAmountField } from '@/lib/amountField';
 import { formatMoney } from '@/lib/dates';
 
 export interface ModifierSelection {
@@ -126,12 +127,10 @@ export function shiftDay(day: string, days: number): string {
  * than cut, since the service keeps whole lira only.
  */
 export function readWholeLira(input: string): { ok: true; value: number } | { ok: false; reason: 'fraction' | 'invalid' } {
-  const s = input.trim();
-  if (s === '') return { ok: true, value: 0 };
-  if (/^\d+$/.test(s)) return { ok: true, value: Number(s) };
-  const m = /^(\d+)[.,](\d+)$/.exec(s);
-  if (m) return /^0+$/.test(m[2]) ? { ok: true, value: Number(m[1]) } : { ok: false, reason: 'fraction' };
-  return { ok: false, reason: 'invalid' };
+  // "1.000" groups thousands; "149,90" and "149.90" are fractions.
+  const read = readAmountField(input, { blank: 0, whole: true });
+  if (read.ok) return { ok: true, value: read.value ?? 0 };
+  return { ok: false, reason: read.problem === 'fraction' ? 'fraction' : 'invalid' };
 }
 
 export interface AppointmentForm {

@@ -4,7 +4,8 @@
 import { useState } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { writeCustomCategories } from '@/lib/customCategories';
+import { loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/features/branches/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -68,11 +69,12 @@ export default function BranchesPage() {
     void businessRead.mutate();
   };
 
-  const storeCategories = async (next: string[]) => {
+  const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
+    if (!businessId) return false;
     setCategoriesBusy(true);
     try {
-      await apiClient.put(`/api/vendor/businesses?businessId=${q}`, { customCategories: next });
-      setCategories({ businessId, list: next });
+      const list = await writeCustomCategories(businessId, change);
+      setCategories({ businessId, list });
       void businessRead.mutate();
       return true;
     } catch (err) {

@@ -2,7 +2,7 @@
 import CategoryEditor from '@/components/kit/CategoryEditor';
 import type { BranchTexts } from './texts';
 
-export default function CategoriesTab({ categories, busy, p, onStore }: { categories: string[]; busy: boolean; p: BranchTexts; onStore: (next: string[]) => Promise<boolean> }) {
+export default function CategoriesTab({ categories, busy, p, onStore }: { categories: string[]; busy: boolean; p: BranchTexts; onStore: (change: (fresh: string[]) => string[] | null) => Promise<boolean> }) {
   return (
     <CategoryEditor
       categories={categories}

@@ -1,5 +1,6 @@
 // The campaign form: discount, dates, scope with its item choice, usage
 // limit, coupon kind and an optional personal assignment.
+import { AmountInput } from '@/components/kit/AmountField';
 import { useState, type FormEvent, type ReactNode } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
@@ -95,21 +96,17 @@ export default function CampaignFormDialog({
               </select>
             </Field>
             <Field label={form.discountType === 'percentage' ? p.percentValue : p.fixedValue} required>
-              <input
-                className="input"
-                type="number"
-                min={0}
-                max={form.discountType === 'percentage' ? 100 : undefined}
+<AmountInput
                 placeholder={form.discountType === 'percentage' ? '20' : '50'}
                 value={form.discountValue}
-                onChange={(e) => set({ discountValue: e.target.value })}
+                onChange={(discountValue) => set({ discountValue })}
               />
             </Field>
             <Field label={p.minOrder}>
-              <input className="input" type="number" min={0} value={form.minOrderAmount} onChange={(e) => set({ minOrderAmount: e.target.value })} />
+              <AmountInput value={form.minOrderAmount} onChange={(minOrderAmount) => set({ minOrderAmount })} />
             </Field>
             <Field label={p.maxUsage} hint={p.maxUsageHint}>
-              <input className="input" type="number" min={1} step={1} value={form.maxUsageCount} onChange={(e) => set({ maxUsageCount: e.target.value })} />
+              <AmountInput inputMode="numeric" rules={{ whole: true }} value={form.maxUsageCount} onChange={(maxUsageCount) => set({ maxUsageCount })} />
             </Field>
             <Field label={p.startDate} required>
               <input className="input" type="date" value={form.startDate} onChange={(e) => set({ startDate: e.target.value })} />

@@ -154,7 +154,7 @@ describe('the form', () => {
   it('sends trimmed texts, numbers, the code only for code coupons and unprefixed categories', () => {
     const groups = campaignCategoryGroups('all', products, services);
     const f = form({
-      name: ' Yaz ', description: ' sıcak günler ', minOrderAmount: '', maxUsageCount: '3.7', couponType: 'code', couponCode: ' yaza20 ',
+      name: ' Yaz ', description: ' sıcak günler ', minOrderAmount: '', maxUsageCount: '3', couponType: 'code', couponCode: ' yaza20 ',
       selection: { ...fullSelection(groups), excludedProducts: ['p2'] },
     });
     const body = campaignBody(f, 'b1', null);

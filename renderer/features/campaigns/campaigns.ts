@@ -1,6 +1,7 @@
 // The campaigns page's rules: a campaign's state at a moment, who may edit,
 // the form with its checks and the body it sends, and the choice of
 // products and services a discount applies to, grouped by category.
+import { amountValue, readAmountField } from '@/lib/amountField';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 
 export type DiscountType = 'percentage' | 'fixed';
@@ -279,9 +280,16 @@ export function formFromCampaign(c: Campaign, groupsFor: (scope: CampaignScope) 
   };
 }
 
-export type CampaignError = 'nameRequired' | 'invalidValue' | 'percentTooHigh' | 'datesRequired' | 'endBeforeStart';
+export type CampaignError = 'nameRequired' | 'invalidValue' | 'percentTooHigh' | 'invalidMinOrder' | 'invalidMaxUsage' | 'datesRequired' | 'endBeforeStart';
 
-const numberOf = (text: string) => (text.trim() === '' ? Number.NaN : Number(text.trim().replace(',', '.')));
+const numberOf = (text: string) => amountValue(text, { blank: null }) ?? Number.NaN;
+const minOrderOf = (text: string) => amountValue(text, { blank: 0 });
+/** The usage limit: blank is no limit (null), else a whole number from 1; undefined when refused. */
+const maxUsageOf = (text: string): number | null | undefined => {
+  const read = readAmountField(text, { blank: null, whole: true });
+  if (!read.ok) return undefined;
+  return read.value === null || read.value >= 1 ? read.value : undefined;
+};
 
 /** The first failed check, in the order the form tells them. */
 export function campaignError(f: CampaignForm): CampaignError | null {
@@ -289,14 +297,14 @@ export function campaignError(f: CampaignForm): CampaignError | null {
   const value = numberOf(f.discountValue);
   if (!Number.isFinite(value) || value <= 0) return 'invalidValue';
   if (f.discountType === 'percentage' && value > 100) return 'percentTooHigh';
+  if (minOrderOf(f.minOrderAmount) === null) return 'invalidMinOrder';
+  if (maxUsageOf(f.maxUsageCount) === undefined) return 'invalidMaxUsage';
   if (f.startDate === '' || f.endDate === '') return 'datesRequired';
   if (f.startDate >= f.endDate) return 'endBeforeStart';
   return null;
 }
 
 export function campaignBody(f: CampaignForm, businessId: string, branchId: string | null) {
-  const min = numberOf(f.minOrderAmount);
-  const max = numberOf(f.maxUsageCount);
   return {
     businessId,
     branchId,
@@ -304,11 +312,11 @@ export function campaignBody(f: CampaignForm, businessId: string, branchId: stri
     description: f.description.trim(),
     discountType: f.discountType,
     discountValue: numberOf(f.discountValue),
-    minOrderAmount: Number.isFinite(min) ? min : 0,
+    minOrderAmount: minOrderOf(f.minOrderAmount) ?? 0,
     startDate: f.startDate,
     endDate: f.endDate,
     appliesTo: f.appliesTo,
-    maxUsageCount: Number.isFinite(max) ? Math.trunc(max) : null,
+    maxUsageCount: maxUsageOf(f.maxUsageCount) ?? null,
     couponType: f.couponType,
     ...(f.couponType === 'code' ? { couponCode: f.couponCode.trim() } : {}),
     assignedToUserId: f.assignedToUserId ?? null,

@@ -23,8 +23,8 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { useBusySet } from '@/components/kit/useBusySet';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
@@ -109,7 +109,7 @@ export default function DashboardPage() {
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
   const features = useStore((s) => s.businessFeatures);
-  const [busyRow, setBusyRow] = useState<string | null>(null);
+  const busyRows = useBusySet();
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const switches = businessSwitches(modules, features);
@@ -147,17 +147,15 @@ export default function DashboardPage() {
     if (resources.data !== undefined || resources.error) void resources.mutate();
   };
 
-  const setAppointment = async (a: DashboardAppointment, status: 'confirmed' | 'cancelled') => {
-    setBusyRow(a.id);
-    try {
-      await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
-      await dashboard.mutate();
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-    } finally {
-      setBusyRow(null);
-    }
-  };
+  const setAppointment = (a: DashboardAppointment, status: 'confirmed' | 'cancelled') =>
+    busyRows.run(a.id, async () => {
+      try {
+        await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
+        await dashboard.mutate();
+      } catch (error) {
+        toastApiError(error, t.common.actionFailed);
+      }
+    });
 
   const openGap = (content: 'products' | 'services' | 'rooms') => {
     const target = gapTarget(content);
@@ -255,10 +253,10 @@ export default function DashboardPage() {
                         <StatusBadge status={a.status} />
                         {a.status === 'pending' && (
                           <>
-                            <ActionButton small variant="primary" disabled={busyRow === a.id} onClick={() => void setAppointment(a, 'confirmed')}>
+                            <ActionButton small variant="primary" disabled={busyRows.isBusy(a.id)} onClick={() => void setAppointment(a, 'confirmed')}>
                               {t.dashboard.confirm}
                             </ActionButton>
-                            <ActionButton small disabled={busyRow === a.id} onClick={() => void setAppointment(a, 'cancelled')}>
+                            <ActionButton small disabled={busyRows.isBusy(a.id)} onClick={() => void setAppointment(a, 'cancelled')}>
                               {t.dashboard.cancel}
                             </ActionButton>
                           </>

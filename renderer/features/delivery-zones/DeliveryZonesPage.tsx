@@ -6,9 +6,11 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, fetchJson, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { writeListChange } from '@/lib/listWrite';
 import {
   applyBulk,
+  applyZoneEdits,
   boundariesOf,
   citySlug,
   districtNames,
@@ -66,6 +68,8 @@ export default function DeliveryZonesPage() {
   const [mapShown, setMapShown] = useState(true);
   const [saving, setSaving] = useState(false);
   const [justSaved, setJustSaved] = useState(false);
+  /** Amount fields whose text is not an amount: nothing is saved while one stands. */
+  const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
   const filledFor = useRef<string | null>(null);
   const flashTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -110,13 +114,19 @@ export default function DeliveryZonesPage() {
   const loaded = business !== null;
 
   const save = async (): Promise<boolean> => {
-    if (!businessId || !loaded) return false;
+    if (!businessId || !loaded || refused.size > 0) return false;
     if (!dirty) return true;
     setSaving(true);
     try {
-      await apiClient.put(`/api/vendor/businesses?businessId=${q}`, saveBody(ticked, amounts));
-      setSavedTicked(ticked);
-      setSavedAmounts(amounts);
+      const written = await writeListChange({
+        read: async () => zonesOf(firstBusiness(await fetchJson<unknown>(`/api/vendor/businesses?businessId=${q}`))),
+        change: (fresh) => applyZoneEdits(fresh, { ticked, amounts }, { ticked: savedTicked, amounts: savedAmounts }),
+        write: (next) => apiClient.put(`/api/vendor/businesses?businessId=${q}`, saveBody(next.ticked, next.amounts)),
+      });
+      setTicked(written.ticked);
+      setSavedTicked(written.ticked);
+      setAmounts(written.amounts);
+      setSavedAmounts(written.amounts);
       void businessRead.mutate();
       setJustSaved(true);
       if (flashTimer.current) clearTimeout(flashTimer.current);
@@ -252,6 +262,15 @@ export default function DeliveryZonesPage() {
               onAmount={(id, field, n) =>
                 setAmounts((map) => ({ ...map, [id]: { ...(map[id] ?? { minOrderAmount: 0, deliveryFee: 0 }), [field]: n } }))
               }
+              onRefused={(key, r) =>
+                setRefused((set) => {
+                  if (set.has(key) === r) return set;
+                  const next = new Set(set);
+                  if (r) next.add(key);
+                  else next.delete(key);
+                  return next;
+                })
+              }
               bulkCount={cityTicked.length}
               onBulk={(min, fee) => setAmounts((map) => applyBulk(map, cityTicked, min, fee))}
             />
@@ -270,7 +289,7 @@ export default function DeliveryZonesPage() {
           <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
             {p.revert}
           </button>
-          <ActionButton variant="primary" busy={saving} disabled={!dirty} onClick={() => void save()}>
+          <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0} onClick={() => void save()}>
             {justSaved ? p.saved : p.save}
           </ActionButton>
         </div>

@@ -1,4 +1,5 @@
 // The districts card and the neighbourhoods card of the delivery zones page.
+import { AmountInput } from '@/components/kit/AmountField';
 import { ChevronDown, ChevronRight, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { SearchBox } from '@/components/kit/Filters';
@@ -63,27 +64,25 @@ export function DistrictsCard({
   );
 }
 
-/** An amount field: whole or decimal from 0; empty or invalid counts 0 and shows empty. */
-function AmountInput({ label, value, onChange }: { label: string; value: number; onChange: (n: number) => void }) {
+/** A zone's amount field: whole or decimal from 0, empty is 0; a refused text is named and reported, not counted 0. */
+function ZoneAmount({ label, value, onChange, onRefused }: { label: string; value: number; onChange: (n: number) => void; onRefused: (refused: boolean) => void }) {
   const [text, setText] = useState(value ? String(value).replace('.', ',') : '');
   useEffect(() => {
     if (readZoneAmount(text) !== value) setText(value ? String(value).replace('.', ',') : '');
     // eslint-disable-next-line react-hooks/exhaustive-deps -- only a value changed from outside (bulk, revert) rewrites the text being typed.
   }, [value]);
+  useEffect(() => () => onRefused(false), []); // eslint-disable-line react-hooks/exhaustive-deps -- a field that goes away holds nothing back.
   return (
     <label className="flex flex-1 flex-col gap-0.5 text-[11px] text-muted-foreground">
       {label}
-      <input
-        className="input !h-8 !text-sm"
-        inputMode="decimal"
+      <AmountInput
+        className="!h-8 !text-sm"
         value={text}
-        onChange={(e) => {
-          setText(e.target.value);
-          onChange(readZoneAmount(e.target.value));
-        }}
-        // What is not an amount counted 0; once left, the field shows that.
-        onBlur={() => {
-          if (readZoneAmount(text) === 0) setText('');
+        onChange={(typed) => {
+          setText(typed);
+          const n = readZoneAmount(typed);
+          onRefused(n === null);
+          if (n !== null) onChange(n);
         }}
       />
     </label>
@@ -98,6 +97,7 @@ export function NeighbourhoodsCard({
   onSearch,
   onTick,
   onAmount,
+  onRefused,
   bulkCount,
   onBulk,
 }: {
@@ -109,6 +109,8 @@ export function NeighbourhoodsCard({
   /** Ticks (true) or unticks the neighbourhoods. */
   onTick: (ids: string[], on: boolean) => void;
   onAmount: (id: string, field: 'minOrderAmount' | 'deliveryFee', n: number) => void;
+  /** A field whose text is not an amount (true), or no longer (false). */
+  onRefused: (key: string, refused: boolean) => void;
   bulkCount: number;
   onBulk: (min: string, fee: string) => void;
 }) {
@@ -143,13 +145,14 @@ export function NeighbourhoodsCard({
           <span className="self-center text-sm font-medium">{`${p.bulk} (${bulkCount} ${p.neighbourhood}):`}</span>
           <label className="flex flex-col gap-0.5 text-[11px] text-muted-foreground">
             {p.minOrder}
-            <input className="input !h-8 !w-32 !text-sm" inputMode="decimal" value={bulkMin} onChange={(e) => setBulkMin(e.target.value)} />
+            <AmountInput className="!h-8 !w-32 !text-sm" value={bulkMin} onChange={setBulkMin} />
           </label>
           <label className="flex flex-col gap-0.5 text-[11px] text-muted-foreground">
             {p.fee}
-            <input className="input !h-8 !w-32 !text-sm" inputMode="decimal" value={bulkFee} onChange={(e) => setBulkFee(e.target.value)} />
+            <AmountInput className="!h-8 !w-32 !text-sm" value={bulkFee} onChange={setBulkFee} />
           </label>
-          <button type="button" className="btn-primary !h-8 !text-xs" disabled={bulkMin.trim() === '' && bulkFee.trim() === ''} onClick={() => onBulk(bulkMin, bulkFee)}>
+          <button type="button" className="btn-primary !h-8 !text-xs" disabled={(bulkMin.trim() === '' && bulkFee.trim() === '') || readZoneAmount(bulkMin) === null || readZoneAmount(bulkFee) === null}
+            onClick={() => onBulk(bulkMin, bulkFee)}>
             {p.apply}
           </button>
         </div>
@@ -189,8 +192,13 @@ export function NeighbourhoodsCard({
                         </label>
                         {checked && (
                           <div className="flex gap-2 pl-6">
-                            <AmountInput label={p.minOrder} value={a?.minOrderAmount ?? 0} onChange={(v) => onAmount(n.id, 'minOrderAmount', v)} />
-                            <AmountInput label={p.fee} value={a?.deliveryFee ?? 0} onChange={(v) => onAmount(n.id, 'deliveryFee', v)} />
+                            <ZoneAmount
+                              label={p.minOrder}
+                              value={a?.minOrderAmount ?? 0}
+                              onChange={(v) => onAmount(n.id, 'minOrderAmount', v)}
+                              onRefused={(r) => onRefused(`${n.id}:min`, r)}
+                            />
+                            <ZoneAmount label={p.fee} value={a?.deliveryFee ?? 0} onChange={(v) => onAmount(n.id, 'deliveryFee', v)} onRefused={(r) => onRefused(`${n.id}:fee`, r)} />
                           </div>
                         )}
                       </li>

@@ -1,5 +1,6 @@
 // The new-stay form: a free room, the guest, the dates and the rate.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { apiClient, apiErrorMessage, responseStatus } from '@/lib/api';
 import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/features/hotel/hotel';
@@ -25,16 +26,24 @@ export default function NewStayDialog({
   const [busy, setBusy] = useState(false);
   const set = (key: keyof NewStayForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [key]: e.target.value }));
 
+  // The dates follow the day the dialog opens, not the day the page was first shown.
+  useEffect(() => {
+    if (!open) return;
+    const today = newStayForm();
+    setForm((f) => ({ ...f, checkInDate: today.checkInDate, checkOutDate: today.checkOutDate }));
+  }, [open]);
+
+  const body = newStayBody(form);
   const submit = async () => {
     if (form.roomId === '' || form.fullName.trim() === '') {
       setError(p.required);
       return;
     }
-    if (!base) return;
+    if (!base || !body) return;
     setBusy(true);
     setError(null);
     try {
-      await apiClient.post(`${base}/stays`, newStayBody(form));
+      await apiClient.post(`${base}/stays`, body);
       setForm(newStayForm());
       onSaved();
     } catch (e) {
@@ -57,7 +66,7 @@ export default function NewStayDialog({
       cancelLabel={p.cancel}
       busy={busy}
       error={error}
-      submitDisabled={!base}
+      submitDisabled={!base || !body}
       testId="new-stay-dialog"
     >
       <div className="grid gap-3 sm:grid-cols-2">
@@ -69,7 +78,7 @@ export default function NewStayDialog({
         />
         <TextField label={p.guestName} value={form.fullName} onChange={set('fullName')} />
         <TextField label={p.phoneLabel} type="tel" value={form.phone} onChange={set('phone')} />
-        <TextField label={p.roomRate} inputMode="decimal" value={form.roomRate} onChange={set('roomRate')} />
+        <AmountField label={p.roomRate} value={form.roomRate} onChange={(roomRate) => setForm((f) => ({ ...f, roomRate }))} />
         <TextField label={p.checkInDate} type="date" value={form.checkInDate} onChange={set('checkInDate')} />
         <TextField label={p.checkOutDate} type="date" value={form.checkOutDate} onChange={set('checkOutDate')} />
       </div>

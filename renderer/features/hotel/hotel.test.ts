@@ -104,11 +104,11 @@ describe('new stay', () => {
   it.each<[string, Partial<ReturnType<typeof newStayForm>>, Record<string, unknown>]>([
     ['leaves out an empty phone and empty notes', { roomRate: '1500' }, { roomRate: 1500, primaryGuest: { fullName: 'Ali' } }],
     ['sends phone and notes when given', { phone: '0532', notes: 'Geç giriş' }, { primaryGuest: { fullName: 'Ali', phone: '0532' }, notes: 'Geç giriş' }],
-    ['reads a rate that is no number as 0', { roomRate: '12,5' }, { roomRate: 0 }],
+    ['reads a Turkish rate', { roomRate: '12,5' }, { roomRate: 12.5 }],
   ])('%s', (_name, over, expected) => {
     const form = { ...newStayForm(new Date('2025-03-01T10:00:00Z')), roomId: 'r1', fullName: 'Ali', ...over };
     expect(newStayBody(form)).toMatchObject({ roomId: 'r1', status: 'reserved', checkInDate: '2025-03-01', checkOutDate: '2025-03-02', ...expected });
-    if (!over.phone) expect(newStayBody(form).primaryGuest).not.toHaveProperty('phone');
+    if (!over.phone) expect(newStayBody(form)!.primaryGuest).not.toHaveProperty('phone');
     if (!over.notes) expect(newStayBody(form)).not.toHaveProperty('notes');
   });
 });

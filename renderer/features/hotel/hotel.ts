@@ -1,6 +1,7 @@
 // The hotel front desk's rules: where stay requests go, rooms from the
 // business's resources, occupancy, the day's figures on Istanbul days, the
 // request and guest lists, the new-stay form and the housekeeping cycle.
+import { amountValue } from '@/lib/amountField';
 import { istanbulDateKey, istanbulTodayKey } from '@/lib/dates';
 import { moduleAvailable } from '@/lib/panel';
 import { foldedContains } from '@/lib/text-fold';
@@ -132,8 +133,10 @@ export function freeRooms(rooms: Room[], occupied: Set<string>): Room[] {
   return rooms.filter((r) => !occupied.has(r.id));
 }
 
-export function newStayBody(form: NewStayForm): Record<string, unknown> {
-  const rate = Number(form.roomRate);
+/** The stay the form saves, or null while the rate is not an amount. */
+export function newStayBody(form: NewStayForm): Record<string, unknown> | null {
+  const rate = amountValue(form.roomRate);
+  if (rate === null) return null;
   const guest: Record<string, string> = { fullName: form.fullName };
   if (form.phone !== '') guest.phone = form.phone;
   const body: Record<string, unknown> = {
@@ -141,7 +144,7 @@ export function newStayBody(form: NewStayForm): Record<string, unknown> {
     primaryGuest: guest,
     checkInDate: form.checkInDate,
     checkOutDate: form.checkOutDate,
-    roomRate: Number.isFinite(rate) ? rate : 0,
+    roomRate: rate,
     status: 'reserved',
   };
   if (form.notes !== '') body.notes = form.notes;

@@ -4,6 +4,7 @@
 import { RefreshCw } from 'lucide-react';
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { useBusySet } from '@/components/kit/useBusySet';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
@@ -12,6 +13,7 @@ import { apiClient, fetchJson, loadErrorText, toastApiError, useApi } from '@/li
 import { useIdlePrefetch } from '@/lib/prefetch';
 import {
   addedItems,
+  canAddProducts,
   confirmedItems,
   needsTracking,
   newItem,
@@ -66,7 +68,7 @@ export default function OrdersPage() {
   const [search, setSearch] = useState('');
   const [query, setQuery] = useState('');
   const [page, setPage] = useState(1);
-  const [busyOrder, setBusyOrder] = useState<string | null>(null);
+  const busyOrders = useBusySet();
   const [copiedOrder, setCopiedOrder] = useState<string | null>(null);
   const [detail, setDetail] = useState<Order | null>(null);
   const [adding, setAdding] = useState(false);
@@ -138,19 +140,17 @@ export default function OrdersPage() {
 
   // ---- writes -----------------------------------------------------------------
 
-  const patchOrder = async (order: Order, body: Record<string, unknown>, fallback = t.common.actionFailed) => {
-    setBusyOrder(order.id);
-    try {
-      await apiClient.patch('/api/vendor/orders', { orderId: order.id, ...body, businessId });
-      refetch();
-      return true;
-    } catch (error) {
-      toastApiError(error, fallback);
-      return false;
-    } finally {
-      setBusyOrder(null);
-    }
-  };
+  const patchOrder = (order: Order, body: Record<string, unknown>, fallback = t.common.actionFailed) =>
+    busyOrders.run(order.id, async () => {
+      try {
+        await apiClient.patch('/api/vendor/orders', { orderId: order.id, ...body, businessId });
+        refetch();
+        return true;
+      } catch (error) {
+        toastApiError(error, fallback);
+        return false;
+      }
+    });
 
   const setStatus = (order: Order, status: string, reason?: string) => {
     const body: Record<string, unknown> = { status };
@@ -160,22 +160,20 @@ export default function OrdersPage() {
     return patchOrder(order, body);
   };
 
-  const paymentLink = async (order: Order) => {
-    setBusyOrder(order.id);
-    try {
-      const res = await apiClient.post<{ paymentLink?: unknown }>('/api/orders/generate-payment-link', { orderId: order.id });
-      const link = res.data?.paymentLink;
-      if (typeof link !== 'string' || link === '') throw new Error('no link');
-      await navigator.clipboard.writeText(link);
-      setCopiedOrder(order.id);
-      if (copiedTimer.current) clearTimeout(copiedTimer.current);
-      copiedTimer.current = setTimeout(() => setCopiedOrder(null), COPIED_MS);
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-    } finally {
-      setBusyOrder(null);
-    }
-  };
+  const paymentLink = (order: Order) =>
+    busyOrders.run(order.id, async () => {
+      try {
+        const res = await apiClient.post<{ paymentLink?: unknown }>('/api/orders/generate-payment-link', { orderId: order.id });
+        const link = res.data?.paymentLink;
+        if (typeof link !== 'string' || link === '') throw new Error('no link');
+        await navigator.clipboard.writeText(link);
+        setCopiedOrder(order.id);
+        if (copiedTimer.current) clearTimeout(copiedTimer.current);
+        copiedTimer.current = setTimeout(() => setCopiedOrder(null), COPIED_MS);
+      } catch (error) {
+        toastApiError(error, t.common.actionFailed);
+      }
+    });
 
   const onAction = (order: Order, action: CardAction) => {
     switch (action.kind) {
@@ -214,6 +212,13 @@ export default function OrdersPage() {
     try {
       const fresh = await freshOrder(order.id);
       if (!fresh) throw new Error('order gone');
+      // Cancelled or paid meanwhile: adding would set it back to pending.
+      if (!canAddProducts(fresh)) {
+        setDetail(fresh);
+        showToast(t.ordersExtra.addItemClosed, { tone: 'error' });
+        refetch();
+        return;
+      }
       const next = withItem(fresh, newItem(product, variant, new Date()));
       await apiClient.patch('/api/vendor/orders', { orderId: order.id, items: next.items, status: 'pending', businessId });
       setDetail(next);
@@ -332,7 +337,7 @@ export default function OrdersPage() {
               columnRules={ORDER_COLUMNS}
               rowClassName="grid gap-3 md:grid-cols-2 xl:grid-cols-3"
               renderItem={(o) => (
-                <OrderCard order={o} busy={busyOrder === o.id} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />
+                <OrderCard order={o} busy={busyOrders.isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />
               )}
             />
           )}

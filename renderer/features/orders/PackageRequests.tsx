@@ -1,5 +1,6 @@
 // The orders page's "package-requests" tab: customers' requests for service
 // packages, with every answer the business can give.
+import { AmountInput } from '@/components/kit/AmountField';
 import { MessageCircle, Package, RefreshCw, Upload } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
@@ -8,7 +9,7 @@ import { EmptyState, LoadError, LoadingPlaceholder } from '@/components/kit/Page
 import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { navigateTo } from '@/lib/navigation';
-import { bookingActions, bookingsOf, isRemoteLike, placeOf, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
+import { bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
@@ -42,12 +43,13 @@ interface Fields {
   reason: string;
   date: string;
   time: string;
-  note: string;
+  inspectionNote: string;
+  quoteNote: string;
   amount: string;
   links: string;
   deliveryNote: string;
 }
-const EMPTY: Fields = { reason: '', date: '', time: '', note: '', amount: '', links: '', deliveryNote: '' };
+const EMPTY: Fields = { reason: '', date: '', time: '', inspectionNote: '', quoteNote: '', amount: '', links: '', deliveryNote: '' };
 
 export default function PackageRequests() {
   const { p, t, language } = usePageTexts(packageTexts);
@@ -117,8 +119,9 @@ export default function PackageRequests() {
       const data = new FormData();
       data.append('file', file);
       const res = await apiClient.post<{ url?: unknown }>(`/api/business-service-bookings/${encodeURIComponent(b.id)}/upload`, data);
-      const url = res.data?.url;
-      if (typeof url !== 'string' || !url) throw new Error('no url');
+      // The service may answer with its own relative "/uploads/…" address; the customer needs a full one.
+      const url = typeof res.data?.url === 'string' ? resolveMediaUrl(res.data.url) : '';
+      if (!url) throw new Error('no url');
       setFields((f) => ({ ...f, links: f.links.trim() ? `${f.links.replace(/\s+$/, '')}\n${url}` : url }));
     } catch {
       toastApiError(null, p.saveFailed);
@@ -277,13 +280,13 @@ export default function PackageRequests() {
                         <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
                         <input type="time" className="input w-32" aria-label={p.inspectionTime} value={fields.time} onChange={(e) => set({ time: e.target.value })} />
                       </div>
-                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.note} onChange={(e) => set({ note: e.target.value })} />
+                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.inspectionNote} onChange={(e) => set({ inspectionNote: e.target.value })} />
                       <ActionButton
                         small
                         variant="primary"
                         className="self-start"
                         busy={busy === b.id}
-                        onClick={() => void act(b, { action: 'schedule_inspection', inspectionDate: fields.date, inspectionTime: fields.time, quoteNote: fields.note })}
+                        onClick={() => void act(b, { action: 'schedule_inspection', inspectionDate: fields.date, inspectionTime: fields.time, quoteNote: fields.inspectionNote })}
                       >
                         {p.saveInspection}
                       </ActionButton>
@@ -291,15 +294,15 @@ export default function PackageRequests() {
                   )}
                   {open === 'quote' && (
                     <div className="flex flex-col gap-2" data-testid="quote-panel">
-                      <input type="number" min={1} className="input w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(e) => set({ amount: e.target.value })} />
-                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.note} onChange={(e) => set({ note: e.target.value })} />
+                      <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
+                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.quoteNote} onChange={(e) => set({ quoteNote: e.target.value })} />
                       <ActionButton
                         small
                         variant="primary"
                         className="self-start"
                         busy={busy === b.id}
-                        disabled={!(Number(fields.amount) >= 1)}
-                        onClick={() => void act(b, { action: 'submit_quote', quotedPrice: Number(fields.amount), quoteNote: fields.note })}
+                        disabled={quoteAmount(fields.amount) === null}
+                        onClick={() => void act(b, { action: 'submit_quote', quotedPrice: quoteAmount(fields.amount), quoteNote: fields.quoteNote })}
                       >
                         {p.saveQuote}
                       </ActionButton>

@@ -2,6 +2,7 @@
 // a block. A form that cannot be sent says which field is missing.
 import { Plus, Trash2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import { useBuiltForm } from '@/components/kit/useBuiltForm';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -38,8 +39,10 @@ export function SetupDialog({ open, onClose, onSave }: { open: boolean; onClose:
   }, [open]);
   const setRow = (i: number, row: Partial<SetupRow>) => setRows((list) => list.map((r, n) => (n === i ? { ...r, ...row } : r)));
   const submit = async () => {
+    const parkingHourlyRate = hourlyRate(rate);
+    if (parkingHourlyRate === null) return;
     setBusy(true);
-    const ok = await onSave({ parkingSlots: setupSlots(rows, Date.now()), parkingHourlyRate: hourlyRate(rate) });
+    const ok = await onSave({ parkingSlots: setupSlots(rows, Date.now()), parkingHourlyRate });
     setBusy(false);
     if (ok) onClose();
   };
@@ -53,12 +56,12 @@ export function SetupDialog({ open, onClose, onSave }: { open: boolean; onClose:
       busyLabel={p.saving}
       submitLabel={p.save}
       cancelLabel={p.cancel}
-      submitDisabled={rows.every((r) => r.name.trim() === '')}
+      submitDisabled={rows.every((r) => r.name.trim() === '') || hourlyRate(rate) === null}
       testId="parking-setup-dialog"
       className="max-h-[90vh] max-w-lg overflow-y-auto"
     >
       <p className="-mt-3 text-sm text-muted-foreground">{p.setupSubtitle}</p>
-      <TextField label={p.hourlyRate} type="number" min={0} step="any" value={rate} onChange={(e) => setRate(e.target.value)} />
+      <AmountField label={p.hourlyRate} value={rate} onChange={setRate} />
       <div className="flex flex-col gap-2">
         <span className="text-sm font-medium">{p.slots}</span>
         {rows.map((r, i) => (

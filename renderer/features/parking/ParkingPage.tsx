@@ -7,7 +7,7 @@ import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
-import { istanbulTodayKey } from '@/lib/dates';
+import { useIstanbulToday } from '@/lib/useIstanbulToday';
 import { usePageTexts } from '@/lib/pageTexts';
 import { dayReservations, parkingFigures, parkingOf, type ParkingBlock, type ParkingReservation } from '@/features/parking/parking';
 import { useStore } from '@/lib/store';
@@ -20,7 +20,10 @@ type Tab = 'slots' | 'reservations' | 'blocks';
 export default function ParkingPage() {
   const { p, t, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
-  const [day, setDay] = useState(() => istanbulTodayKey());
+  // Today until the user picks a day; past midnight "today" moves on with the clock.
+  const today = useIstanbulToday();
+  const [pickedDay, setDay] = useState<string | null>(null);
+  const day = pickedDay ?? today;
   const [tab, setTab] = useState<Tab>('slots');
   const [dialog, setDialog] = useState<'setup' | 'reservation' | 'block' | null>(null);
   const [busyRow, setBusyRow] = useState<string | null>(null);

@@ -31,13 +31,14 @@ describe('setting up the spaces', () => {
     ]);
   });
 
-  it.each<[string, number]>([
+  it.each<[string, number | null]>([
     ['20', 20],
     ['12.5', 12.5],
+    ['22,5', 22.5],
     ['0', 0],
-    ['-3', 0],
+    ['-3', null],
     ['', 0],
-    ['abc', 0],
+    ['abc', null],
   ])('reads the hourly rate %j as %j', (text, rate) => {
     expect(hourlyRate(text)).toBe(rate);
   });

@@ -1,6 +1,7 @@
 // The parking page's rules: half-hour times, the spaces a setup sends, the
 // figures of a day, and the reservation and block bodies with the field
 // that is missing when one cannot be sent.
+import { amountValue } from '@/lib/amountField';
 
 export interface ParkingSlot {
   id: string;
@@ -69,10 +70,9 @@ export interface SetupRow {
 
 export const defaultSetup = (): { rate: string; rows: SetupRow[] } => ({ rate: '20', rows: [{ name: 'A-1', type: 'normal' }] });
 
-/** The hourly rate: a number from 0; anything else counts 0. */
-export function hourlyRate(text: string): number {
-  const n = Number(text);
-  return text.trim() !== '' && Number.isFinite(n) && n >= 0 ? n : 0;
+/** The hourly rate as a Turkish user types it; null when the text is not an amount (blank is 0). */
+export function hourlyRate(text: string): number | null {
+  return amountValue(text);
 }
 
 /** The spaces a setup sends: rows with a name, numbered among themselves. */

@@ -54,7 +54,7 @@ export default function CartPanel(props: CartPanelProps) {
             {quantityOf(cart)}
           </span>
         </h2>
-        <button type="button" className="btn-ghost !h-8 !px-2 !text-xs" disabled={cart.length === 0} onClick={props.onClear}>
+        <button type="button" className="btn-ghost !h-8 !px-2 !text-xs" disabled={cart.length === 0 || props.selling} onClick={props.onClear}>
           {p.clear}
         </button>
       </div>
@@ -75,16 +75,16 @@ export default function CartPanel(props: CartPanelProps) {
                 <div className="text-xs text-muted-foreground tabular-nums">{money(l.price)}</div>
               </div>
               <div className="flex items-center gap-1">
-                <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.decrease} onClick={() => props.onStep(l, -1)}>
+                <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.decrease} disabled={props.selling} onClick={() => props.onStep(l, -1)}>
                   <Minus className="h-3.5 w-3.5" aria-hidden />
                 </button>
                 <span className="w-6 text-center text-sm tabular-nums" data-testid="line-quantity">{l.quantity}</span>
-                <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.increase} onClick={() => props.onStep(l, 1)}>
+                <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.increase} disabled={props.selling} onClick={() => props.onStep(l, 1)}>
                   <Plus className="h-3.5 w-3.5" aria-hidden />
                 </button>
               </div>
               <span className="w-20 text-right text-sm font-medium tabular-nums" data-testid="line-total">{money(l.price * l.quantity)}</span>
-              <button type="button" className="rounded p-1 text-muted-foreground hover:bg-muted hover:text-destructive" aria-label={p.remove} onClick={() => props.onRemove(l)}>
+              <button type="button" className="rounded p-1 text-muted-foreground hover:bg-muted hover:text-destructive" aria-label={p.remove} disabled={props.selling} onClick={() => props.onRemove(l)}>
                 <Trash2 className="h-3.5 w-3.5" aria-hidden />
               </button>
             </li>
@@ -130,7 +130,7 @@ export default function CartPanel(props: CartPanelProps) {
               }}
             >
               <input
-                className="input min-w-0 flex-1 uppercase"
+                className="input min-w-0 flex-1"
                 value={coupons.code}
                 placeholder={p.couponCode}
                 aria-label={p.couponCode}

@@ -6,7 +6,7 @@ import { usePageTexts } from '@/lib/pageTexts';
 import { formatStock, inStock, isSoldOut, lowestVariantPrice, type CatalogItem } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
-export default function ItemCard({ item, onPick }: { item: CatalogItem; onPick: (item: CatalogItem) => void }) {
+export default function ItemCard({ item, onPick, disabled = false }: { item: CatalogItem; onPick: (item: CatalogItem) => void; disabled?: boolean }) {
   const { p, language } = usePageTexts(posTexts);
   const picture = item.images.find((i) => !isPlaceholderImage(i));
   const lowest = lowestVariantPrice(item);
@@ -15,7 +15,8 @@ export default function ItemCard({ item, onPick }: { item: CatalogItem; onPick: 
     <button
       type="button"
       data-item-id={item.id}
-      className="card flex min-w-0 flex-col overflow-hidden text-left transition hover:border-primary hover:shadow-md"
+      className="card flex min-w-0 flex-col overflow-hidden text-left transition hover:border-primary hover:shadow-md disabled:opacity-60"
+      disabled={disabled}
       onClick={() => onPick(item)}
     >
       <div className="relative flex aspect-[4/3] items-center justify-center bg-muted">

@@ -69,6 +69,11 @@ export default function PosPage() {
   const [scanning, setScanning] = useState(false);
   const barcodeInput = useRef<HTMLInputElement>(null);
   const saleKeys = useRef(new IdempotencyKeys());
+  // The cart is locked while its sale runs: a change then would be sold or dropped unseen.
+  const saleRunning = useRef(false);
+  const changeCart = (change: (c: CartLine[]) => CartLine[]) => {
+    if (!saleRunning.current) setCart(change);
+  };
 
   const business = businessOf(businessRead.data, businessId);
   const branches = branchesOf(business);
@@ -93,7 +98,7 @@ export default function PosPage() {
       setVariantFor(item);
       return;
     }
-    setCart((c) => addToCart(c, item, variant));
+    changeCart((c) => addToCart(c, item, variant));
   };
 
   const scan = (text: string) => {
@@ -140,9 +145,10 @@ export default function PosPage() {
   };
 
   const complete = async () => {
-    if (!businessId || cart.length === 0 || selling) return;
+    if (!businessId || cart.length === 0 || saleRunning.current) return;
     const input = { businessId, branchId, paymentMethod, coupon, cart };
     const key = saleKeys.current.keyFor(saleSignature(input));
+    saleRunning.current = true;
     setSelling(true);
     try {
       const res = await apiClient.post<{ order?: unknown }>('/api/vendor/pos', saleBody(input, key));
@@ -153,6 +159,7 @@ export default function PosPage() {
     } catch (error) {
       toastApiError(error, t.common.actionFailed);
     } finally {
+      saleRunning.current = false;
       setSelling(false);
     }
   };
@@ -237,7 +244,7 @@ export default function PosPage() {
             ) : (
               <div className="grid grid-cols-3 gap-3 xl:grid-cols-4 2xl:grid-cols-5" data-testid="pos-items">
                 {shown.map((i) => (
-                  <ItemCard key={`${i._type}:${i.id}`} item={i} onPick={(it) => pick(it)} />
+                  <ItemCard key={`${i._type}:${i.id}`} item={i} disabled={selling} onPick={(it) => pick(it)} />
                 ))}
               </div>
             )}
@@ -245,9 +252,9 @@ export default function PosPage() {
           <div className="w-full lg:w-96 lg:shrink-0" data-onboarding-id="pos-cart">
             <CartPanel
               cart={cart}
-              onStep={(l, step) => setCart((c) => stepQuantity(c, l.productId, l.variantId, step))}
-              onRemove={(l) => setCart((c) => removeLine(c, l.productId, l.variantId))}
-              onClear={() => setCart(() => [])}
+              onStep={(l, step) => changeCart((c) => stepQuantity(c, l.productId, l.variantId, step))}
+              onRemove={(l) => changeCart((c) => removeLine(c, l.productId, l.variantId))}
+              onClear={() => changeCart(() => [])}
               paymentMethod={paymentMethod}
               onPaymentMethod={setPaymentMethod}
               coupons={{ offered: couponsOf(couponsRead.data), offeredFailed: couponsRead.error !== undefined, applied: coupon, code, error: couponError, checking }}

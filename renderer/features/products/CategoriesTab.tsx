@@ -12,7 +12,7 @@ export default function CategoriesTab({
   custom: string[];
   busy: boolean;
   p: ProductTexts;
-  onStore: (next: string[]) => Promise<boolean>;
+  onStore: (change: (fresh: string[]) => string[] | null) => Promise<boolean>;
 }) {
   return (
     <CategoryEditor

@@ -1,4 +1,5 @@
 // "Hizmet Paketleri": the business's fixed-price service packages.
+import { AmountField } from '@/components/kit/AmountField';
 import { ImageUp, Package, Pencil, Plus, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
@@ -331,7 +332,7 @@ function PackageFormDialog({
         </label>
         <TextField label={p.titleLabel} value={f.title} onChange={(e) => set({ title: e.target.value })} data-autofocus />
         <TextAreaField label={p.description} value={f.description} onChange={(e) => set({ description: e.target.value })} />
-        <TextField label={p.price} type="number" step="any" value={f.fixedPrice} onChange={(e) => set({ fixedPrice: e.target.value })} />
+        <AmountField label={p.price} value={f.fixedPrice} onChange={(fixedPrice) => set({ fixedPrice })} />
         {remote && (
           <div className="grid grid-cols-2 gap-3">
             <TextField label={p.deliveryDays} type="number" min={0} value={f.deliveryDays} onChange={(e) => set({ deliveryDays: e.target.value })} />

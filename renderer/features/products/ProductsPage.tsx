@@ -7,6 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
+import { writeCustomCategories } from '@/lib/customCategories';
 import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
@@ -264,10 +265,11 @@ export default function ProductsPage() {
     }
   };
 
-  const storeCategories = async (next: string[]) => {
+  const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
+    if (!businessId) return false;
     setCategoriesBusy(true);
     try {
-      await apiClient.put(`/api/vendor/businesses?businessId=${q}`, { customCategories: next });
+      await writeCustomCategories(businessId, change);
       void businessRead.mutate();
       setError(null);
       return true;

@@ -111,21 +111,22 @@ export default function QrDialog({
       {target && (
         <div className="flex flex-col items-center gap-3">
           <h2 className="self-start break-all text-lg font-semibold">{p.qrTitle({ table: target.tableName })}</h2>
-          {failure ? (
+          {failure && (
             <div role="alert" className="flex flex-col gap-1 text-center text-sm">
               <p className="text-destructive">{failure === 'library' ? p.qrLibraryMissing : p.qrDrawFailed}</p>
               <p className="break-all text-muted-foreground" data-testid="qr-link-text">{target.link}</p>
             </div>
-          ) : (
-            <div
-              ref={box}
-              role="img"
-              aria-label={p.qrPicture}
-              data-testid="qr-drawing"
-              data-drawn={drawn ?? undefined}
-              className="flex min-h-40 min-w-40 items-center justify-center rounded-md bg-white p-1 [&_canvas]:max-w-full"
-            />
           )}
+          {/* Stays mounted after a failure, so the next table's code can be drawn in it. */}
+          <div
+            ref={box}
+            role="img"
+            aria-label={p.qrPicture}
+            data-testid="qr-drawing"
+            data-drawn={drawn ?? undefined}
+            hidden={failure !== null}
+            className="flex min-h-40 min-w-40 items-center justify-center rounded-md bg-white p-1 [&_canvas]:max-w-full"
+          />
           <div className="flex gap-2">
             <ActionButton variant="primary" icon={Download} disabled={drawn === null} onClick={download}>
               {p.download}

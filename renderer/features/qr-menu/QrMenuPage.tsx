@@ -7,6 +7,7 @@ import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApi } from '@/lib/api';
+import { writeListChange } from '@/lib/listWrite';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -135,9 +136,11 @@ export default function QrMenuPage() {
     if (!businessKey || !branchId || !businessId) return false;
     setSavingTables(true);
     try {
-      const fresh = await fetchJson<unknown>(businessKey);
-      const list = applyTableChange(tablesOf(branchOf(pickBusiness(fresh, businessId), branchId)), change);
-      await apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, qrTables: list });
+      await writeListChange({
+        read: async () => tablesOf(branchOf(pickBusiness(await fetchJson<unknown>(businessKey), businessId), branchId)),
+        change: (fresh) => applyTableChange(fresh, change),
+        write: (qrTables) => apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, qrTables }),
+      });
       await businessRead.mutate();
       return true;
     } catch (error) {

@@ -1,6 +1,6 @@
 // How the QR codes are drawn: plain or styled, which logo, and the details.
 // Page state only; nothing here is saved.
-import { useId, type ReactNode } from 'react';
+import { useId, useState, type ReactNode } from 'react';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   CORNER_DOT_TYPES,
@@ -39,11 +39,30 @@ function Row({ label, children }: { label: string; children: (id: string) => Rea
   );
 }
 
+/** A whole number kept in range when it is committed (Enter or leaving the field), so "300" can be typed through "3". */
 function NumberRow({ label, value, min, max, fallback, onChange }: { label: string; value: number; min: number; max: number; fallback: number; onChange: (n: number) => void }) {
+  const [text, setText] = useState<string | null>(null);
+  const commit = () => {
+    if (text === null) return;
+    onChange(wholeInRange(text, min, max, fallback));
+    setText(null);
+  };
   return (
     <Row label={label}>
       {(id) => (
-        <input id={id} type="number" className="input !h-8" min={min} max={max} value={value} onChange={(e) => onChange(wholeInRange(e.target.value, min, max, fallback))} />
+        <input
+          id={id}
+          type="number"
+          className="input !h-8"
+          min={min}
+          max={max}
+          value={text ?? value}
+          onChange={(e) => setText(e.target.value)}
+          onBlur={commit}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') commit();
+          }}
+        />
       )}
     </Row>
   );

@@ -1,5 +1,6 @@
 // The hotel's booking settings: check-in and check-out times, the deposit
 // for online bookings, and the property's facilities.
+import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError } from '@/components/kit/PageFrame';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -57,14 +58,7 @@ export default function HotelSettings({
                   {m.label}
                 </label>
                 {m.value === 'fixed' && form.depositMode === 'fixed' && (
-                  <input
-                    className="input !w-32"
-                    type="number"
-                    min={0}
-                    aria-label={p.depositFixed}
-                    value={form.depositAmount}
-                    onChange={(e) => set('depositAmount', e.target.value)}
-                  />
+                  <AmountInput className="!w-32" aria-label={p.depositFixed} value={form.depositAmount} onChange={(text) => set('depositAmount', text)} />
                 )}
                 {m.value === 'percent' && form.depositMode === 'percent' && (
                   <input

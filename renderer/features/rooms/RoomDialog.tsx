@@ -1,5 +1,6 @@
 // The room dialog: every field of a room, its photo addresses and amenities.
 // It stays open after a failed save so nothing typed is lost.
+import { AmountField } from '@/components/kit/AmountField';
 import { Plus, X } from 'lucide-react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -55,7 +56,7 @@ export default function RoomDialog({
           <SelectField label={p.bedType} value={form.bedType} onChange={field('bedType')} options={[unset, ...BED_TYPES.map((v) => ({ value: v, label: label(p, `bed_${v}`) }))]} />
           <TextField label={p.area} type="number" min={1} value={form.areaM2} onChange={field('areaM2')} />
           <TextField label={p.capacity} type="number" min={1} value={form.capacity} onChange={field('capacity')} />
-          <TextField label={p.price} type="number" min={0} value={form.price} onChange={field('price')} />
+          <AmountField label={p.price} value={form.price} onChange={(price) => set('price', price)} />
           <TextField label={p.floor} type="number" value={form.floorNumber} onChange={field('floorNumber')} />
           <SelectField
             label={p.cancellation}

@@ -1,4 +1,5 @@
 // The rooms page: the hotel's room catalogue and its booking settings.
+import { writeListChange } from '@/lib/listWrite';
 import { Plus } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
@@ -87,9 +88,12 @@ export default function RoomsPage() {
 
   const saveSettings = async (): Promise<boolean> => {
     if (!settingsKey || !settings) return false;
+    // The field names what it cannot read; nothing is sent in its place.
+    const body = settingsBody(settings);
+    if (!body) return false;
     setSavingSettings(true);
     try {
-      await apiClient.patch(settingsKey, settingsBody(settings));
+      await apiClient.patch(settingsKey, body);
       const fresh = await settingsRead.mutate();
       setSettings(settingsForm(fresh));
       show({ ok: true, text: p.settingsSaved });
@@ -111,8 +115,11 @@ export default function RoomsPage() {
     if (!roomsKey) return false;
     setSaving(true);
     try {
-      const fresh = resourcesOf(await fetchJson<unknown>(roomsKey));
-      await apiClient.put(roomsKey, { resources: applyRoomChange(fresh, change) });
+      await writeListChange({
+        read: async () => resourcesOf(await fetchJson<unknown>(roomsKey)),
+        change: (fresh) => applyRoomChange(fresh, change),
+        write: (resources) => apiClient.put(roomsKey, { resources }),
+      });
       void roomsRead.mutate();
       show({ ok: true, text: p.catalogueSaved });
       return true;
@@ -134,8 +141,11 @@ export default function RoomsPage() {
       setDialogError(p.nameRequired);
       return;
     }
+    // The price field names what it cannot read.
+    const entry = roomEntry(dialog.form, dialog.editedId);
+    if (!entry) return;
     setDialogError(null);
-    const ok = await writeCatalogue({ kind: 'save', id: dialog.editedId, entry: roomEntry(dialog.form, dialog.editedId) });
+    const ok = await writeCatalogue({ kind: 'save', id: dialog.editedId, entry });
     if (ok) setDialog(null);
   };
 

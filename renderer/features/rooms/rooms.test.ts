@@ -79,8 +79,8 @@ describe('rooms from resources', () => {
 });
 
 describe('the room a dialog saves', () => {
-  it('trims the name, keeps capacity at least 1 and price at least 0, and normalises amenities', () => {
-    const form = { ...emptyRoomForm(), name: '  Deniz Süit ', capacity: '0', price: '-50', amenities: ['wifi', 'WiFi', 'x'.repeat(80)], images: [' /a.jpg ', ''] };
+  it('trims the name, keeps capacity at least 1, and normalises amenities', () => {
+    const form = { ...emptyRoomForm(), name: '  Deniz Süit ', capacity: '0', price: '0', amenities: ['wifi', 'WiFi', 'x'.repeat(80)], images: [' /a.jpg ', ''] };
     expect(roomEntry(form, null)).toMatchObject({
       id: '',
       name: 'Deniz Süit',
@@ -90,7 +90,7 @@ describe('the room a dialog saves', () => {
       images: ['/a.jpg'],
       image: '/a.jpg',
     });
-    expect(roomEntry({ ...form, capacity: 'iki', price: 'abc' }, 'r9')).toMatchObject({ id: 'r9', capacity: 1, pricePerUnit: 0 });
+    expect(roomEntry({ ...form, capacity: 'iki' }, 'r9')).toMatchObject({ id: 'r9', capacity: 1, pricePerUnit: 0 });
   });
 
   it('starts editing from the usable images and normalised amenities', () => {

@@ -2,6 +2,7 @@
 // images, amenity texts against the catalogue, the entry a room dialog
 // saves, one room's change applied to a freshly read list, and the hotel
 // settings form with its dirty test.
+import { amountValue } from '@/lib/amountField';
 import { isPlaceholderImage } from '@/lib/api';
 import { roomAmenities, type AmenityEntry } from './roomCatalogue';
 
@@ -197,17 +198,18 @@ export function roomForm(room: Room): RoomForm {
   };
 }
 
-/** The room a dialog saves; a new room keeps the form's empty id. */
-export function roomEntry(form: RoomForm, editedId: string | null): Resource {
+/** The room a dialog saves (a new room keeps the form's empty id); null while the price is not an amount. */
+export function roomEntry(form: RoomForm, editedId: string | null): Resource | null {
   const capacity = finite(form.capacity);
-  const price = finite(form.price);
+  const price = amountValue(form.price);
+  if (price === null) return null;
   const images = form.images.map((i) => i.trim()).filter((i) => i !== '').slice(0, MAX_IMAGES);
   const entry: Resource = {
     id: editedId ?? form.id,
     name: form.name.trim(),
     type: form.type,
     capacity: Math.max(1, capacity ?? 1),
-    pricePerUnit: Math.max(0, price ?? 0),
+    pricePerUnit: price,
     image: images[0] ?? '',
     images,
     amenities: normaliseAmenities(form.amenities),
@@ -274,10 +276,13 @@ export function settingsDirty(form: SettingsForm, stored: SettingsForm): boolean
   return sorted(form.facilities) !== sorted(stored.facilities);
 }
 
-export function settingsBody(form: SettingsForm): Record<string, unknown> {
+/** The settings to send; null while a fixed deposit is not an amount. */
+export function settingsBody(form: SettingsForm): Record<string, unknown> | null {
   const number = (v: string) => finite(v) ?? 0;
+  const fixed = form.depositMode === 'fixed' ? amountValue(form.depositAmount) : 0;
+  if (fixed === null) return null;
   return {
-    reservationDepositAmount: form.depositMode === 'fixed' ? number(form.depositAmount) : 0,
+    reservationDepositAmount: fixed,
     reservationDepositPercent: form.depositMode === 'percent' ? number(form.depositPercent) : 0,
     checkInTime: form.checkInTime,
     checkOutTime: form.checkOutTime,

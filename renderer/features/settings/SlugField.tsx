@@ -3,7 +3,7 @@ import { Check, Loader2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { fetchJson } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { slugNeedsCheck, type SlugState } from '@/features/settings/settings';
+import { cleanSlug, slugNeedsCheck, type SlugState } from '@/features/settings/settings';
 import texts from './texts';
 
 const CHECK_DELAY_MS = 500;
@@ -68,6 +68,11 @@ export default function SlugField({ value, storedSlug, businessId, onChange }: {
       </div>
       {state === 'available' && <p className="text-xs text-emerald-600" data-testid="slug-note">{p.slugFree}</p>}
       {state === 'taken' && <p className="text-xs text-destructive" data-testid="slug-note">{p.slugTaken}</p>}
+      {value.trim() !== '' && cleanSlug(value) === '' && (
+        <p className="text-xs text-destructive" data-testid="slug-note">
+          {p.slugKept}
+        </p>
+      )}
       <p className="text-xs text-muted-foreground">{p.slugHint}</p>
     </div>
   );

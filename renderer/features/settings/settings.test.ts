@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   channelHoursFrom,
+  closedWeek,
+  incompleteDay,
   categoryGroupsFrom,
   cleanSlug,
   toggleCategory,
@@ -21,6 +23,7 @@ import {
   valuesAfterRead,
   visibleChannels,
   type DirtyFlags,
+  type Week,
 } from '@/features/settings/settings';
 
 const business = {
@@ -73,6 +76,9 @@ describe('slug', () => {
   it('sends a changed slug cleaned and an untouched one as read', () => {
     expect(slugToSend('Çiçek Evi?x=1', 'ayse-kafe')).toBe('cicek-evi');
     expect(slugToSend('Eski_Slug', 'Eski_Slug')).toBe('Eski_Slug');
+    // Emptied, or nothing left once cleaned: the stored slug stays.
+    expect(slugToSend('', 'ayse-kafe')).toBe('ayse-kafe');
+    expect(slugToSend('???', 'ayse-kafe')).toBe('ayse-kafe');
   });
 });
 
@@ -131,7 +137,9 @@ describe('dirty rules and saving all', () => {
 
   it('saves general, hours, gallery, payment, features in order and stops at a failure', async () => {
     const all: DirtyFlags = { general: true, hours: true, features: true, gallery: true, payment: true };
-    expect(saveAllOrder(all)).toEqual(['general', 'hours', 'gallery', 'payment', 'features']);
+    expect(saveAllOrder({ ...all, payment: false })).toEqual(['general', 'hours', 'gallery', 'features']);
+    // The payment save writes the features as well: they are not written twice.
+    expect(saveAllOrder(all)).toEqual(['general', 'hours', 'gallery', 'payment']);
     const ran: string[] = [];
     const ok = await saveAll(all, async (k) => (ran.push(k), k !== 'gallery'));
     expect(ok).toBe(false);
@@ -241,5 +249,20 @@ describe('category picker', () => {
     expect(groups[0].children.map((c) => c.categoryId)).toEqual(['7']);
     const builtIn = [{ categoryId: 'x', parentCategoryId: null, name: 'X', icon: '', isSelectable: false, children: [] }];
     expect(categoryGroupsFrom({ categories: [] }, builtIn)).toEqual(builtIn);
+  });
+});
+
+describe('hours with a time left empty', () => {
+  it('names the first open day with an empty time in any channel', () => {
+    const week = (): Week => closedWeek().map((d, i) => (i < 3 ? { ...d, closed: false, timeRanges: [{ open: '09:00', close: '17:00' }] } : d));
+    const general = week();
+    expect(incompleteDay({ general })).toBeNull();
+    const delivery = week();
+    delivery[2] = { ...delivery[2], timeRanges: [{ open: '09:00', close: '17:00' }, { open: '', close: '22:00' }] };
+    expect(incompleteDay({ general, menu: delivery })).toBe(2);
+    // A closed day's ranges are not sent, so they do not count.
+    const closed = week();
+    closed[1] = { ...closed[1], closed: true, timeRanges: [{ open: '', close: '' }] };
+    expect(incompleteDay({ general: closed })).toBeNull();
   });
 });

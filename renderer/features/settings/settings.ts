@@ -103,9 +103,15 @@ export function cleanSlug(typed: string): string {
     .replace(/^-|-$/g, '');
 }
 
-/** The slug a save sends: the cleaned text when the owner changed it, else the stored one as read. */
+/**
+ * The slug a save sends: the cleaned text when the owner changed it, else the
+ * stored one as read; a field emptied or cleaned to nothing ("???") keeps the
+ * stored one (the field says so).
+ */
 export function slugToSend(formSlug: string, baselineSlug: string): string {
-  return formSlug === baselineSlug ? baselineSlug : cleanSlug(formSlug);
+  if (formSlug === baselineSlug) return baselineSlug;
+  const cleaned = cleanSlug(formSlug);
+  return cleaned === '' ? baselineSlug : cleaned;
 }
 
 export type SlugState = 'idle' | 'checking' | 'available' | 'taken';
@@ -141,7 +147,9 @@ export function tabDirty(tab: string, dirty: DirtyFlags): boolean {
 
 /** What the guard's save saves, in this order. */
 export function saveAllOrder(dirty: DirtyFlags): EditableKey[] {
-  return (['general', 'hours', 'gallery', 'payment', 'features'] as const).filter((k) => dirty[k]);
+  const keys = (['general', 'hours', 'gallery', 'payment', 'features'] as const).filter((k) => dirty[k]);
+  // The payment save writes the features too (they share a tab): once is enough.
+  return dirty.payment ? keys.filter((k) => k !== 'features') : keys;
 }
 
 /** Runs the saves in order; the first failure ends the run with false. */
@@ -293,6 +301,17 @@ function foldDay(name: string): string {
     .trim();
 }
 const DAY_BY_FOLD = new Map(DAYS.map((d) => [foldDay(d), d]));
+
+/** The index of the first open day (0 = Monday) with a time left empty in any channel, or null. */
+export function incompleteDay(hours: ChannelHours): number | null {
+  let first: number | null = null;
+  for (const week of Object.values(hours)) {
+    (week ?? []).forEach((d, i) => {
+      if (!d.closed && d.timeRanges.some((r) => r.open === '' || r.close === '') && (first === null || i < first)) first = i;
+    });
+  }
+  return first;
+}
 
 export const closedWeek = (): Week => DAYS.map((day) => ({ day, closed: true, timeRanges: [] }));
 

@@ -12,6 +12,7 @@ import {
   formFromRecord,
   galleryFrom,
   generalDirty,
+  incompleteDay,
   generalSaveRequest,
   jsonDirty,
   recordSaveRequest,
@@ -49,7 +50,7 @@ function send(req: SaveRequest) {
   return req.method === 'PUT' ? apiClient.put(req.path, req.body) : apiClient.patch(req.path, req.body);
 }
 
-export function useSettingsValues(texts: { saveFailed: string }) {
+export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: string; days: string }) {
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
   const enc = businessId ? encodeURIComponent(businessId) : '';
@@ -206,6 +207,12 @@ export function useSettingsValues(texts: { saveFailed: string }) {
         }
         await send(generalSaveRequest(v.general, base.general, b, businessId, branchId, categories));
       } else if (key === 'hours') {
+        // A cleared time would be stored as an empty range and the day read back closed.
+        const day = incompleteDay(v.hours);
+        if (day !== null) {
+          setPageError(texts.hoursIncomplete.replace('{day}', texts.days.split('|')[day] ?? ''));
+          return false;
+        }
         await send(recordSaveRequest(businessId, branchId, { channelWorkingHours: v.hours, workingHours: v.hours.general ?? [] }));
       } else if (key === 'gallery') {
         await send({ method: 'PUT', path: `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`, body: { gallery: v.gallery } });
@@ -215,7 +222,7 @@ export function useSettingsValues(texts: { saveFailed: string }) {
       justSaved.current.add(key);
       return true;
     },
-    [businessId, branchId, saveFeatures],
+    [businessId, branchId, saveFeatures, texts.hoursIncomplete, texts.days],
   );
 
   const runSave = useCallback(

@@ -8,6 +8,7 @@ import { LoadError } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { apiClient, apiErrorMessage, fetchJson, loadErrorText, retryFailedReads, useApi } from '@/lib/api';
+import { writeListChange } from '@/lib/listWrite';
 import { businessBranches, idText, overlayBranch } from '@/lib/business';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -21,6 +22,7 @@ import {
   marksOf,
   productFieldOf,
   rawProducts,
+  changedMarks,
   withMarks,
   type Fund,
   type Marks,
@@ -90,10 +92,17 @@ export default function SuspendedPage() {
     if (!businessKey || !businessId) return false;
     setMarksError(null);
     try {
-      // Written over the list as the service has it now, so stock used and entries changed meanwhile stay.
-      const fresh = firstBusiness(await fetchJson<unknown>(businessKey));
-      const field = productFieldOf(fresh);
-      await apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { [field]: withMarks(rawProducts(fresh), marks) });
+      // Only the marks the user changed, written over the list as the service has it now:
+      // stock used, entries and marks changed elsewhere meanwhile stay.
+      const changed = changedMarks(marks, loadedMarks);
+      await writeListChange({
+        read: async () => {
+          const fresh = firstBusiness(await fetchJson<unknown>(businessKey));
+          return { field: productFieldOf(fresh), list: rawProducts(fresh) };
+        },
+        change: (fresh) => ({ ...fresh, list: withMarks(fresh.list, changed) }),
+        write: ({ field, list }) => apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { [field]: list }),
+      });
       await businessRead.mutate();
       showMarksSaved();
       return true;
@@ -110,18 +119,28 @@ export default function SuspendedPage() {
 
   const switchFeature = async (on: boolean) => {
     if (!business || !businessId) return;
+    const branch = branchOf(business);
+    // The switch shows the branch's own value when it has one; that is the one written.
+    const ownsSwitch = branch !== null && isObject(branch.features) && 'suspendedProduct' in branch.features;
     const features = { ...(isObject(business.features) ? business.features : {}), suspendedProduct: on };
     setSwitching(true);
     try {
-      await apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { features });
-      useStore.getState().setBusinessFeatures(overlayBranch({ ...business, features }, branchOf(business)));
-      void businessRead.mutate(
-        (cached: unknown) =>
-          isObject(cached) && Array.isArray(cached.businesses)
-            ? { ...cached, businesses: cached.businesses.map((b, i) => (i === 0 && isObject(b) ? { ...b, features } : b)) }
-            : cached,
-        { revalidate: false },
-      );
+      if (ownsSwitch) {
+        const branchFeatures = { ...(branch.features as Record<string, unknown>), suspendedProduct: on };
+        await apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, features: branchFeatures });
+        useStore.getState().setBusinessFeatures(overlayBranch(business, { ...branch, features: branchFeatures }));
+        await businessRead.mutate();
+      } else {
+        await apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { features });
+        useStore.getState().setBusinessFeatures(overlayBranch({ ...business, features }, branch));
+        void businessRead.mutate(
+          (cached: unknown) =>
+            isObject(cached) && Array.isArray(cached.businesses)
+              ? { ...cached, businesses: cached.businesses.map((b, i) => (i === 0 && isObject(b) ? { ...b, features } : b)) }
+              : cached,
+          { revalidate: false },
+        );
+      }
       showSwitchSaved();
     } catch (error) {
       setSwitchError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true }));

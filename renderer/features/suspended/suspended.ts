@@ -3,6 +3,7 @@
 // figures, the hand-over form's checks and body, and the history's dates.
 import { idText } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
+import { changedById } from '@/lib/listWrite';
 
 type Obj = Record<string, unknown>;
 const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -43,6 +44,9 @@ export function marksDiffer(edited: Marks, saved: Marks): boolean {
   const ids = new Set([...Object.keys(edited), ...Object.keys(saved)]);
   return [...ids].some((id) => (edited[id] ?? false) !== (saved[id] ?? false));
 }
+
+/** The marks the user changed against those the page loaded. */
+export const changedMarks = (edited: Marks, loaded: Marks): Marks => changedById(edited, loaded, (a, b) => (a ?? false) === (b ?? false));
 
 /**
  * The fresh entries with `suspendable` set from the marks by product id;

@@ -244,6 +244,7 @@ export const az: Dictionary = {
     addItemSuccess: 'Məhsul əlavə edildi.',
     addItemPending: 'Sifariş təsdiq gözləyir.',
     addItemFail: 'Məhsul əlavə edilmədi',
+    addItemClosed: 'Məhsul əlavə edilmədi: sifariş artıq açıq deyil (ləğv edilib, ödənilib və ya tamamlanıb).',
     addedItemsChanged: 'Əlavə olunan məhsullar bu arada dəyişdi. Cari siyahını yoxlayıb yenidən təsdiqləyin.',
   },
   a11y: {

@@ -244,6 +244,7 @@ export const en: Dictionary = {
     addItemSuccess: 'Product added.',
     addItemPending: 'The order awaits confirmation.',
     addItemFail: 'The product could not be added',
+    addItemClosed: 'Could not add the product: the order is no longer open (cancelled, paid or completed).',
     addedItemsChanged: 'The added items changed meanwhile. Check the current list and confirm again.',
   },
   a11y: {

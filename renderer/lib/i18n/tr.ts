@@ -244,6 +244,7 @@ export const tr = {
     addItemSuccess: 'Ürün eklendi.',
     addItemPending: 'Sipariş onay bekliyor.',
     addItemFail: 'Ürün eklenemedi',
+    addItemClosed: 'Ürün eklenemedi: sipariş artık açık değil (iptal edildi, ödendi veya tamamlandı).',
     addedItemsChanged: 'Eklenen ürünler bu arada değişti. Güncel listeyi kontrol edip tekrar onaylayın.',
   },
   a11y: {

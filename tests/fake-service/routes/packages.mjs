@@ -53,7 +53,8 @@ function uploadAnswer(ctx, key, folder) {
   const safe = file.filename.replace(/[^\w.-]+/g, '_') || 'dosya';
   const url = `https://localhost/uploads/${where}/${nextId(ctx.state, 'f-')}-${safe}`;
   ctx.state.uploads.push({ url, folder: where, filename: file.filename, size: file.value.length });
-  return [200, { url }];
+  // The service may answer with its own relative address.
+  return [200, { url: ctx.state.relativeUploads ? new URL(url).pathname : url }];
 }
 
 // A 1 x 1 grey PNG stands in for every uploaded picture.

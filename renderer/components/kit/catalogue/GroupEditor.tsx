@@ -1,4 +1,5 @@
 // Editors of variants and option groups, used by both forms and the options dialog.
+import { AmountInput } from '../AmountField';
 import { Plus, Trash2, X } from 'lucide-react';
 import { newGroup, newOption, type OptionGroup, type VariantRow } from '@/lib/products';
 import type { ProductTexts } from './texts';
@@ -24,16 +25,7 @@ export function VariantsEditor({
       {rows.map((r, i) => (
         <div key={i} className="flex items-center gap-2">
           <input className="input flex-1" placeholder={p.variantName} aria-label={p.variantName} value={r.name} onChange={(e) => set(i, { name: e.target.value })} />
-          <input
-            className="input w-28"
-            type="number"
-            min={0}
-            step="any"
-            placeholder={p.variantPrice}
-            aria-label={p.variantPrice}
-            value={r.price}
-            onChange={(e) => set(i, { price: e.target.value })}
-          />
+          <AmountInput className="w-28" placeholder={p.variantPrice} aria-label={p.variantPrice} value={r.price} onChange={(price) => set(i, { price })} />
           <button
             type="button"
             className="btn-ghost !h-9 !px-2"

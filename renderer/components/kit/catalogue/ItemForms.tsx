@@ -1,5 +1,6 @@
 // The service and product forms. The product form looks its barcode up and
 // fills what it learns; the scanner dialog reads a barcode.
+import { AmountField } from '../AmountField';
 import { Loader2, ScanBarcode, X } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
@@ -95,14 +96,7 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
         />
         <div className="grid grid-cols-2 gap-3">
           <TextField label={p.duration} type="number" min={0} placeholder="60" value={f.duration} onChange={(e) => set({ duration: e.target.value })} />
-          <TextField
-            label={f.pricingModel === 'deposit_then_final' ? p.infoPrice : p.price}
-            type="number"
-            min={0}
-            step="any"
-            value={f.price}
-            onChange={(e) => set({ price: e.target.value })}
-          />
+          <AmountField label={f.pricingModel === 'deposit_then_final' ? p.infoPrice : p.price} value={f.price} onChange={(price) => set({ price })} />
         </div>
         <TextField label={p.category} placeholder={p.serviceCategoryPh} value={f.category} onChange={(e) => set({ category: e.target.value })} />
         <Checks legend={p.serviceType} values={f.serviceType} options={types} onChange={(serviceType) => set({ serviceType })} />
@@ -115,14 +109,11 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
           {p.requiresAppointment}
         </label>
         {f.requiresAppointment && (
-          <TextField
+          <AmountField
             label={p.deposit}
-            type="number"
-            min={0}
-            step="any"
             hint={p.depositHint}
             value={f.depositAmount}
-            onChange={(e) => set({ depositAmount: e.target.value })}
+            onChange={(depositAmount) => set({ depositAmount })}
           />
         )}
         <VariantsEditor rows={f.variants} onChange={(variants) => set({ variants })} label={p.serviceVariants} p={p} />
@@ -244,7 +235,7 @@ export function ProductFormDialog({ open, editing, initial, busy, error, cargo, 
             onChange={(e) => set({ unitType: e.target.value as SalesUnit })}
             options={SALES_UNITS.map((u) => ({ value: u, label: p[UNIT_LABEL_KEYS[u]] as string }))}
           />
-          <TextField label={p.price} type="number" min={0} step="any" value={f.price} onChange={(e) => set({ price: e.target.value })} />
+          <AmountField label={p.price} value={f.price} onChange={(price) => set({ price })} />
           <TextField label={p.category} placeholder={p.productCategoryPh} value={f.category} onChange={(e) => set({ category: e.target.value })} />
           {f.images.length > 0 && (
             <div className="flex flex-col gap-1">

@@ -1,0 +1,36 @@
+// What a money field's text means, as the kit's amount reader sees it, with
+// the reason when it means nothing: a refused text is named, never saved as 0.
+import { readTurkishAmount } from './amount';
+
+export type AmountProblem = 'invalid' | 'negative' | 'fraction';
+
+export interface AmountRules {
+  /** The value of an empty field; null lets the form leave the field out. */
+  blank?: number | null;
+  /** Only whole numbers (whole lira, counts). */
+  whole?: boolean;
+}
+
+export type AmountRead = { ok: true; value: number | null } | { ok: false; problem: AmountProblem };
+
+export function readAmountField(text: string, rules: AmountRules = {}): AmountRead {
+  const s = text.trim();
+  if (s === '') return { ok: true, value: rules.blank === undefined ? 0 : rules.blank };
+  if (s.startsWith('-')) return { ok: false, problem: readTurkishAmount(s.slice(1)) === null ? 'invalid' : 'negative' };
+  const n = readTurkishAmount(s);
+  if (n === null) return { ok: false, problem: 'invalid' };
+  if (rules.whole && !Number.isInteger(n)) return { ok: false, problem: 'fraction' };
+  return { ok: true, value: n };
+}
+
+/** The problem of a field's text, or null when it reads. */
+export function amountProblem(text: string, rules: AmountRules = {}): AmountProblem | null {
+  const read = readAmountField(text, rules);
+  return read.ok ? null : read.problem;
+}
+
+/** The amount, for a form that has already refused the texts with a problem. */
+export function amountValue(text: string, rules: AmountRules = {}): number | null {
+  const read = readAmountField(text, rules);
+  return read.ok ? read.value : null;
+}
