@@ -244,6 +244,8 @@ function baseState(now) {
     delayMs: 0, // answer delay, for tests that need a request in flight
     log: [], // {method, path, query, body, authorization, client}
     unknownRequests: [], // requests no route knows: a page asked for something not built here
+    crossBusinessRequests: [], // vendor requests naming one business and touching another's record
+    failReads: null, // [status, json]: every read of a business's data fails so (tests only)
     now,
   };
 }
