@@ -4,6 +4,7 @@
 import axios from 'axios';
 import { Loader2, RefreshCw, Send } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { mutate as mutateCache } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { PageBody, RetryButton } from '@/components/kit/PageFrame';
@@ -34,6 +35,8 @@ import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
 import ConversationAvatar from './ConversationAvatar';
+
+const threadKey = (id: string) => `/api/chat/conversations/${encodeURIComponent(id)}/messages?limit=50`;
 
 export default function MessagesPage() {
   const { t, language } = useTexts();
@@ -74,7 +77,7 @@ export default function MessagesPage() {
   const [listAnswers, setListAnswers] = useState(0);
   const [messageAnswers, setMessageAnswers] = useState(0);
   const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
-  const messagesKey = selectedId ? `/api/chat/conversations/${encodeURIComponent(selectedId)}/messages?limit=50` : null;
+  const messagesKey = selectedId ? threadKey(selectedId) : null;
   const messagesRead = useApi<unknown>(messagesKey, { onSuccess: () => setMessageAnswers((n) => n + 1) });
 
   // The branch filter starts over with every business.
@@ -178,9 +181,14 @@ export default function MessagesPage() {
         clientMsgId,
       });
       retrySlot.current = null;
+      // The cached copy of the thread was read before the reply: it is read anew when shown again.
+      void mutateCache(threadKey(id), undefined, { revalidate: false });
       const message = res.data?.message;
-      if (message && message.id !== undefined) setMessages((shown) => appendMessages(shown, [message]));
-      else void messagesRead.mutate();
+      // The answer belongs to the conversation it was sent in, whichever is open now.
+      if (selectedRef.current === id) {
+        if (message && message.id !== undefined) setMessages((shown) => appendMessages(shown, [message]));
+        else void messagesRead.mutate();
+      }
       setDraft('');
       scrollToEnd();
       void listRead.mutate();
