@@ -82,6 +82,21 @@ describe('failed reads after a success', () => {
   });
 });
 
+describe('a failure after a success, as drawn', () => {
+  for (const theme of ['light', 'dark']) {
+    it(`is drawn in the ${theme} theme`, async () => {
+      const { page } = await h.openPanel({ page: 'raporlar', theme, viewport: { width: 1280, height: 800 } });
+      await h.until(async () => (await page.getByTestId('tile-revenue').innerText()).includes('199.500,00 ₺'), 'the monthly figures');
+      h.state.failReads = FAILED;
+      await page.getByTestId('periods').getByRole('button', { name: 'Bu Yıl' }).click();
+      await loadError(page).waitFor();
+      await page.waitForLoadState('networkidle');
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), theme === 'dark');
+      await h.screenshot(page, `reports-failed-after-success-${theme}`);
+    });
+  }
+});
+
 describe('answers that belong elsewhere', () => {
   it('messages: a reply shows in the conversation it was sent in, also after coming back to it', async () => {
     const { page } = await h.openPanel({ page: 'mesajlar' });
@@ -93,7 +108,8 @@ describe('answers that belong elsewhere', () => {
     await h.until(() => h.state.conversations[0].messages.length === 4, 'the stored reply');
     await page.waitForLoadState('networkidle');
     h.state.delayMs = 0;
-    assert.equal(await page.getByText('Size de iyi akşamlar').count(), 0, 'the reply shows in the other conversation');
+    await page.locator('[data-message-id]').first().waitFor();
+    assert.equal(await page.locator('[data-message-text]', { hasText: 'Size de iyi akşamlar' }).count(), 0, 'the reply shows in the other conversation');
     await page.locator('[data-conversation-id="c1"]').click();
     await page.getByTestId('messages-page').locator('[data-message-text]', { hasText: 'Size de iyi akşamlar' }).waitFor();
   });

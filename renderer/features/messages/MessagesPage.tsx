@@ -59,6 +59,7 @@ export default function MessagesPage() {
   const retrySlot = useRef<RetrySlot | null>(null);
   const threadEnd = useRef<HTMLDivElement>(null);
   const selectedRef = useRef<string | null>(null);
+  const staleThreads = useRef(new Set<string>());
   const listRef = useRef<Conversation[]>([]);
   selectedRef.current = selectedId;
   listRef.current = list;
@@ -152,6 +153,8 @@ export default function MessagesPage() {
 
   const choose = (id: string) => {
     if (id === selectedId) return;
+    // Its cached copy was read before a reply sent in it: read it anew.
+    if (staleThreads.current.delete(id)) void mutateCache(threadKey(id), undefined);
     setSelectedId(id);
     setSendError(null);
   };
@@ -181,8 +184,7 @@ export default function MessagesPage() {
         clientMsgId,
       });
       retrySlot.current = null;
-      // The cached copy of the thread was read before the reply: it is read anew when shown again.
-      void mutateCache(threadKey(id), undefined, { revalidate: false });
+      staleThreads.current.add(id);
       const message = res.data?.message;
       // The answer belongs to the conversation it was sent in, whichever is open now.
       if (selectedRef.current === id) {
