@@ -2,7 +2,8 @@
 // failed requests. An expired access token is renewed through the desktop
 // shell, once for all requests that are waiting at that moment.
 import axios, { AxiosError, AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
-import useSWR, { type SWRConfiguration } from 'swr';
+import { useEffect, useRef } from 'react';
+import useSWR, { type SWRConfiguration, type SWRResponse } from 'swr';
 import { API_BASE_URL, SITE_ORIGIN, WEB_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { sessionGeneration } from './session';
@@ -257,9 +258,59 @@ export const swrDefaults: SWRConfiguration = {
   revalidateOnReconnect: true,
 };
 
-/** Cached read of an API path; a null key reads nothing for now. */
-export function useApi<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}) {
-  return useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...options });
+export interface ApiRead<T> extends SWRResponse<T> {
+  /** The answer of the key asked now succeeded and is the one shown: writes built from it may run. */
+  ok: boolean;
+  /** What is shown is the answer of an earlier key of the same business while the new one loads. */
+  stale: boolean;
+}
+
+interface ShownAnswer<T> {
+  key: string;
+  business: string | null;
+  data: T;
+}
+
+/**
+ * Cached read of an API path; a null key reads nothing for now. It shows the
+ * answer of the key asked now or nothing (loading): after a failed read of
+ * that key its error shows even when an older answer is cached. With
+ * `keepPreviousData` the last answer of another key stays shown only while
+ * the new key's read runs, and never across businesses.
+ */
+export function useApi<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}): ApiRead<T> {
+  const { keepPreviousData, ...rest } = options;
+  const swr = useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...rest });
+  const business = useStore((s) => s.businessId);
+  const last = useRef<ShownAnswer<T> | null>(null);
+  const current = key !== null && swr.error === undefined && swr.data !== undefined;
+  useEffect(() => {
+    if (current && key !== null) last.current = { key, business, data: swr.data as T };
+  });
+  let data: T | undefined = swr.error === undefined ? swr.data : undefined;
+  let stale = false;
+  const previous = last.current;
+  if (
+    keepPreviousData &&
+    data === undefined &&
+    swr.error === undefined &&
+    key !== null &&
+    previous !== null &&
+    previous.key !== key &&
+    previous.business === business
+  ) {
+    data = previous.data;
+    stale = true;
+  }
+  return {
+    mutate: swr.mutate,
+    error: swr.error,
+    isValidating: swr.isValidating,
+    isLoading: key !== null && swr.error === undefined && swr.data === undefined,
+    data,
+    ok: current,
+    stale,
+  };
 }
 
 /** A retry button's work: reads again only those of a page's reads that failed. */

@@ -245,6 +245,8 @@ function baseState(now) {
     holdAnswer: null, // (method, path) => a promise the answer waits for, or null
     log: [], // {method, path, query, body, authorization, client}
     unknownRequests: [], // requests no route knows: a page asked for something not built here
+    crossBusinessRequests: [], // vendor requests naming one business and touching another's record
+    failReads: null, // [status, json]: every read of a business's data fails so (tests only)
     now,
   };
 }

@@ -7,7 +7,10 @@
 //                   [--downloads DIR] [--demo]
 //
 // A request no route knows is answered 404 and kept in
-// `state.unknownRequests`, so a page test can fail on it.
+// `state.unknownRequests`, so a page test can fail on it. A vendor request
+// naming one business and touching another's record is refused (403) and
+// kept in `state.crossBusinessRequests`; `state.failReads` ([status,
+// json]) answers every read of a business's data so while it is set.
 import fs from 'node:fs';
 import https from 'node:https';
 import { fileURLToPath } from 'node:url';
@@ -15,6 +18,7 @@ import { bridgeRoute } from './bridge.mjs';
 import { addPendingOrders } from './bench-orders.mjs';
 import { DEMO_ACCOUNT, createState, issueTokens, publicUser } from './model.mjs';
 import { attachRealtime, realtimeRoute } from './realtime.mjs';
+import { foreignRecord } from './ownership.mjs';
 import { createRouter } from './router.mjs';
 import { downloadRoutes } from './routes/downloads.mjs';
 
@@ -50,6 +54,14 @@ function userOf(state, req) {
   const auth = req.headers.authorization ?? '';
   const userId = auth.startsWith('Bearer ') ? state.tokens.get(auth.slice(7)) : undefined;
   return state.users.find((u) => u.id === userId) ?? null;
+}
+
+// The reads of a business's data; the account's, the business list and the
+// service's global settings belong to no business.
+const ACCOUNT_READS = /^\/api\/(auth|user|settings|avatar|echo|fail|slow|v\d*)(\/|$)/;
+function failsAsBusinessRead(url) {
+  if (!url.pathname.startsWith('/api/') || ACCOUNT_READS.test(url.pathname)) return false;
+  return !(url.pathname === '/api/vendor/businesses' && !url.searchParams.has('businessId'));
 }
 
 export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', origins = [], state: initial = createState(), downloads = null }) {
@@ -96,6 +108,17 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     if (!found) {
       state.unknownRequests.push({ method: req.method, path: url.pathname, query: entry.query });
       res.writeHead(404, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify({ error: 'Bulunamadı' }));
+      return;
+    }
+    const foreign = foreignRecord(state, entry, found.params);
+    if (foreign) {
+      state.crossBusinessRequests.push({ method: req.method, path: url.pathname, query: entry.query, record: foreign.id, owners: foreign.owners });
+      res.writeHead(403, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify({ error: 'Bu kayıt bu işletmenin değil' }));
+      return;
+    }
+    if (state.failReads && req.method === 'GET' && failsAsBusinessRead(url)) {
+      const [status, json] = state.failReads;
+      res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
       return;
     }
     const ctx = { state, req, body, url, query: url.searchParams, params: found.params, user };

@@ -185,6 +185,8 @@ export function pageHarness() {
     await Promise.all(open.map((c) => c.close().catch(() => {})));
     const unknown = h.state.unknownRequests;
     assert.deepEqual(unknown, [], `the page asked the fake service for requests it does not know:\n${unknown.map((r) => `${r.method} ${r.path}`).join('\n')}`);
+    const foreign = h.state.crossBusinessRequests;
+    assert.deepEqual(foreign, [], `the page touched another business's records:\n${foreign.map((r) => `${r.method} ${r.path}?${new URLSearchParams(r.query)} (${r.record} of ${r.owners.join(', ')})`).join('\n')}`);
   });
 
   /** A session the shell would hand back: a token the fake service knows. */

@@ -10,7 +10,8 @@ export default function AssistantMount() {
   if (!businessId) return null;
   return (
     <Suspense fallback={null}>
-      <Assistant />
+      {/* Leaving the business ends its conversation; a late answer for it lands nowhere. */}
+      <Assistant key={businessId} />
     </Suspense>
   );
 }

@@ -1,4 +1,4 @@
-import { Activity, useEffect, useLayoutEffect, useRef, type ReactNode, type RefObject } from 'react';
+import { Activity, Fragment, useEffect, useLayoutEffect, useRef, type ReactNode, type RefObject } from 'react';
 import { revalidateAll } from '@/lib/cache';
 import {
   COVER_CHECK_MS,
@@ -212,7 +212,8 @@ export default function PageKeepAlive({ page, userId, scope, content, render }: 
       {mounted.current.order.map((id) => (
         <Activity key={id} mode={id === page ? 'visible' : 'hidden'}>
           <Slot id={id} onFirstMount={onFirstMount}>
-            {render(id)}
+            {/* Nothing a page holds for one business or branch outlives it: its content starts anew. */}
+            <Fragment key={scope}>{render(id)}</Fragment>
           </Slot>
         </Activity>
       ))}

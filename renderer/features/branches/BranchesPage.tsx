@@ -4,8 +4,9 @@
 import { useState } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
 import { writeCustomCategories } from '@/lib/customCategories';
-import { loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/features/branches/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -115,23 +116,36 @@ export default function BranchesPage() {
           />
         )}
         {(tab === 'products' || tab === 'services') && (
-          <SharedTab key={tab} kind={tab === 'products' ? 'product' : 'service'} businessId={businessId} business={business} shared={shared} p={p} language={language} onChanged={catalogueChanged} />
+          <ReadGate reads={[businessRead, sharedRead]}>
+            <SharedTab key={tab} kind={tab === 'products' ? 'product' : 'service'} businessId={businessId} business={business} shared={shared} p={p} language={language} onChanged={catalogueChanged} />
+          </ReadGate>
         )}
-        {tab === 'packages' && <PackagesTab packages={packagesOf(packagesRead.data)} branches={branches} p={p} language={language} />}
-        {tab === 'categories' && <CategoriesTab categories={categoryList} busy={categoriesBusy} p={p} onStore={storeCategories} />}
+        {tab === 'packages' && (
+          <ReadGate reads={[packagesRead, branchesRead]}>
+            <PackagesTab packages={packagesOf(packagesRead.data)} branches={branches} p={p} language={language} />
+          </ReadGate>
+        )}
+        {/* The whole list is written back: only once the stored one has been read. */}
+        {tab === 'categories' && (
+          <ReadGate reads={[businessRead]}>
+            <CategoriesTab categories={categoryList} busy={categoriesBusy} p={p} onStore={storeCategories} />
+          </ReadGate>
+        )}
         {tab === 'authorities' && (
-          <AuthoritiesTab
-            businessId={businessId}
-            branches={branches}
-            authorities={authoritiesOf(managersRead.data)}
-            staff={staffOf(staffRead.data)}
-            services={shared.defaultServices}
-            p={p}
-            levels={lists.levels}
-            weekShort={lists.weekShort}
-            onAuthoritiesChanged={() => void managersRead.mutate()}
-            onStaffChanged={() => void staffRead.mutate()}
-          />
+          <ReadGate reads={[managersRead, staffRead, sharedRead, branchesRead]}>
+            <AuthoritiesTab
+              businessId={businessId}
+              branches={branches}
+              authorities={authoritiesOf(managersRead.data)}
+              staff={staffOf(staffRead.data)}
+              services={shared.defaultServices}
+              p={p}
+              levels={lists.levels}
+              weekShort={lists.weekShort}
+              onAuthoritiesChanged={() => void managersRead.mutate()}
+              onStaffChanged={() => void staffRead.mutate()}
+            />
+          </ReadGate>
         )}
       </div>
     </PageBody>

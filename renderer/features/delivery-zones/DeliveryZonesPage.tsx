@@ -145,10 +145,18 @@ export default function DeliveryZonesPage() {
   };
   useUnsavedSource(dirty && loaded, save, revert, 'teslimat-bolgeleri');
 
+  // Only a fresh answer refills the form: after a failed read the cached
+  // copy would drop the edits, so the failure shows and the edits stay.
   const refresh = async () => {
-    const fresh = await businessRead.mutate();
-    const b = firstBusiness(fresh);
-    if (b) fill(b);
+    if (!businessId) return;
+    try {
+      const fresh = await fetchJson<unknown>(`/api/vendor/businesses?businessId=${q}`);
+      await businessRead.mutate(fresh, { revalidate: false });
+      const b = firstBusiness(fresh);
+      if (b) fill(b);
+    } catch (error) {
+      toastApiError(error, t.common.loadFailed);
+    }
   };
 
   const tick = (ids: string[], on: boolean) =>

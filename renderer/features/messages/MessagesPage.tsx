@@ -4,6 +4,7 @@
 import axios from 'axios';
 import { Loader2, RefreshCw, Send } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { mutate as mutateCache } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { PageBody, RetryButton } from '@/components/kit/PageFrame';
@@ -35,6 +36,8 @@ import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
 import ConversationAvatar from './ConversationAvatar';
 
+const threadKey = (id: string) => `/api/chat/conversations/${encodeURIComponent(id)}/messages?limit=50`;
+
 export default function MessagesPage() {
   const { t, language } = useTexts();
   const tx = t.messages;
@@ -56,6 +59,7 @@ export default function MessagesPage() {
   const retrySlot = useRef<RetrySlot | null>(null);
   const threadEnd = useRef<HTMLDivElement>(null);
   const selectedRef = useRef<string | null>(null);
+  const staleThreads = useRef(new Set<string>());
   const listRef = useRef<Conversation[]>([]);
   selectedRef.current = selectedId;
   listRef.current = list;
@@ -74,7 +78,7 @@ export default function MessagesPage() {
   const [listAnswers, setListAnswers] = useState(0);
   const [messageAnswers, setMessageAnswers] = useState(0);
   const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
-  const messagesKey = selectedId ? `/api/chat/conversations/${encodeURIComponent(selectedId)}/messages?limit=50` : null;
+  const messagesKey = selectedId ? threadKey(selectedId) : null;
   const messagesRead = useApi<unknown>(messagesKey, { onSuccess: () => setMessageAnswers((n) => n + 1) });
 
   // The branch filter starts over with every business.
@@ -149,6 +153,8 @@ export default function MessagesPage() {
 
   const choose = (id: string) => {
     if (id === selectedId) return;
+    // Its cached copy was read before a reply sent in it: read it anew.
+    if (staleThreads.current.delete(id)) void mutateCache(threadKey(id), undefined);
     setSelectedId(id);
     setSendError(null);
   };
@@ -178,9 +184,13 @@ export default function MessagesPage() {
         clientMsgId,
       });
       retrySlot.current = null;
+      staleThreads.current.add(id);
       const message = res.data?.message;
-      if (message && message.id !== undefined) setMessages((shown) => appendMessages(shown, [message]));
-      else void messagesRead.mutate();
+      // The answer belongs to the conversation it was sent in, whichever is open now.
+      if (selectedRef.current === id) {
+        if (message && message.id !== undefined) setMessages((shown) => appendMessages(shown, [message]));
+        else void messagesRead.mutate();
+      }
       setDraft('');
       scrollToEnd();
       void listRead.mutate();

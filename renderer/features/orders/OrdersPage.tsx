@@ -284,6 +284,15 @@ export default function OrdersPage() {
   const pagedList = listTab === 'completed' && paged !== null;
   const countLine = pagedList ? paged.total : shown.length;
 
+  if (!businessId) {
+    return (
+      <PageBody testId="orders-page">
+        <h1 className="text-xl font-semibold">{t.orders.title}</h1>
+        <FrameState noBusinessText={t.dashboard.selectBusiness} />
+      </PageBody>
+    );
+  }
+
   return (
     <PageBody testId="orders-page">
       <h1 className="text-xl font-semibold">{t.orders.title}</h1>

@@ -30,7 +30,7 @@ export default function ReportsPage() {
   const s = report?.summary;
 
   // While a new period loads the old numbers stay on screen, but they are no file of the new period.
-  const current = report !== null && !read.isLoading;
+  const current = report !== null && read.ok;
   const download = () => {
     if (!report || !current) return;
     saveTextFile(csvFileName('raporlar', period, istanbulTodayKey()), reportsCsv(period, report), 'text/csv;charset=utf-8;');

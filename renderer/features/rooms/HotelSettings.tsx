@@ -11,6 +11,7 @@ import texts from './texts';
 export default function HotelSettings({
   form,
   loadError,
+  onRetry,
   saving,
   canSave,
   onChange,
@@ -18,6 +19,7 @@ export default function HotelSettings({
 }: {
   form: SettingsForm | null;
   loadError: string | null;
+  onRetry: () => void;
   saving: boolean;
   canSave: boolean;
   onChange: (next: SettingsForm) => void;
@@ -36,8 +38,8 @@ export default function HotelSettings({
         <h2 className="text-lg font-semibold">{p.opsTitle}</h2>
         <p className="text-sm text-muted-foreground">{p.opsText}</p>
       </div>
-      {loadError && <LoadError text={loadError} />}
-      {form && (
+      {loadError && <LoadError text={loadError} onRetry={onRetry} />}
+      {form && !loadError && (
         <>
           <div className="grid max-w-md grid-cols-2 gap-3">
             <label className="flex flex-col gap-1 text-sm font-medium">

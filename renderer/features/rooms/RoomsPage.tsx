@@ -94,8 +94,11 @@ export default function RoomsPage() {
     setSavingSettings(true);
     try {
       await apiClient.patch(settingsKey, body);
-      const fresh = await settingsRead.mutate();
-      setSettings(settingsForm(fresh));
+      // The form refills from the values read back; an older cached copy
+      // would be written over the saved ones by the next save.
+      setSettings(null);
+      setFilledFor(null);
+      void settingsRead.mutate(undefined);
       show({ ok: true, text: p.settingsSaved });
       return true;
     } catch {
@@ -222,6 +225,7 @@ export default function RoomsPage() {
         <HotelSettings
           form={settings}
           loadError={settingsError}
+          onRetry={() => void settingsRead.mutate()}
           saving={savingSettings}
           canSave={!savingSettings && settings !== null && settingsRead.data !== undefined && !settingsError}
           onChange={setSettings}

@@ -3,9 +3,9 @@
 import { Loader2, RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
-import { PageBody } from '@/components/kit/PageFrame';
+import { LoadError, PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, loadErrorText } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, retryFailedReads } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { localText, tabDirty, uploadBatch, uploadFolder, visibleChannels, type EditableKey } from '@/features/settings/settings';
@@ -128,7 +128,11 @@ export default function SettingsPage() {
   if (!business || !record || !values) {
     return (
       <PageBody testId="settings-page">
-        <div className="card p-6 text-center text-sm text-muted-foreground" data-testid="settings-no-record">{loadText ?? p.notFound}</div>
+        {loadText ? (
+          <LoadError text={loadText} onRetry={() => retryFailedReads(s.businessRead, s.categoriesRead, s.paymentRead)} />
+        ) : (
+          <div className="card p-6 text-center text-sm text-muted-foreground" data-testid="settings-no-record">{p.notFound}</div>
+        )}
         <DevicesTab />
       </PageBody>
     );
