@@ -6,7 +6,7 @@ import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { writeCustomCategories } from '@/lib/customCategories';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/features/branches/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
