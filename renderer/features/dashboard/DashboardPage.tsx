@@ -51,6 +51,7 @@ import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessListOf } from '@/lib/panel';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
+import { countText } from '@/lib/plural';
 
 const TILE_ICONS: Record<string, LucideIcon> = {
   urunler: Package,
@@ -284,7 +285,7 @@ export default function DashboardPage() {
                         <div className="min-w-0 flex-1">
                           <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
                           <div className="text-xs text-muted-foreground">
-                            {countOf(o.itemCount) > 0 ? `${o.itemCount} ${t.dashboard.items} · ` : ''}
+                            {countOf(o.itemCount) > 0 ? `${countText(language, countOf(o.itemCount), { one: t.dashboard.itemsOne, other: t.dashboard.items })} · ` : ''}
                             {formatMoney(o.total, language)}
                           </div>
                         </div>

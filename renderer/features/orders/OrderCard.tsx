@@ -19,6 +19,7 @@ import {
 import { statusTone, TONE_CLASSES, TONE_STRIPS } from '@/lib/status';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
+import { countText } from '@/lib/plural';
 
 const STATUS_KEYS: Record<string, keyof Dictionary['orders']> = {
   scheduled: 'statusScheduled',
@@ -74,7 +75,7 @@ export default function OrderCard({ order, busy, copied, onOpen, onAction }: Ord
       case 'paymentLink':
         return copied ? t.orders.copied : t.orders.paymentLink;
       case 'removeAdded':
-        return fill(t.orders.removeAdded, { 0: a.count });
+        return countText(language, a.count, { one: t.orders.removeAddedOne, other: t.orders.removeAdded });
     }
   };
   const variant = (a: CardAction) =>
@@ -109,7 +110,7 @@ export default function OrderCard({ order, busy, copied, onOpen, onAction }: Ord
         </Chip>
       </div>
       <p className="truncate text-sm text-muted-foreground">
-        {`${items.length} ${items.length === 1 ? p.itemOne : t.orders.items}`}
+        {countText(language, items.length, { one: p.itemOne, other: t.orders.items })}
         {items.length > 0 && ' · '}
         {items
           .slice(0, 2)

@@ -21,6 +21,7 @@ import {
 import { foldedContains } from '@/lib/text-fold';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
+import { countText } from '@/lib/plural';
 
 type ItemTab = 'service' | 'product';
 
@@ -161,7 +162,7 @@ export default function NewRequestDialog({
         </ul>
         {picked.length > 0 ? (
           <div className="flex flex-col gap-1 rounded-md bg-muted/60 p-3 text-sm" data-testid="picked-items">
-            <div className="font-medium">{`${p.picked} (${totalQuantity} ${p.pieces})`}</div>
+            <div className="font-medium">{`${p.picked} (${countText(language, totalQuantity, { one: p.piecesOne, other: p.pieces })})`}</div>
             {picked.map((i) => (
               <div key={i.id} className="flex justify-between gap-2">
                 <span className="min-w-0 truncate">{`${i.name} × ${i.quantity}`}</span>

@@ -8,6 +8,7 @@ import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
+import { countText } from '@/lib/plural';
 
 export default function ExternalReviewsCard({
   businessId,
@@ -18,7 +19,7 @@ export default function ExternalReviewsCard({
   initialGoogleUrl: string;
   onSaved: () => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const [googleUrl, setGoogleUrl] = useState(initialGoogleUrl);
   const [yandexUrl, setYandexUrl] = useState('');
   const [results, setResults] = useState<ScrapeResult[] | null>(null);
@@ -122,7 +123,7 @@ export default function ExternalReviewsCard({
                     {rv.text ? ` — ${rv.text}` : ''}
                   </li>
                 ))}
-                {rest > 0 && <li className="text-muted-foreground">… {fill(p.more, { n: rest })}</li>}
+                {rest > 0 && <li className="text-muted-foreground">… {countText(language, rest, { one: p.moreOne, other: p.more })}</li>}
               </ul>
             )}
           </div>
