@@ -2,6 +2,7 @@
 // the form with its checks and the body it sends, and the choice of
 // products and services a discount applies to, grouped by category.
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
+import { foldedContains } from '@/lib/text-fold';
 
 export type DiscountType = 'percentage' | 'fixed';
 export type CampaignScope = 'all' | 'products' | 'services';
@@ -193,9 +194,9 @@ export function toggleItem(sel: Selection, group: CategoryGroup, id: string): Se
 
 /** Groups whose name or an item's name holds the text; a group found by an item shows only the matching items. */
 export function searchGroups(groups: CategoryGroup[], text: string): CategoryGroup[] {
-  const q = text.trim().toLocaleLowerCase('tr');
+  const q = text.trim();
   if (q === '') return groups;
-  const has = (s: string) => s.toLocaleLowerCase('tr').includes(q);
+  const has = (s: string) => foldedContains(s, q);
   return groups.flatMap((g) => {
     if (has(unprefixed(g.key))) return [g];
     const items = g.items.filter((i) => has(i.name));
