@@ -107,8 +107,9 @@ export default function DevicesTab() {
             <h2 className="text-lg font-semibold">{p.title}</h2>
             <p className="text-sm text-muted-foreground">{p.intro}</p>
           </div>
-          <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.refresh} title={p.refresh} onClick={() => void reload()}>
+          <button type="button" className="btn-ghost !h-8 shrink-0 gap-1.5 !px-2" onClick={() => void reload()}>
             <RefreshCw className={`h-4 w-4 ${read.isValidating ? 'animate-spin' : ''}`} aria-hidden />
+            {p.refresh}
           </button>
         </div>
         {!entries && read.error ? (

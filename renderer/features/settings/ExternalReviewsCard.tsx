@@ -14,10 +14,13 @@ export default function ExternalReviewsCard({
   businessId,
   initialGoogleUrl,
   onSaved,
+  onPageError,
 }: {
   businessId: string | null;
   initialGoogleUrl: string;
   onSaved: () => void;
+  /** The settings page's error notice, where a failed save shows. */
+  onPageError?: (text: string | null) => void;
 }) {
   const { p, language } = usePageTexts(texts);
   const [googleUrl, setGoogleUrl] = useState(initialGoogleUrl);
@@ -52,12 +55,15 @@ export default function ExternalReviewsCard({
     if (!businessId) return;
     setSaving(true);
     setError(null);
+    onPageError?.(null);
     try {
       await apiClient.post('/api/vendor/external-reviews/save', { businessId, googleUrl: googleUrl.trim() });
       setSaved(true);
       onSaved();
     } catch (e) {
-      setError(apiErrorMessage(e, p.saveFailed));
+      const text = apiErrorMessage(e, p.saveFailed);
+      if (onPageError) onPageError(text);
+      else setError(text);
     } finally {
       setSaving(false);
     }

@@ -32,7 +32,7 @@ type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: Saved
 const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-export default function ReviewsTab({ googleMapsUrl = '' }: { googleMapsUrl?: string }) {
+export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { googleMapsUrl?: string; onPageError?: (text: string | null) => void }) {
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
@@ -71,7 +71,7 @@ export default function ReviewsTab({ googleMapsUrl = '' }: { googleMapsUrl?: str
 
   return (
     <div className="flex flex-col gap-4" data-testid="reviews-tab">
-      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} />
+      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} onPageError={onPageError} />
 
       <section className="card flex flex-col gap-4 p-4" data-testid="reviews-card">
         <div>
