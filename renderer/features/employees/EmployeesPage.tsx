@@ -130,7 +130,7 @@ export default function EmployeesPage() {
       showToast(p.removed, { tone: 'success' });
       reread();
     } catch (error) {
-      toastApiError(error, p.actionFailed);
+      toastApiError(error, p.failed);
     } finally {
       setBusyId(null);
     }
