@@ -139,6 +139,17 @@ describe('confirmDialog', () => {
     await act(async () => button('Onayla').click());
     expect(await second).toBe(true);
   });
+
+  it.each([
+    ['a destructive question starts on the safe answer', true, 'Vazgeç'],
+    ['any other question starts on its confirm button', false, 'Onayla'],
+  ])('%s', async (_name, destructive, focused) => {
+    const { answer } = await ask({ destructive });
+    expect(document.activeElement?.textContent).toBe(focused);
+    // Enter on the focused button answers it, so a destructive question is never accepted by Enter alone.
+    await act(async () => (document.activeElement as HTMLButtonElement).click());
+    expect(await answer).toBe(!destructive);
+  });
 });
 
 describe('dirty tracking over the unsaved-changes guard', () => {
