@@ -89,8 +89,8 @@ function Tile({ tile, count }: { tile: DashboardTile; count: unknown }) {
       onClick={() => navigateTo(tile.id)}
     >
       <span
-        className="flex h-10 w-10 items-center justify-center rounded-xl"
-        style={{ color: tile.colour, backgroundColor: `${tile.colour}1f` }}
+        className="flex h-10 w-10 items-center justify-center rounded-xl bg-(--tile)/12 text-(--tile) dark:bg-(--tile-dark)/15 dark:text-(--tile-dark)"
+        style={{ '--tile': tile.colour, '--tile-dark': tile.darkColour ?? tile.colour } as React.CSSProperties}
       >
         <Icon className="h-5 w-5" aria-hidden />
       </span>
@@ -250,8 +250,12 @@ export default function DashboardPage() {
                   <ul className="divide-y divide-border">
                     {(stats.recentAppointments ?? []).map((a) => (
                       <li key={a.id} data-row-id={a.id} className="flex flex-wrap items-center gap-2 py-2.5">
-                        <span className="min-w-0 flex-1 truncate text-sm">
-                          {[a.customerName, a.service, a.time].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                        {/* The time never gives way: only the name and service are cut. */}
+                        <span className="flex min-w-0 flex-1 text-sm">
+                          <span className="min-w-0 truncate">
+                            {[a.customerName, a.service].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                          </span>
+                          {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || a.service ? ' · ' : ''}${a.time}`}</span>}
                         </span>
                         <StatusBadge status={a.status} />
                         {a.status === 'pending' && (
