@@ -9,6 +9,7 @@ import { usePageTexts } from '@/lib/pageTexts';
 import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
 import { countText } from '@/lib/plural';
+import StarText from '@/components/kit/StarText';
 
 export default function ExternalReviewsCard({
   businessId,
@@ -116,7 +117,7 @@ export default function ExternalReviewsCard({
           <div key={r.source} className="rounded-md border border-border p-3 text-sm" data-result={r.source}>
             <p className="flex items-center gap-2">
               {r.error ? <XCircle className="h-4 w-4 text-destructive" aria-hidden /> : <CheckCircle2 className="h-4 w-4 text-green-600" aria-hidden />}
-              <strong>{capitalized(r.source)}</strong> {resultSummary(r, { reviews: p.reviewsWord, total: p.totalWord })}
+              <strong>{capitalized(r.source)}</strong> <StarText text={resultSummary(r, { reviews: p.reviewsWord, total: p.totalWord })} />
             </p>
             {r.error ? (
               <p className="mt-1 text-destructive">{r.error}</p>
@@ -125,7 +126,7 @@ export default function ExternalReviewsCard({
                 {shown.map((rv, i) => (
                   <li key={i} className="line-clamp-2">
                     <strong>{rv.author || p.anonymous}</strong>
-                    {typeof rv.rating === 'number' ? ` (${rv.rating}⭐)` : ''}
+                    {typeof rv.rating === 'number' && <StarText text={` (${rv.rating}⭐)`} />}
                     {rv.text ? ` — ${rv.text}` : ''}
                   </li>
                 ))}
