@@ -89,7 +89,7 @@ function Tile({ tile, count }: { tile: DashboardTile; count: unknown }) {
       onClick={() => navigateTo(tile.id)}
     >
       <span
-        className="flex h-10 w-10 items-center justify-center rounded-xl bg-(--tile)/12 text-(--tile) dark:bg-(--tile-dark)/15 dark:text-(--tile-dark)"
+        className="flex h-10 w-10 items-center justify-center rounded-xl bg-(color:--tile)/12 text-(color:--tile) dark:bg-(color:--tile-dark)/15 dark:text-(color:--tile-dark)"
         style={{ '--tile': tile.colour, '--tile-dark': tile.darkColour ?? tile.colour } as React.CSSProperties}
       >
         <Icon className="h-5 w-5" aria-hidden />
