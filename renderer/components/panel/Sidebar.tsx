@@ -7,7 +7,6 @@ import { useEffect, useMemo } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { loadErrorText, useApi } from '@/lib/api';
-import { fill } from '@/lib/i18n';
 import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch } from '@/lib/business';
 import {

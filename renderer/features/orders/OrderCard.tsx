@@ -3,7 +3,6 @@
 import { Link2, Check } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import type { Dictionary } from '@/lib/i18n';
-import { fill } from '@/lib/i18n';
 import { formatClock, formatDateTime, formatMoney } from '@/lib/dates';
 import {
   addedItems,

@@ -4,7 +4,6 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { TextField } from '@/components/kit/Fields';
 import { apiClient, apiErrorMessage } from '@/lib/api';
-import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
