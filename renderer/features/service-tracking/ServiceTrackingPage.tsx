@@ -132,17 +132,11 @@ export default function ServiceTrackingPage() {
                 {p[STEP_KEYS[next.hint]]}
               </ActionButton>
             )}
-            <ActionButton small icon={Eye} onClick={() => setEditing(o)}>
-              {p.detail}
-            </ActionButton>
+            <ActionButton small icon={Eye} aria-label={p.detail} title={p.detail} onClick={() => setEditing(o)} />
             {digits && (
               <>
-                <ActionButton small icon={Phone} onClick={() => void openExternal(callLink(digits))}>
-                  {p.call}
-                </ActionButton>
-                <ActionButton small icon={MessageCircle} onClick={() => void openExternal(chatLink(digits, CHAT_HOST))}>
-                  {p.chat}
-                </ActionButton>
+                <ActionButton small icon={Phone} aria-label={p.call} title={p.call} onClick={() => void openExternal(callLink(digits))} />
+                <ActionButton small icon={MessageCircle} aria-label={p.chat} title={p.chat} onClick={() => void openExternal(chatLink(digits, CHAT_HOST))} />
               </>
             )}
           </div>
