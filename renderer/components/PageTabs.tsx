@@ -329,7 +329,7 @@ export default function PageTabs({
                   data-scroll-item={item.value}
                   className={`relative z-[1] flex shrink-0 items-center gap-1.5 rounded-lg border px-3 py-1.5 text-sm ${
                     selected
-                      ? `border-transparent font-medium ${box ? 'bg-transparent text-primary-foreground' : 'bg-primary text-primary-foreground'}`
+                      ? `border-transparent font-medium ${box ? 'bg-transparent text-muted-foreground' : 'bg-primary text-primary-foreground'}`
                       : 'border-border text-muted-foreground hover:bg-muted dark:hover:bg-white/8'
                   }`}
                   style={{ transition: selectedIndex === i ? 'none' : undefined }}
@@ -341,6 +341,33 @@ export default function PageTabs({
                 </button>
               );
             })}
+            {box && (
+              // The labels again, in the highlight's text colour and clipped to it, so
+              // that a label turns light exactly where the sliding highlight covers it.
+              <div
+                aria-hidden
+                data-tab-labels-copy
+                className="pointer-events-none absolute left-0 top-0 z-[2] flex w-max gap-1 text-primary-foreground"
+                style={{
+                  clipPath: `inset(${box.top}px calc(100% - ${box.left + box.width}px) calc(100% - ${box.top + box.height}px) ${box.left}px round var(--radius-lg, 8px))`,
+                  transition,
+                }}
+              >
+                {items.map((item) => {
+                  const Icon = item.icon;
+                  return (
+                    <span
+                      key={item.value}
+                      className={`flex shrink-0 items-center gap-1.5 rounded-lg border border-transparent px-3 py-1.5 text-sm ${item.value === value ? 'font-medium' : ''}`}
+                    >
+                      {Icon && <Icon size={14} aria-hidden />}
+                      <span className="max-w-48 truncate">{item.label}</span>
+                      {item.badge}
+                    </span>
+                  );
+                })}
+              </div>
+            )}
           </div>
           {overflow.over && !overflow.start && (
             <span aria-hidden className="pointer-events-none absolute inset-y-0 left-0 w-7 rounded-l-lg bg-gradient-to-r from-card to-transparent" />

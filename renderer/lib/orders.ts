@@ -2,6 +2,8 @@
 // of an order card, added items against the last confirmation, and the
 // item lists that the add and remove writes send.
 
+import { foldedContains } from './text-fold';
+
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
 export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
 
@@ -209,10 +211,10 @@ export function orderCounts(open: Order[], paged: PagedOrders | null): Record<Or
 export function tabOrders(tab: OrderTab, open: Order[], paged: PagedOrders | null, search: string): Order[] {
   if (tab === 'completed' && paged) return paged.orders;
   const stage = tab === 'completed' ? 'closed' : tab;
-  const needle = search.trim().toLowerCase();
+  const needle = search.trim();
   return open
     .filter((o) => stageOf(o.status) === stage)
-    .filter((o) => !needle || String(o.orderNumber ?? '').toLowerCase().includes(needle) || String(o.id).toLowerCase().includes(needle));
+    .filter((o) => !needle || foldedContains(o.orderNumber ?? '', needle) || foldedContains(o.id, needle));
 }
 
 // ---- adding a product ------------------------------------------------------------
@@ -234,8 +236,7 @@ export interface MenuProduct {
 export const MENU_LIMIT = 20;
 
 export function menuMatches(products: MenuProduct[], search: string): MenuProduct[] {
-  const needle = search.toLowerCase();
-  return products.filter((p) => p.isActive !== false && String(p.name ?? '').toLowerCase().includes(needle)).slice(0, MENU_LIMIT);
+  return products.filter((p) => p.isActive !== false && foldedContains(p.name ?? '', search)).slice(0, MENU_LIMIT);
 }
 
 /** A product with two or more variants offers one button per variant. */

@@ -6,6 +6,7 @@ import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
+import { readClock } from '@/components/kit/TimeField';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore } from '@/lib/store';
@@ -139,6 +140,17 @@ describe('confirmDialog', () => {
     await act(async () => button('Onayla').click());
     expect(await second).toBe(true);
   });
+
+  it.each([
+    ['a destructive question starts on the safe answer', true, 'Vazgeç'],
+    ['any other question starts on its confirm button', false, 'Onayla'],
+  ])('%s', async (_name, destructive, focused) => {
+    const { answer } = await ask({ destructive });
+    expect(document.activeElement?.textContent).toBe(focused);
+    // Enter on the focused button answers it, so a destructive question is never accepted by Enter alone.
+    await act(async () => (document.activeElement as HTMLButtonElement).click());
+    expect(await answer).toBe(!destructive);
+  });
 });
 
 describe('dirty tracking over the unsaved-changes guard', () => {
@@ -241,5 +253,22 @@ describe('dirty tracking over the unsaved-changes guard', () => {
     act(() => button('gizle').click());
     expect(useUnsavedGuard.getState().isDirty).toBe(false);
     expect(useUnsavedGuard.getState().sources.size).toBe(0);
+  });
+});
+
+describe('24-hour time field', () => {
+  it.each([
+    ['08:00', '08:00'],
+    ['8', '08:00'],
+    ['830', '08:30'],
+    ['0830', '08:30'],
+    ['8.5', '08:05'],
+    [' 23:59 ', '23:59'],
+    ['24:00', null],
+    ['12:60', null],
+    ['8 AM', null],
+    ['', null],
+  ])('reads %j as %j', (typed, clock) => {
+    expect(readClock(typed)).toBe(clock);
   });
 });

@@ -126,3 +126,86 @@ describe('PageTabs', () => {
     expect(highlight().style.transform).toBe(`translateX(${5 * TAB}px)`);
   });
 });
+
+describe('PageTabs edge cases', () => {
+  function renderTracked(value: string, list = items()) {
+    const chosen: string[] = [];
+    act(() => root.render(<PageTabs items={list} value={value} onValueChange={(v) => chosen.push(v)} />));
+    return chosen;
+  }
+  const tab = (v: string) => strip().querySelector<HTMLElement>(`[role="tab"][data-value="${v}"]`)!;
+  const pointer = (type: string, clientX: number) => {
+    const e = new MouseEvent(type, { bubbles: true, clientX, button: 0 });
+    Object.defineProperty(e, 'pointerType', { value: 'mouse' });
+    Object.defineProperty(e, 'pointerId', { value: 1 });
+    act(() => strip().dispatchEvent(e));
+  };
+
+  it.each([
+    [4, ['b'], 0],
+    [6, [], 6],
+  ])('a mouse press that moves %i px and is released selects %j and scrolls %i px', async (moved, chosenTabs, scrolledBy) => {
+    const chosen = renderTracked('a');
+    await settle();
+    strip().scrollLeft = 20;
+    // The pointer is captured by the strip; the release clicks what lies under it.
+    vi.stubGlobal('document', Object.assign(document, { elementFromPoint: () => tab('b') }));
+    pointer('pointerdown', 150);
+    pointer('pointermove', 150 - moved);
+    pointer('pointerup', 150 - moved);
+    expect(chosen).toEqual(chosenTabs);
+    expect(strip().scrollLeft).toBe(20 + scrolledBy);
+  });
+
+  it('ArrowRight on the last tab selects the first, ArrowLeft on the first the last', async () => {
+    const chosen = renderTracked('f');
+    await settle();
+    act(() => tab('f').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true })));
+    expect(chosen).toEqual(['a']);
+    expect(document.activeElement).toBe(tab('a'));
+    const back = renderTracked('a');
+    act(() => tab('a').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowLeft', bubbles: true })));
+    expect(back).toEqual(['f']);
+  });
+
+  it('with all tabs fitting shows no fade and no all-tabs button, and leaves the wheel to the page', async () => {
+    renderTracked('a', items().slice(0, 2));
+    await settle();
+    expect(box.querySelector('[data-all-tabs]')).toBeNull();
+    expect(box.querySelectorAll('.bg-gradient-to-r, .bg-gradient-to-l')).toHaveLength(0);
+    const wheel = new WheelEvent('wheel', { deltaY: 80, bubbles: true, cancelable: true });
+    act(() => strip().dispatchEvent(wheel));
+    expect(wheel.defaultPrevented).toBe(false);
+    expect(strip().scrollLeft).toBe(0);
+
+    // The same strip with six tabs overflows: both appear.
+    renderTracked('a');
+    for (const ro of FakeResizeObserver.all) ro.targets.forEach((t) => ro.fire(t, 0));
+    await settle();
+    expect(box.querySelector('[data-all-tabs]')).not.toBeNull();
+    expect(box.querySelectorAll('.bg-gradient-to-l')).toHaveLength(1);
+  });
+
+  it('with reduced motion, selecting a far tab jumps the strip and the highlight at once', async () => {
+    vi.stubGlobal('matchMedia', (q: string) => ({ matches: q.includes('reduce'), media: q, addEventListener() {}, removeEventListener() {} }));
+    renderTracked('a');
+    await settle();
+    renderTracked('f');
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect(strip().scrollLeft).toBe(6 * TAB - VIEW);
+    expect(highlight().style.transition).toBe('none');
+    expect(highlight().style.transform).toBe(`translateX(${5 * TAB}px)`);
+  });
+
+  it('lays a copy of the labels over the strip, clipped to the highlight', async () => {
+    renderTracked('c');
+    await settle();
+    const copy = strip().querySelector<HTMLElement>('[data-tab-labels-copy]')!;
+    expect(copy.textContent).toBe('ABCDEF');
+    expect(copy.style.clipPath).toBe(`inset(0px calc(100% - ${3 * TAB}px) calc(100% - 30px) ${2 * TAB}px round var(--radius-lg, 8px))`);
+    // Under the highlight the strip's own label keeps its colour; the copy supplies the light one.
+    expect(tab('c').className).not.toContain('text-primary-foreground');
+  });
+});

@@ -40,7 +40,7 @@ describe('reviews tab', () => {
     await h.screenshot(page, 'settings-tabs-reviews-light');
 
     await page.getByRole('button', { name: 'Google (3)' }).click();
-    await page.locator('[data-stars="google"] button', { hasText: '5★' }).click();
+    await page.locator('[data-stars="google"] button').filter({ has: page.locator('[data-star]') }).filter({ hasText: /^\s*5/ }).first().click();
     // 4.5 stars count as 5; the site and Yandex reviews are filtered out.
     await h.until(async () => (await rows.locator('li').count()) === 2, 'the 5-star Google rows');
     assert.deepEqual(await rows.locator('li').evaluateAll((els) => els.map((e) => e.dataset.review)), ['google-0', 'google-1']);

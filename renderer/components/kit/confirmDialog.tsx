@@ -42,13 +42,14 @@ function ConfirmHost() {
           <h2 className="text-lg font-semibold">{question.title}</h2>
           {question.description && <p className="text-sm text-muted-foreground">{question.description}</p>}
           <div className="mt-2 flex w-full justify-center gap-2">
-            <button type="button" className="btn-secondary flex-1" onClick={() => settle(false)}>
+            {/* A destructive question starts on the safe answer, so Enter alone never deletes. */}
+            <button type="button" className="btn-secondary flex-1" data-autofocus={question.destructive ? true : undefined} onClick={() => settle(false)}>
               {question.cancelText ?? t.ui.dismiss}
             </button>
             <button
               type="button"
               className={`${question.destructive ? 'btn-danger' : 'btn-primary'} flex-1`}
-              data-autofocus
+              data-autofocus={question.destructive ? undefined : true}
               onClick={() => settle(true)}
             >
               {question.confirmText ?? t.ui.confirm}

@@ -1,5 +1,6 @@
 // Texts of the command palette and the list of keyboard shortcuts.
 import { definePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 
 export const paletteTexts = definePageTexts({
   tr: {
@@ -34,7 +35,7 @@ export const paletteTexts = definePageTexts({
     title: 'Command palette',
     description: 'Search for a page or an action. Move with the arrows, open with Enter, close with Esc.',
     placeholder: 'Search pages or actions…',
-    results: (n: number) => (n === 1 ? '1 result' : `${n} results`),
+    results: (n: number) => countText('en', n, { one: '{n} result', other: '{n} results' }),
     noResults: 'No results',
     recent: 'Recently used',
     pages: 'Pages',

@@ -7,7 +7,6 @@ import { useEffect, useMemo } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { loadErrorText, useApi } from '@/lib/api';
-import { fill } from '@/lib/i18n';
 import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch } from '@/lib/business';
 import {
@@ -16,6 +15,7 @@ import {
 import { useStore, type BusinessEntry } from '@/lib/store';
 import { sidebarTourIds } from '@/lib/tour-marks';
 import { useTexts } from '@/lib/texts';
+import { countText, type CountForms } from '@/lib/plural';
 
 export const SUMMARY_POLL_MS = 60_000;
 
@@ -58,7 +58,7 @@ export function switchBranch(entry: BusinessEntry, branchId: string): void {
 }
 
 export default function Sidebar() {
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const collapsed = useStore((s) => s.sidebarCollapsed);
   const toggleSidebar = useStore((s) => s.toggleSidebar);
   const activePage = useStore((s) => s.activePage);
@@ -123,10 +123,10 @@ export default function Sidebar() {
   const entries = visibleEntries(ctx);
   const shown = shownPage(activePage);
 
-  const badges: Partial<Record<PageId, { n: number; label: string }>> = {
-    siparisler: { n: count(summary.data, 'pendingOrders'), label: t.nav.pendingOrders },
-    mesajlar: { n: count(summary.data, 'unreadMessages'), label: t.nav.unreadMessages },
-    randevular: { n: count(summary.data, 'todayAppointments'), label: t.nav.todayAppointments },
+  const badges: Partial<Record<PageId, { n: number; label: CountForms }>> = {
+    siparisler: { n: count(summary.data, 'pendingOrders'), label: { one: t.nav.pendingOrdersOne, other: t.nav.pendingOrders } },
+    mesajlar: { n: count(summary.data, 'unreadMessages'), label: { one: t.nav.unreadMessagesOne, other: t.nav.unreadMessages } },
+    randevular: { n: count(summary.data, 'todayAppointments'), label: { one: t.nav.todayAppointments, other: t.nav.todayAppointments } },
   };
 
   let lastGroup: string | null = null;
@@ -198,7 +198,7 @@ export default function Sidebar() {
           const title = pageTitle(t, entry.id);
           const badge = badges[entry.id];
           const n = badge?.n ?? 0;
-          const name = n > 0 ? `${title}, ${fill(badge!.label, { n })}` : title;
+          const name = n > 0 ? `${title}, ${countText(language, n, badge!.label)}` : title;
           const active = entry.id === shown;
           return (
             <li key={entry.id}>

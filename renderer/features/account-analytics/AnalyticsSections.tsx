@@ -6,6 +6,7 @@ import { usePageTexts } from '@/lib/pageTexts';
 import { SparkChart } from '@/components/kit/report/Charts';
 import { Section } from '@/components/kit/report/Parts';
 import { reportTexts } from '@/components/kit/report/texts';
+import { countText } from '@/lib/plural';
 
 const hh = (hour: number) => `${String(hour).padStart(2, '0')}:00`;
 const SOURCE_COLORS = ['#007d00', '#2784d5', '#e65f2a'];
@@ -82,7 +83,7 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
             {report.paymentMethods.map((m) => (
               <div key={m.method} className="flex justify-between gap-2 text-sm" data-method={m.method}>
                 <span className="truncate">{methodName(m.method)}</span>
-                <span className="shrink-0 text-muted-foreground tabular-nums">{`${m.count} ${p.transactions} · ${money(m.amount)}`}</span>
+                <span className="shrink-0 text-muted-foreground tabular-nums">{`${countText(language, m.count, { one: p.transactionsOne, other: p.transactions })} · ${money(m.amount)}`}</span>
               </div>
             ))}
           </div>
@@ -152,7 +153,7 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
           {report.topCustomers.slice(0, 5).map((c, i) => (
             <li key={`${c.userId}-${i}`} className="flex items-center justify-between gap-2 py-1.5 text-sm">
               <span className="min-w-0 truncate" title={c.name}>{c.name}</span>
-              <span className="shrink-0 text-muted-foreground tabular-nums">{`${c.orderCount} ${p.ordersLower} · ${money(c.totalSpent)}`}</span>
+              <span className="shrink-0 text-muted-foreground tabular-nums">{`${countText(language, c.orderCount, { one: p.ordersLowerOne, other: p.ordersLower })} · ${money(c.totalSpent)}`}</span>
             </li>
           ))}
         </ol>

@@ -27,6 +27,7 @@ import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import BlockedTimes from './BlockedTimes';
 import { AppointmentDetail, BlockDialog, NewAppointmentDialog } from './AppointmentDialogs';
+import { countText } from '@/lib/plural';
 
 const TAB_LABELS = {
   all: 'tabAll',
@@ -225,7 +226,7 @@ export default function AppointmentsPage() {
         <DataTable columns={columns} rows={shown} rowKey={(a) => a.id} testId="appointment-table" />
       )}
       {listRead.data !== undefined && (
-        <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${tx.countSuffix}`}</p>
+        <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, shown.length, { one: tx.countSuffixOne, other: tx.countSuffix })}</p>
       )}
 
       <AppointmentDetail appointment={detail} onClose={() => setDetail(null)} />

@@ -3,6 +3,7 @@
 // the bodies of the new-appointment and block forms.
 import { readAmountField } from '@/lib/amountField';
 import { formatMoney } from '@/lib/dates';
+import { foldedContains } from '@/lib/text-fold';
 
 export interface ModifierSelection {
   optionName?: unknown;
@@ -70,16 +71,15 @@ export function appointmentCounts(list: Appointment[]): Record<AppointmentTab, n
   return counts;
 }
 
-/** The appointments of a tab whose name or service holds the search (lower-cased), or whose phone holds it as typed. */
+/** The appointments of a tab whose name or service holds the search (Turkish letters folded), or whose phone holds it as typed. */
 export function filterAppointments(list: Appointment[], tab: AppointmentTab, search: string): Appointment[] {
   const typed = search.trim();
-  const lower = typed.toLowerCase();
   return list.filter((a) => {
     if (tab !== 'all' && a.status !== tab) return false;
     if (typed === '') return true;
     return (
-      text(a.customerName).toLowerCase().includes(lower) ||
-      text(a.serviceName).toLowerCase().includes(lower) ||
+      foldedContains(text(a.customerName), typed) ||
+      foldedContains(text(a.serviceName), typed) ||
       text(a.customerPhone).includes(typed)
     );
   });

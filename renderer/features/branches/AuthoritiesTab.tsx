@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import { SearchBox } from '@/components/kit/Filters';
-import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
+import { apiClient, toastApiError } from '@/lib/api';
 import { ADDABLE_LEVELS, addAuthorityBody, staffHoursBody, type Authority, type AuthorityLevel, type Branch, type StaffDay } from '@/features/branches/branches';
 import type { Entry } from '@/lib/products';
 import { roleKey, type StaffMember } from '@/lib/staff';
@@ -37,7 +37,6 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
   const [allBranches, setAllBranches] = useState(false);
   const [level, setLevel] = useState<AuthorityLevel>('full');
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [search, setSearch] = useState('');
   const [removing, setRemoving] = useState<string | null>(null);
   const [choosing, setChoosing] = useState<Member | null>(null);
@@ -49,19 +48,17 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
     setBranchId('');
     setAllBranches(false);
     setLevel('full');
-    setError(null);
   };
 
   const add = async () => {
     setBusy(true);
-    setError(null);
     try {
       await apiClient.post(`/api/vendor/businesses/managers?businessId=${q}`, addAuthorityBody(businessId, email, branchId, level, allBranches));
       reset();
       setAdding(false);
       onAuthoritiesChanged();
     } catch (err) {
-      setError(apiErrorMessage(err, p.actionFailed));
+      toastApiError(err, p.actionFailed);
     } finally {
       setBusy(false);
     }
@@ -178,7 +175,6 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
         submitLabel={p.add}
         cancelLabel={p.cancel}
         busy={busy}
-        error={error}
         submitDisabled={email.trim() === '' || branchId === ''}
         testId="authority-dialog"
       >

@@ -20,6 +20,7 @@ import {
   type OpenStatus,
 } from '@/features/branches/branches';
 import { showToast } from '@/lib/toast';
+import { useMinuteClock } from '@/lib/useNow';
 import Toggle from '@/components/kit/Toggle';
 import type { BranchTexts } from './texts';
 
@@ -62,7 +63,7 @@ export default function BranchesTab({ businessId, branches, business, loading, l
   const [busyId, setBusyId] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<Branch | null>(null);
   const q = encodeURIComponent(businessId);
-  const now = new Date();
+  const now = useMinuteClock();
 
   const added = (reopened: boolean) => {
     onRefresh();

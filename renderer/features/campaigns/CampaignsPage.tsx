@@ -131,6 +131,11 @@ export default function CampaignsPage() {
           <span className="font-medium">{branch.name ?? branchId}</span> {p.branchNote}
         </p>
       )}
+      {businessId && !business && businesses.error && (
+        <div data-testid="business-read-error">
+          <LoadError text={loadErrorText(businesses.error, t.common.connectionLost, p.failed)} onRetry={() => void businesses.mutate()} />
+        </div>
+      )}
       {businessId && business && !canEdit && (
         <p className="rounded-md border border-amber-300 bg-amber-50 px-3 py-2 text-sm text-amber-800 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-300" data-testid="no-permission">
           {p.noPermission}

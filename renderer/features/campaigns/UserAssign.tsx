@@ -20,7 +20,8 @@ export default function UserAssign({
 }) {
   const { p } = usePageTexts(campaignTexts);
   const [text, setText] = useState('');
-  const [results, setResults] = useState<FoundUser[] | null>(null);
+  // null: nothing searched; 'failed': the search request failed.
+  const [results, setResults] = useState<FoundUser[] | 'failed' | null>(null);
 
   useEffect(() => {
     const path = userSearchPath(text);
@@ -32,7 +33,7 @@ export default function UserAssign({
     const timer = setTimeout(() => {
       fetchJson<unknown>(path).then(
         (answer) => live && setResults(foundUsersOf(answer)),
-        () => live && setResults([]),
+        () => live && setResults('failed'),
       );
     }, USER_SEARCH_DELAY_MS);
     return () => {
@@ -55,7 +56,11 @@ export default function UserAssign({
   return (
     <div className="flex flex-col gap-1">
       <input className="input" value={text} placeholder={p.userPlaceholder} aria-label={p.userPlaceholder} onChange={(e) => setText(e.target.value)} data-testid="user-search" />
-      {results !== null &&
+      {results === 'failed' ? (
+        <p className="text-xs text-destructive" role="alert" data-testid="user-search-error">
+          {p.failed}
+        </p>
+      ) : results !== null &&
         (results.length === 0 ? (
           <p className="text-xs text-muted-foreground">{p.noUser}</p>
         ) : (

@@ -51,6 +51,10 @@ describe('campaign state around the Istanbul day boundaries', () => {
     ['a full end stamp counts as it stands', { isActive: true, startDate: '2026-03-01', endDate: '2026-03-20T10:00:00Z' }, '2026-03-20T10:00:01Z', 'expired'],
     ['up to its very instant', { isActive: true, startDate: '2026-03-01', endDate: '2026-03-20T10:00:00Z' }, '2026-03-20T10:00:00Z', 'active'],
     ['a full start stamp counts as it stands', { isActive: true, startDate: '2026-03-10T12:00:00+03:00', endDate: '2026-03-20' }, '2026-03-10T08:59:00Z', 'upcoming'],
+    // A stamp without a zone is Istanbul time, wherever this computer is.
+    ['an end stamp without a zone is read in Istanbul', { isActive: true, startDate: '2026-03-01', endDate: '2026-03-20T10:00:00' }, '2026-03-20T07:00:01Z', 'expired'],
+    ['so it still runs at 06:59 UTC', { isActive: true, startDate: '2026-03-01', endDate: '2026-03-20T10:00:00' }, '2026-03-20T06:59:00Z', 'active'],
+    ['a start stamp with a blank instead of T', { isActive: true, startDate: '2026-03-10 12:00', endDate: '2026-03-20' }, '2026-03-10T08:59:00Z', 'upcoming'],
     ['a paused campaign is paused whatever its dates', { isActive: false, startDate: '2026-03-10', endDate: '2026-03-20' }, '2026-04-01T00:00:00Z', 'paused'],
     ['missing dates never expire', { isActive: true, startDate: null, endDate: '' }, '2030-01-01T00:00:00Z', 'active'],
   ])('%s', (_, c, now, expected) => {

@@ -3,6 +3,7 @@
 // products and services a discount applies to, grouped by category.
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
+import { foldedContains } from '@/lib/text-fold';
 
 export type DiscountType = 'percentage' | 'fixed';
 export type CampaignScope = 'all' | 'products' | 'services';
@@ -60,11 +61,14 @@ export function campaignListOf(answer: unknown): { campaigns: Campaign[]; produc
 
 const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
 const DAY_MS = 86_400_000;
+// A date and time with no "Z" and no offset after it.
+const LOCAL_STAMP = /^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?$/;
 
 /**
  * The instant a campaign starts, or the first instant after it ends. A
  * date-only text names an Istanbul day: it starts at that day's midnight
- * and ends at the next; a full time stamp is taken as it stands.
+ * and ends at the next; a time stamp without a zone is Istanbul time, one
+ * with a zone is taken as it stands.
  */
 export function campaignBoundary(value: unknown, edge: 'start' | 'end'): number | null {
   if (typeof value !== 'string' || value.trim() === '') return null;
@@ -74,7 +78,7 @@ export function campaignBoundary(value: unknown, edge: 'start' | 'end'): number 
     const midnight = Date.UTC(Number(day[1]), Number(day[2]) - 1, Number(day[3])) - ISTANBUL_OFFSET_MS;
     return edge === 'start' ? midnight : midnight + DAY_MS;
   }
-  const at = new Date(text).getTime();
+  const at = LOCAL_STAMP.test(text) ? Date.parse(`${text.replace(' ', 'T')}Z`) - ISTANBUL_OFFSET_MS : new Date(text).getTime();
   if (!Number.isFinite(at)) return null;
   return edge === 'start' ? at : at + 1;
 }
@@ -194,9 +198,9 @@ export function toggleItem(sel: Selection, group: CategoryGroup, id: string): Se
 
 /** Groups whose name or an item's name holds the text; a group found by an item shows only the matching items. */
 export function searchGroups(groups: CategoryGroup[], text: string): CategoryGroup[] {
-  const q = text.trim().toLocaleLowerCase('tr');
+  const q = text.trim();
   if (q === '') return groups;
-  const has = (s: string) => s.toLocaleLowerCase('tr').includes(q);
+  const has = (s: string) => foldedContains(s, q);
   return groups.flatMap((g) => {
     if (has(unprefixed(g.key))) return [g];
     const items = g.items.filter((i) => has(i.name));

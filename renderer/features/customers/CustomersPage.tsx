@@ -16,6 +16,7 @@ import { useStore } from '@/lib/store';
 import CustomerAvatar from './CustomerAvatar';
 import CustomerDetailDialog from './CustomerDetailDialog';
 import { customerTexts } from './texts';
+import { countText } from '@/lib/plural';
 
 const SORT_KEYS = { lastVisit: 'sortLastVisit', spent: 'sortSpent', orders: 'sortOrders' } as const;
 
@@ -191,7 +192,7 @@ export default function CustomersPage() {
                 ))}
               </ul>
             )}
-            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${shown.length} ${p.countSuffix}`}</p>
+            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, shown.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
           </>
         )}
       </FrameState>

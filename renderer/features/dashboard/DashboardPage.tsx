@@ -51,6 +51,7 @@ import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessListOf } from '@/lib/panel';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
+import { countText } from '@/lib/plural';
 
 const TILE_ICONS: Record<string, LucideIcon> = {
   urunler: Package,
@@ -88,8 +89,8 @@ function Tile({ tile, count }: { tile: DashboardTile; count: unknown }) {
       onClick={() => navigateTo(tile.id)}
     >
       <span
-        className="flex h-10 w-10 items-center justify-center rounded-xl"
-        style={{ color: tile.colour, backgroundColor: `${tile.colour}1f` }}
+        className="flex h-10 w-10 items-center justify-center rounded-xl bg-(color:--tile)/12 text-(color:--tile) dark:bg-(color:--tile-dark)/15 dark:text-(color:--tile-dark)"
+        style={{ '--tile': tile.colour, '--tile-dark': tile.darkColour ?? tile.colour } as React.CSSProperties}
       >
         <Icon className="h-5 w-5" aria-hidden />
       </span>
@@ -247,8 +248,12 @@ export default function DashboardPage() {
                   <ul className="divide-y divide-border">
                     {(stats.recentAppointments ?? []).map((a) => (
                       <li key={a.id} data-row-id={a.id} className="flex flex-wrap items-center gap-2 py-2.5">
-                        <span className="min-w-0 flex-1 truncate text-sm">
-                          {[a.customerName, a.service, a.time].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                        {/* The time never gives way: only the name and service are cut. */}
+                        <span className="flex min-w-0 flex-1 text-sm">
+                          <span className="min-w-0 truncate">
+                            {[a.customerName, a.service].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                          </span>
+                          {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || a.service ? ' · ' : ''}${a.time}`}</span>}
                         </span>
                         <StatusBadge status={a.status} />
                         {a.status === 'pending' && (
@@ -282,7 +287,7 @@ export default function DashboardPage() {
                         <div className="min-w-0 flex-1">
                           <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
                           <div className="text-xs text-muted-foreground">
-                            {countOf(o.itemCount) > 0 ? `${o.itemCount} ${t.dashboard.items} · ` : ''}
+                            {countOf(o.itemCount) > 0 ? `${countText(language, countOf(o.itemCount), { one: t.dashboard.itemsOne, other: t.dashboard.items })} · ` : ''}
                             {formatMoney(o.total, language)}
                           </div>
                         </div>

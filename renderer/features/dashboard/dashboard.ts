@@ -18,6 +18,8 @@ export interface DashboardTile {
   module?: string;
   types?: readonly string[];
   colour: string;
+  /** The colour in the dark theme, for a tile whose colour is near black. */
+  darkColour?: string;
 }
 
 export const dashboardTiles: readonly DashboardTile[] = [
@@ -33,7 +35,7 @@ export const dashboardTiles: readonly DashboardTile[] = [
   { id: 'teslimat-bolgeleri', group: 'business', text: 'delivery', feature: 'delivery', colour: '#f97316' },
   { id: 'servis-takip', group: 'business', text: 'serviceTracking', feature: 'serviceTracking', colour: '#0ea5e9' },
   { id: 'otopark', group: 'business', text: 'parking', feature: 'parking', colour: '#8b5cf6' },
-  { id: 'taksi', group: 'business', text: 'taxiStop', module: 'rides', types: ['taxi_station'], colour: '#111827' },
+  { id: 'taksi', group: 'business', text: 'taxiStop', module: 'rides', types: ['taxi_station'], colour: '#111827', darkColour: '#e5e7eb' },
   { id: 'kampanyalar', group: 'business', text: 'campaigns', feature: 'campaigns', colour: '#f59e0b' },
   { id: 'subeler', group: 'business', text: 'branches', colour: '#14b8a6' },
   { id: 'calisanlar', group: 'business', text: 'staff', colour: '#7c3aed' },

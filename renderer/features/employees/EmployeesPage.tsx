@@ -21,6 +21,7 @@ import ManagersSection from './ManagersSection';
 import ScheduleDialog from './ScheduleDialog';
 import { EditDialog, InviteDialog, ServicesDialog, type ServiceChoice } from './StaffDialogs';
 import { staffTexts } from './texts';
+import { countText } from '@/lib/plural';
 
 const STATUS_TONES: Record<string, string> = {
   active: 'bg-green-50 text-green-700 border-green-300 dark:bg-green-950 dark:text-green-300 dark:border-green-800',
@@ -129,7 +130,7 @@ export default function EmployeesPage() {
       showToast(p.removed, { tone: 'success' });
       reread();
     } catch (error) {
-      toastApiError(error, p.actionFailed);
+      toastApiError(error, p.failed);
     } finally {
       setBusyId(null);
     }
@@ -263,7 +264,7 @@ export default function EmployeesPage() {
         ) : (
           <>
             <DataTable columns={columns} rows={staff} rowKey={(m) => m.id} testId="staff-table" />
-            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${staff.length} ${p.countSuffix}`}</p>
+            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, staff.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
           </>
         )}
       </FrameState>

@@ -9,12 +9,27 @@ export default function ConversationAvatar({ conversation }: { conversation: Con
   const address = avatarAddress(conversation.other, apiBase, resolveMediaUrl);
   const [failed, setFailed] = useState<string | null>(null);
   const initials = initialsOf(conversation.other?.name);
-  if (address && failed !== address) {
-    return <img src={address} alt="" className="h-9 w-9 shrink-0 rounded-full object-cover" onError={() => setFailed(address)} />;
-  }
+  const showImage = address !== null && failed !== address;
+  // The initials sit under the picture: a picture that fails before its handler
+  // runs (a restored page) or loads empty still leaves them readable.
   return (
-    <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary" data-initials={initials}>
+    <span
+      className="relative flex h-9 w-9 shrink-0 items-center justify-center overflow-hidden rounded-full bg-primary/15 text-xs font-semibold text-primary"
+      data-initials={initials}
+      data-avatar={showImage ? 'image' : 'initials'}
+    >
       {initials}
+      {showImage && (
+        <img
+          src={address}
+          alt=""
+          className="absolute inset-0 h-full w-full object-cover"
+          onError={() => setFailed(address)}
+          onLoad={(e) => {
+            if (e.currentTarget.naturalWidth === 0) setFailed(address);
+          }}
+        />
+      )}
     </span>
   );
 }

@@ -4,7 +4,6 @@ import { Link2, Check } from 'lucide-react';
 import { memo } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import type { Dictionary } from '@/lib/i18n';
-import { fill } from '@/lib/i18n';
 import { formatClock, formatDateTime, formatMoney } from '@/lib/dates';
 import {
   addedItems,
@@ -20,6 +19,7 @@ import {
 import { statusTone, TONE_CLASSES, TONE_STRIPS } from '@/lib/status';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
+import { countText } from '@/lib/plural';
 
 const STATUS_KEYS: Record<string, keyof Dictionary['orders']> = {
   scheduled: 'statusScheduled',
@@ -75,7 +75,7 @@ function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
       case 'paymentLink':
         return copied ? t.orders.copied : t.orders.paymentLink;
       case 'removeAdded':
-        return fill(t.orders.removeAdded, { 0: a.count });
+        return countText(language, a.count, { one: t.orders.removeAddedOne, other: t.orders.removeAdded });
     }
   };
   const variant = (a: CardAction) =>
@@ -110,7 +110,7 @@ function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
         </Chip>
       </div>
       <p className="truncate text-sm text-muted-foreground">
-        {`${items.length} ${items.length === 1 ? p.itemOne : t.orders.items}`}
+        {countText(language, items.length, { one: p.itemOne, other: t.orders.items })}
         {items.length > 0 && ' · '}
         {items
           .slice(0, 2)

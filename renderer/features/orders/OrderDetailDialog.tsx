@@ -94,7 +94,9 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
                         return (
                           <li key={p.id} data-product-id={p.id} className="flex flex-wrap items-center justify-between gap-2 text-sm">
                             <span>
-                              {p.name} <span className="text-muted-foreground">{formatMoney(p.price, language)}</span>
+                              {p.name}
+                              {/* A product sold in variants has no price of its own: its variant buttons carry theirs. */}
+                              {variants.length === 0 && <span className="text-muted-foreground">{` ${formatMoney(p.price, language)}`}</span>}
                             </span>
                             <span className="flex flex-wrap gap-1">
                               {variants.length > 0 ? (

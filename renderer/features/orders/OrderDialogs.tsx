@@ -5,6 +5,7 @@ import { FormDialog, TextAreaField, TextField } from '@/components/kit/Fields';
 import { fill } from '@/lib/i18n';
 import { addedItems, orderNumberText, type Order } from '@/lib/orders';
 import { useTexts } from '@/lib/texts';
+import { countText } from '@/lib/plural';
 
 export function CancelDialog({ order, onClose, onSubmit }: { order: Order | null; onClose: () => void; onSubmit: (reason: string) => Promise<void> }) {
   const { t } = useTexts();
@@ -104,7 +105,7 @@ export function RemoveAddedDialog({
   onClose: () => void;
   onSubmit: (note: string) => Promise<void>;
 }) {
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const [note, setNote] = useState('');
   const [busy, setBusy] = useState(false);
   useEffect(() => setNote(''), [order?.id]);
@@ -126,7 +127,7 @@ export function RemoveAddedDialog({
         void onSubmit(note).finally(() => setBusy(false));
       }}
     >
-      <p className="text-sm">{`${added.length} ${t.orders.removeCount}`}</p>
+      <p className="text-sm">{countText(language, added.length, { one: t.orders.removeCountOne, other: t.orders.removeCount })}</p>
       <ul className="flex flex-col gap-1 text-sm text-orange-600 dark:text-orange-400" data-testid="added-items">
         {added.map((i, n) => (
           <li key={`${i.productId ?? ''}-${i.addedAt ?? ''}-${n}`}>{`${i.quantity ?? ''}× ${i.productName ?? ''}${i.variantName ? ` (${i.variantName})` : ''}`}</li>

@@ -36,6 +36,7 @@ import OrderCard from './OrderCard';
 import OrderDetailDialog from './OrderDetailDialog';
 import PackageRequests from './PackageRequests';
 import { CancelDialog, CargoDialog, DeliveryDialog, RemoveAddedDialog } from './OrderDialogs';
+import { countText } from '@/lib/plural';
 
 type Tab = OrderTab | 'package-requests';
 const TABS: Tab[] = ['scheduled', 'pending', 'active', 'completed', 'package-requests'];
@@ -57,7 +58,7 @@ const EMPTY_KEYS = {
 } as const;
 
 export default function OrdersPage() {
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const businessId = useStore((s) => s.businessId);
   const businessSlug = useStore((s) => s.businessSlug);
   const pendingTab = useStore((s) => s.pendingSiparislerTab);
@@ -362,7 +363,7 @@ export default function OrdersPage() {
             </div>
           )}
           {!firstLoadFailed && (
-            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{`${countLine} ${t.orders.countSuffix}`}</p>
+            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, countLine, { one: t.orders.countSuffixOne, other: t.orders.countSuffix })}</p>
           )}
         </FrameState>
       )}

@@ -1,4 +1,5 @@
 import { definePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 
 export default definePageTexts({
   tr: {
@@ -66,11 +67,11 @@ export default definePageTexts({
     status_cancelled: 'Cancelled',
     status_rejected: 'Rejected',
     resource: 'Resource',
-    units: (n: number) => (n === 1 ? '1 unit' : `${n} units`),
+    units: (n: number) => countText('en', n, { one: '{n} unit', other: '{n} units' }),
     customer: 'Customer',
     guest: 'Guest',
-    adults: (n: number) => (n === 1 ? '1 adult' : `${n} adults`),
-    children: (n: number) => (n === 1 ? '1 child' : `${n} children`),
+    adults: (n: number) => countText('en', n, { one: '{n} adult', other: '{n} adults' }),
+    children: (n: number) => countText('en', n, { one: '{n} child', other: '{n} children' }),
     total: 'Amount',
     notes: 'Note',
     rejectReason: 'Reason for rejection',

@@ -1,4 +1,5 @@
 import { definePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 
 export default definePageTexts({
   tr: {
@@ -86,7 +87,7 @@ export default definePageTexts({
     editRoom: 'Edit room',
     noBusiness: 'Choose a business at the top to see its rooms.',
     noRooms: 'No rooms defined yet',
-    persons: (n: number) => (n === 1 ? '1 guest' : `${n} guests`),
+    persons: (n: number) => countText('en', n, { one: '{n} guest', other: '{n} guests' }),
     perNight: '/ night',
     edit: 'Edit',
     remove: 'Delete',

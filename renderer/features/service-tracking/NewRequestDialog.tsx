@@ -12,6 +12,7 @@ import {
   changePicked,
   emptyNewRequest,
   newRequestBody,
+  newRequestMissing,
   pickedPrice,
   SERVICE_STATUSES,
   type CatalogueItem,
@@ -21,6 +22,7 @@ import {
 import { foldedContains } from '@/lib/text-fold';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
+import { countText } from '@/lib/plural';
 
 type ItemTab = 'service' | 'product';
 
@@ -43,6 +45,7 @@ export default function NewRequestDialog({
   const [itemTab, setItemTab] = useState<ItemTab>('service');
   const [itemSearch, setItemSearch] = useState('');
   const [busy, setBusy] = useState(false);
+  const [missing, setMissing] = useState<string | null>(null);
   // The catalogue is read only while the form is open.
   const catalogueRead = useApi<unknown>(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
   const catalogue = catalogueOf(catalogueRead.data);
@@ -50,6 +53,7 @@ export default function NewRequestDialog({
   const set = <K extends keyof NewRequestForm>(key: K, value: NewRequestForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const reset = () => {
     setForm(emptyNewRequest());
+    setMissing(null);
     setPicked([]);
     setItemTab('service');
     setItemSearch('');
@@ -60,6 +64,8 @@ export default function NewRequestDialog({
   };
 
   const submit = async () => {
+    const lacking = newRequestMissing(form, picked);
+    setMissing(lacking === 'service' ? p.missingService : lacking === 'guestName' ? p.missingGuestName : null);
     const body = newRequestBody(form, picked, businessId);
     if (!body) return;
     setBusy(true);
@@ -83,6 +89,7 @@ export default function NewRequestDialog({
       busyLabel={p.creating}
       submitLabel={p.create}
       cancelLabel={p.cancel}
+      error={missing}
       testId="service-new-dialog"
       className="max-h-[90vh] max-w-2xl overflow-y-auto"
     >
@@ -161,7 +168,7 @@ export default function NewRequestDialog({
         </ul>
         {picked.length > 0 ? (
           <div className="flex flex-col gap-1 rounded-md bg-muted/60 p-3 text-sm" data-testid="picked-items">
-            <div className="font-medium">{`${p.picked} (${totalQuantity} ${p.pieces})`}</div>
+            <div className="font-medium">{`${p.picked} (${countText(language, totalQuantity, { one: p.piecesOne, other: p.pieces })})`}</div>
             {picked.map((i) => (
               <div key={i.id} className="flex justify-between gap-2">
                 <span className="min-w-0 truncate">{`${i.name} × ${i.quantity}`}</span>

@@ -171,16 +171,14 @@ export default function ServiceTrackingPage() {
         <StatCard label={p.figReady} value={figure(figures.ready)} />
         <StatCard label={p.figCompleted} value={figure(figures.completed)} />
       </div>
-      <div className="flex flex-wrap items-center gap-2">
-        <FilterTabs
-          className="min-w-0 flex-1"
-          idPrefix="service"
-          value={tab}
-          onChange={(v) => setTab(v as ServiceTab)}
-          items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: known ? tabCount(all, s) : undefined }))}
-        />
-        <SearchBox className="w-72" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
-      </div>
+      {/* The eight tabs get the whole width, so that at 1280 px they all fit. */}
+      <FilterTabs
+        idPrefix="service"
+        value={tab}
+        onChange={(v) => setTab(v as ServiceTab)}
+        items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: known ? tabCount(all, s) : undefined }))}
+      />
+      <SearchBox className="w-72 max-w-full" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
       <FrameState loading={listRead.data === undefined && !listRead.error} error={loadError} onRetry={() => void listRead.mutate()} emptyText={shown.length === 0 ? p.empty : null}>
         <DataTable columns={columns} rows={shown} rowKey={(o) => o.id} testId="service-table" />
       </FrameState>

@@ -5,6 +5,7 @@ import {
   filterServiceOrders,
   internationalPhone,
   newRequestBody,
+  newRequestMissing,
   pickedName,
   pickedPrice,
   readDeposit,
@@ -109,11 +110,13 @@ describe('picked items of a new request', () => {
     expect(changePicked([], filtre, -1)).toEqual([]);
   });
 
-  it.each<[string, Partial<ReturnType<typeof emptyNewRequest>>]>([
-    ['no service name', { guestCustomerName: 'Ali', serviceName: '   ' }],
-    ['a guest without a name', { guestCustomerName: '  ', serviceName: 'Bakım' }],
-  ])('sends nothing with %s', (_name, over) => {
+  it.each<[string, Partial<ReturnType<typeof emptyNewRequest>>, string]>([
+    ['no service name', { guestCustomerName: 'Ali', serviceName: '   ' }, 'service'],
+    ['a guest without a name', { guestCustomerName: '  ', serviceName: 'Bakım' }, 'guestName'],
+    ['neither, naming the service first', { guestCustomerName: '', serviceName: '' }, 'service'],
+  ])('sends nothing with %s and names the missing field', (_name, over, missing) => {
     expect(newRequestBody({ ...emptyNewRequest(), ...over }, [], 'b3')).toBeNull();
+    expect(newRequestMissing({ ...emptyNewRequest(), ...over }, [])).toBe(missing);
   });
 
   it('needs no guest name for a registered customer', () => {

@@ -196,6 +196,13 @@ export const emptyNewRequest = (): NewRequestForm => ({
 });
 
 /** The body of a new request, or null when the service name (or a guest's name) is missing. */
+/** The first required field the new request lacks, or null when it can be sent. */
+export function newRequestMissing(form: NewRequestForm, picked: PickedItem[]): 'service' | 'guestName' | null {
+  if (picked.length === 0 && form.serviceName.trim() === '') return 'service';
+  if (form.customerType === 'guest' && form.guestCustomerName.trim() === '') return 'guestName';
+  return null;
+}
+
 export function newRequestBody(form: NewRequestForm, picked: PickedItem[], businessId: string): Record<string, unknown> | null {
   const serviceName = picked.length > 0 ? pickedName(picked) : form.serviceName.trim();
   const servicePrice = picked.length > 0 ? pickedPrice(picked) : (readTurkishAmount(form.servicePrice) ?? 0);

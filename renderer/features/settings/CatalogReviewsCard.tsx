@@ -8,6 +8,7 @@ import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
+import { countText } from '@/lib/plural';
 
 const targetKey = (t: CatalogTarget) => `${t.targetType}:${t.targetId}`;
 
@@ -27,10 +28,12 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
       <button type="button" className="flex items-center justify-between gap-3 text-left" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
         <span>
           <span className="block text-lg font-semibold">{p.catalogTitle}</span>
-          <span className="block text-sm text-muted-foreground">
-            {p.catalogIntro}
-            {open && reviews.length > 0 ? ` · ${reviews.length}${p.recent}` : ''}
-          </span>
+          <span className="block text-sm text-muted-foreground">{p.catalogIntro}</span>
+          {open && reviews.length > 0 && (
+            <span className="block text-xs font-medium text-muted-foreground" data-testid="catalog-recent">
+              {countText(language, reviews.length, { one: p.recentOne, other: p.recent })}
+            </span>
+          )}
         </span>
         <ChevronDown className={`h-5 w-5 shrink-0 transition-transform ${open ? 'rotate-180' : ''}`} aria-hidden />
       </button>

@@ -127,6 +127,7 @@ export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () 
   };
 
   const ago = request ? minutesAgo(request.requestedAt, now) : null;
+  const left = held ? secondsLeft(held, now) : null;
   const RequestIcon = DEVICE_ICONS[targetIcon(request?.target)];
 
   return (
@@ -160,12 +161,9 @@ export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () 
               </p>
             )}
             {request.requesterLocation && (
-              <p className="text-sm">
-                {p.approxLocation}
-                {request.requesterLocation}
-              </p>
+              <p className="text-sm">{p.requesterLocation({ place: request.requesterLocation })}</p>
             )}
-            {ago !== null && <p className="text-xs text-muted-foreground">{fill(p.requestedAgo, { 0: ago })}</p>}
+            {ago !== null && <p className="text-xs text-muted-foreground">{p.requestedAgo({ minutes: ago })}</p>}
             <p className="flex gap-2 text-sm font-medium text-destructive">
               <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
               {p.approveWarning}
@@ -201,7 +199,7 @@ export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () 
             <p className="text-sm font-medium text-destructive">{p.qrWarning}</p>
             <p className="text-xs text-muted-foreground" aria-live="polite">
               {p.waiting}
-              {held && ` · ${fill(p.renewsIn, { 0: secondsLeft(held, now) })}`}
+              {left !== null && ` · ${fill(p.renewsIn, { 0: left })}`}
             </p>
           </div>
         )}

@@ -25,6 +25,7 @@ import { showToast } from '@/lib/toast';
 import { DEVICE_ICONS } from './deviceIcons';
 import DeviceLinkDialog from './DeviceLinkDialog';
 import texts from './devicesTexts';
+import { countText } from '@/lib/plural';
 
 export const SESSIONS_PATH = '/api/auth/sessions';
 
@@ -89,7 +90,7 @@ export default function DevicesTab() {
     setBusy(true);
     try {
       const { data } = await apiClient.post<{ ended?: number }>(`${SESSIONS_PATH}/revoke-others`, {});
-      showToast(fill(p.othersEnded, { 0: typeof data?.ended === 'number' ? data.ended : 0 }), { tone: 'success' });
+      showToast(countText(language, typeof data?.ended === 'number' ? data.ended : 0, { one: p.othersEndedOne, other: p.othersEnded }), { tone: 'success' });
       void reload();
     } catch (error) {
       showToast(errorCode(error) === 'SESSION_REQUIRED' ? p.sessionRequired : p.failed, { tone: 'error' });
@@ -106,8 +107,9 @@ export default function DevicesTab() {
             <h2 className="text-lg font-semibold">{p.title}</h2>
             <p className="text-sm text-muted-foreground">{p.intro}</p>
           </div>
-          <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.refresh} title={p.refresh} onClick={() => void reload()}>
+          <button type="button" className="btn-ghost !h-8 shrink-0 gap-1.5 !px-2" onClick={() => void reload()}>
             <RefreshCw className={`h-4 w-4 ${read.isValidating ? 'animate-spin' : ''}`} aria-hidden />
+            {p.refresh}
           </button>
         </div>
         {!entries && read.error ? (

@@ -4,21 +4,25 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { TextField } from '@/components/kit/Fields';
 import { apiClient, apiErrorMessage } from '@/lib/api';
-import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
+import { countText } from '@/lib/plural';
+import StarText from '@/components/kit/StarText';
 
 export default function ExternalReviewsCard({
   businessId,
   initialGoogleUrl,
   onSaved,
+  onPageError,
 }: {
   businessId: string | null;
   initialGoogleUrl: string;
   onSaved: () => void;
+  /** The settings page's error notice, where a failed save shows. */
+  onPageError?: (text: string | null) => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const [googleUrl, setGoogleUrl] = useState(initialGoogleUrl);
   const [yandexUrl, setYandexUrl] = useState('');
   const [results, setResults] = useState<ScrapeResult[] | null>(null);
@@ -51,12 +55,15 @@ export default function ExternalReviewsCard({
     if (!businessId) return;
     setSaving(true);
     setError(null);
+    onPageError?.(null);
     try {
       await apiClient.post('/api/vendor/external-reviews/save', { businessId, googleUrl: googleUrl.trim() });
       setSaved(true);
       onSaved();
     } catch (e) {
-      setError(apiErrorMessage(e, p.saveFailed));
+      const text = apiErrorMessage(e, p.saveFailed);
+      if (onPageError) onPageError(text);
+      else setError(text);
     } finally {
       setSaving(false);
     }
@@ -109,7 +116,7 @@ export default function ExternalReviewsCard({
           <div key={r.source} className="rounded-md border border-border p-3 text-sm" data-result={r.source}>
             <p className="flex items-center gap-2">
               {r.error ? <XCircle className="h-4 w-4 text-destructive" aria-hidden /> : <CheckCircle2 className="h-4 w-4 text-green-600" aria-hidden />}
-              <strong>{capitalized(r.source)}</strong> {resultSummary(r, { reviews: p.reviewsWord, total: p.totalWord })}
+              <strong>{capitalized(r.source)}</strong> <StarText text={resultSummary(r, { reviews: p.reviewsWord, total: p.totalWord })} />
             </p>
             {r.error ? (
               <p className="mt-1 text-destructive">{r.error}</p>
@@ -118,11 +125,11 @@ export default function ExternalReviewsCard({
                 {shown.map((rv, i) => (
                   <li key={i} className="line-clamp-2">
                     <strong>{rv.author || p.anonymous}</strong>
-                    {typeof rv.rating === 'number' ? ` (${rv.rating}⭐)` : ''}
+                    {typeof rv.rating === 'number' && <StarText text={` (${rv.rating}⭐)`} />}
                     {rv.text ? ` — ${rv.text}` : ''}
                   </li>
                 ))}
-                {rest > 0 && <li className="text-muted-foreground">… {fill(p.more, { n: rest })}</li>}
+                {rest > 0 && <li className="text-muted-foreground">… {countText(language, rest, { one: p.moreOne, other: p.more })}</li>}
               </ul>
             )}
           </div>

@@ -5,6 +5,7 @@ import Toggle from '@/components/kit/Toggle';
 import { usePageTexts } from '@/lib/pageTexts';
 import { closedWeek, HOUR_PRESETS, type Channel, type ChannelHours, type Week } from '@/features/settings/settings';
 import texts from './texts';
+import TimeField from '@/components/kit/TimeField';
 
 const PRESETS = ['weekdays8', 'weekdays9', 'everyDay9', 'allDay'] as const;
 
@@ -79,11 +80,11 @@ export default function HoursTab({ hours, channels, onChange }: { hours: Channel
               <div className="flex flex-col gap-2 pl-2 md:pl-36">
                 {d.timeRanges.map((r, k) => (
                   <div key={k} className="flex items-center gap-2">
-                    <input type="time" aria-label={p.opens} className="input w-32" value={r.open}
-                      onChange={(e) => setDay(i, (x) => ({ ...x, timeRanges: x.timeRanges.map((y, m) => (m === k ? { ...y, open: e.target.value } : y)) }))} />
+                    <TimeField aria-label={p.opens} value={r.open}
+                      onChange={(v) => setDay(i, (x) => ({ ...x, timeRanges: x.timeRanges.map((y, m) => (m === k ? { ...y, open: v } : y)) }))} />
                     <span>-</span>
-                    <input type="time" aria-label={p.closes} className="input w-32" value={r.close}
-                      onChange={(e) => setDay(i, (x) => ({ ...x, timeRanges: x.timeRanges.map((y, m) => (m === k ? { ...y, close: e.target.value } : y)) }))} />
+                    <TimeField aria-label={p.closes} value={r.close}
+                      onChange={(v) => setDay(i, (x) => ({ ...x, timeRanges: x.timeRanges.map((y, m) => (m === k ? { ...y, close: v } : y)) }))} />
                     {d.timeRanges.length > 1 && (
                       <button type="button" aria-label={p.removeRange} title={p.removeRange} className="rounded p-1 hover:bg-muted"
                         onClick={() => setDay(i, (x) => ({ ...x, timeRanges: x.timeRanges.filter((_, m) => m !== k) }))}>

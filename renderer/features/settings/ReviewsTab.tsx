@@ -25,6 +25,7 @@ import CatalogReviewsCard from './CatalogReviewsCard';
 import ExternalReviewsCard from './ExternalReviewsCard';
 import { PhotoTile, SourceBadge, Stars } from './reviewParts';
 import texts from './reviewsTexts';
+import StarText from '@/components/kit/StarText';
 
 type Summary = { rating?: number | null; totalReviews?: number | null; fetchedAt?: string | null };
 type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: SavedReview[] };
@@ -32,7 +33,7 @@ type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: Saved
 const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-export default function ReviewsTab({ googleMapsUrl = '' }: { googleMapsUrl?: string }) {
+export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { googleMapsUrl?: string; onPageError?: (text: string | null) => void }) {
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
@@ -71,7 +72,7 @@ export default function ReviewsTab({ googleMapsUrl = '' }: { googleMapsUrl?: str
 
   return (
     <div className="flex flex-col gap-4" data-testid="reviews-tab">
-      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} />
+      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} onPageError={onPageError} />
 
       <section className="card flex flex-col gap-4 p-4" data-testid="reviews-card">
         <div>
@@ -125,7 +126,9 @@ export default function ReviewsTab({ googleMapsUrl = '' }: { googleMapsUrl?: str
                     className={`flex w-full items-center gap-2 rounded px-1 py-0.5 text-xs hover:bg-muted ${stars === bar.stars ? 'bg-muted' : ''}`}
                     onClick={() => setStars((cur) => (cur === bar.stars ? null : bar.stars))}
                   >
-                    <span className="w-6 text-right">{bar.stars}★</span>
+                    <span className="w-6 text-right">
+                      <StarText text={`${bar.stars}★`} />
+                    </span>
                     <span className="h-2 flex-1 overflow-hidden rounded bg-muted">
                       <span className={`block h-full ${from === 'google' ? 'bg-[#4285F4]' : 'bg-[#FC3F1D]'}`} style={{ width: `${bar.percent}%` }} />
                     </span>

@@ -80,3 +80,38 @@ describe('the sign-in offer in the dialog', () => {
     expect(api.get).not.toHaveBeenCalled();
   });
 });
+
+describe('the texts of the sign-in offer and its request', () => {
+  const waitingLine = () => document.querySelector('[aria-live="polite"]')?.textContent ?? '';
+
+  it('counts the seconds down, and leaves them out when this clock runs ahead of the service', async () => {
+    api.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:01:00Z'));
+    api.get.mockResolvedValue({ data: { status: 'waiting' } });
+    await open();
+    expect(waitingLine()).toBe('Okutulmasını bekliyor… · Kod 60 sn sonra yenilenir');
+    await tick(2000);
+    expect(waitingLine()).toBe('Okutulmasını bekliyor… · Kod 58 sn sonra yenilenir');
+    act(() => root.unmount());
+
+    root = createRoot(host);
+    api.post.mockResolvedValueOnce(offer(2, '2026-12-13T09:52:00Z'));
+    await open();
+    await tick(4000);
+    expect(waitingLine()).toBe('Okutulmasını bekliyor…');
+  });
+
+  it.each([
+    ['2026-12-13T10:00:00Z', 'Az önce istendi'],
+    ['2026-12-13T09:59:05Z', 'Az önce istendi'], // 57 s old when the first check reads it
+    ['2026-12-13T10:00:30Z', 'Az önce istendi'], // a request stamped by a clock ahead
+    ['2026-12-13T09:58:00Z', '2 dk önce istendi'],
+  ])('a request made at %s reads "%s"', async (requestedAt, text) => {
+    api.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:05:00Z'));
+    api.get.mockResolvedValue({ data: { status: 'pending-approval', device: { displayName: 'Pixel', requestedAt, requesterLocation: 'İzmir' } } });
+    await open();
+    await tick(2000);
+    const request = document.querySelector('[data-testid="device-link-request"]')?.textContent ?? '';
+    expect(request).toContain(text);
+    expect(request).toContain('Yaklaşık konum: İzmir');
+  });
+});

@@ -135,8 +135,9 @@ export function statusOutcome(answer: unknown): StatusOutcome {
   return { kind: 'wait' };
 }
 
-export function secondsLeft(held: HeldOffer, now: number): number {
-  if (!Number.isFinite(held.expiresAtMs)) return 0;
+/** Seconds until the offer ends, or null when this computer's clock can't tell (it arrived already past its end). */
+export function secondsLeft(held: HeldOffer, now: number): number | null {
+  if (!held.localExpiry) return null;
   return Math.max(0, Math.ceil((held.expiresAtMs - now) / 1000));
 }
 

@@ -1,0 +1,55 @@
+// A 24-hour time field. The browser's own time input follows the machine's
+// locale and shows "08:00 AM" on many; the panel's times are always 24-hour.
+import { useState, type InputHTMLAttributes } from 'react';
+
+/** "8" → "08:00", "830" → "08:30", "8.5" → "08:05", "23:59" stays; anything else is null. */
+export function readClock(text: string): string | null {
+  const t = text.trim();
+  let h: string;
+  let m: string;
+  const split = /^(\d{1,2})[:.\s](\d{1,2})$/.exec(t);
+  if (split) [, h, m] = split;
+  else if (/^\d{1,2}$/.test(t)) [h, m] = [t, '0'];
+  else if (/^\d{3,4}$/.test(t)) [h, m] = [t.slice(0, -2), t.slice(-2)];
+  else return null;
+  const hours = Number(h);
+  const minutes = Number(m);
+  if (hours > 23 || minutes > 59) return null;
+  return `${String(hours).padStart(2, '0')}:${String(minutes).padStart(2, '0')}`;
+}
+
+type Props = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'type'> & {
+  value: string;
+  onChange: (value: string) => void;
+};
+
+export default function TimeField({ value, onChange, className = 'input w-32', onBlur, ...rest }: Props) {
+  // What is being typed; the stored value changes once it reads as a time.
+  const [draft, setDraft] = useState<string | null>(null);
+  return (
+    <input
+      {...rest}
+      type="text"
+      inputMode="numeric"
+      autoComplete="off"
+      maxLength={5}
+      placeholder="00:00"
+      className={`${className} tabular-nums`}
+      value={draft ?? value}
+      onChange={(e) => {
+        const text = e.target.value;
+        setDraft(text);
+        if (/^\d{2}:\d{2}$/.test(text.trim())) {
+          const clock = readClock(text);
+          if (clock) onChange(clock);
+        }
+      }}
+      onBlur={(e) => {
+        const clock = draft === null ? null : readClock(draft);
+        if (clock && clock !== value) onChange(clock);
+        setDraft(null);
+        onBlur?.(e);
+      }}
+    />
+  );
+}

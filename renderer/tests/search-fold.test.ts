@@ -1,0 +1,40 @@
+import { describe, expect, it } from 'vitest';
+import { filterAppointments, type Appointment } from '@/features/appointments/appointments';
+import { searchGroups, type CategoryGroup } from '@/features/campaigns/campaigns';
+import { customerMatches, type Customer } from '@/features/customers/customers';
+import { filterServiceOrders, type ServiceOrder } from '@/features/service-tracking/service-tracking';
+import { menuMatches, tabOrders, type Order } from '@/lib/orders';
+
+// Each search of the panel, asked for a name as a Turkish keyboard or an
+// English one types it; the answer is the names that were found.
+const NAMES = ['Ali Şahin', 'Işıl Güneş', 'Çağrı Öz', 'Mehmet Kaya'];
+
+const searches: [string, (typed: string) => string[]][] = [
+  ['appointments', (typed) =>
+    filterAppointments(NAMES.map((n, i) => ({ id: String(i), status: 'pending', customerName: n }) as Appointment), 'all', typed).map((a) => a.customerName!)],
+  ['appointment services', (typed) =>
+    filterAppointments(NAMES.map((n, i) => ({ id: String(i), status: 'pending', customerName: 'X', serviceName: n }) as Appointment), 'all', typed).map((a) => a.serviceName!)],
+  ['order menu', (typed) => menuMatches(NAMES.map((n, i) => ({ id: String(i), name: n, price: 1 })), typed).map((p) => p.name)],
+  ['campaign categories', (typed) =>
+    searchGroups(NAMES.map((n) => ({ key: n, kind: 'product', items: [] }) as CategoryGroup), typed).map((g) => g.key)],
+  ['customers', (typed) => NAMES.filter((n) => customerMatches({ id: n, name: n } as Customer, typed))],
+  ['service orders', (typed) =>
+    filterServiceOrders(NAMES.map((n, i) => ({ id: String(i), status: 'received', customerName: n }) as ServiceOrder), 'all', typed).map((o) => o.customerName!)],
+];
+
+describe('panel searches fold Turkish letters and case', () => {
+  it.each(searches)('%s', (_name, find) => {
+    expect(find('ALİ')).toEqual(['Ali Şahin']);
+    expect(find('ali')).toEqual(['Ali Şahin']);
+    expect(find('sahin')).toEqual(['Ali Şahin']);
+    expect(find('IŞIL')).toEqual(['Işıl Güneş']);
+    expect(find('isil gunes')).toEqual(['Işıl Güneş']);
+    expect(find('cagri oz')).toEqual(['Çağrı Öz']);
+    expect(find('zeynep')).toEqual([]);
+  });
+
+  it('finds an order by its number in the open tabs', () => {
+    const open = [{ id: 'a1', orderNumber: 'SP-104', status: 'pending' }, { id: 'a2', orderNumber: 'SP-233', status: 'pending' }] as Order[];
+    expect(tabOrders('pending', open, null, 'sp-10').map((o) => o.id)).toEqual(['a1']);
+  });
+});
