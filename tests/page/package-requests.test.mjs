@@ -4,7 +4,7 @@
 // customers wrote shown as text.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { pageHarness } from './harness.mjs';
+import { SERVICE_ORIGIN, pageHarness } from './harness.mjs';
 
 const h = pageHarness();
 
@@ -163,9 +163,11 @@ describe('an upload answered with a relative address', () => {
     const links = panel.getByLabel('Teslim linkleri (satır veya virgülle ayırın)');
     await panel.getByTestId('deliverable-file').setInputFiles({ name: 'son.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') });
     await h.until(async () => (await links.inputValue()) !== '', 'the uploaded link');
-    assert.equal(await links.inputValue(), h.state.uploads[0].url);
+    // The relative answer is resolved against the service the page talks to.
+    const full = SERVICE_ORIGIN + new URL(h.state.uploads[0].url).pathname;
+    assert.equal(await links.inputValue(), full);
     await panel.getByRole('button', { name: 'Teslim Et' }).click();
     await menu.getByText('Teslim edildi').waitFor();
-    assert.deepEqual(actions()[0][1].deliverableUrls, [h.state.uploads[0].url]);
+    assert.deepEqual(actions()[0][1].deliverableUrls, [full]);
   });
 });
