@@ -9,7 +9,8 @@ export default function seed(state, now) {
   rank.businessTypeConfig = { taxi: { depositAmount: 100, nightSurcharge: true } };
   const fare = (distanceKm, durationMinutes, estimatedFareMin, estimatedFareMax) => ({ distanceKm, durationMinutes, estimatedFareMin, estimatedFareMax, currency: 'TRY' });
   const request = (id, status, customerName, minutes, extra) => ({ id, businessId: 'b4-uuid', status, customerName, createdAt: ago(now, minutes), ...extra });
-  const person = (id, userId, displayName, name, email) => ({ id, userId, displayName, user: { name, email } });
+  // The rank's own people: ids like `st2` also name other businesses' records in this world.
+  const person = (id, userId, displayName, name, email) => ({ id, businessId: 'b4', userId, displayName, user: { name, email } });
   state.rides = {
     requests: [
       request('rr1', 'searching', 'Selin Arslan', 2, {
