@@ -38,7 +38,7 @@ function show(page: string, scope = 's1', userId: string | null = 'u1') {
   act(() =>
     root.render(
       <main ref={(el) => void (content.current = el)}>
-        <PageKeepAlive page={page} userId={userId} scope={scope} content={content} render={(id) => <TestPage id={id} />} />
+        <PageKeepAlive page={page} userId={userId} scope={scope} business={scope} content={content} render={(id) => <TestPage id={id} />} />
       </main>,
     ),
   );
@@ -205,7 +205,7 @@ describe('snapshots around dialogs and tabs', () => {
     act(() =>
       root.render(
         <main ref={(el) => void (content.current = el)}>
-          <PageKeepAlive page="raporlar" userId="u1" scope="s1" content={content} render={() => <TabbedPage />} />
+          <PageKeepAlive page="raporlar" userId="u1" scope="s1" business="b1" content={content} render={() => <TabbedPage />} />
         </main>,
       ),
     );

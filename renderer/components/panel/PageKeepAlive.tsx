@@ -18,6 +18,8 @@ interface Props {
   page: string;
   userId: string | null;
   scope: string;
+  /** The business the page's own state belongs to: a new one starts the page anew. */
+  business: string;
   content: RefObject<HTMLElement | null>;
   render(page: string): ReactNode;
 }
@@ -46,7 +48,7 @@ function dialogOpen(): boolean {
  * Keeps the last pages mounted (hidden) so that going back to them is
  * instant, and covers a page that still loads with its last snapshot.
  */
-export default function PageKeepAlive({ page, userId, scope, content, render }: Props) {
+export default function PageKeepAlive({ page, userId, scope, business, content, render }: Props) {
   const mounted = useRef<MountedPages>({ order: [], mru: [] });
   const lastScope = useRef<string | null>(null);
   const scopeChanged = lastScope.current !== null && lastScope.current !== scope;
@@ -212,8 +214,9 @@ export default function PageKeepAlive({ page, userId, scope, content, render }: 
       {mounted.current.order.map((id) => (
         <Activity key={id} mode={id === page ? 'visible' : 'hidden'}>
           <Slot id={id} onFirstMount={onFirstMount}>
-            {/* Nothing a page holds for one business or branch outlives it: its content starts anew. */}
-            <Fragment key={scope}>{render(id)}</Fragment>
+            {/* Nothing a page holds for one business outlives it: its content starts anew. A branch
+                change keeps the page (several pages pick the branch themselves); reads follow it. */}
+            <Fragment key={business}>{render(id)}</Fragment>
           </Slot>
         </Activity>
       ))}

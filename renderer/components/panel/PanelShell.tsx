@@ -246,7 +246,7 @@ function Panel() {
           data-onboarding-id="panel-content"
           className="kolvu-panel relative min-h-0 flex-1 overflow-auto outline-none"
         >
-          <PageKeepAlive page={page} userId={userId} scope={scope} content={content} render={renderPage} />
+          <PageKeepAlive page={page} userId={userId} scope={scope} business={businessId ?? ''} content={content} render={renderPage} />
         </main>
       </div>
       <p aria-live="polite" className="sr-only" data-testid="page-announcement">
