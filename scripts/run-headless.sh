@@ -69,8 +69,9 @@ echo "Xvfb on display $DISPLAY"
 app_pid=$!
 
 # A drawn page has many colours; an unmapped screen or a window before its
-# first paint has one or two.
-drawn() { [ "$(identify -format '%k' "$shot" 2>/dev/null || echo 0)" -gt 16 ]; }
+# first paint has one or two below the title bar, which has its icon and
+# title from the start.
+drawn() { [ "$(convert "$shot" -crop +0+40 +repage -format '%k' info: 2>/dev/null || echo 0)" -gt 16 ]; }
 deadline=$((SECONDS + delay))
 while :; do
   sleep 1
