@@ -64,6 +64,52 @@ function seedBusinesses() {
       modules: { rides: true },
       branches: [],
     },
+    // A second business of the kinds above, each with names of its own, so
+    // that a switch between two of a kind keeps the same page open.
+    {
+      id: 'b5',
+      uuid: 'b5-uuid',
+      slug: 'lezzet-duragi',
+      name: 'Lezzet Durağı',
+      businessType: 'restaurant',
+      categoryId: 'restoran',
+      features: { order: true, qrMenu: true, campaigns: true, suspendedProduct: true },
+      modules: {},
+      branches: [{ id: 'br5', name: 'Çarşı', features: { delivery: true } }],
+    },
+    {
+      id: 'b6',
+      uuid: 'b6-uuid',
+      slug: 'cam-yamac-otel',
+      name: 'Çam Yamaç Otel',
+      businessType: 'hotel',
+      categoryId: 'otel',
+      features: { parking: true },
+      modules: { rooms: true, reservation: true, housekeeping: true },
+      branches: [{ id: 'br6', name: 'Yamaç', features: {} }],
+    },
+    {
+      id: 'b7',
+      uuid: 'b7-uuid',
+      slug: 'usta-eller-servis',
+      name: 'Usta Eller Teknik Servis',
+      businessType: 'service',
+      categoryId: 'teknik-servis',
+      features: { serviceTracking: true },
+      modules: {},
+      branches: [{ id: 'br7', name: 'Atölye', features: {} }],
+    },
+    {
+      id: 'b8',
+      uuid: 'b8-uuid',
+      slug: 'yildiz-taksi',
+      name: 'Yıldız Taksi',
+      businessType: 'taxi_station',
+      categoryId: 'taksi',
+      features: { order: false },
+      modules: { rides: true },
+      branches: [],
+    },
   ];
 }
 

@@ -37,7 +37,8 @@ const waiting = (slot) =>
 // page, the business it is opened under, the business switched to, and a
 // name of each business the page shows once loaded (null: the page shows
 // none); `quiet`: the new business reads nothing for this page (the page is
-// off for it, or built from the business list alone).
+// off for it, or built from the business list alone); `prepare`: changes to
+// the seed before the page opens; `hidden`: the page has no sidebar entry.
 const PAGES = [
   ['dashboard', 'b1', 'b3', null, null],
   ['urunler', 'b1', 'b2', 'Özel etkinlik organizasyonu', null],
@@ -55,12 +56,29 @@ const PAGES = [
   ['odeme', 'b1', 'b2', null, null],
   ['moduller', 'b1', 'b2', null, null, { quiet: true }],
   ['ayarlar', 'b1', 'b2', 'Bağdat Caddesi', null],
+  ['taksi', 'b4', 'b8', 'Selin Arslan', 'Deniz Uçar'],
+  ['otel', 'b2', 'b6', 'Oda 204', 'Bungalov Çınar'],
+  ['otel-talepleri', 'b2', 'b6', 'Zeynep Altıntaş Karamanoğlu', 'Pelin Soylu', { hidden: true }],
+  ['otel-odalar', 'b2', 'b6', 'Oda 101', 'Bungalov Çınar'],
+  ['otopark', 'b2', 'b6', 'VIP Kapalı Otopark Girişi 1', 'Orman-1'],
+  ['teslimat-bolgeleri', 'b1', 'b5', null, null],
+  ['qr-menu', 'b1', 'b5', 'Bahçe Terası Şömine Yanı Uzun Masa', 'Pencere Önü'],
+  ['kampanyalar', 'b1', 'b5', 'Kahve Keyfi', 'Öğle Menüsü Fırsatı'],
+  ['askida-urun', 'b1', 'b5', 'Türk Kahvesi', 'Mercimek Çorbası', { prepare: enableFundOfB1 }],
+  ['servis-takip', 'b3', 'b7', 'Okan Şahin', 'Nurcan Eren'],
 ];
 
+function enableFundOfB1(state) {
+  const cafe = state.businesses.find((b) => b.id === 'b1');
+  cafe.features = { ...cafe.features, suspendedProduct: true };
+}
+
 describe('pages across a business switch', () => {
-  for (const [pageId, from, to, oldName, newName, { quiet = false, accountWide = false } = {}] of PAGES) {
+  for (const [pageId, from, to, oldName, newName, { quiet = false, accountWide = false, prepare, hidden = false } = {}] of PAGES) {
     it(`${pageId}: shows nothing of the old business after a switch with failing reads`, async () => {
-      const { page, problems } = await h.openPanel({ page: pageId, record: { version: 3, state: { businessId: from } } });
+      prepare?.(h.state);
+      const { page, problems } = await h.openPanel({ page: hidden ? undefined : pageId, record: { version: 3, state: { businessId: from } } });
+      if (hidden) await page.evaluate((id) => window.__movarkTest.store.getState().setActivePage(id), pageId);
       const slot = slotOf(page, pageId);
       if (oldName) await slot.getByText(oldName, { exact: false }).first().waitFor();
       await page.waitForLoadState('networkidle');

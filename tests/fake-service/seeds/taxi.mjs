@@ -26,9 +26,9 @@ export default function seed(state, now) {
       person('dp2', 'u21', null, 'Hasan Direksiyon', 'hasan@example.com'),
     ],
     vehicles: [
-      { id: 'v1', plate: '06 TKS 001', brand: 'Fiat Egea', assignedDriverId: 'u20' },
-      { id: 'v2', plate: '06 TKS 002', brand: 'Toyota Corolla', assignedDriverId: 'u20' },
-      { id: 'v3', plate: '06 TKS 003', brand: null, assignedDriverId: null },
+      { id: 'v1', businessId: 'b4', plate: '06 TKS 001', brand: 'Fiat Egea', assignedDriverId: 'u20' },
+      { id: 'v2', businessId: 'b4', plate: '06 TKS 002', brand: 'Toyota Corolla', assignedDriverId: 'u20' },
+      { id: 'v3', businessId: 'b4', plate: '06 TKS 003', brand: null, assignedDriverId: null },
     ],
     availability: [
       { profileId: 'dp1', status: 'online', lastPingAt: ago(now, 1) },
