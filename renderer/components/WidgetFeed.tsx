@@ -46,12 +46,19 @@ export default function WidgetFeed() {
     signedIn && businessId
       ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}`
       : null;
-  const { data, mutate } = useApi<WidgetSummary>(key, {
+  const { data, error, mutate } = useApi<WidgetSummary>(key, {
     refreshInterval: WIDGET_REFRESH_MS,
     revalidateOnFocus: false,
     revalidateOnReconnect: true,
   });
-  const summary = key && data ? data : null;
+  // A failed re-read keeps what the widget said (the card marks an old summary
+  // itself); another business starts with nothing until its own answer.
+  const said = useRef<{ key: string; summary: WidgetSummary } | null>(null);
+  useEffect(() => {
+    if (key && data) said.current = { key, summary: data };
+  });
+  const kept = error !== undefined && key !== null && said.current?.key === key ? said.current.summary : null;
+  const summary = key ? (data ?? kept) : null;
 
   const widgetData = useMemo(() => buildWidgetData(summary, language, theme), [summary, language, theme]);
   const latest = useRef(widgetData);

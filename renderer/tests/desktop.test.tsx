@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import TraySync from '@/components/TraySync';
 import WidgetFeed from '@/components/WidgetFeed';
+import { apiClient } from '@/lib/api';
 import { badgeCount, getDesktopBridge, pickTrayPage, pickWidgetPage, trayStatus } from '@/lib/desktop';
 import { setRealtimeConnected } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
@@ -151,5 +152,42 @@ describe('buildWidgetData', () => {
   ])('revenue %j in %s reads %j', async (revenue, lang, text) => {
     const { buildWidgetData } = await import('@/components/WidgetFeed');
     expect(buildWidgetData({ ...summary, revenue }, lang, 'light')).toMatchObject({ state: 'ok', revenueText: text });
+  });
+});
+
+describe('WidgetFeed across failed re-reads and business changes', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  const summaryOf = (name: string, pendingOrders: number) => ({
+    businessName: name, counts: { pendingOrders, todayAppointments: 0, unreadMessages: 1 }, revenue: 0, generatedAt: new Date().toISOString(),
+  });
+  const lastBadge = () => bridge.calls.filter((c) => c.cmd === 'app_set_badge').at(-1)?.args;
+  const lastData = () => bridge.emitted.filter((e) => e.event === 'widget:data').at(-1)?.payload as { state: string; summary?: { businessName: string } };
+
+  it('keeps saying what it said when a re-read fails, and says nothing of the old business after a switch', async () => {
+    const answers: Record<string, () => Promise<unknown>> = {
+      'wf-a': () => Promise.resolve({ data: summaryOf('Birinci', 3) }),
+      'wf-b': () => new Promise(() => {}),
+    };
+    vi.spyOn(apiClient, 'get').mockImplementation((url: string) => answers[new URL(url, 'https://x').searchParams.get('businessId') ?? '']());
+    useStore.setState({ isAuthenticated: true, user: { id: 1 }, businessId: 'wf-a' });
+    const unmount = await mount(<WidgetFeed />);
+    await flush();
+    expect(lastBadge()).toEqual({ payload: 4 });
+    expect(lastData()).toMatchObject({ state: 'ok', summary: { businessName: 'Birinci' } });
+
+    answers['wf-a'] = () => Promise.reject(Object.assign(new Error('down'), { response: { status: 500, data: { error: 'Sunucu hatası' } } }));
+    await act(async () => void window.dispatchEvent(new CustomEvent('socket:new-order', { detail: {} })));
+    await flush();
+    await flush();
+    expect(apiClient.get).toHaveBeenCalledTimes(2);
+    expect(lastBadge()).toEqual({ payload: 4 });
+    expect(lastData()).toMatchObject({ state: 'ok', summary: { businessName: 'Birinci' } });
+
+    await act(async () => useStore.setState({ businessId: 'wf-b' }));
+    await flush();
+    expect(lastBadge()).toEqual({ payload: 0 });
+    expect(lastData()).toEqual({ state: 'signedOut', language: 'tr', theme: 'light' });
+    await unmount();
   });
 });
