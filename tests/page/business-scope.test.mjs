@@ -144,3 +144,46 @@ describe("the fake service's business guard", () => {
     h.state.crossBusinessRequests.length = 0;
   });
 });
+
+// Pages that follow the selected branch stay open across a branch change;
+// what the user typed, chose or opened under the old branch goes with it.
+// A notification can change the branch while a dialog is open, so that is
+// done here as a notification does.
+const switchBranchTo = (page, branchId) =>
+  page.evaluate((id) => window.__movarkTest.store.getState().setPendingBranchId(id), branchId);
+
+const BRANCH_CASES = [
+  ['qr-menu: a typed table name', 'qr-menu', async (page) => {
+    await page.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9');
+  }, async (page) => {
+    assert.equal(await page.getByLabel('Masa adı (ör. Masa 1)').inputValue(), '');
+  }],
+  ['qr-menu: the order sheet of a table', 'qr-menu', async (page) => {
+    await page.locator('[data-table-id="table_1"]').getByRole('button', { name: 'Sipariş Ver' }).click();
+    await page.getByTestId('order-sheet').waitFor();
+  }, async (page) => {
+    await page.locator('[data-table-id="table_s1"]').waitFor();
+    assert.equal(await page.getByTestId('order-sheet').count(), 0);
+  }],
+  ['kampanyalar: the edit form of a campaign', 'kampanyalar', async (page) => {
+    await page.locator('[data-campaign-id="k1"]').getByRole('button', { name: 'Düzenle' }).click();
+    await page.getByTestId('campaign-form').waitFor();
+  }, async (page) => {
+    await page.locator('[data-campaign-id="k6"]').waitFor();
+    assert.equal(await page.getByTestId('campaign-form').count(), 0);
+  }],
+];
+
+describe('pages across a branch switch', () => {
+  for (const [name, pageId, before, after] of BRANCH_CASES) {
+    it(`${name} does not outlive the branch`, async () => {
+      const { page, problems } = await h.openPanel({ page: pageId, record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+      await page.waitForLoadState('networkidle');
+      await before(page);
+      await switchBranchTo(page, 'br2');
+      await page.waitForFunction(() => document.querySelector('[data-testid="branch-select"]')?.value === 'br2');
+      await after(page);
+      assert.deepEqual(problems, []);
+    });
+  }
+});

@@ -3,6 +3,7 @@
 // switch and delete them.
 import { Megaphone, Plus } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
@@ -27,7 +28,7 @@ import { campaignTexts } from './texts';
 
 export const NOTICE_MS = 3_500;
 
-export default function CampaignsPage() {
+function CampaignsBody() {
   const { p, t } = usePageTexts(campaignTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
@@ -186,5 +187,14 @@ export default function CampaignsPage() {
         onSubmit={save}
       />
     </PageBody>
+  );
+}
+
+/** A campaign form belongs to the branch it was opened under: it is saved with that branch. */
+export default function CampaignsPage() {
+  return (
+    <BranchScope>
+      <CampaignsBody />
+    </BranchScope>
   );
 }

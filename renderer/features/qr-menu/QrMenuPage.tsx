@@ -4,6 +4,7 @@
 // change, so tables changed elsewhere meanwhile stay as they are.
 import { Plus, RefreshCw, Settings } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApi } from '@/lib/api';
@@ -52,7 +53,7 @@ const LOG_PREFIX = {
   status: '[QrMenuPage] Set table status error:',
 } as const;
 
-export default function QrMenuPage() {
+function QrMenuBody() {
   const { p, t } = usePageTexts(qrMenuTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
@@ -369,5 +370,14 @@ export default function QrMenuPage() {
       )}
       <QrDialog target={qrTarget} styled={styled} style={qrStyle} logoUrl={logoAddress} onClose={() => setQrTarget(null)} onCopyLink={(link) => void copyText(link)} />
     </PageBody>
+  );
+}
+
+/** Tables, the order sheet and a typed table name belong to the branch shown. */
+export default function QrMenuPage() {
+  return (
+    <BranchScope>
+      <QrMenuBody />
+    </BranchScope>
   );
 }
