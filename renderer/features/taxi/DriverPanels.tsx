@@ -17,7 +17,20 @@ import {
 } from '@/features/taxi/taxi';
 import texts from './texts';
 
-export function DepositCard({ text, saving, onText, onSave }: { text: string; saving: boolean; onText: (text: string) => void; onSave: () => void }) {
+export function DepositCard({
+  text,
+  saving,
+  ready,
+  onText,
+  onSave,
+}: {
+  text: string;
+  saving: boolean;
+  /** The stored settings are read: a save can keep them. */
+  ready: boolean;
+  onText: (text: string) => void;
+  onSave: () => void;
+}) {
   const { p } = usePageTexts(texts);
   return (
     <section className="card flex flex-col gap-3 p-4" data-testid="taxi-deposit">
@@ -30,7 +43,7 @@ export function DepositCard({ text, saving, onText, onSave }: { text: string; sa
           {p.depositField}
           <input className="input" inputMode="decimal" placeholder={p.depositPlaceholder} value={text} onChange={(e) => onText(e.target.value)} />
         </label>
-        <ActionButton variant="primary" busy={saving} onClick={onSave}>
+        <ActionButton variant="primary" busy={saving} disabled={!ready} onClick={onSave}>
           {p.save}
         </ActionButton>
       </div>
