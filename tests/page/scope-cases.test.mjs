@@ -75,15 +75,19 @@ describe('taxi deposit across a business switch', () => {
     });
   }
 
-  it("saves no deposit before the rank's settings are read", async () => {
+  it("shows a failed read of the rank's settings in the deposit card, with its retry", async () => {
     h.state.failures['GET /api/vendor/businesses?businessId'] = FAILED;
     const { page } = await h.openPanel({ page: 'taksi', record: record('b4') });
     const card = slotOf(page, 'taksi').getByTestId('taxi-deposit');
-    await card.getByLabel('Kapora tutarı (TRY)').fill('75');
-    await page.waitForLoadState('networkidle');
-    assert.equal(await card.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
+    await card.getByTestId('load-error').getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    assert.equal(await card.getByRole('button', { name: 'Kaydet' }).count(), 0);
+    await h.screenshot(page, 'taxi-deposit-read-failed');
+
+    delete h.state.failures['GET /api/vendor/businesses?businessId'];
+    await card.getByTestId('load-error').getByRole('button', { name: 'Yenile' }).click();
+    await h.until(async () => (await card.getByLabel('Kapora tutarı (TRY)').count()) === 1, 'the field');
+    await h.until(async () => (await card.getByLabel('Kapora tutarı (TRY)').inputValue()) === '100', 'the stored deposit');
     assert.deepEqual(writes('/api/vendor/businesses'), []);
-    assert.equal(h.state.businesses.find((b) => b.id === 'b4').businessTypeConfig.taxi.nightSurcharge, true);
   });
 });
 
@@ -183,21 +187,21 @@ describe('settings across businesses and branches', () => {
 
   // How the new branch's payment read is kept from answering, and how it is let go.
   const holds = [
-    ['fails', async () => {
+    ['fails', 'failed', async () => {
       h.state.failures['GET /api/vendor/payment-settings'] = FAILED;
       return async (page) => {
         delete h.state.failures['GET /api/vendor/payment-settings'];
         await slotOf(page, 'ayarlar').getByTestId('settings-refresh').click();
       };
     }],
-    ['is still running', async () => {
+    ['is still running', 'running', async () => {
       let release;
       const held = new Promise((r) => (release = r));
       h.state.holdAnswer = (method, path) => (method === 'GET' && path === '/api/vendor/payment-settings' ? held : null);
       return async () => release();
     }],
   ];
-  for (const [name, hold] of holds) {
+  for (const [name, shot, hold] of holds) {
     it(`payment tab: while the new branch's read ${name}, nothing of the old branch can be saved there`, async () => {
       const { page, problems } = await h.openPanel({ page: 'ayarlar', record: record('b1', { selectedBranchId: 'br1' }) });
       const slot = slotOf(page, 'ayarlar');
@@ -213,6 +217,7 @@ describe('settings across businesses and branches', () => {
       assert.equal(await cash.isDisabled(), true, 'the methods of the central branch can be changed under the seaside one');
       assert.equal(await online.getAttribute('aria-checked'), 'false');
       assert.equal(await slot.getByTestId('settings-save').isDisabled(), true);
+      await h.screenshot(page, `settings-payment-branch-read-${shot}`);
 
       await letGo(page);
       await h.until(async () => await cash.isEnabled(), "the seaside branch's settings");

@@ -182,8 +182,10 @@ export default function TaxiPage() {
               text={depositEdit ?? depositFieldText(taxi)}
               saving={savingDeposit}
               ready={businessRead.ok}
+              failure={businessRead.error ? loadErrorText(businessRead.error, t.common.connectionLost, t.common.loadFailed) : null}
               onText={setDepositEdit}
               onSave={() => void saveDeposit()}
+              onRetry={() => void businessRead.mutate()}
             />
           )}
           {objectId && <NewDriverCard drivers={drivers} adding={adding} onAdd={addDriver} />}
