@@ -6,7 +6,20 @@ export function revalidateAll(): void {
   void mutate(() => true);
 }
 
-/** Drops every cached read without fetching again. */
+/**
+ * Drops every cached read without fetching again (nobody is signed in to
+ * fetch). SWR still keeps each key's last request for its de-duplication
+ * interval; `startReadSession` drops those when the next session begins.
+ */
 export function clearReadCache(): void {
   void mutate(() => true, undefined, { revalidate: false });
+}
+
+/**
+ * A new session's reads ask the service anew. Without this, a key read in the
+ * last session's final seconds is answered from that request's record, which
+ * SWR then discards as older than the clear: the read stays empty, unasked.
+ */
+export function startReadSession(): void {
+  void mutate(() => true);
 }

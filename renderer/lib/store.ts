@@ -3,7 +3,7 @@
 // (the desktop shell keeps it).
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
-import { clearReadCache } from './cache';
+import { clearReadCache, startReadSession } from './cache';
 import { businessSwitchFields, idText, resolveBusinessType } from './business';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
@@ -243,8 +243,10 @@ export const useStore = create<StoreState>()(
 
       login: (user, token, refreshToken) => {
         const prev = get();
-        if (!prev.isAuthenticated || !prev.user || prev.user.id !== user.id) sessionGeneration.bump();
+        const newSession = !prev.isAuthenticated || !prev.user || prev.user.id !== user.id;
+        if (newSession) sessionGeneration.bump();
         set({ user, token, canRefresh: !!refreshToken, isAuthenticated: true });
+        if (newSession) startReadSession();
         getDesktopBridge()
           ?.invoke('auth:set', { user, token, refreshToken: refreshToken ?? null })
           .catch(() => {});

@@ -115,25 +115,39 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     if (isRec(business.modules)) setModules(business.modules);
   }, [business, branchId, setBusinessFeatures, setBusinessType, setModules]);
 
-  const [payment, setPayment] = useState<PaymentSettings | null>(null);
+  // The payment form belongs to one business and branch: it holds another's
+  // values until the new branch's read answers, and shows and saves nothing then.
+  const paymentScope = businessId ? `${businessId}|${branchId ?? ''}` : null;
+  const [paymentEdit, setPaymentEdit] = useState<PaymentSettings | null>(null);
   const [paymentBaseline, setPaymentBaseline] = useState<PaymentSettings | null>(null);
+  const [paymentFor, setPaymentFor] = useState<string | null>(null);
   const paymentSeeded = useRef<string | null>(null);
-  useEffect(() => {
-    if (paymentRead.data === undefined || !businessId) return;
-    const key = `${businessId}|${branchId ?? ''}`;
-    if (key === paymentSeeded.current) return;
-    paymentSeeded.current = key;
-    const read = paymentSettingsOf(paymentRead.data);
-    setPayment(copy(read));
+  const seedPayment = useCallback((answer: unknown, scope: string) => {
+    paymentSeeded.current = scope;
+    const read = paymentSettingsOf(answer);
+    setPaymentEdit(copy(read));
     setPaymentBaseline(copy(read));
-  }, [paymentRead.data, businessId, branchId]);
+    setPaymentFor(scope);
+  }, []);
+  useEffect(() => {
+    if (!paymentRead.ok || !paymentScope || paymentScope === paymentSeeded.current) return;
+    seedPayment(paymentRead.data, paymentScope);
+  }, [paymentRead.ok, paymentRead.data, paymentScope, seedPayment]);
+  const paymentShown = paymentRead.ok && paymentFor !== null && paymentFor === paymentScope;
+  const payment = paymentShown ? paymentEdit : null;
+  const setPayment = useCallback(
+    (next: PaymentSettings) => {
+      if (paymentShown) setPaymentEdit(next);
+    },
+    [paymentShown],
+  );
 
   const dirty: DirtyFlags = {
     general: !!values && !!baselines && generalDirty(values.general, baselines.general),
     hours: !!values && !!baselines && jsonDirty(values.hours, baselines.hours),
     features: !!values && !!baselines && jsonDirty(values.features, baselines.features),
     gallery: !!values && !!baselines && jsonDirty(values.gallery, baselines.gallery),
-    payment: jsonDirty(payment, paymentBaseline),
+    payment: paymentShown && jsonDirty(paymentEdit, paymentBaseline),
   };
 
   const [saving, setSaving] = useState(false);
@@ -160,13 +174,8 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     // A read that brought nothing new leaves the cache as it was: seed here.
     if (seededKey.current === null) applyRead();
     const paymentAnswer = readRef.current.payment;
-    if (paymentSeeded.current === null && paymentAnswer !== undefined) {
-      paymentSeeded.current = `${businessId}|${branchId ?? ''}`;
-      const read = paymentSettingsOf(paymentAnswer);
-      setPayment(copy(read));
-      setPaymentBaseline(copy(read));
-    }
-  }, [reread, applyRead, businessId, branchId]);
+    if (paymentSeeded.current === null && paymentAnswer !== undefined) seedPayment(paymentAnswer, `${businessId}|${branchId ?? ''}`);
+  }, [reread, applyRead, seedPayment, businessId, branchId]);
 
   const saveFeatures = useCallback(async (): Promise<boolean> => {
     const { values: v, business: b } = latest.current;
@@ -261,7 +270,7 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
   const revertTab = useCallback((tab: EditableKey) => {
     const base = latest.current.baselines;
     if (tab === 'payment') {
-      setPayment(copy(paymentBaseline));
+      setPaymentEdit(copy(paymentBaseline));
       if (latest.current.dirty.features && base) setValues((v) => v && { ...v, features: copy(base.features) });
       return;
     }
@@ -271,7 +280,7 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
   const revertAll = useCallback(() => {
     const base = latest.current.baselines;
     if (base) setValues(copy(base));
-    setPayment(copy(paymentBaseline));
+    setPaymentEdit(copy(paymentBaseline));
   }, [paymentBaseline]);
 
   const edit = useCallback(<K extends keyof RecordValues>(key: K, next: RecordValues[K] | ((prev: RecordValues[K]) => RecordValues[K])) => {

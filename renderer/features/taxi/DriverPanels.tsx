@@ -2,6 +2,7 @@
 // drivers' availability.
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { LoadError } from '@/components/kit/PageFrame';
 import { formatDateTime } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { fill } from '@/lib/i18n';
@@ -17,7 +18,25 @@ import {
 } from '@/features/taxi/taxi';
 import texts from './texts';
 
-export function DepositCard({ text, saving, onText, onSave }: { text: string; saving: boolean; onText: (text: string) => void; onSave: () => void }) {
+export function DepositCard({
+  text,
+  saving,
+  ready,
+  failure,
+  onText,
+  onSave,
+  onRetry,
+}: {
+  text: string;
+  saving: boolean;
+  /** The stored settings are read: a save can keep them. */
+  ready: boolean;
+  /** Why the stored settings could not be read, shown instead of the field. */
+  failure: string | null;
+  onText: (text: string) => void;
+  onSave: () => void;
+  onRetry: () => void;
+}) {
   const { p } = usePageTexts(texts);
   return (
     <section className="card flex flex-col gap-3 p-4" data-testid="taxi-deposit">
@@ -25,15 +44,19 @@ export function DepositCard({ text, saving, onText, onSave }: { text: string; sa
         <h2 className="font-semibold">{p.depositTitle}</h2>
         <p className="text-xs text-muted-foreground">{p.depositHint}</p>
       </div>
-      <div className="flex items-end gap-2">
-        <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
-          {p.depositField}
-          <input className="input" inputMode="decimal" placeholder={p.depositPlaceholder} value={text} onChange={(e) => onText(e.target.value)} />
-        </label>
-        <ActionButton variant="primary" busy={saving} onClick={onSave}>
-          {p.save}
-        </ActionButton>
-      </div>
+      {failure ? (
+        <LoadError text={failure} onRetry={onRetry} retryLabel={p.refresh} />
+      ) : (
+        <div className="flex items-end gap-2">
+          <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
+            {p.depositField}
+            <input className="input" inputMode="decimal" placeholder={p.depositPlaceholder} value={text} onChange={(e) => onText(e.target.value)} />
+          </label>
+          <ActionButton variant="primary" busy={saving} disabled={!ready} onClick={onSave}>
+            {p.save}
+          </ActionButton>
+        </div>
+      )}
     </section>
   );
 }

@@ -6,6 +6,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
@@ -99,15 +100,18 @@ export default function TaxiPage() {
     }
   };
 
-  const saveDeposit = async () => {
+  /** True when saved; the typed deposit stays after a failure. */
+  const saveDeposit = async (): Promise<boolean> => {
     if (!businessId) {
       toast(p.noBusinessTitle, p.noBusinessBody, 'error');
-      return;
+      return false;
     }
+    // The body carries the stored taxi settings: without their read they would be dropped.
+    if (!businessRead.ok) return false;
     const amount = readTaxiDeposit(depositEdit ?? depositFieldText(taxi));
     if (amount === null) {
       toast(p.invalidTitle, p.invalidBody, 'error');
-      return;
+      return false;
     }
     setSavingDeposit(true);
     try {
@@ -115,12 +119,17 @@ export default function TaxiPage() {
       setDepositEdit(null);
       void businessRead.mutate();
       toast(p.depositSaved, amount > 0 ? fill(p.depositNew, { amount: formatMoney(amount, language) }) : p.depositOff, 'success');
+      return true;
     } catch (error) {
       showToast(apiErrorMessage(error, p.depositFailed), { tone: 'error' });
+      return false;
     } finally {
       setSavingDeposit(false);
     }
   };
+  // A typed deposit is an unsaved edit: leaving the page or the business asks first.
+  const depositDirty = depositEdit !== null && depositEdit !== depositFieldText(taxi);
+  useUnsavedSource(depositDirty, saveDeposit, () => setDepositEdit(null), 'taksi');
 
   const loading = (requestsRead.data === undefined && !requestsRead.error) || (driversRead.data === undefined && !driversRead.error);
   const failed = requestsRead.error && requests.length === 0;
@@ -168,7 +177,17 @@ export default function TaxiPage() {
           )}
         </div>
         <div className="flex flex-col gap-4">
-          {businessId && <DepositCard text={depositEdit ?? depositFieldText(taxi)} saving={savingDeposit} onText={setDepositEdit} onSave={() => void saveDeposit()} />}
+          {businessId && (
+            <DepositCard
+              text={depositEdit ?? depositFieldText(taxi)}
+              saving={savingDeposit}
+              ready={businessRead.ok}
+              failure={businessRead.error ? loadErrorText(businessRead.error, t.common.connectionLost, t.common.loadFailed) : null}
+              onText={setDepositEdit}
+              onSave={() => void saveDeposit()}
+              onRetry={() => void businessRead.mutate()}
+            />
+          )}
           {objectId && <NewDriverCard drivers={drivers} adding={adding} onAdd={addDriver} />}
           <DriverStatuses drivers={drivers} />
         </div>
