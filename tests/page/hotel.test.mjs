@@ -158,6 +158,23 @@ describe('hotel page', () => {
     assert.equal(await page.getByRole('button', { name: "Folio'yu Kapat" }).count(), 0);
   });
 
+  it('offers a retry, not an endless loading picture, when a folio read fails', async () => {
+    const { page } = await openHotel();
+    await tab(page, 'Misafirler').click();
+    await stayCard(page, 'st1').getByRole('button', { name: 'Folio →' }).waitFor();
+    h.state.failReads = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+    await stayCard(page, 'st1').getByRole('button', { name: 'Folio →' }).click();
+    const folio = page.getByTestId('folio-view');
+    await folio.getByTestId('folio-retry').waitFor();
+    await page.getByTestId('hotel-error').waitFor();
+    assert.equal(await folio.locator('[data-route-loading], .animate-spin').count(), 0);
+
+    h.state.failReads = null;
+    await folio.getByTestId('folio-retry').click();
+    await h.until(async () => (await text(page.getByTestId('folio-guest'))) === 'Hakan Erdem', 'the folio after the retry');
+    assert.equal(await page.getByTestId('hotel-error').count(), 0);
+  });
+
   it('sends no stay request for a business without a slug', async () => {
     h.state.businesses.find((b) => b.id === 'b2').slug = null;
     const { page } = await openHotel();

@@ -1,7 +1,7 @@
 // A stay's folio: the orders charged to the room, and closing it with cash.
 import { ArrowLeft } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { LoadingPlaceholder, RetryButton } from '@/components/kit/PageFrame';
 import { formatMoney } from '@/lib/dates';
 import type { Folio } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -11,13 +11,18 @@ export default function FolioView({
   stayId,
   folio,
   loading,
+  failed,
   closing,
   onBack,
+  onRetry,
   onClose,
 }: {
   stayId: string | null;
   folio: Folio | null;
   loading: boolean;
+  /** The folio's read failed: the bar above says why, here only the retry. */
+  failed: boolean;
+  onRetry: () => void;
   closing: boolean;
   onBack: () => void;
   onClose: () => void;
@@ -33,6 +38,10 @@ export default function FolioView({
       </div>
       {!stayId ? (
         <p className="text-sm text-muted-foreground">{p.pickStay}</p>
+      ) : failed && !closing ? (
+        <div>
+          <RetryButton onRetry={onRetry} testId="folio-retry" />
+        </div>
       ) : loading || closing || !folio ? (
         <LoadingPlaceholder compact />
       ) : (

@@ -193,8 +193,10 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
           stayId={folioStayId}
           folio={folioRead.data !== undefined ? folioOf(folioRead.data) : null}
           loading={folioRead.isLoading}
+          failed={folioRead.error !== undefined && !folioRead.isValidating}
           closing={closing}
           onBack={() => setFolioView(false)}
+          onRetry={() => void folioRead.mutate()}
           onClose={() => void closeFolio()}
         />
       ) : tab === 'guests' ? (
