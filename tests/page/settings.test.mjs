@@ -261,3 +261,21 @@ describe('settings page', () => {
     });
   }
 });
+
+describe('settings features: switching off', () => {
+  it('asks only about dependants it switches off, leaving one that is on in the modules alone', async () => {
+    withoutBranches();
+    cafe().features = { order: false, appointment: true, wifi: true };
+    cafe().modules = { pos: true, campaigns: true };
+    const { page } = await openSettings();
+    await tab(page, 'Özellikler').click();
+    await page.getByTestId('features-tab').waitFor();
+    await page.getByTestId('switch-appointment').click();
+    // Nothing to confirm: campaigns is not in this record, so it is not switched off here.
+    await h.until(async () => (await page.getByTestId('switch-appointment').getAttribute('aria-checked')) === 'false', 'appointment off');
+    assert.equal(await page.getByRole('alertdialog').or(page.getByRole('dialog')).count(), 0);
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.deepEqual(writes('PUT', '/api/vendor/businesses').at(-1).features, { order: false, appointment: false, wifi: true });
+  });
+});
