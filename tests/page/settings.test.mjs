@@ -279,3 +279,28 @@ describe('settings features: switching off', () => {
     assert.deepEqual(writes('PUT', '/api/vendor/businesses').at(-1).features, { order: false, appointment: false, wifi: true });
   });
 });
+
+describe('settings features: the store after a save', () => {
+  it('lays the saved branch switches over the business ones in the store before the re-read comes', async () => {
+    const { page } = await openSettings();
+    const features = () => page.evaluate(() => window.__movarkTest.store.getState().businessFeatures);
+    await h.until(async () => (await features()).delivery === true, 'the overlay');
+    await tab(page, 'Özellikler').click();
+    await page.getByTestId('switch-delivery').click();
+    let release;
+    const held = new Promise((r) => { release = r; });
+    const saved = () => h.state.log.some((r) => r.method === 'PATCH' && r.path === '/api/vendor/businesses/branches');
+    h.state.holdAnswer = (method, path) => (method === 'GET' && path === '/api/vendor/businesses' && saved() ? held : null);
+    await page.getByTestId('settings-save').click();
+    try {
+      await h.until(async () => (await features()).delivery === false, 'the saved switch in the store');
+      const store = await features();
+      // The business's own switches stay: the branch record alone would drop them.
+      assert.deepEqual([store.order, store.qrMenu, store.campaigns], [true, true, true]);
+    } finally {
+      release();
+    }
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.deepEqual(writes('PATCH', '/api/vendor/businesses/branches').at(-1), { id: 'br1', features: { delivery: false } });
+  });
+});
