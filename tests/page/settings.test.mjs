@@ -304,3 +304,43 @@ describe('settings features: the store after a save', () => {
     assert.deepEqual(writes('PATCH', '/api/vendor/businesses/branches').at(-1), { id: 'br1', features: { delivery: false } });
   });
 });
+
+describe('settings: values that would be saved as something else', () => {
+  // An emptied field shows the stored slug again; a text that cleans to nothing says why it is not used.
+  for (const [typed, shown, note] of [
+    ['', 'ayse-kafe', null],
+    ['???', '???', 'Bu adres kullanılamaz; kayıtlı adres korunacak'],
+  ]) {
+    it(`keeps the stored slug when the field is ${typed ? `"${typed}"` : 'emptied'}`, async () => {
+      withoutBranches();
+      const { page } = await openSettings();
+      const slug = page.getByTestId('slug-input');
+      await slug.fill(typed);
+      assert.equal(await slug.inputValue(), shown);
+      if (note) await page.getByTestId('slug-note').filter({ hasText: note }).waitFor();
+      await page.getByTestId('field-city').fill('Kadıköy');
+      await page.getByTestId('settings-save').click();
+      await waitForText(page, '✓ Kaydedildi.');
+      const body = writes('PUT', '/api/vendor/businesses').at(-1);
+      assert.deepEqual([body.slug, body.city], ['ayse-kafe', 'Kadıköy']);
+      assert.equal(cafe().slug, 'ayse-kafe');
+      assert.equal(h.requests('/api/vendor/businesses/check-slug').length, 0);
+    });
+  }
+
+  it('never saves a cleared opening time, nor shows its day closed', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await tab(page, 'Saatler').click();
+    await page.getByTestId('preset-weekdays8').click();
+    const monday = page.getByTestId('day-0');
+    const opens = monday.getByLabel('Açılış').first();
+    await opens.fill('');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    const week = writes('PUT', '/api/vendor/businesses').at(-1).workingHours;
+    assert.deepEqual(week[0].timeRanges, [{ open: '08:00', close: '17:00' }]);
+    assert.equal(await opens.inputValue(), '08:00');
+    await monday.getByText('1 çalışma saati', { exact: true }).waitFor();
+  });
+});
