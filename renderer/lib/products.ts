@@ -352,7 +352,9 @@ const amountsRead = (texts: string[]) => texts.every((t) => amountValue(t) !== n
 /** Option prices go in steps of 0.5; a refused text is kept as NaN so no form sends it. */
 export const OPTION_PRICE_RULES = { step: 0.5 } as const;
 export const readOptionPrice = (text: string): number => amountValue(text, OPTION_PRICE_RULES) ?? Number.NaN;
-const optionPricesRead = (groups: OptionGroup[]) => groups.every((g) => g.options.every((o) => Number.isFinite(o.priceAdd)));
+// A stored price off the steps counts too: its field names it, so the save must not pass it on.
+const optionPriceOk = (n: number) => Number.isFinite(n) && amountValue(String(n), OPTION_PRICE_RULES) !== null;
+const optionPricesRead = (groups: OptionGroup[]) => groups.every((g) => g.options.every((o) => optionPriceOk(o.priceAdd)));
 
 export function serviceValid(f: ServiceForm): boolean {
   if (f.name.trim() === '') return false;

@@ -90,6 +90,10 @@ describe('money fields', () => {
   it('takes option prices only in steps of 0,50, as the service keeps them', () => {
     expect(['22,3', '0,25', '1.250,75'].map(optionPriceSent)).toEqual([REFUSED, REFUSED, REFUSED]);
     expect(['0,50', '2.5', '1.250,00'].map(optionPriceSent)).toEqual([0.5, 2.5, 1250]);
+    // A stored price off the steps is named by its field, and kept from a save until it is mended.
+    const stored = sizeGroups('10');
+    stored[0].options[0].priceAdd = 0.3;
+    expect(checkOptionGroups(stored)).toEqual({ kind: 'optionPrice', group: 'Boyut' });
   });
 
   it('keeps refusing a real fraction of whole lira, with either mark', () => {

@@ -337,7 +337,8 @@ describe('products page: option prices typed as amounts', () => {
     await price.fill('12,3');
     await dialog.getByRole('alert').filter({ hasText: 'Yalnızca 0,50 TL adımlarla yazılabilir' }).waitFor();
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
-    await dialog.getByRole('alert').filter({ hasText: '"Boyut" grubundaki bir seçeneğin fiyatı okunamadı.' }).waitFor();
+    await dialog.getByRole('alert').filter({ hasText: '"Boyut" grubundaki bir seçeneğin fiyatı geçersiz.' }).waitFor();
+    await h.screenshot(page, 'products-option-price-refused');
     assert.equal(h.requests('/api/vendor/products/bp2/modifiers').length, 0);
     await price.fill('1.500');
     assert.equal(await price.inputValue(), '1.500');
