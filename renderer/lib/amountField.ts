@@ -2,13 +2,15 @@
 // the reason when it means nothing: a refused text is named, never saved as 0.
 import { readTurkishAmount } from './amount';
 
-export type AmountProblem = 'invalid' | 'negative' | 'fraction';
+export type AmountProblem = 'invalid' | 'negative' | 'fraction' | 'step';
 
 export interface AmountRules {
   /** The value of an empty field; null lets the form leave the field out. */
   blank?: number | null;
   /** Only whole numbers (whole lira, counts). */
   whole?: boolean;
+  /** Only multiples of this amount (option prices go in steps of 0.5). */
+  step?: number;
 }
 
 export type AmountRead = { ok: true; value: number | null } | { ok: false; problem: AmountProblem };
@@ -20,6 +22,7 @@ export function readAmountField(text: string, rules: AmountRules = {}): AmountRe
   const n = readTurkishAmount(s);
   if (n === null) return { ok: false, problem: 'invalid' };
   if (rules.whole && !Number.isInteger(n)) return { ok: false, problem: 'fraction' };
+  if (rules.step && Math.abs(n / rules.step - Math.round(n / rules.step)) > 1e-9) return { ok: false, problem: 'step' };
   return { ok: true, value: n };
 }
 

@@ -349,15 +349,22 @@ function priceOf(text: string): number {
 
 const amountsRead = (texts: string[]) => texts.every((t) => amountValue(t) !== null);
 
+/** Option prices go in steps of 0.5; a refused text is kept as NaN so no form sends it. */
+export const OPTION_PRICE_RULES = { step: 0.5 } as const;
+export const readOptionPrice = (text: string): number => amountValue(text, OPTION_PRICE_RULES) ?? Number.NaN;
+// A stored price off the steps counts too: its field names it, so the save must not pass it on.
+const optionPriceOk = (n: number) => Number.isFinite(n) && amountValue(String(n), OPTION_PRICE_RULES) !== null;
+const optionPricesRead = (groups: OptionGroup[]) => groups.every((g) => g.options.every((o) => optionPriceOk(o.priceAdd)));
+
 export function serviceValid(f: ServiceForm): boolean {
   if (f.name.trim() === '') return false;
-  if (!amountsRead([f.price, f.depositAmount, ...f.variants.map((v) => v.price)])) return false;
+  if (!amountsRead([f.price, f.depositAmount, ...f.variants.map((v) => v.price)]) || !optionPricesRead(f.optionGroups)) return false;
   return f.pricingModel === 'deposit_then_final' || priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
 }
 
 export function productValid(f: ProductForm): boolean {
   if (f.name.trim() === '') return false;
-  if (!amountsRead([f.price, ...f.variants.map((v) => v.price)])) return false;
+  if (!amountsRead([f.price, ...f.variants.map((v) => v.price)]) || !optionPricesRead(f.optionGroups)) return false;
   return priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
 }
 
@@ -482,7 +489,8 @@ export function takeFromSharedBody(kind: Kind, entry: Entry): Record<string, unk
 export type GroupProblem =
   | { kind: 'unnamedGroup' }
   | { kind: 'noOptions'; group: string }
-  | { kind: 'unnamedOption'; group: string };
+  | { kind: 'unnamedOption'; group: string }
+  | { kind: 'optionPrice'; group: string };
 
 /** The first problem of the groups, checked group by group in order. */
 export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
@@ -491,6 +499,7 @@ export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
     if (!name) return { kind: 'unnamedGroup' };
     if (g.options.length === 0) return { kind: 'noOptions', group: name };
     if (g.options.some((o) => o.name.trim() === '')) return { kind: 'unnamedOption', group: name };
+    if (!optionPricesRead([g])) return { kind: 'optionPrice', group: name };
   }
   return null;
 }

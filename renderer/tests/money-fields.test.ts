@@ -9,7 +9,17 @@ import { hourlyRate } from '@/features/parking/parking';
 import { emptyRoomForm, roomEntry, settingsBody, settingsForm } from '@/features/rooms/rooms';
 import { readZoneAmount } from '@/lib/delivery-zones';
 import { checkPackage, emptyPackageForm, packageBody, quoteAmount } from '@/lib/packages';
-import { emptyProductForm, emptyServiceForm, productFields, productValid, serviceFields, serviceValid } from '@/lib/products';
+import {
+  checkOptionGroups,
+  emptyProductForm,
+  emptyServiceForm,
+  productFields,
+  productValid,
+  readOptionPrice,
+  serviceFields,
+  serviceValid,
+  type OptionGroup,
+} from '@/lib/products';
 
 const REFUSED = 'refused';
 type Read = number | null | typeof REFUSED;
@@ -19,6 +29,18 @@ const TEXTS = ['1.250,50', '1.500', '22,5', '150', '-5', 'abc', ''] as const;
 const campaign = (over: Record<string, string>) => ({ ...defaultCampaignForm([]), name: 'Yaz', discountType: 'fixed' as const, discountValue: '10', ...over });
 const campaignRead = (field: 'discountValue' | 'minOrderAmount' | 'maxUsageCount') => (text: string): Read =>
   campaignError(campaign({ [field]: text })) ? REFUSED : (campaignBody(campaign({ [field]: text }), 'b1', null)[field] as number | null);
+
+const sizeGroups = (text: string): OptionGroup[] => [
+  { id: 'g1', name: 'Boyut', type: 'radio', required: false, options: [{ id: 'o1', name: 'Büyük', priceAdd: readOptionPrice(text), isAvailable: true }] },
+];
+/** What the product form and the options dialog would send as the option's price. */
+const optionPriceSent = (text: string): Read => {
+  const optionGroups = sizeGroups(text);
+  const formTakes = productValid({ ...emptyProductForm(), name: 'Çay', price: '30', optionGroups });
+  const dialogTakes = checkOptionGroups(optionGroups) === null;
+  if (formTakes !== dialogTakes) throw new Error(`the form and the dialog disagree on "${text}"`);
+  return formTakes ? optionGroups[0].options[0].priceAdd : REFUSED;
+};
 
 const FIELDS: [string, (text: string) => Read, Read[]][] = [
   ['appointment price (whole lira)', (t) => {
@@ -57,11 +79,21 @@ const FIELDS: [string, (text: string) => Read, Read[]][] = [
   }, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, REFUSED]],
   ['package quote', (t) => quoteAmount(t) ?? REFUSED, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, REFUSED]],
   ['delivery zone amount', (t) => readZoneAmount(t) ?? REFUSED, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, 0]],
+  ['modifier option price', optionPriceSent, [1250.5, 1500, 22.5, 150, REFUSED, REFUSED, 0]],
 ];
 
 describe('money fields', () => {
   it.each(FIELDS)('%s', (_name, read, expected) => {
     expect(TEXTS.map((t) => [t, read(t)])).toEqual(TEXTS.map((t, i) => [t, expected[i]]));
+  });
+
+  it('takes option prices only in steps of 0,50, as the service keeps them', () => {
+    expect(['22,3', '0,25', '1.250,75'].map(optionPriceSent)).toEqual([REFUSED, REFUSED, REFUSED]);
+    expect(['0,50', '2.5', '1.250,00'].map(optionPriceSent)).toEqual([0.5, 2.5, 1250]);
+    // A stored price off the steps is named by its field, and kept from a save until it is mended.
+    const stored = sizeGroups('10');
+    stored[0].options[0].priceAdd = 0.3;
+    expect(checkOptionGroups(stored)).toEqual({ kind: 'optionPrice', group: 'Boyut' });
   });
 
   it('keeps refusing a real fraction of whole lira, with either mark', () => {

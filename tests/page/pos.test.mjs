@@ -282,3 +282,29 @@ describe('quick sale page', () => {
     });
   }
 });
+
+describe('quick sale: the cart while its sale runs', () => {
+  it('takes no item while the sale request runs and sells what the cart showed', async () => {
+    const { page } = await openPos();
+    await card(page, 'ortak_1').click();
+    await untilLines(page, ['ortak_1|=1']);
+    let release;
+    const held = new Promise((r) => { release = r; });
+    h.state.holdAnswer = (method, path) => (method === 'POST' && path === '/api/vendor/pos' ? held : null);
+    await page.getByRole('button', { name: 'Satışı Tamamla' }).click();
+    try {
+      await h.until(() => sales().length === 1, 'the sale asked');
+      assert.equal(await card(page, 'p-br1-1').isDisabled(), true);
+      // The barcode field and the line's own button are other ways in; neither adds.
+      await scan(page, '8690000000104');
+      await line(page, 'ortak_1|').getByRole('button', { name: 'Ekle' }).click({ force: true });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      assert.deepEqual(await cartLines(page), ['ortak_1|=1']);
+    } finally {
+      release();
+    }
+    await page.getByTestId('receipt-dialog').waitFor();
+    assert.deepEqual(sales()[0].items, [{ productId: 'ortak_1', quantity: 1 }]);
+    assert.equal(sales().length, 1);
+  });
+});

@@ -324,3 +324,27 @@ describe('products page', () => {
     await h.screenshot(page, 'products-dark');
   });
 });
+
+describe('products page: option prices typed as amounts', () => {
+  it('sends "1.500" as one thousand five hundred and names a price it cannot read', async () => {
+    const { page } = await openProducts('Ürünler');
+    await entry(page, 'bp2').getByRole('button', { name: 'Seçenekler' }).click();
+    const dialog = page.getByTestId('modifiers-dialog');
+    await dialog.getByRole('button', { name: 'Grup Ekle' }).click();
+    await dialog.getByLabel('Grup adı (ör: Boyut, Ekstralar)').fill('Boyut');
+    await dialog.getByLabel('Seçenek adı').fill('Aile boyu');
+    const price = dialog.getByLabel('+₺0');
+    await price.fill('12,3');
+    await dialog.getByRole('alert').filter({ hasText: 'Yalnızca 0,50 TL adımlarla yazılabilir' }).waitFor();
+    await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    await dialog.getByRole('alert').filter({ hasText: '"Boyut" grubundaki bir seçeneğin fiyatı geçersiz.' }).waitFor();
+    await h.screenshot(page, 'products-option-price-refused');
+    assert.equal(h.requests('/api/vendor/products/bp2/modifiers').length, 0);
+    await price.fill('1.500');
+    assert.equal(await price.inputValue(), '1.500');
+    await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const [patch] = h.requests('/api/vendor/products/bp2/modifiers').map((r) => r.body);
+    assert.deepEqual(patch.optionGroups[0].options.map((o) => [o.name, o.priceAdd]), [['Aile boyu', 1500]]);
+  });
+});

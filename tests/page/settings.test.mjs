@@ -261,3 +261,86 @@ describe('settings page', () => {
     });
   }
 });
+
+describe('settings features: switching off', () => {
+  it('asks only about dependants it switches off, leaving one that is on in the modules alone', async () => {
+    withoutBranches();
+    cafe().features = { order: false, appointment: true, wifi: true };
+    cafe().modules = { pos: true, campaigns: true };
+    const { page } = await openSettings();
+    await tab(page, 'Özellikler').click();
+    await page.getByTestId('features-tab').waitFor();
+    await page.getByTestId('switch-appointment').click();
+    // Nothing to confirm: campaigns is not in this record, so it is not switched off here.
+    await h.until(async () => (await page.getByTestId('switch-appointment').getAttribute('aria-checked')) === 'false', 'appointment off');
+    assert.equal(await page.getByRole('alertdialog').or(page.getByRole('dialog')).count(), 0);
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.deepEqual(writes('PUT', '/api/vendor/businesses').at(-1).features, { order: false, appointment: false, wifi: true });
+  });
+});
+
+describe('settings features: the store after a save', () => {
+  it('lays the saved branch switches over the business ones in the store before the re-read comes', async () => {
+    const { page } = await openSettings();
+    const features = () => page.evaluate(() => window.__movarkTest.store.getState().businessFeatures);
+    await h.until(async () => (await features()).delivery === true, 'the overlay');
+    await tab(page, 'Özellikler').click();
+    await page.getByTestId('switch-delivery').click();
+    let release;
+    const held = new Promise((r) => { release = r; });
+    const saved = () => h.state.log.some((r) => r.method === 'PATCH' && r.path === '/api/vendor/businesses/branches');
+    h.state.holdAnswer = (method, path) => (method === 'GET' && path === '/api/vendor/businesses' && saved() ? held : null);
+    await page.getByTestId('settings-save').click();
+    try {
+      await h.until(async () => (await features()).delivery === false, 'the saved switch in the store');
+      const store = await features();
+      // The business's own switches stay: the branch record alone would drop them.
+      assert.deepEqual([store.order, store.qrMenu, store.campaigns], [true, true, true]);
+    } finally {
+      release();
+    }
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.deepEqual(writes('PATCH', '/api/vendor/businesses/branches').at(-1), { id: 'br1', features: { delivery: false } });
+  });
+});
+
+describe('settings: values that would be saved as something else', () => {
+  // An emptied field shows the stored slug again; a text that cleans to nothing says why it is not used.
+  for (const [typed, shown, note] of [
+    ['', 'ayse-kafe', null],
+    ['???', '???', 'Bu adres kullanılamaz; kayıtlı adres korunacak'],
+  ]) {
+    it(`keeps the stored slug when the field is ${typed ? `"${typed}"` : 'emptied'}`, async () => {
+      withoutBranches();
+      const { page } = await openSettings();
+      const slug = page.getByTestId('slug-input');
+      await slug.fill(typed);
+      assert.equal(await slug.inputValue(), shown);
+      if (note) await page.getByTestId('slug-note').filter({ hasText: note }).waitFor();
+      await page.getByTestId('field-city').fill('Kadıköy');
+      await page.getByTestId('settings-save').click();
+      await waitForText(page, '✓ Kaydedildi.');
+      const body = writes('PUT', '/api/vendor/businesses').at(-1);
+      assert.deepEqual([body.slug, body.city], ['ayse-kafe', 'Kadıköy']);
+      assert.equal(cafe().slug, 'ayse-kafe');
+      assert.equal(h.requests('/api/vendor/businesses/check-slug').length, 0);
+    });
+  }
+
+  it('never saves a cleared opening time, nor shows its day closed', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await tab(page, 'Saatler').click();
+    await page.getByTestId('preset-weekdays8').click();
+    const monday = page.getByTestId('day-0');
+    const opens = monday.getByLabel('Açılış').first();
+    await opens.fill('');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    const week = writes('PUT', '/api/vendor/businesses').at(-1).workingHours;
+    assert.deepEqual(week[0].timeRanges, [{ open: '08:00', close: '17:00' }]);
+    assert.equal(await opens.inputValue(), '08:00');
+    await monday.getByText('1 çalışma saati', { exact: true }).waitFor();
+  });
+});

@@ -148,3 +148,21 @@ describe('suspended products page', () => {
     }
   });
 });
+
+describe('suspended products: a branch with its own switch', () => {
+  it('writes the switch to the branch it is shown for after a branch change', async () => {
+    cafe().branches[1].features = { delivery: false, suspendedProduct: true };
+    const { page } = await openSuspended();
+    await page.getByText('Şube: br1').waitFor();
+    await page.evaluate(() => window.__movarkTest.store.setState({ selectedBranchId: 'br2' }));
+    await page.getByText('Şube: br2').waitFor();
+    await page.getByTestId('feature-switch').getByLabel('Açık').click();
+    await page.getByTestId('feature-switch').getByText('Kaydedildi.').waitFor();
+    const branchWrites = h.requests('/api/vendor/businesses/branches').filter((r) => r.method === 'PATCH').map((r) => r.body);
+    assert.deepEqual(branchWrites, [{ id: 'br2', features: { delivery: false, suspendedProduct: false } }]);
+    assert.deepEqual(updates(), []);
+    assert.equal(cafe().features.suspendedProduct, true, 'the business keeps its own value');
+    assert.equal(cafe().branches[1].features.suspendedProduct, false);
+    await page.getByTestId('feature-switch').getByLabel('Kapalı').waitFor();
+  });
+});

@@ -215,7 +215,9 @@ export function ModifiersDialog({
           ? p.groupNameMissing
           : problem.kind === 'noOptions'
             ? p.groupNoOptions({ group: problem.group })
-            : p.groupUnnamedOption({ group: problem.group }),
+            : problem.kind === 'unnamedOption'
+              ? p.groupUnnamedOption({ group: problem.group })
+              : p.groupOptionPrice({ group: problem.group }),
       );
       return;
     }

@@ -2,7 +2,7 @@
 import Toggle from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { usePageTexts } from '@/lib/pageTexts';
-import { dependantsOf, dependencyReason } from '@/features/settings/settings';
+import { dependencyReason, switchOffPlan } from '@/features/settings/settings';
 import { useStore } from '@/lib/store';
 import featureTexts, { addonFeatures, addonIcons, featureGroups } from './featureTexts';
 import texts from './texts';
@@ -24,7 +24,7 @@ export default function FeaturesTab({ features, onChange }: { features: Rec; onC
       onChange({ ...features, [key]: true });
       return;
     }
-    const dependants = dependantsOf(key, { ...(modules ?? {}), ...features }, type);
+    const { dependants, next } = switchOffPlan(key, features, modules ?? {}, type);
     if (dependants.length) {
       const yes = await confirmDialog({
         title: nameOf(key),
@@ -35,8 +35,6 @@ export default function FeaturesTab({ features, onChange }: { features: Rec; onC
       });
       if (!yes) return;
     }
-    const next: Rec = { ...features, [key]: false };
-    for (const d of dependants) if (d in features) next[d] = false;
     onChange(next);
   };
 

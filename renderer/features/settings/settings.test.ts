@@ -16,6 +16,7 @@ import {
   normalizeWeek,
   saveAll,
   saveAllOrder,
+  switchOffPlan,
   slugNeedsCheck,
   slugToSend,
   tabDirty,
@@ -207,6 +208,20 @@ describe('features', () => {
     ['order off with campaigns alone', { order: true, campaigns: true }, ['campaigns']],
   ])('%s', (_, switches, dependants) => {
     expect(dependantsOf('order', switches, 'cafe')).toEqual(dependants);
+  });
+});
+
+describe('switching a feature off', () => {
+  // The question names exactly what is switched off: a dependant on only in the
+  // modules is not in the record, so it is neither named nor written.
+  it.each([
+    ['a dependant in the record', { appointment: true, campaigns: true }, {}, ['campaigns'], { appointment: false, campaigns: false }],
+    ['a dependant on only in the modules', { appointment: true }, { campaigns: true }, [], { appointment: false }],
+    ['a dependant the record holds off over the modules', { appointment: true, campaigns: false }, { campaigns: true }, [], { appointment: false, campaigns: false }],
+    ['a dependant the record holds on over the modules', { appointment: true, campaigns: true }, { campaigns: false }, ['campaigns'], { appointment: false, campaigns: false }],
+    ['another one-of key on in the modules', { appointment: true, campaigns: true }, { order: true }, [], { appointment: false, campaigns: true }],
+  ])('%s', (_, switches, modules, dependants, next) => {
+    expect(switchOffPlan('appointment', switches, modules, 'cafe')).toEqual({ dependants, next });
   });
 });
 

@@ -405,6 +405,18 @@ export function dependantsOf(key: string, switches: Rec, type: string | null): s
     .map(([dependant]) => dependant);
 }
 
+/**
+ * Switching `key` off in the edited switches: the dependants the question
+ * names and the switches after it. Only dependants the record holds are named,
+ * since only those are written here (the modules are saved on their own page).
+ */
+export function switchOffPlan(key: string, switches: Rec, modules: Rec, type: string | null): { dependants: string[]; next: Rec } {
+  const dependants = dependantsOf(key, { ...modules, ...switches }, type).filter((d) => d in switches);
+  const next: Rec = { ...switches, [key]: false };
+  for (const d of dependants) next[d] = false;
+  return { dependants, next };
+}
+
 // ---- payment ----------------------------------------------------------------
 
 export const DEFAULT_PAYMENT = { cash: { enabled: true }, online: { enabled: false } };

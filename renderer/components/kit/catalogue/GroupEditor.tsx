@@ -1,7 +1,8 @@
 // Editors of variants and option groups, used by both forms and the options dialog.
+import { useState } from 'react';
 import { AmountInput } from '../AmountField';
 import { Plus, Trash2, X } from 'lucide-react';
-import { newGroup, newOption, type OptionGroup, type VariantRow } from '@/lib/products';
+import { newGroup, newOption, OPTION_PRICE_RULES, readOptionPrice, type OptionGroup, type VariantRow } from '@/lib/products';
 import type { ProductTexts } from './texts';
 
 export function VariantsEditor({
@@ -119,18 +120,10 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
                 value={o.name}
                 onChange={(e) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, name: e.target.value } : x)) })}
               />
-              <input
-                className="input w-24"
-                type="number"
-                step="0.5"
-                min={0}
-                placeholder={p.optionPricePh}
-                aria-label={p.optionPricePh}
-                value={o.priceAdd === 0 ? '' : o.priceAdd}
-                onChange={(e) => {
-                  const n = Number(e.target.value);
-                  setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, priceAdd: Number.isFinite(n) ? Math.round(n * 2) / 2 : 0 } : x)) });
-                }}
+              <OptionPriceInput
+                value={o.priceAdd}
+                label={p.optionPricePh}
+                onChange={(priceAdd) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, priceAdd } : x)) })}
               />
               <button
                 type="button"
@@ -149,5 +142,31 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
         </div>
       ))}
     </fieldset>
+  );
+}
+
+const priceText = (n: number) => (n === 0 || !Number.isFinite(n) ? '' : String(n).replace('.', ','));
+
+/** An option's price as typed; the group keeps the amount (NaN while the text is refused). */
+function OptionPriceInput({ value, label, onChange }: { value: number; label: string; onChange: (n: number) => void }) {
+  const [text, setText] = useState(() => priceText(value));
+  const [shown, setShown] = useState(value);
+  // A value set from outside (a copied group, a fresh read) replaces the text.
+  if (!Object.is(value, shown)) {
+    setShown(value);
+    if (!Object.is(readOptionPrice(text), value)) setText(priceText(value));
+  }
+  return (
+    <AmountInput
+      className="w-24"
+      placeholder={label}
+      aria-label={label}
+      rules={OPTION_PRICE_RULES}
+      value={text}
+      onChange={(typed) => {
+        setText(typed);
+        onChange(readOptionPrice(typed));
+      }}
+    />
   );
 }
