@@ -42,6 +42,7 @@ export function AmountField({ label, hint, error, value, onChange, rules, ...inp
 export function AmountInput({ value, onChange, rules, className = '', ...input }: AmountProps) {
   const id = useId();
   const problem = useProblemText(value, rules);
+  // The message wraps at the field's width: a narrow field in a row keeps its place.
   return (
     <span className="flex flex-col gap-1">
       <input
@@ -55,7 +56,7 @@ export function AmountInput({ value, onChange, rules, className = '', ...input }
         {...input}
       />
       {problem && (
-        <span id={`${id}-error`} role="alert" className="text-xs text-destructive">
+        <span id={`${id}-error`} role="alert" className="w-0 min-w-full text-xs text-destructive">
           {problem}
         </span>
       )}
