@@ -100,6 +100,12 @@ describe('look at 1280 px', () => {
       const avatar = page.locator(`[data-conversation-id="${c.id}"] [data-initials]`);
       await page.waitForFunction((id) => document.querySelector(`[data-conversation-id="${id}"] [data-avatar="initials"]`) !== null, c.id);
       assert.equal(await avatar.innerText(), 'ŞD');
+      // A person with a picture: the service's picture carries the initials too, so it never reads as an empty circle.
+      const can = h.state.conversations.find((x) => x.other?.name === 'Can Müşteri');
+      const picture = page.locator(`[data-conversation-id="${can.id}"] [data-avatar="image"] img`);
+      await page.waitForFunction((id) => document.querySelector(`[data-conversation-id="${id}"] img`)?.naturalWidth > 0, can.id);
+      const svg = await picture.evaluate((img) => fetch(img.src).then((r) => r.text()));
+      assert.match(svg, />CM<\/text>/);
       await h.screenshot(page, `look-messages-avatar-${theme}`);
     });
   }
