@@ -56,6 +56,7 @@ describe('service tracking page', () => {
     en: ['Confirm', 'Details', 'Call', 'Write on WhatsApp'],
     az: ['Təsdiqlə', 'Ətraflı', 'Zəng et', 'WhatsApp ilə yaz'],
   };
+  const WAITING_TAB = { tr: 'Parça Bekleniyor', en: 'Waiting for parts', az: 'Hissə gözlənilir' };
   const LOOKS = [['tr', 'light'], ['tr', 'dark'], ['en', 'light'], ['az', 'dark']];
   for (const width of [1024, 1280]) {
     for (const [language, theme] of LOOKS) {
@@ -73,6 +74,12 @@ describe('service tracking page', () => {
         assert.deepEqual(shown.map((b) => b.text), texts);
         const tableRight = (await table.boundingBox()).x + (await table.boundingBox()).width;
         for (const b of shown) assert.ok(b.whole && b.right <= tableRight, `"${b.text}" is cut or outside the table`);
+        if (width === 1280) {
+          // Every tab fits whole: no cut label, no all-tabs button.
+          assert.equal(await root(page).locator('[data-all-tabs]').count(), 0, 'an all-tabs button beside the tabs');
+          const waiting = root(page).getByRole('tab', { name: new RegExp(`^${WAITING_TAB[language]}`) }).locator('span.truncate');
+          assert.equal(await waiting.evaluate((el) => el.scrollWidth <= el.clientWidth), true, 'the tab label is cut');
+        }
         if (width === 1024) {
           // The date column gives way below the number.
           assert.match(await row(page, 'so1').locator('td').first().innerText(), /^SRV-1001\n\d\d\.\d\d\.\d{4}$/);
