@@ -160,3 +160,30 @@ describe('rows with a request running', () => {
     h.state.delayMs = 0;
   });
 });
+
+describe('appointment times', () => {
+  it('takes times typed in 24-hour form in English and sends them as HH:MM', async () => {
+    const { page } = await openAppointments({ language: 'en' });
+    await row(page, 'a1').waitFor();
+    await root(page).getByRole('button', { name: 'Block Time' }).click();
+    const dialog = page.getByTestId('block-time');
+    const [start, end] = [dialog.getByLabel('Start'), dialog.getByLabel('End')];
+    // Short forms are read on leaving the field; what shows is 24-hour, never "AM"/"PM".
+    for (const [field, typed, shown] of [[start, '9', '09:00'], [end, '1730', '17:30']]) {
+      await field.fill(typed);
+      await field.blur();
+      assert.equal(await field.inputValue(), shown);
+    }
+    await end.fill('25:00');
+    await end.blur();
+    assert.equal(await end.inputValue(), '17:30', 'an impossible time leaves the last good one');
+    await end.fill('');
+    assert.equal(await dialog.getByRole('button', { name: 'Block Time' }).isDisabled(), true, 'an emptied end time is missing');
+    await end.fill('17:45');
+    await h.screenshot(page, 'appointments-block-times-en');
+    await dialog.getByRole('button', { name: 'Block Time' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const [sent] = bodies('POST', '/api/vendor/appointments/blocked').map((r) => r.body);
+    assert.deepEqual({ start: sent.startTime, end: sent.endTime, allDay: sent.allDay }, { start: '09:00', end: '17:45', allDay: false });
+  });
+});

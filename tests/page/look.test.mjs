@@ -33,13 +33,16 @@ describe('look at 1280 px', () => {
       await h.screenshot(page, `look-dashboard-${theme}`);
     });
 
-    it(`service tracking fits its tabs (${theme})`, async () => {
+    it(`service tracking fits its tabs and writes its row buttons (${theme})`, async () => {
       const { page } = await h.openPanel({ page: 'servis-takip', record: { version: 3, state: { businessId: 'b3' } }, theme, viewport: WIDE });
       const root = page.getByTestId('service-tracking-page');
       await root.locator('tr[data-row-id="so1"]').waitFor();
       assert.equal(await root.locator('[data-all-tabs]').count(), 0, 'no all-tabs button beside the tabs');
       const waiting = root.getByRole('tab', { name: /^Parça Bekleniyor/ }).locator('span.truncate');
       assert.equal(await waiting.evaluate((el) => el.scrollWidth <= el.clientWidth), true, 'the tab label is whole');
+      for (const name of ['Detay', 'Ara', 'WhatsApp ile yaz']) {
+        assert.equal((await root.locator('tr[data-row-footer="so1"]').getByRole('button', { name }).innerText()).trim(), name);
+      }
       await h.screenshot(page, `look-service-tracking-${theme}`);
     });
 
@@ -97,6 +100,12 @@ describe('look at 1280 px', () => {
       const avatar = page.locator(`[data-conversation-id="${c.id}"] [data-initials]`);
       await page.waitForFunction((id) => document.querySelector(`[data-conversation-id="${id}"] [data-avatar="initials"]`) !== null, c.id);
       assert.equal(await avatar.innerText(), 'ŞD');
+      // A person with a picture: the service's picture carries the initials too, so it never reads as an empty circle.
+      const can = h.state.conversations.find((x) => x.other?.name === 'Can Müşteri');
+      const picture = page.locator(`[data-conversation-id="${can.id}"] [data-avatar="image"] img`);
+      await page.waitForFunction((id) => document.querySelector(`[data-conversation-id="${id}"] img`)?.naturalWidth > 0, can.id);
+      const svg = await picture.evaluate((img) => fetch(img.src).then((r) => r.text()));
+      assert.match(svg, />CM<\/text>/);
       await h.screenshot(page, `look-messages-avatar-${theme}`);
     });
   }

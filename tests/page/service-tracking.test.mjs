@@ -16,6 +16,8 @@ async function openServices(opts = {}) {
 
 const root = (page) => page.getByTestId('service-tracking-page');
 const row = (page, id) => root(page).locator(`tr[data-row-id="${id}"]`);
+// The line of buttons under a request.
+const buttons = (page, id) => root(page).locator(`tr[data-row-footer="${id}"]`);
 const writes = (method) => h.requests('/api/vendor/service-orders').filter((r) => r.method === method).map((r) => r.body);
 
 async function waitForWrites(method, n) {
@@ -48,40 +50,71 @@ describe('service tracking page', () => {
     });
   }
 
-  it('keeps every column in view in a narrow window, the date under the number', async () => {
-    const { page } = await openServices({ viewport: { width: 1024, height: 700 } });
-    await row(page, 'so1').waitFor();
-    const table = root(page).getByTestId('service-table');
-    assert.ok(await table.evaluate((el) => el.scrollWidth <= el.clientWidth), 'the table scrolls sideways');
-    assert.match(await row(page, 'so1').locator('td').first().innerText(), /^SRV-1001\n\d\d\.\d\d\.\d{4}$/);
-  });
+  // The row buttons are written out in every language, on their own line, with no sideways scroll.
+  const BUTTON_TEXTS = {
+    tr: ['Onayla', 'Detay', 'Ara', 'WhatsApp ile yaz'],
+    en: ['Confirm', 'Details', 'Call', 'Write on WhatsApp'],
+    az: ['Təsdiqlə', 'Ətraflı', 'Zəng et', 'WhatsApp ilə yaz'],
+  };
+  const WAITING_TAB = { tr: 'Parça Bekleniyor', en: 'Waiting for parts', az: 'Hissə gözlənilir' };
+  const LOOKS = [['tr', 'light'], ['tr', 'dark'], ['en', 'light'], ['az', 'dark']];
+  for (const width of [1024, 1280]) {
+    for (const [language, theme] of LOOKS) {
+      it(`writes out the row buttons without widening the table (${width} px, ${language}, ${theme})`, async () => {
+        const texts = BUTTON_TEXTS[language];
+        const { page } = await openServices({ language, theme, viewport: { width, height: 760 } });
+        await row(page, 'so1').waitFor();
+        const table = root(page).getByTestId('service-table');
+        assert.ok(await table.evaluate((el) => el.scrollWidth <= el.clientWidth), 'the table scrolls sideways');
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth), 'the page scrolls sideways');
+        const shown = await buttons(page, 'so1').getByRole('button').evaluateAll((els) => els.map((b) => {
+          const box = b.getBoundingClientRect();
+          return { text: b.innerText.trim(), whole: b.scrollWidth <= b.clientWidth, right: box.right };
+        }));
+        assert.deepEqual(shown.map((b) => b.text), texts);
+        const tableRight = (await table.boundingBox()).x + (await table.boundingBox()).width;
+        for (const b of shown) assert.ok(b.whole && b.right <= tableRight, `"${b.text}" is cut or outside the table`);
+        if (width === 1280) {
+          // Every tab fits whole: no cut label, no all-tabs button.
+          assert.equal(await root(page).locator('[data-all-tabs]').count(), 0, 'an all-tabs button beside the tabs');
+          const waiting = root(page).getByRole('tab', { name: new RegExp(`^${WAITING_TAB[language]}`) }).locator('span.truncate');
+          assert.equal(await waiting.evaluate((el) => el.scrollWidth <= el.clientWidth), true, 'the tab label is cut');
+        }
+        if (width === 1024) {
+          // The date column gives way below the number.
+          assert.match(await row(page, 'so1').locator('td').first().innerText(), /^SRV-1001\n\d\d\.\d\d\.\d{4}$/);
+        }
+        await h.screenshot(page, `service-tracking-${width}-${language}-${theme}`);
+      });
+    }
+  }
 
   it('moves a request through its statuses and opens the phone links through the shell', async () => {
     const { page } = await openServices();
     const steps = [['Onayla', 'confirmed'], ['Başlat', 'in-progress'], ['Hazır İşaretle', 'ready'], ['Tamamla', 'completed']];
     for (const [button, status] of steps) {
       const before = writes('PATCH').length;
-      await row(page, 'so1').getByRole('button', { name: button, exact: true }).click();
+      await buttons(page, 'so1').getByRole('button', { name: button, exact: true }).click();
       const sent = await waitForWrites('PATCH', before + 1);
       assert.deepEqual(sent.at(-1), { businessId: 'b3', orderId: 'so1', status });
       await h.until(async () => (await row(page, 'so1').locator(`[data-status="${status}"]`).count()) === 1, `the ${status} row`);
     }
-    assert.equal(await row(page, 'so1').getByRole('button', { name: 'Tamamla' }).count(), 0);
+    assert.equal(await buttons(page, 'so1').getByRole('button', { name: 'Tamamla' }).count(), 0);
 
-    await row(page, 'so1').getByRole('button', { name: 'Ara' }).click();
-    await row(page, 'so1').getByRole('button', { name: 'WhatsApp ile yaz' }).click();
+    await buttons(page, 'so1').getByRole('button', { name: 'Ara' }).click();
+    await buttons(page, 'so1').getByRole('button', { name: 'WhatsApp ile yaz' }).click();
     await h.until(async () => (await h.calls(page, 'shell_open_external')).length === 2, 'two opened links');
     const [call, chat] = await h.calls(page, 'shell_open_external');
     assert.deepEqual(call, { url: 'tel:+905321234567' });
     // The click-to-chat host is a build option (wa.me unless a test build names another).
     assert.match(chat.url, /^https:\/\/[a-z0-9.-]+\/905321234567$/);
     // A phone without digits gets no links.
-    assert.equal(await row(page, 'so4').getByRole('button', { name: 'Ara' }).count(), 0);
+    assert.equal(await buttons(page, 'so4').getByRole('button', { name: 'Ara' }).count(), 0);
   });
 
   it('updates a request: Turkish amounts, a cleared final amount, and a refused one', async () => {
     const { page } = await openServices();
-    await row(page, 'so1').getByRole('button', { name: 'Detay' }).click();
+    await buttons(page, 'so1').getByRole('button', { name: 'Detay' }).click();
     let dialog = page.getByTestId('service-update-dialog');
     await dialog.getByText('SRV-1001 — Periyodik bakım').waitFor();
     const amount = dialog.getByLabel('Nihai tutar (TL)');
@@ -108,7 +141,7 @@ describe('service tracking page', () => {
     await dialog.waitFor({ state: 'detached' });
 
     // Emptying a saved final amount clears it with null.
-    await row(page, 'so2').getByRole('button', { name: 'Detay' }).click();
+    await buttons(page, 'so2').getByRole('button', { name: 'Detay' }).click();
     dialog = page.getByTestId('service-update-dialog');
     await dialog.getByText('Kayıtlı nihai tutarı silmek için tutar alanını boş bırakıp güncelleyin.').waitFor();
     assert.equal(await dialog.getByLabel('Nihai tutar (TL)').inputValue(), '3650');
@@ -120,7 +153,7 @@ describe('service tracking page', () => {
     await h.until(() => h.state.serviceOrders.find((o) => o.id === 'so2').finalTotal === null, 'the cleared amount');
 
     // Without a saved amount an empty field sends no final amount at all.
-    await row(page, 'so3').getByRole('button', { name: 'Detay' }).click();
+    await buttons(page, 'so3').getByRole('button', { name: 'Detay' }).click();
     dialog = page.getByTestId('service-update-dialog');
     await dialog.getByRole('button', { name: 'Güncelle' }).click();
     const plain = (await waitForWrites('PATCH', 3)).at(-1);
@@ -130,12 +163,12 @@ describe('service tracking page', () => {
 
   it('asks for a deposit, refuses a bad amount and keeps the dialog open when the write fails', async () => {
     const { page } = await openServices();
-    await row(page, 'so2').getByRole('button', { name: 'Detay' }).click();
+    await buttons(page, 'so2').getByRole('button', { name: 'Detay' }).click();
     let dialog = page.getByTestId('service-update-dialog');
     assert.match(await dialog.getByTestId('deposit-state').textContent(), /500,00 ₺ - Ödendi/);
     await dialog.getByRole('button', { name: 'Kapat' }).click();
 
-    await row(page, 'so1').getByRole('button', { name: 'Detay' }).click();
+    await buttons(page, 'so1').getByRole('button', { name: 'Detay' }).click();
     dialog = page.getByTestId('service-update-dialog');
     for (const bad of ['0', 'abc']) {
       await dialog.getByLabel('Tutar (TL)', { exact: true }).fill(bad);
@@ -203,5 +236,38 @@ describe('service tracking page', () => {
       { type: byHand.customerType, search: byHand.customerSearch, name: byHand.serviceName, price: byHand.servicePrice, status: byHand.initialStatus },
       { type: 'registered', search: 'can@example.com', name: 'Klima gazı dolumu', price: 1250.5, status: 'pending' },
     );
+  });
+});
+
+describe('service tracking with a long list', () => {
+  it('counts each request with its line of buttons, so the last one is reached by scrolling', async () => {
+    const [first] = h.state.serviceOrders;
+    const created = Date.parse('2026-12-01T09:00:00Z');
+    h.state.serviceOrders = Array.from({ length: 300 }, (_, i) => ({
+      ...first, id: `long${i}`, orderNumber: `SRV-${2000 + i}`, createdAt: new Date(created - i * 60_000).toISOString(),
+    }));
+    const { page } = await openServices({ viewport: { width: 1280, height: 800 } });
+    await row(page, 'long0').waitFor();
+    const heights = async () => page.evaluate(() => {
+      const main = document.querySelector('main');
+      const request = document.querySelector('tr[data-row-id="long0"]');
+      const line = document.querySelector('tr[data-row-footer="long0"]');
+      return { scroll: main.scrollHeight, perRequest: request.getBoundingClientRect().height + line.getBoundingClientRect().height };
+    });
+    const { perRequest } = await heights();
+    assert.ok((await root(page).locator('tr[data-row-id]').count()) < 300, 'every request is drawn');
+    // Scrolled through once, every request has been measured with its line of buttons.
+    for (let seen = false; !seen;) {
+      seen = await page.evaluate(() => {
+        const main = document.querySelector('main');
+        main.scrollTop += main.clientHeight / 2;
+        return main.scrollTop + main.clientHeight >= main.scrollHeight - 1;
+      });
+      await page.waitForTimeout(20);
+    }
+    await buttons(page, 'long299').getByRole('button', { name: 'Detay' }).waitFor();
+    const scroll = await page.evaluate(() => document.querySelector('main').scrollHeight);
+    assert.ok(scroll >= 300 * perRequest, `the area (${scroll} px) is shorter than the requests with their buttons`);
+    assert.ok(await buttons(page, 'long299').isVisible());
   });
 });

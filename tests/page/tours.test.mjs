@@ -244,3 +244,38 @@ describe('the tour under the consent dialog', () => {
     assert.equal(await seen(page, 'b1'), '1');
   });
 });
+
+/** The brightness (0-255) of one screen point, read from a one-pixel screenshot. */
+async function brightness(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });
+  const { inflateSync } = await import('node:zlib');
+  let at = 8;
+  const data = [];
+  let channels = 3;
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('ascii', at + 4, at + 8);
+    if (type === 'IHDR') channels = png[at + 8 + 9] === 6 ? 4 : 3;
+    if (type === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  // One pixel: whatever the row's filter, it has no neighbours to add.
+  const [, r, g, b] = inflateSync(Buffer.concat(data)).subarray(0, 1 + channels);
+  return (r + g + b) / 3;
+}
+
+describe('the tour backdrop', () => {
+  it('darkens the light panel around the lit step', async () => {
+    const { page } = await h.openPanel({ tours: true, theme: 'light', assistantAt: null, viewport: { width: 1280, height: 800 } });
+    await card(page).waitFor();
+    await frameOn(page, 'business-context', 'business-selector');
+    await page.waitForTimeout(300);
+    const lit = await frame(page).boundingBox();
+    const inside = await brightness(page, Math.round(lit.x + 12), Math.round(lit.y + lit.height / 2));
+    // An empty stretch of the page's background, far from the card.
+    const outside = await brightness(page, 1240, 780);
+    assert.ok(inside > 230, `the lit step is ${inside}`);
+    assert.ok(outside < 160, `the panel around it is ${outside}, not darkened`);
+    await h.screenshot(page, 'tours-backdrop-light');
+  });
+});

@@ -1,5 +1,5 @@
 // Tables and list rows of the panel pages.
-import type { ReactNode } from 'react';
+import { Fragment, type ReactNode } from 'react';
 import WindowedTableBody, { WINDOWED_TABLE_FROM } from './WindowedTableBody';
 
 export interface Column<T> {
@@ -14,31 +14,48 @@ export function DataTable<T>({
   rows,
   rowKey,
   onRowClick,
+  rowFooter,
   testId,
 }: {
   columns: Column<T>[];
   rows: T[];
   rowKey: (row: T) => string;
   onRowClick?: (row: T) => void;
+  /** A line under a row across every column, e.g. its buttons, so that they never widen the table. */
+  rowFooter?: (row: T) => ReactNode;
   testId?: string;
 }) {
-  const renderRow = (row: T, index?: number, measure?: (el: HTMLTableRowElement | null) => void) => (
-    <tr
-      key={rowKey(row)}
-      data-row-id={rowKey(row)}
-      data-index={index}
-      data-row-index={index}
-      ref={measure}
-      className={`border-b border-border last:border-0 ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
-      onClick={onRowClick ? () => onRowClick(row) : undefined}
-    >
-      {columns.map((c) => (
-        <td key={c.key} className={`px-3 py-2 align-middle ${c.className ?? ''}`}>
-          {c.render(row)}
-        </td>
-      ))}
-    </tr>
-  );
+  const renderRow = (row: T, index?: number, measure?: (el: HTMLTableRowElement | null) => void) => {
+    const key = rowKey(row);
+    const main = (
+      <tr
+        key={key}
+        data-row-id={key}
+        data-index={index}
+        data-row-index={index}
+        ref={measure}
+        className={`${rowFooter ? '' : 'border-b border-border last:border-0'} ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
+        onClick={onRowClick ? () => onRowClick(row) : undefined}
+      >
+        {columns.map((c) => (
+          <td key={c.key} className={`px-3 py-2 align-middle ${c.className ?? ''}`}>
+            {c.render(row)}
+          </td>
+        ))}
+      </tr>
+    );
+    if (!rowFooter) return main;
+    return (
+      <Fragment key={key}>
+        {main}
+        <tr data-row-footer={key} data-row-index={index} className="border-b border-border last:border-0">
+          <td colSpan={columns.length} className="px-3 pb-2.5 pt-0">
+            {rowFooter(row)}
+          </td>
+        </tr>
+      </Fragment>
+    );
+  };
   return (
     <div className="card overflow-x-auto" data-testid={testId}>
       <table className="w-full text-sm">
@@ -52,13 +69,26 @@ export function DataTable<T>({
           </tr>
         </thead>
         {rows.length > WINDOWED_TABLE_FROM ? (
-          <WindowedTableBody rows={rows} rowKey={rowKey} columnCount={columns.length} renderRow={renderRow} />
+          <WindowedTableBody
+            rows={rows}
+            rowKey={rowKey}
+            columnCount={columns.length}
+            renderRow={renderRow}
+            measureRow={rowFooter ? measureWithFooter : undefined}
+          />
         ) : (
           <tbody>{rows.map((row) => renderRow(row))}</tbody>
         )}
       </table>
     </div>
   );
+}
+
+/** A row's height together with its footer line, which the windowed body draws and skips with it. */
+function measureWithFooter(el: Element): number {
+  const footer = el.nextElementSibling;
+  const below = footer?.hasAttribute('data-row-footer') ? footer.getBoundingClientRect().height : 0;
+  return Math.round(el.getBoundingClientRect().height + below);
 }
 
 /** One entry of a list: leading mark, title and details, trailing actions. */

@@ -1,6 +1,6 @@
 // A 24-hour time field. The browser's own time input follows the machine's
 // locale and shows "08:00 AM" on many; the panel's times are always 24-hour.
-import { useState, type InputHTMLAttributes } from 'react';
+import { useId, useState, type InputHTMLAttributes } from 'react';
 
 /** "8" → "08:00", "830" → "08:30", "8.5" → "08:05", "23:59" stays; anything else is null. */
 export function readClock(text: string): string | null {
@@ -39,7 +39,9 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
       onChange={(e) => {
         const text = e.target.value;
         setDraft(text);
-        if (/^\d{2}:\d{2}$/.test(text.trim())) {
+        // An emptied field is empty, so that a required time reads as missing.
+        if (text.trim() === '') onChange('');
+        else if (/^\d{2}:\d{2}$/.test(text.trim())) {
           const clock = readClock(text);
           if (clock) onChange(clock);
         }
@@ -51,5 +53,18 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
         onBlur?.(e);
       }}
     />
+  );
+}
+
+/** A time field with its label above it, as the kit's other form fields. */
+export function LabelledTimeField({ label, className = 'input', ...field }: Props & { label: string }) {
+  const id = useId();
+  return (
+    <div className="flex flex-col gap-1">
+      <label htmlFor={id} className="text-sm font-medium">
+        {label}
+      </label>
+      <TimeField id={id} className={className} {...field} />
+    </div>
   );
 }

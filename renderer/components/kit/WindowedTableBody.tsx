@@ -12,6 +12,7 @@ interface Props<T> {
   rowKey(row: T): string;
   columnCount: number;
   renderRow(row: T, index: number, measure: (el: HTMLTableRowElement | null) => void): ReactNode;
+  measureRow?(el: Element): number;
 }
 
 function Spacer({ height, columnCount }: { height: number; columnCount: number }) {
@@ -23,12 +24,13 @@ function Spacer({ height, columnCount }: { height: number; columnCount: number }
   );
 }
 
-export default function WindowedTableBody<T>({ rows, rowKey, columnCount, renderRow }: Props<T>) {
+export default function WindowedTableBody<T>({ rows, rowKey, columnCount, renderRow, measureRow }: Props<T>) {
   const { list, virtualizer, margin, onFocus, onBlur } = useWindowedRows<HTMLTableSectionElement>({
     count: rows.length,
     estimateRowHeight: 44,
     rowGap: 0,
     rowKey: (i) => (rows[i] ? rowKey(rows[i]) : i),
+    measureRow,
   });
   const drawn = virtualizer.getVirtualItems();
   const top = drawn.length > 0 ? drawn[0].start - margin : 0;

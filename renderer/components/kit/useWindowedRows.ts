@@ -25,11 +25,14 @@ export function useWindowedRows<E extends HTMLElement>({
   estimateRowHeight,
   rowGap,
   rowKey,
+  measureRow,
 }: {
   count: number;
   estimateRowHeight: number;
   rowGap: number;
   rowKey(index: number): string | number;
+  /** The height of a drawn row, where a row is more than its measured element. */
+  measureRow?(el: Element): number;
 }) {
   const list = useRef<E>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
@@ -74,6 +77,7 @@ export function useWindowedRows<E extends HTMLElement>({
     scrollMargin: margin,
     getItemKey: rowKey,
     rangeExtractor,
+    measureElement: measureRow,
     // Before the area is measured (first paint, or a layout-less test) draw a screenful.
     initialRect: { width: 0, height: 1000 },
   });

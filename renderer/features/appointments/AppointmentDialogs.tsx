@@ -3,6 +3,7 @@ import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import StatusBadge from '@/components/kit/StatusBadge';
+import { LabelledTimeField } from '@/components/kit/TimeField';
 import { AmountField } from '@/components/kit/AmountField';
 import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
 import {
@@ -165,7 +166,7 @@ export function NewAppointmentDialog({
           error={priceError}
         />
         <TextField label={tx.date} type="date" value={form.date} onChange={set('date')} />
-        <TextField label={tx.time} type="time" value={form.time} onChange={set('time')} />
+        <LabelledTimeField label={tx.time} value={form.time} onChange={(time) => setForm((f) => ({ ...f, time }))} />
       </div>
       <TextAreaField label={tx.note} placeholder={tx.notePlaceholder} value={form.note} onChange={set('note')} />
     </FormDialog>
@@ -229,8 +230,8 @@ export function BlockDialog({
       </label>
       {!form.allDay && (
         <div className="grid grid-cols-2 gap-3">
-          <TextField label={tx.start} type="time" value={form.startTime} onChange={(e) => setForm({ ...form, startTime: e.target.value })} />
-          <TextField label={tx.end} type="time" value={form.endTime} onChange={(e) => setForm({ ...form, endTime: e.target.value })} />
+          <LabelledTimeField label={tx.start} value={form.startTime} onChange={(startTime) => setForm((f) => ({ ...f, startTime }))} />
+          <LabelledTimeField label={tx.end} value={form.endTime} onChange={(endTime) => setForm((f) => ({ ...f, endTime }))} />
         </div>
       )}
     </FormDialog>

@@ -6,6 +6,7 @@ import { FormDialog } from '@/components/kit/Fields';
 import { serviceKey, staffWeekOf, type StaffDay } from '@/features/branches/branches';
 import type { Entry } from '@/lib/products';
 import type { StaffMember } from '@/lib/staff';
+import TimeField from '@/components/kit/TimeField';
 import Toggle from '@/components/kit/Toggle';
 import type { BranchTexts } from './texts';
 
@@ -106,9 +107,9 @@ export function HoursDialog({ member, p, weekShort, onClose, onSave }: { member:
                 <div className="flex flex-1 flex-col gap-1">
                   {d.timeRanges.map((r, k) => (
                     <div key={k} className="flex items-center gap-1">
-                      <input type="time" className="input w-36" value={r.start} aria-label={`${weekShort[i]} ${k + 1}`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, start: e.target.value } : x)) })} />
+                      <TimeField className="input w-36" value={r.start} aria-label={`${weekShort[i]} ${k + 1}`} onChange={(v) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, start: v } : x)) })} />
                       <span>–</span>
-                      <input type="time" className="input w-36" value={r.end} aria-label={`${weekShort[i]} ${k + 1} –`} onChange={(e) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, end: e.target.value } : x)) })} />
+                      <TimeField className="input w-36" value={r.end} aria-label={`${weekShort[i]} ${k + 1} –`} onChange={(v) => change(i, { timeRanges: d.timeRanges.map((x, m) => (m === k ? { ...x, end: v } : x)) })} />
                       {d.timeRanges.length > 1 && (
                         <button type="button" className="rounded p-1 hover:bg-muted" aria-label={p.removeRange} onClick={() => change(i, { timeRanges: d.timeRanges.filter((_, m) => m !== k) })}>
                           <X className="h-4 w-4" aria-hidden />

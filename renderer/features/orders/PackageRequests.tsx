@@ -5,6 +5,7 @@ import { MessageCircle, Package, RefreshCw, Upload } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { CountBadge } from '@/components/kit/Filters';
+import TimeField from '@/components/kit/TimeField';
 import { EmptyState, LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
 import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -278,7 +279,7 @@ export default function PackageRequests() {
                     <div className="flex flex-col gap-2" data-testid="inspection-panel">
                       <div className="flex flex-wrap gap-2">
                         <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
-                        <input type="time" className="input w-32" aria-label={p.inspectionTime} value={fields.time} onChange={(e) => set({ time: e.target.value })} />
+                        <TimeField aria-label={p.inspectionTime} value={fields.time} onChange={(time) => set({ time })} />
                       </div>
                       <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.inspectionNote} onChange={(e) => set({ inspectionNote: e.target.value })} />
                       <ActionButton

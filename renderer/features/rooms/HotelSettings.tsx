@@ -3,6 +3,7 @@
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError } from '@/components/kit/PageFrame';
+import { LabelledTimeField } from '@/components/kit/TimeField';
 import { usePageTexts } from '@/lib/pageTexts';
 import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/features/rooms/roomCatalogue';
 import type { DepositMode, SettingsForm } from '@/features/rooms/rooms';
@@ -42,14 +43,8 @@ export default function HotelSettings({
       {form && !loadError && (
         <>
           <div className="grid max-w-md grid-cols-2 gap-3">
-            <label className="flex flex-col gap-1 text-sm font-medium">
-              {p.checkIn}
-              <input className="input" type="time" value={form.checkInTime} onChange={(e) => set('checkInTime', e.target.value)} />
-            </label>
-            <label className="flex flex-col gap-1 text-sm font-medium">
-              {p.checkOut}
-              <input className="input" type="time" value={form.checkOutTime} onChange={(e) => set('checkOutTime', e.target.value)} />
-            </label>
+            <LabelledTimeField label={p.checkIn} value={form.checkInTime} onChange={(v) => set('checkInTime', v)} />
+            <LabelledTimeField label={p.checkOut} value={form.checkOutTime} onChange={(v) => set('checkOutTime', v)} />
           </div>
           <fieldset className="flex flex-col gap-2">
             <legend className="mb-1 text-sm font-medium">{p.deposit}</legend>

@@ -119,31 +119,35 @@ export default function ServiceTrackingPage() {
     { key: 'amount', header: p.colAmount, className: 'whitespace-nowrap tabular-nums', render: (o) => formatMoney(o.servicePrice, language) },
     { key: 'status', header: p.colStatus, render: (o) => <ServiceStatus status={o.status} /> },
     { key: 'date', header: p.colDate, className: 'hidden whitespace-nowrap xl:table-cell', render: createdDate },
-    {
-      key: 'actions',
-      header: p.colActions,
-      render: (o) => {
-        const next = serviceNextStep(o.status);
-        const digits = internationalPhone(o.customerPhone);
-        return (
-          <div className="flex flex-wrap gap-1.5">
-            {next && (
-              <ActionButton small variant="primary" busy={busyRow === o.id} onClick={() => void step(o, next.status)}>
-                {p[STEP_KEYS[next.hint]]}
-              </ActionButton>
-            )}
-            <ActionButton small icon={Eye} aria-label={p.detail} title={p.detail} onClick={() => setEditing(o)} />
-            {digits && (
-              <>
-                <ActionButton small icon={Phone} aria-label={p.call} title={p.call} onClick={() => void openExternal(callLink(digits))} />
-                <ActionButton small icon={MessageCircle} aria-label={p.chat} title={p.chat} onClick={() => void openExternal(chatLink(digits, CHAT_HOST))} />
-              </>
-            )}
-          </div>
-        );
-      },
-    },
   ];
+
+  // The buttons take a line of their own under each request, so that written out they never widen the table.
+  const rowButtons = (o: ServiceOrder) => {
+    const next = serviceNextStep(o.status);
+    const digits = internationalPhone(o.customerPhone);
+    return (
+      <div className="flex flex-wrap gap-1.5" aria-label={p.colActions} role="group">
+        {next && (
+          <ActionButton small variant="primary" busy={busyRow === o.id} onClick={() => void step(o, next.status)}>
+            {p[STEP_KEYS[next.hint]]}
+          </ActionButton>
+        )}
+        <ActionButton small icon={Eye} onClick={() => setEditing(o)}>
+          {p.detail}
+        </ActionButton>
+        {digits && (
+          <>
+            <ActionButton small icon={Phone} onClick={() => void openExternal(callLink(digits))}>
+              {p.call}
+            </ActionButton>
+            <ActionButton small icon={MessageCircle} onClick={() => void openExternal(chatLink(digits, CHAT_HOST))}>
+              {p.chat}
+            </ActionButton>
+          </>
+        )}
+      </div>
+    );
+  };
 
   // Until the first list arrives the figures are unknown, not zero.
   const known = listRead.data !== undefined;
@@ -180,7 +184,7 @@ export default function ServiceTrackingPage() {
       />
       <SearchBox className="w-72 max-w-full" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
       <FrameState loading={listRead.data === undefined && !listRead.error} error={loadError} onRetry={() => void listRead.mutate()} emptyText={shown.length === 0 ? p.empty : null}>
-        <DataTable columns={columns} rows={shown} rowKey={(o) => o.id} testId="service-table" />
+        <DataTable columns={columns} rows={shown} rowKey={(o) => o.id} rowFooter={rowButtons} testId="service-table" />
       </FrameState>
 
       <UpdateDialog

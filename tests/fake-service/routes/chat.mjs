@@ -76,13 +76,26 @@ export default [
     },
   },
   {
-    // A user's picture: a coloured circle for a known user, else not found.
+    // A user's picture: the user's initials on a coloured circle for a known user, else not found.
     method: 'GET',
     path: '/api/avatar/:id',
     handle: (ctx) => {
-      if (!ctx.state.users.some((u) => u.id === ctx.params.id)) return [404, { error: 'Bulunamadı' }];
-      const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><circle cx="32" cy="32" r="32" fill="#0e7490"/></svg>';
+      const user = ctx.state.users.find((u) => u.id === ctx.params.id);
+      if (!user) return [404, { error: 'Bulunamadı' }];
+      const svg = initialsPicture(user.name);
       return (res) => res.writeHead(200, { 'Content-Type': 'image/svg+xml' }).end(svg);
     },
   },
 ];
+
+const XML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&apos;' };
+
+/** A round picture with the first letters of the first two words of a name. */
+export function initialsPicture(name) {
+  const letters = String(name ?? '').trim().split(/\s+/).filter(Boolean).slice(0, 2).map((w) => Array.from(w)[0]).join('');
+  const text = (letters || '?').toLocaleUpperCase('tr-TR').replace(/[&<>"']/g, (c) => XML_ESCAPES[c]);
+  return '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">'
+    + '<circle cx="32" cy="32" r="32" fill="#0e7490"/>'
+    + `<text x="32" y="33" text-anchor="middle" dominant-baseline="middle" font-family="Inter, Arial, sans-serif" font-size="26" font-weight="600" fill="#ffffff">${text}</text>`
+    + '</svg>';
+}
