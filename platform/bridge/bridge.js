@@ -7,9 +7,12 @@
 //          this world can reach the native message handler, so a page of
 //          another origin (an iframe, say) can never send a command.
 //   page   the page's own world. Defines window.__native__ (below).
-// The two worlds share only the DOM; they talk through CustomEvents on
-// `document` whose `detail` is always text: "<call id> <JSON text>" for calls
-// and replies, so the relay routes them without parsing or re-encoding.
+// The two worlds share only the DOM. At document start, before any page
+// script, the relay hands the page bridge a private line (an EventTarget of
+// its own, never in the document); calls, replies and messages then travel
+// as CustomEvents on that line, whose `detail` is always text, so the relay
+// routes them without parsing or re-encoding. Other page scripts can neither
+// see that traffic nor forge a reply.
 //
 // window.__native__
 //   invoke(cmd, args = {}) -> Promise
@@ -39,18 +42,24 @@
 //   ("plugin:window|internal_toggle_maximize"). Children do not inherit it.
 //
 // Wire (between the worlds, then to the native side):
+//   relay -> page  "__native__:line"    on `document`, a FocusEvent whose
+//                                         relatedTarget is the line; taken (cancelled)
+//                                         once, by the first page bridge, then never
+//                                         offered again. The page bridge asks with
+//                                         "__native__:hello" when it starts second.
 //   page -> relay  "__native__:call"    <id> {"cmd":..., "args":{...}}  (cancelled by
 //                                         the relay when it takes the call)
 //   relay -> native postMessage('{"cmd":..., "args":{...}}'), the page's text as it
 //                                         is, answered with the value's JSON text or
 //                                         an error message
-//   relay -> page  "__native__:reply"   <id> {"ok":true,"value":<the value's JSON text>}
-//                                         | <id> {"ok":false,"error":...}; parsed by the
-//                                         page only, so that a record keeps its
-//                                         member order
+//   relay -> page  "__native__:reply"   <id> =<the value's JSON text> | <id> !<error
+//                                         text>; parsed by the page only, so that a
+//                                         record keeps its member order
 //   native -> page "__native__:message" {kind: "channel", id, message}
 (function () {
   "use strict";
+  var LINE = "__native__:line";
+  var HELLO = "__native__:hello";
   var CALL = "__native__:call";
   var REPLY = "__native__:reply";
   var MESSAGE = "__native__:message";
@@ -58,8 +67,8 @@
   if (!doc) return;
 
   // Returns false when a listener cancelled the event.
-  function send(name, text, cancelable) {
-    return doc.dispatchEvent(new CustomEvent(name, { detail: text, cancelable: !!cancelable }));
+  function send(target, name, text, cancelable) {
+    return target.dispatchEvent(new CustomEvent(name, { detail: text, cancelable: !!cancelable }));
   }
 
   function parse(text) {
@@ -83,31 +92,42 @@
     var handlers = globalThis.webkit && globalThis.webkit.messageHandlers;
     var native = handlers && handlers.__native__;
     if (!native || globalThis.__nativeRelayDeliver) return;
-    doc.addEventListener(CALL, function (e) {
+    var line = new EventTarget();
+    // Offered until the page bridge takes it, whichever of the two starts first.
+    var offer = function () {
+      if (!doc.dispatchEvent(new FocusEvent(LINE, { relatedTarget: line, cancelable: true })))
+        doc.removeEventListener(HELLO, offer);
+    };
+    doc.addEventListener(HELLO, offer);
+    offer();
+    var message = function (err) {
+      return err && typeof err.message === "string" ? err.message : String(err);
+    };
+    line.addEventListener(CALL, function (e) {
       var call = split(e.detail);
       if (!call) return;
       e.preventDefault();  // tells the page the call was taken
       var head = call[0] + " ";
-      var fail = function (err) {
-        var message = err && typeof err.message === "string" ? err.message : String(err);
-        send(REPLY, head + JSON.stringify({ ok: false, error: message }));
-      };
       // Posted at once (no microtask first); a throw becomes the rejection.
       var sent;
       try {
         sent = native.postMessage(call[1]);
       } catch (err) {
-        return fail(err);
+        return send(line, REPLY, head + "!" + message(err));
       }
       // The value's JSON text goes on unparsed: the page's one parse checks it.
-      Promise.resolve(sent).then(function (text) {
-        if (typeof text !== "string") fail("invalid answer from the native side");
-        else send(REPLY, head + '{"ok":true,"value":' + text + "}");
-      }, fail);
+      Promise.resolve(sent).then(
+        function (text) {
+          send(line, REPLY, head + (typeof text === "string"
+            ? "=" + text : "!invalid answer from the native side"));
+        },
+        function (err) {
+          send(line, REPLY, head + "!" + message(err));
+        });
     });
     // The native side calls this with the JSON text of one message.
     globalThis.__nativeRelayDeliver = function (text) {
-      if (typeof text === "string") send(MESSAGE, text);
+      if (typeof text === "string") send(line, MESSAGE, text);
     };
     return;
   }
@@ -117,24 +137,39 @@
   var channels = new Map();
   var nextCall = 1;
   var nextChannel = 1;
+  var line = null;
 
-  doc.addEventListener(REPLY, function (e) {
+  function onReply(e) {
     var framed = split(e.detail);
     if (!framed || !pending.has(framed[0])) return;
     var p = pending.get(framed[0]);
     pending.delete(framed[0]);
-    var reply = parse(framed[1]);
-    if (!reply || typeof reply !== "object") p.reject("invalid answer from the native side");
-    else if (reply.ok) p.resolve(reply.value);
-    else p.reject(reply.error);
-  });
+    var text = framed[1];
+    if (text.charAt(0) === "!") return p.reject(text.slice(1));
+    var value = text.charAt(0) === "=" ? parse(text.slice(1)) : undefined;
+    if (value === undefined) p.reject("invalid answer from the native side");
+    else p.resolve(value);
+  }
 
-  doc.addEventListener(MESSAGE, function (e) {
+  function onMessage(e) {
     var m = parse(e.detail);
     if (!m || m.kind !== "channel") return;
     var channel = channels.get(m.id);
     if (channel && typeof channel.onmessage === "function") channel.onmessage(m.message);
-  });
+  }
+
+  // The first line offered is the relay's: this runs before any page script.
+  function takeLine(e) {
+    var offered = e.relatedTarget;
+    if (line || !offered || typeof offered.dispatchEvent !== "function") return;
+    line = offered;
+    e.preventDefault();
+    doc.removeEventListener(LINE, takeLine);
+    line.addEventListener(REPLY, onReply);
+    line.addEventListener(MESSAGE, onMessage);
+  }
+  doc.addEventListener(LINE, takeLine);
+  send(doc, HELLO, "");
 
   function Channel(onmessage) {
     this.id = nextChannel++;
@@ -159,7 +194,7 @@
         return reject("invalid args for command " + cmd + ": " + (err && err.message));
       }
       pending.set(id, { resolve: resolve, reject: reject });
-      if (send(CALL, id + " " + text, true)) {
+      if (!line || send(line, CALL, id + " " + text, true)) {
         // Nobody took the call: this page has no native side.
         pending.delete(id);
         reject("native bridge unavailable");

@@ -21,16 +21,27 @@ class Press extends Event {
 }
 const element = (attrs) => ({ hasAttribute: (name) => attrs.includes(name) });
 
+// The engine's FocusEvent, as far as the bridge uses it.
+class FocusEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.relatedTarget = init.relatedTarget ?? null;
+  }
+}
+
 // A page with the relay world, the page world and a scripted native side.
 // `answer(cmd, args)` returns a value, throws (an error message), or returns a
 // promise; every call is recorded. The native side answers with the value's
-// JSON text, or with what `answer` returned when `raw` is set.
-function makePage(answer = () => null, { relay = true, raw = false } = {}) {
+// JSON text, or with what `answer` returned when `raw` is set. `pageFirst`
+// runs the page world's script before the relay's (the engine may do either).
+function makePage(answer = () => null, { relay = true, raw = false, pageFirst = false } = {}) {
   const document = new EventTarget();
   const calls = [];
   const relayWorld = vm.createContext({
     document,
     CustomEvent,
+    FocusEvent,
+    EventTarget,
     __nativeBridgeRole: "relay",
     webkit: {
       messageHandlers: {
@@ -49,9 +60,10 @@ function makePage(answer = () => null, { relay = true, raw = false } = {}) {
       },
     },
   });
-  const pageWorld = vm.createContext({ document, CustomEvent });
+  const pageWorld = vm.createContext({ document, CustomEvent, FocusEvent, EventTarget });
+  if (pageFirst) vm.runInContext(source, pageWorld);
   if (relay) vm.runInContext(source, relayWorld);
-  vm.runInContext(source, pageWorld);
+  if (!pageFirst) vm.runInContext(source, pageWorld);
   const api = pageWorld.__native__;
   const deliver = (message) => relayWorld.__nativeRelayDeliver(JSON.stringify(message));
   return { document, api, calls, deliver, pageWorld, relayWorld };
@@ -62,9 +74,11 @@ const plain = (v) => JSON.parse(JSON.stringify(v));
 const tick = () => new Promise((r) => setTimeout(r, 0));
 
 test("invoke resolves with the native answer and sends args as an object", async () => {
-  const page = makePage((cmd, args) => ({ cmd, args }));
-  assert.deepEqual(plain(await page.api.invoke("echo", { a: [1, "ü"] })), { cmd: "echo", args: { a: [1, "ü"] } });
-  assert.deepEqual(plain(await page.api.invoke("bare")), { cmd: "bare", args: {} });
+  for (const pageFirst of [false, true]) {
+    const page = makePage((cmd, args) => ({ cmd, args }), { pageFirst });
+    assert.deepEqual(plain(await page.api.invoke("echo", { a: [1, "ü"] })), { cmd: "echo", args: { a: [1, "ü"] } });
+    assert.deepEqual(plain(await page.api.invoke("bare")), { cmd: "bare", args: {} });
+  }
   assert.equal(await makePage(() => undefined).api.invoke("nothing"), null);
 });
 
@@ -214,4 +228,38 @@ test("the page world cannot reach the native handler and the api is frozen", () 
   // Injecting twice keeps the first instance.
   vm.runInContext(source, page.pageWorld);
   assert.equal(page.pageWorld.__native__, page.api);
+});
+
+test("other page scripts neither see the traffic nor forge a reply or a message", async () => {
+  for (const pageFirst of [false, true]) {
+    const gates = [];
+    const page = makePage(() => new Promise((resolve) => gates.push(resolve)), { pageFirst });
+    const got = [];
+    const channel = new page.api.Channel((m) => got.push(m));
+    const seen = [];
+    for (const type of ["__native__:call", "__native__:reply", "__native__:message", "__native__:line"])
+      page.document.addEventListener(type, (e) => seen.push(type));
+    const call = page.api.invoke("auth_get", { on: channel });
+    await tick();
+    assert.deepEqual(seen, []);
+    // A script of the page asks for the line again and offers a line of its own.
+    const own = new EventTarget();
+    own.addEventListener("__native__:call", (e) => seen.push("call on the script's line"));
+    page.document.dispatchEvent(new CustomEvent("__native__:hello"));
+    page.document.dispatchEvent(new FocusEvent("__native__:line", { relatedTarget: own, cancelable: true }));
+    page.document.dispatchEvent(new CustomEvent("__native__:reply", { detail: '1 ="forged"' }));
+    page.document.dispatchEvent(new CustomEvent("__native__:message", {
+      detail: JSON.stringify({ kind: "channel", id: channel.id, message: "forged" }),
+    }));
+    gates[0]("real");
+    assert.equal(await call, "real", `pageFirst=${pageFirst}`);
+    // The next call still reaches the relay, not the offered line.
+    const next = page.api.invoke("next");
+    await tick();
+    gates[1](2);
+    assert.equal(await next, 2);
+    page.deliver({ kind: "channel", id: channel.id, message: "real" });
+    assert.deepEqual(got, ["real"]);
+    assert.deepEqual(seen, ["__native__:line", "__native__:reply", "__native__:message"], "only its own");
+  }
 });
