@@ -11,7 +11,8 @@ usage: memory_day_bench.py <local build's movark_desktop> <bare_webkit> <fixture
 
 After each round (and a short settle) the web process's memory is read:
 VmRSS, and PSS from smaps_rollup where the system lets us read it. The
-growth is the median slope over the last five rounds' steps (six
+growth is taken on VmRSS (PSS also moves with what other programs on the
+machine share of the engine's libraries); it is the median slope over the last five rounds' steps (six
 readings, Theil-Sen), as % of their median a round: one noisy reading
 moves it less than the end points would. The total is the sum over the program's
 processes (its own, the web and network processes and the sandbox's
@@ -120,6 +121,36 @@ def memory(root_exe):
     }
 
 
+def kind_of(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            line = f.read()
+    except OSError:
+        return "other"
+    for kind in (b"WebKitWebProcess", b"WebKitNetworkProcess"):
+        if kind in line:
+            return kind.decode()[len("WebKit"):-len("Process")].lower()
+    return "other"
+
+
+def breakdown(root_exe):
+    """PSS (else VmRSS) in KiB per kind of process under root_exe."""
+    want = os.path.realpath(root_exe)
+    out = {}
+    for p in tree(root_exe):
+        try:
+            kind = "main" if os.path.realpath(f"/proc/{p}/exe") == want else kind_of(p)
+        except OSError:
+            continue
+        size = field_kib(f"/proc/{p}/smaps_rollup", "Pss") or field_kib(f"/proc/{p}/status", "VmRSS") or 0
+        out[kind] = out.get(kind, 0) + size
+    return out
+
+
+def breakdown_text(parts):
+    return ", ".join(f"{k} {v / 1024:.0f}" for k, v in sorted(parts.items()))
+
+
 def median_memory(root_exe, reads=3, pause=1.0):
     taken = []
     for i in range(reads):
@@ -127,6 +158,7 @@ def median_memory(root_exe, reads=3, pause=1.0):
             time.sleep(pause)
         taken.append(memory(root_exe))
     return {
+        "parts": breakdown(root_exe),
         "total": statistics.median(m["total"] for m in taken),
         "web_rss": statistics.median(m["web_rss"] or 0 for m in taken),
         "pss": all(m["pss"] for m in taken),
@@ -276,7 +308,7 @@ def main():
                 floor = floor_case(bare, env, log)
         if late:
             print(f"memory over a day: pages that did not settle within {PAGE_LIMIT:.0f} s: {', '.join(late)}")
-        key = "web_pss" if all(r["web_pss"] for r in readings) else "web_rss"
+        key = "web_rss"
         last = [r[key] for r in readings[-(GROWTH_ROUNDS + 1):]]
         growth = growth_per_round(last)
         steps = len(last) - 1
@@ -290,6 +322,8 @@ def main():
               f"{after['total'] / max(floor['total'], 1):.2f} x (aim <= 1.6)", flush=True)
         print(f"memory over a day, web process VmRSS after the rounds: program {after['web_rss'] / 1024:.0f} MiB, "
               f"floor {floor['web_rss'] / 1024:.0f} MiB", flush=True)
+        print(f"memory over a day, by process (MiB): program {breakdown_text(after['parts'])}; "
+              f"floor {breakdown_text(floor['parts'])}", flush=True)
         print("machine: " + load_text() + " at the end")
         return 0
     finally:
