@@ -22,6 +22,7 @@ Warm-up rounds (not counted in the growth) fill the caches a day starts with.
 """
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -261,6 +262,8 @@ def floor_case(bare, env, log):
 
 def main():
     in_own_network()
+    # Stopped from outside, it still closes the program, the service and the screen it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     args = sys.argv[1:]
     rounds, warm_up = 20, 1
     for flag in ("--rounds", "--warm-up"):
