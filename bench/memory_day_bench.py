@@ -305,9 +305,12 @@ def main():
         with open(os.path.join(tmp, "floor.log"), "a+") as log:
             try:
                 floor = floor_case(bare, env, log)
-            except RuntimeError:
-                # Now and then it fails to start on a busy machine right after the program closed.
-                time.sleep(2)
+            except RuntimeError as e:
+                # Now and then its sandboxed web process cannot reach the screen; another screen of
+                # the same size does.
+                print(f"memory over a day: the floor starts again on another screen ({str(e).splitlines()[0]})",
+                      flush=True)
+                procs.append(start_xvfb(env))
                 floor = floor_case(bare, env, log)
         if late:
             print(f"memory over a day: pages that did not settle within {PAGE_LIMIT:.0f} s: {', '.join(late)}")
