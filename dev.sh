@@ -128,6 +128,10 @@ cmd_bench() {
   configure_test_build
   cmake --build "$BUILD" --target movark_desktop -j "$jobs"
   python3 bench/orders_bench.py "$BUILD/desktop/movark_desktop" "$BUILD/fixtures" tests/fake-service/server.mjs
+  # Memory over a working day: the same program against the bare engine program.
+  cmake --build "$BUILD" --target bare_webkit -j "$jobs"
+  python3 bench/memory_day_bench.py "$BUILD/desktop/movark_desktop" "$BUILD/bench/bare_webkit/bare_webkit" \
+    "$BUILD/fixtures" tests/fake-service/server.mjs
 }
 
 case "${1:-}" in
