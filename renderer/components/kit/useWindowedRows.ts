@@ -5,13 +5,17 @@ import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 
 
 const OVERSCAN_ROWS = 4;
 
+/** Where a list scrolls: with the panel's content area, or in a box of its own (a side column). */
+export type ScrollArea = 'panel' | 'own-box';
+
 /**
  * The area the list scrolls in: the panel's content area (its <main>), else
  * the nearest ancestor that scrolls. A table's sideways-scrolling box reads as
- * scrolling both ways, so the panel's area comes first.
+ * scrolling both ways, so the panel's area comes first unless the list has a
+ * box of its own.
  */
-function scrollParent(el: HTMLElement): HTMLElement | null {
-  const main = el.closest('main');
+function scrollParent(el: HTMLElement, area: ScrollArea): HTMLElement | null {
+  const main = area === 'panel' ? el.closest('main') : null;
   if (main) return main;
   for (let p = el.parentElement; p; p = p.parentElement) {
     const overflow = getComputedStyle(p).overflowY;
@@ -25,11 +29,13 @@ export function useWindowedRows<E extends HTMLElement>({
   estimateRowHeight,
   rowGap,
   rowKey,
+  scrollArea = 'panel',
 }: {
   count: number;
   estimateRowHeight: number;
   rowGap: number;
   rowKey(index: number): string | number;
+  scrollArea?: ScrollArea;
 }) {
   const list = useRef<E>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
@@ -40,7 +46,7 @@ export function useWindowedRows<E extends HTMLElement>({
   useLayoutEffect(() => {
     const el = list.current;
     if (!el) return;
-    const parent = scrollParent(el);
+    const parent = scrollParent(el, scrollArea);
     setScroller(parent);
     if (!parent) return;
     const measure = () => {
@@ -51,7 +57,7 @@ export function useWindowedRows<E extends HTMLElement>({
     const observer = new ResizeObserver(measure);
     if (parent.firstElementChild) observer.observe(parent.firstElementChild);
     return () => observer.disconnect();
-  }, []);
+  }, [scrollArea]);
 
   // The row holding focus stays drawn, so that scrolling away does not drop the focus.
   const rangeExtractor = useCallback(
