@@ -184,6 +184,7 @@ describe('messages page with thousands of conversations', () => {
     await bubble(page, `mm-${total - 1}`).waitFor();
     assert.equal(await page.getByTestId('thread-title').textContent(), `Misafir ${total - 1}`);
     assert.equal(await entry(page, last).getAttribute('aria-current'), 'true');
+    await h.screenshot(page, 'messages-thousands');
 
     await page.getByTestId('conversation-search').fill(`Misafir ${total - 1}`);
     await h.until(async () => (await page.locator('[data-conversation-id]').count()) === 1, 'one match');

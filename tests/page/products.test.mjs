@@ -340,6 +340,7 @@ describe('products page with thousands of products', () => {
       if (view === 'list') await page.getByRole('button', { name: /^Liste g/ }).click();
       await entry(page, 'many-0').waitFor();
       assert.ok((await page.getByTestId('entry').count()) < 150, 'entries far below the screen are not drawn');
+      await h.screenshot(page, `products-thousands-${view}`);
 
       const area = page.locator('main');
       // Rows are measured as they come into view, so the end moves while scrolling to it.

@@ -1,6 +1,6 @@
 // The rows of a long list that are near the visible part of the panel's
 // scroll area (@tanstack/react-virtual), for the kit's windowed lists.
-import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { defaultRangeExtractor, measureElement, useVirtualizer, type Range, type Virtualizer } from '@tanstack/react-virtual';
 import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 
 const OVERSCAN_ROWS = 4;
@@ -41,6 +41,14 @@ export function useWindowedRows<E extends HTMLElement>({
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [margin, setMargin] = useState(0);
   const [focusedRow, setFocusedRow] = useState<number | null>(null);
+  // Rows not measured yet (new ones after a search) take the height last measured, so that
+  // they rarely move once measured and the list is laid out once, not twice.
+  const measuredHeight = useRef<number | null>(null);
+  const measure = useCallback((el: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, Element>) => {
+    const size = measureElement(el, entry, instance);
+    if (size > 0) measuredHeight.current = size;
+    return size;
+  }, []);
 
   // Where the list starts inside the scroll area; what sits above it can change height.
   useLayoutEffect(() => {
@@ -74,7 +82,8 @@ export function useWindowedRows<E extends HTMLElement>({
   const virtualizer = useVirtualizer({
     count,
     getScrollElement: () => scroller,
-    estimateSize: () => estimateRowHeight,
+    estimateSize: () => measuredHeight.current ?? estimateRowHeight,
+    measureElement: measure,
     overscan: OVERSCAN_ROWS,
     gap: rowGap,
     scrollMargin: margin,
