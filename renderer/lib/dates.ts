@@ -108,14 +108,24 @@ export interface MoneyOptions {
   suffix?: string;
 }
 
+// Making a number format is slow in the engine (a long list formats an amount per row); the few in use are kept.
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
+function numberFormat(locale: string, min: number, max: number): Intl.NumberFormat {
+  const key = `${locale}|${min}|${max}`;
+  let format = numberFormats.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, { minimumFractionDigits: min, maximumFractionDigits: max });
+    numberFormats.set(key, format);
+  }
+  return format;
+}
+
 export function formatMoney(amount: unknown, language?: string, options: MoneyOptions = {}): string {
   const n = typeof amount === 'number' ? amount : typeof amount === 'string' && amount.trim() !== '' ? Number(amount) : Number.NaN;
   const value = Number.isFinite(n) ? n : 0;
   const min = options.minimumFractionDigits ?? 2;
   const max = Math.max(min, options.maximumFractionDigits ?? 2);
-  const text = new Intl.NumberFormat(NUMBER_LOCALES[lang(language ?? currentLanguage())], {
-    minimumFractionDigits: min,
-    maximumFractionDigits: max,
-  }).format(value);
+  const text = numberFormat(NUMBER_LOCALES[lang(language ?? currentLanguage())], min, max).format(value);
   return `${text}${options.showSymbol === false ? '' : ' ₺'}${options.suffix ?? ''}`;
 }

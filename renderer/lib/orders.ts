@@ -2,7 +2,7 @@
 // of an order card, added items against the last confirmation, and the
 // item lists that the add and remove writes send.
 
-import { foldedContains } from './text-fold';
+import { foldedContains, foldTurkish } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
 export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
@@ -211,10 +211,24 @@ export function orderCounts(open: Order[], paged: PagedOrders | null): Record<Or
 export function tabOrders(tab: OrderTab, open: Order[], paged: PagedOrders | null, search: string): Order[] {
   if (tab === 'completed' && paged) return paged.orders;
   const stage = tab === 'completed' ? 'closed' : tab;
-  const needle = search.trim();
+  const needle = foldedSearch(search.trim());
   return open
     .filter((o) => stageOf(o.status) === stage)
-    .filter((o) => !needle || foldedContains(o.orderNumber ?? '', needle) || foldedContains(o.id, needle));
+    .filter((o) => !needle || searchTextsOf(o).some((text) => text.includes(needle)));
+}
+
+const foldedSearch = (text: unknown) => foldTurkish(typeof text === 'string' ? text : text == null ? '' : String(text)).toLowerCase();
+
+// Folded once per order read, not once per keystroke: a read's orders are never changed in place.
+const searchTexts = new WeakMap<Order, readonly string[]>();
+
+function searchTextsOf(order: Order): readonly string[] {
+  let texts = searchTexts.get(order);
+  if (!texts) {
+    texts = [foldedSearch(order.orderNumber ?? ''), foldedSearch(order.id)];
+    searchTexts.set(order, texts);
+  }
+  return texts;
 }
 
 // ---- adding a product ------------------------------------------------------------

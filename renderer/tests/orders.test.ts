@@ -133,6 +133,20 @@ describe('amounts, numbers and lists', () => {
     const paged = { orders: [order({ id: 'z9', status: 'cancelled' })], total: 1, totalPages: 1 };
     expect(tabOrders('completed', open, paged, 'nothing-matches').map((o) => o.id)).toEqual(['z9']);
   });
+
+  it('searches each read as it is, folding Turkish letters and case, also after earlier searches', () => {
+    const first = [order({ id: 'şube-İ7', orderNumber: 41 }), order({ id: 'x2', orderNumber: 1042 })];
+    for (const [search, ids] of [
+      ['SUBE-i', ['şube-İ7']],
+      ['104', ['x2']],
+      ['4', ['şube-İ7', 'x2']],
+      ['zz', []],
+    ] as const) expect(tabOrders('pending', first, null, search).map((o) => o.id)).toEqual(ids);
+    // A new read of the same order carries its new number.
+    const second = [order({ id: 'x2', orderNumber: 2077 })];
+    expect(tabOrders('pending', second, null, '2077').map((o) => o.id)).toEqual(['x2']);
+    expect(tabOrders('pending', second, null, '104')).toEqual([]);
+  });
 });
 
 describe('adding a product to a table order', () => {

@@ -163,3 +163,36 @@ describe('customers page with thousands of customers', () => {
     assert.deepEqual(problems, []);
   });
 });
+
+describe('customers page with thousands of customers in a narrow window', () => {
+  it('draws only the cards near the screen, reaches the last by scrolling and finds it by search', async () => {
+    const total = 1_500;
+    h.state.customers = Array.from({ length: total }, (_, i) => ({
+      id: `cu-n${i}`, businessId: 'b1', userId: null, name: `Dar Müşteri ${10_000 + i}`, email: null, phone: null, avatar: null,
+      isVip: false, isBlocked: false, totalOrders: 1, totalSpent: 100, rating: null,
+      lastVisit: new Date(Date.now() - i * 60_000).toISOString(), joinedAt: null, recentOrders: [],
+    }));
+    const lastId = `cu-n${total - 1}`;
+    const { page, problems } = await openCustomers({ viewport: { width: 700, height: 900 } });
+    const cards = page.getByTestId('customer-cards');
+    const card = (id) => cards.locator(`[data-row-id="${id}"]`);
+    await card('cu-n0').waitFor();
+    assert.equal(await page.getByTestId('count-line').textContent(), `${total} müşteri`);
+    assert.ok((await cards.locator('[data-row-id]').count()) < 100, 'cards far below the screen are not drawn');
+
+    const area = page.locator('main');
+    await h.until(async () => {
+      await area.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+      return (await card(lastId).count()) === 1;
+    }, 'the last customer after scrolling');
+    assert.equal(await card('cu-n0').count(), 0, 'the first card is no longer drawn');
+    await card(lastId).getByRole('button').click();
+    await page.getByTestId('customer-dialog').getByText(`Dar Müşteri ${10_000 + total - 1}`).first().waitFor();
+    await page.keyboard.press('Escape');
+
+    await page.getByTestId('customer-search').fill(`Dar Müşteri ${10_000 + total - 1}`);
+    await h.until(async () => (await cards.locator('[data-row-id]').count()) === 1, 'the one matching customer');
+    await card(lastId).waitFor();
+    assert.deepEqual(problems, []);
+  });
+});

@@ -157,3 +157,38 @@ describe('messages page', () => {
     });
   }
 });
+
+describe('messages page with thousands of conversations', () => {
+  it('draws only the rows near the column, reaches the last conversation by scrolling, opens it and finds it by search', async () => {
+    const total = 2_000;
+    const now = Date.now();
+    // Newest first: the lowest number heads the list and the last one ends it.
+    h.state.conversations = Array.from({ length: total }, (_, i) => ({
+      id: `many-${i}`, businessId: 'b1', branchId: 'br1', title: `Misafir ${String(i).padStart(4, '0')}`,
+      other: { name: `Misafir ${i}`, userId: `g${i}`, avatar: null }, counterpartAvailable: true, unreadCount: 0,
+      lastMessageAt: new Date(now - (i + 1) * 60_000).toISOString(),
+      messages: [{ id: `mm-${i}`, senderId: `g${i}`, text: `Merhaba ${i}`, createdAt: new Date(now - (i + 1) * 60_000).toISOString() }],
+    }));
+    const last = `many-${total - 1}`;
+    const { page, problems } = await openMessages();
+    await entry(page, 'many-0').waitFor();
+    assert.ok((await page.locator('[data-conversation-id]').count()) < 100, 'rows far below the column are not drawn');
+
+    const column = page.getByTestId('conversation-list');
+    await h.until(async () => {
+      await column.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+      return (await entry(page, last).count()) === 1;
+    }, 'the last conversation after scrolling');
+    assert.equal(await entry(page, 'many-0').count(), 0, 'the first conversation is no longer drawn');
+    await entry(page, last).click();
+    await bubble(page, `mm-${total - 1}`).waitFor();
+    assert.equal(await page.getByTestId('thread-title').textContent(), `Misafir ${total - 1}`);
+    assert.equal(await entry(page, last).getAttribute('aria-current'), 'true');
+    await h.screenshot(page, 'messages-thousands');
+
+    await page.getByTestId('conversation-search').fill(`Misafir ${total - 1}`);
+    await h.until(async () => (await page.locator('[data-conversation-id]').count()) === 1, 'one match');
+    await entry(page, last).waitFor();
+    assert.deepEqual(problems, []);
+  });
+});

@@ -171,3 +171,30 @@ describe('an upload answered with a relative address', () => {
     assert.deepEqual(actions()[0][1].deliverableUrls, [full]);
   });
 });
+
+describe('package requests by the thousand', () => {
+  it('draws only what is near the screen and reaches the last request by scrolling to accept it', async () => {
+    const total = 2_000;
+    const bk1 = h.state.serviceBookings.find((b) => b.id === 'bk1');
+    // Older than every seeded one, oldest last: many-1999 ends the list.
+    h.state.serviceBookings.push(...Array.from({ length: total }, (_, i) => ({
+      ...bk1, id: `many-${i}`, customerName: `Toplu Müşteri ${i}`, conversationId: undefined,
+      createdAt: new Date(Date.now() - (120 + i) * 60_000).toISOString(),
+    })));
+    const last = `many-${total - 1}`;
+    const { page, problems } = await openRequests();
+    await request(page, 'bk1').waitFor();
+    assert.equal(await page.getByTestId('request-count').textContent(), `${total + 2} talep`);
+    assert.ok((await page.locator('[data-request-id]').count()) < 100, 'requests far below the screen are not drawn');
+
+    const area = page.locator('main');
+    await h.until(async () => {
+      await area.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+      return (await request(page, last).count()) === 1;
+    }, 'the last request after scrolling');
+    assert.equal(await request(page, 'bk1').count(), 0, 'the first request is no longer drawn');
+    await request(page, last).getByRole('button', { name: 'Kabul Et' }).click();
+    assert.deepEqual((await waitForActions(1)).map(([id]) => id), [last]);
+    assert.deepEqual(problems, []);
+  });
+});

@@ -348,3 +348,40 @@ describe('products page: option prices typed as amounts', () => {
     assert.deepEqual(patch.optionGroups[0].options.map((o) => [o.name, o.priceAdd]), [['Aile boyu', 1500]]);
   });
 });
+
+describe('products page with thousands of products', () => {
+  for (const view of ['card', 'list']) {
+    it(`draws only what is near the screen in the ${view} view, reaches the last product by scrolling and finds it by search`, async () => {
+      const total = 3_000;
+      const name = (i) => `Ürün ${String(i).padStart(4, '0')}`;
+      h.state.products.push(...Array.from({ length: total }, (_, i) => ({
+        id: `many-${i}`, businessId: 'b1', branchId: 'br1', name: name(i), price: 10 + i, category: 'Tatlılar', stock: null, isActive: true,
+      })));
+      const lastId = `many-${total - 1}`;
+      const { page, problems } = await openProducts('Ürünler');
+      const own = page.getByTestId('own-section');
+      await own.getByRole('heading', { name: `Özel ürünler (${total + 3})` }).waitFor();
+      if (view === 'list') await page.getByRole('button', { name: /^Liste g/ }).click();
+      await entry(page, 'many-0').waitFor();
+      assert.ok((await page.getByTestId('entry').count()) < 150, 'entries far below the screen are not drawn');
+      await h.screenshot(page, `products-thousands-${view}`);
+
+      const area = page.locator('main');
+      // Rows are measured as they come into view, so the end moves while scrolling to it.
+      await h.until(async () => {
+        await area.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+        return (await entry(page, lastId).count()) === 1;
+      }, 'the last product after scrolling');
+      assert.equal(await entry(page, 'many-0').count(), 0, 'the first product is no longer drawn');
+      await entry(page, lastId).getByTestId('entry-switch').click();
+      await waitForWrites('/api/vendor/products', 'PUT', 1);
+      assert.deepEqual(writes('/api/vendor/products', 'PUT'), [{ productId: lastId, isAvailable: false, businessId: 'b1', branchId: 'br1' }]);
+
+      await area.evaluate((el) => el.scrollTo({ top: 0 }));
+      await page.getByTestId('products-search').fill(name(total - 1));
+      await h.until(async () => (await page.getByTestId('entry').count()) === 1, 'one match');
+      await entry(page, lastId).waitFor();
+      assert.deepEqual(problems, []);
+    });
+  }
+});

@@ -136,3 +136,32 @@ describe('reservations page', () => {
     });
   }
 });
+
+describe('reservations page with thousands of reservations', () => {
+  it('draws only what is near the screen and reaches the last reservation by scrolling to confirm it', async () => {
+    const total = 2_000;
+    const rv1 = h.state.reservations.find((r) => r.id === 'rv1');
+    const hour = 3_600_000;
+    const start = Date.now() + 30 * 24 * hour;
+    // Later than every seeded one, in start order: many-1999 ends the list.
+    h.state.reservations.push(...Array.from({ length: total }, (_, i) => ({
+      ...rv1, id: `many-${i}`, customerName: `Toplu Misafir ${i}`,
+      startAt: new Date(start + i * hour).toISOString(), endAt: new Date(start + (i + 1) * hour).toISOString(),
+    })));
+    const last = `many-${total - 1}`;
+    const { page, problems } = await openReservations();
+    await card(page, 'rv1').waitFor();
+    assert.ok((await page.locator('[data-reservation-id]').count()) < 100, 'cards far below the screen are not drawn');
+
+    const area = page.locator('main');
+    await h.until(async () => {
+      await area.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+      return (await card(page, last).count()) === 1;
+    }, 'the last reservation after scrolling');
+    assert.equal(await card(page, 'rv1').count(), 0, 'the first card is no longer drawn');
+    await card(page, last).getByRole('button', { name: 'Onayla', exact: true }).click();
+    await waitForResult(page, 'Rezervasyon güncellendi.');
+    assert.deepEqual(patches().map((r) => r.path), [`/api/vendor/reservations/${last}`]);
+    assert.deepEqual(problems, []);
+  });
+});

@@ -14,14 +14,16 @@ const TYPES = {
   '.svg': 'image/svg+xml',
 };
 
-export function serveExport(root) {
+export function serveExport(folder) {
+  // A folder given with ".." in it would fail the containment check below for every file.
+  const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (rel === '/') rel = '/index.html';
     // The browser's own icon probe is no request of the pages.
     if (rel === '/favicon.ico') return res.writeHead(204).end();
     let file = path.join(root, path.normalize(rel));
-    if (!file.startsWith(root)) return res.writeHead(403).end();
+    if (!file.startsWith(root + path.sep)) return res.writeHead(403).end();
     if (!path.extname(file) && fs.existsSync(`${file}.html`)) file = `${file}.html`;
     fs.readFile(file, (err, data) => {
       if (err) return res.writeHead(404).end();

@@ -2,7 +2,7 @@
 // part of the panel's scroll area are drawn, the rest is empty space of the
 // measured height, so every card stays reachable by scrolling.
 import { Fragment, useMemo, useSyncExternalStore, type ReactNode } from 'react';
-import { useWindowedRows } from './useWindowedRows';
+import { useWindowedRows, type ScrollArea } from './useWindowedRows';
 
 /** Columns from a media query on; the first matching rule wins, otherwise one column. */
 export interface ColumnRule {
@@ -21,6 +21,8 @@ interface Props<T> {
   columnRules?: readonly ColumnRule[];
   rowClassName: string;
   testId?: string;
+  /** 'own-box' when the list scrolls in a box of its own rather than with the panel. */
+  scrollArea?: ScrollArea;
 }
 
 function subscribeMedia(rules: readonly ColumnRule[]) {
@@ -70,6 +72,7 @@ export default function WindowedGrid<T>({
   columnRules = NO_RULES,
   rowClassName,
   testId,
+  scrollArea,
 }: Props<T>) {
   const columns = useColumns(columnRules);
   const rows = useMemo(() => rowsOf(items, columns), [items, columns]);
@@ -78,6 +81,7 @@ export default function WindowedGrid<T>({
     estimateRowHeight,
     rowGap,
     rowKey: (i) => (rows[i] ? itemKey(rows[i][0]) : i),
+    scrollArea,
   });
 
   return (

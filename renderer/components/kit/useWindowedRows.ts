@@ -1,17 +1,21 @@
 // The rows of a long list that are near the visible part of the panel's
 // scroll area (@tanstack/react-virtual), for the kit's windowed lists.
-import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { defaultRangeExtractor, measureElement, useVirtualizer, type Range, type Virtualizer } from '@tanstack/react-virtual';
 import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 
 const OVERSCAN_ROWS = 4;
 
+/** Where a list scrolls: with the panel's content area, or in a box of its own (a side column). */
+export type ScrollArea = 'panel' | 'own-box';
+
 /**
  * The area the list scrolls in: the panel's content area (its <main>), else
  * the nearest ancestor that scrolls. A table's sideways-scrolling box reads as
- * scrolling both ways, so the panel's area comes first.
+ * scrolling both ways, so the panel's area comes first unless the list has a
+ * box of its own.
  */
-function scrollParent(el: HTMLElement): HTMLElement | null {
-  const main = el.closest('main');
+function scrollParent(el: HTMLElement, area: ScrollArea): HTMLElement | null {
+  const main = area === 'panel' ? el.closest('main') : null;
   if (main) return main;
   for (let p = el.parentElement; p; p = p.parentElement) {
     const overflow = getComputedStyle(p).overflowY;
@@ -26,6 +30,7 @@ export function useWindowedRows<E extends HTMLElement>({
   rowGap,
   rowKey,
   measureRow,
+  scrollArea = 'panel',
 }: {
   count: number;
   estimateRowHeight: number;
@@ -33,17 +38,29 @@ export function useWindowedRows<E extends HTMLElement>({
   rowKey(index: number): string | number;
   /** The height of a drawn row, where a row is more than its measured element. */
   measureRow?(el: Element): number;
+  scrollArea?: ScrollArea;
 }) {
   const list = useRef<E>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [margin, setMargin] = useState(0);
   const [focusedRow, setFocusedRow] = useState<number | null>(null);
+  // Rows not measured yet (new ones after a search) take the height last measured, so that
+  // they rarely move once measured and the list is laid out once, not twice.
+  const measuredHeight = useRef<number | null>(null);
+  const measure = useCallback(
+    (el: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, Element>) => {
+      const size = measureRow ? measureRow(el) : measureElement(el, entry, instance);
+      if (size > 0) measuredHeight.current = size;
+      return size;
+    },
+    [measureRow],
+  );
 
   // Where the list starts inside the scroll area; what sits above it can change height.
   useLayoutEffect(() => {
     const el = list.current;
     if (!el) return;
-    const parent = scrollParent(el);
+    const parent = scrollParent(el, scrollArea);
     setScroller(parent);
     if (!parent) return;
     const measure = () => {
@@ -54,7 +71,7 @@ export function useWindowedRows<E extends HTMLElement>({
     const observer = new ResizeObserver(measure);
     if (parent.firstElementChild) observer.observe(parent.firstElementChild);
     return () => observer.disconnect();
-  }, []);
+  }, [scrollArea]);
 
   // The row holding focus stays drawn, so that scrolling away does not drop the focus.
   const rangeExtractor = useCallback(
@@ -71,13 +88,13 @@ export function useWindowedRows<E extends HTMLElement>({
   const virtualizer = useVirtualizer({
     count,
     getScrollElement: () => scroller,
-    estimateSize: () => estimateRowHeight,
+    estimateSize: () => measuredHeight.current ?? estimateRowHeight,
+    measureElement: measure,
     overscan: OVERSCAN_ROWS,
     gap: rowGap,
     scrollMargin: margin,
     getItemKey: rowKey,
     rangeExtractor,
-    measureElement: measureRow,
     // Before the area is measured (first paint, or a layout-less test) draw a screenful.
     initialRect: { width: 0, height: 1000 },
   });

@@ -7,7 +7,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
-import { useMatchesMedia } from '@/components/kit/WindowedGrid';
+import WindowedGrid, { useMatchesMedia } from '@/components/kit/WindowedGrid';
 import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -18,6 +18,7 @@ import CustomerDetailDialog from './CustomerDetailDialog';
 import { customerTexts } from './texts';
 import { countText } from '@/lib/plural';
 
+const customerKey = (c: Customer) => c.id;
 const SORT_KEYS = { lastVisit: 'sortLastVisit', spent: 'sortSpent', orders: 'sortOrders' } as const;
 
 export default function CustomersPage() {
@@ -174,23 +175,30 @@ export default function CustomersPage() {
               </div>
             )}
             {!wide && (
-              <ul className="flex flex-col gap-2 md:hidden" data-testid="customer-cards">
-                {shown.map((c) => (
-                  <li key={c.id} className="card flex items-center gap-3 p-3" data-row-id={c.id}>
-                    <CustomerAvatar name={c.name} avatar={c.avatar} />
-                    <div className="min-w-0 flex-1">
-                      <div className="flex items-center gap-1.5">
-                        <span className="truncate font-medium">{c.name ?? '-'}</span>
-                        {c.isVip && <VipBadge text={p.vip} />}
+              <div className="md:hidden" data-testid="customer-cards">
+                <WindowedGrid
+                  items={shown}
+                  itemKey={customerKey}
+                  estimateRowHeight={64}
+                  rowGap={8}
+                  rowClassName=""
+                  renderItem={(c) => (
+                    <div className="card flex items-center gap-3 p-3" data-row-id={c.id}>
+                      <CustomerAvatar name={c.name} avatar={c.avatar} />
+                      <div className="min-w-0 flex-1">
+                        <div className="flex items-center gap-1.5">
+                          <span className="truncate font-medium">{c.name ?? '-'}</span>
+                          {c.isVip && <VipBadge text={p.vip} />}
+                        </div>
+                        <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
                       </div>
-                      <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
+                      <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetail(c)}>
+                        {p.detail}
+                      </button>
                     </div>
-                    <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetail(c)}>
-                      {p.detail}
-                    </button>
-                  </li>
-                ))}
-              </ul>
+                  )}
+                />
+              </div>
             )}
             <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, shown.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
           </>

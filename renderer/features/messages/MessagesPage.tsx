@@ -35,7 +35,9 @@ import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
 import ConversationAvatar from './ConversationAvatar';
+import WindowedGrid from '@/components/kit/WindowedGrid';
 
+const conversationKey = (c: Conversation) => c.id;
 const threadKey = (id: string) => `/api/chat/conversations/${encodeURIComponent(id)}/messages?limit=50`;
 
 export default function MessagesPage() {
@@ -277,12 +279,19 @@ export default function MessagesPage() {
               {tx.empty}
             </p>
           ) : (
-            <ul className="min-h-0 flex-1 overflow-auto" data-testid="conversation-list">
-              {shownList.map((c) => {
-                const mark = c.businessInfo?.branchInactive ? tx.branchInactive : c.businessInfo?.businessClosed ? tx.businessClosed : null;
-                const unread = typeof c.unreadCount === 'number' && c.unreadCount > 0 ? c.unreadCount : 0;
-                return (
-                  <li key={c.id}>
+            <div className="min-h-0 flex-1 overflow-auto" data-testid="conversation-list">
+              {/* An inbox can hold thousands: only the rows near the column's visible part are drawn. */}
+              <WindowedGrid
+                items={shownList}
+                itemKey={conversationKey}
+                estimateRowHeight={56}
+                rowGap={0}
+                rowClassName=""
+                scrollArea="own-box"
+                renderItem={(c) => {
+                  const mark = c.businessInfo?.branchInactive ? tx.branchInactive : c.businessInfo?.businessClosed ? tx.businessClosed : null;
+                  const unread = typeof c.unreadCount === 'number' && c.unreadCount > 0 ? c.unreadCount : 0;
+                  return (
                     <button
                       type="button"
                       data-conversation-id={c.id}
@@ -309,10 +318,10 @@ export default function MessagesPage() {
                         </span>
                       </span>
                     </button>
-                  </li>
-                );
-              })}
-            </ul>
+                  );
+                }}
+              />
+            </div>
           )}
         </aside>
 

@@ -2,7 +2,7 @@
 // payment, payment links for table orders, products added to an open table
 // order, added items removed, and cargo tracking.
 import { RefreshCw } from 'lucide-react';
-import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { useBusySet } from '@/components/kit/useBusySet';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
@@ -128,7 +128,8 @@ export default function OrdersPage() {
     setSearch(text);
     setPage(1);
     if (searchTimer.current) clearTimeout(searchTimer.current);
-    searchTimer.current = setTimeout(() => setQuery(text.trim()), SEARCH_DELAY_MS);
+    // The paged read follows without breaking into the drawing of the filtered list.
+    searchTimer.current = setTimeout(() => startTransition(() => setQuery(text.trim())), SEARCH_DELAY_MS);
   };
 
   const open = useMemo(() => ordersOf(openRead.data), [openRead.data]);
@@ -284,6 +285,27 @@ export default function OrdersPage() {
   const figure = (n: number) => (known ? n : '–');
   const pagedList = listTab === 'completed' && paged !== null;
   const countLine = pagedList ? paged.total : shown.length;
+  const { isBusy } = busyOrders;
+  const renderCard = useCallback(
+    (o: Order) => <OrderCard order={o} busy={isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />,
+    [isBusy, copiedOrder, openCard, actOnCard],
+  );
+  // The same element while the list and its cards' state stay, so a keystroke redraws the box, not the grid.
+  const grid = useMemo(
+    () => (
+      <WindowedGrid
+        testId="order-list"
+        items={shown}
+        itemKey={orderKey}
+        estimateRowHeight={220}
+        rowGap={12}
+        columnRules={ORDER_COLUMNS}
+        rowClassName="grid gap-3 md:grid-cols-2 xl:grid-cols-3"
+        renderItem={renderCard}
+      />
+    ),
+    [shown, renderCard],
+  );
 
   if (!businessId) {
     return (
@@ -338,18 +360,7 @@ export default function OrdersPage() {
               <EmptyState text={t.orders[EMPTY_KEYS[listTab]]} />
             )
           ) : (
-            <WindowedGrid
-              testId="order-list"
-              items={shown}
-              itemKey={orderKey}
-              estimateRowHeight={220}
-              rowGap={12}
-              columnRules={ORDER_COLUMNS}
-              rowClassName="grid gap-3 md:grid-cols-2 xl:grid-cols-3"
-              renderItem={(o) => (
-                <OrderCard order={o} busy={busyOrders.isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />
-              )}
-            />
+            grid
           )}
           {pagedList && paged.totalPages > 1 && (
             <div className="flex items-center justify-center gap-3 text-sm" data-testid="pager">

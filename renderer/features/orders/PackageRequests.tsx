@@ -6,6 +6,7 @@ import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { CountBadge } from '@/components/kit/Filters';
 import TimeField from '@/components/kit/TimeField';
+import WindowedGrid from '@/components/kit/WindowedGrid';
 import { EmptyState, LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
 import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -38,6 +39,7 @@ const QUOTE_KEYS: Record<string, keyof PackageTexts> = {
   rejected: 'quoteRejected',
 };
 
+const requestKey = (b: Booking) => b.id;
 const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
 interface Fields {
@@ -170,8 +172,13 @@ export default function PackageRequests() {
         <EmptyState text={p.noRequests} />
       ) : (
         <>
-          <ul className="flex flex-col gap-3">
-            {list.map((b) => {
+          <WindowedGrid
+            items={list}
+            itemKey={requestKey}
+            estimateRowHeight={180}
+            rowGap={12}
+            rowClassName=""
+            renderItem={(b) => {
               const snap = snapshotOf(b);
               const image = typeof snap.image === 'string' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
               const remote = isRemoteLike(b.fulfillmentMode);
@@ -182,7 +189,7 @@ export default function PackageRequests() {
               const revisionLimit = Number(snap.revisionCount);
               const statusKey = STATUS_KEYS[b.status];
               return (
-                <li key={b.id} className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
+                <div className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
                   <div className="flex gap-3">
                     <div className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-md bg-muted">
                       {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-6 w-6 text-muted-foreground" aria-hidden />}
@@ -342,10 +349,10 @@ export default function PackageRequests() {
                       </div>
                     </div>
                   )}
-                </li>
+                </div>
               );
-            })}
-          </ul>
+            }}
+          />
           <p className="text-center text-xs text-muted-foreground" data-testid="request-count">{`${list.length} ${p.requestCount}`}</p>
         </>
       )}

@@ -6,6 +6,7 @@ import type { Language } from '@/lib/i18n';
 import { formatStock, lowestVariantPrice, productIsOn, serviceIsOn, type Kind, type ListEntry } from '@/lib/products';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
 import Toggle from '@/components/kit/Toggle';
+import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
 
 export interface EntryActions {
   onEdit: (e: ListEntry) => void;
@@ -23,6 +24,13 @@ interface Props extends EntryActions {
   p: ProductTexts;
   language: Language;
 }
+
+// The card grid's columns follow the same breakpoints as its sm:/xl: classes.
+const CARD_COLUMNS: ColumnRule[] = [
+  { query: '(min-width: 80rem)', columns: 3 },
+  { query: '(min-width: 40rem)', columns: 2 },
+];
+const entryKey = (e: ListEntry) => e.item.id;
 
 function priceText(e: ListEntry, language: Language, p: ProductTexts): string {
   const lowest = lowestVariantPrice(e.item);
@@ -94,33 +102,50 @@ export default function EntryList({ kind, entries, view, busyId, p, language, ..
 
   if (view === 'list') {
     return (
-      <ul className="card divide-y divide-border px-3">
-        {entries.map((e) => (
-          <li key={e.item.id} data-testid="entry" data-entry-id={e.item.id} className="flex flex-wrap items-center gap-3 py-2.5">
-            <div className="min-w-0 flex-1">
-              <div className="flex items-center gap-2">
-                <span className="truncate text-sm font-medium" data-testid="entry-name">
-                  {String(e.item.name ?? '')}
-                </span>
-                {sharedMark(e)}
+      <div className="card px-3">
+        <WindowedGrid
+          items={entries}
+          itemKey={entryKey}
+          estimateRowHeight={58}
+          rowGap={0}
+          rowClassName=""
+          renderItem={(e) => (
+            <div
+              data-testid="entry"
+              data-entry-id={e.item.id}
+              className={`flex flex-wrap items-center gap-3 py-2.5 ${e === entries[entries.length - 1] ? '' : 'border-b border-border'}`}
+            >
+              <div className="min-w-0 flex-1">
+                <div className="flex items-center gap-2">
+                  <span className="truncate text-sm font-medium" data-testid="entry-name">
+                    {String(e.item.name ?? '')}
+                  </span>
+                  {sharedMark(e)}
+                </div>
+                <div className="flex flex-wrap gap-x-3 text-xs text-muted-foreground">
+                  <span>{variantCount(e) >= 2 ? '+' : formatMoney(e.item.price, language)}</span>
+                  {variantCount(e) >= 2 && <span>{`${variantCount(e)} ${p.variants}`}</span>}
+                  {stock(e)}
+                </div>
               </div>
-              <div className="flex flex-wrap gap-x-3 text-xs text-muted-foreground">
-                <span>{variantCount(e) >= 2 ? '+' : formatMoney(e.item.price, language)}</span>
-                {variantCount(e) >= 2 && <span>{`${variantCount(e)} ${p.variants}`}</span>}
-                {stock(e)}
-              </div>
+              {toggle(e)}
+              <EntryButtons e={e} kind={kind} p={p} actions={actions} />
             </div>
-            {toggle(e)}
-            <EntryButtons e={e} kind={kind} p={p} actions={actions} />
-          </li>
-        ))}
-      </ul>
+          )}
+        />
+      </div>
     );
   }
   return (
-    <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
-      {entries.map((e) => (
-        <div key={e.item.id} data-testid="entry" data-entry-id={e.item.id} className="card flex flex-col gap-2 p-4">
+    <WindowedGrid
+      items={entries}
+      itemKey={entryKey}
+      estimateRowHeight={170}
+      rowGap={12}
+      columnRules={CARD_COLUMNS}
+      rowClassName="grid gap-3 sm:grid-cols-2 xl:grid-cols-3"
+      renderItem={(e) => (
+        <div data-testid="entry" data-entry-id={e.item.id} className="card flex flex-col gap-2 p-4">
           <div className="flex items-start justify-between gap-2">
             <div className="min-w-0">
               <h3 className="line-clamp-2 break-words text-sm font-semibold" data-testid="entry-name">
@@ -143,7 +168,7 @@ export default function EntryList({ kind, entries, view, busyId, p, language, ..
             <EntryButtons e={e} kind={kind} p={p} actions={actions} />
           </div>
         </div>
-      ))}
-    </div>
+      )}
+    />
   );
 }

@@ -19,10 +19,17 @@ import {
   type WhenFilter,
 } from '@/features/reservations/reservations';
 import { useStore } from '@/lib/store';
+import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
 import ReservationCard from './ReservationCard';
 import texts from './texts';
 
 const REASON_MAX = 500;
+// The list's columns follow the same breakpoints as its md:/xl: classes.
+const RESERVATION_COLUMNS: ColumnRule[] = [
+  { query: '(min-width: 80rem)', columns: 3 },
+  { query: '(min-width: 48rem)', columns: 2 },
+];
+const reservationKey = (r: Reservation) => r.id;
 
 function LoadFailure({ error, onRetry }: { error: unknown; onRetry: () => void }) {
   const { p, t } = usePageTexts(texts);
@@ -139,11 +146,16 @@ export default function ReservationsPage() {
           <p className="text-xs">{p.emptyText}</p>
         </EmptyState>
       ) : (
-        <div className="grid items-start gap-3 md:grid-cols-2 xl:grid-cols-3" data-testid="reservation-list">
-          {list.map((r) => (
-            <ReservationCard key={r.id} reservation={r} busy={busyId === r.id} onAction={onAction} />
-          ))}
-        </div>
+        <WindowedGrid
+          testId="reservation-list"
+          items={list}
+          itemKey={reservationKey}
+          estimateRowHeight={200}
+          rowGap={12}
+          columnRules={RESERVATION_COLUMNS}
+          rowClassName="grid items-start gap-3 md:grid-cols-2 xl:grid-cols-3"
+          renderItem={(r) => <ReservationCard reservation={r} busy={busyId === r.id} onAction={onAction} />}
+        />
       )}
       <FormDialog
         open={asking !== null}
