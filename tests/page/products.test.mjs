@@ -385,3 +385,21 @@ describe('products page with thousands of products', () => {
     });
   }
 });
+
+describe('products page under a branch switch from outside the page', () => {
+  it('closes a form opened for one branch, so nothing typed there is saved into the next', async () => {
+    const { page, problems } = await openProducts('Ürünler');
+    await entry(page, 'bp2').waitFor();
+    await page.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
+    const form = page.getByTestId('product-form');
+    await form.getByLabel('Ad *').fill('Yarım kalan ürün');
+    // A notification of another branch switches the sidebar's branch.
+    await page.evaluate(() => window.__movarkTest.store.getState().setSelectedBranchId('br2'));
+    await form.waitFor({ state: 'detached' });
+    assert.equal(await page.getByTestId('products-toolbar').getByLabel('Şube').inputValue(), 'br2');
+    await page.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
+    assert.equal(await page.getByTestId('product-form').getByLabel('Ad *').inputValue(), '');
+    assert.deepEqual(h.state.log.filter((r) => r.method !== 'GET' && r.path.startsWith('/api/vendor/')).map((r) => r.path), []);
+    assert.deepEqual(problems, []);
+  });
+});

@@ -83,6 +83,17 @@ export default function ProductsPage() {
   const [picking, setPicking] = useState<Kind | null>(null);
   const [taking, setTaking] = useState(false);
   const [categoriesBusy, setCategoriesBusy] = useState(false);
+  // A dialog opened for one branch closes when the branch changes under it (a
+  // notification can switch it): what it holds would be saved into the next.
+  const [dialogBranch, setDialogBranch] = useState(selectedBranchId);
+  if (dialogBranch !== selectedBranchId) {
+    setDialogBranch(selectedBranchId);
+    setForm(null);
+    setFormError(null);
+    setScopeFor(null);
+    setModifiersFor(null);
+    setPicking(null);
+  }
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
