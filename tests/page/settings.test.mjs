@@ -328,7 +328,7 @@ describe('settings: values that would be saved as something else', () => {
     });
   }
 
-  it('never saves a cleared opening time, nor shows its day closed', async () => {
+  it('refuses to save a cleared opening time and names its day', async () => {
     withoutBranches();
     const { page } = await openSettings();
     await tab(page, 'Saatler').click();
@@ -337,10 +337,9 @@ describe('settings: values that would be saved as something else', () => {
     const opens = monday.getByLabel('Açılış').first();
     await opens.fill('');
     await page.getByTestId('settings-save').click();
-    await waitForText(page, '✓ Kaydedildi.');
-    const week = writes('PUT', '/api/vendor/businesses').at(-1).workingHours;
-    assert.deepEqual(week[0].timeRanges, [{ open: '08:00', close: '17:00' }]);
-    assert.equal(await opens.inputValue(), '08:00');
+    await page.getByTestId('settings-error').filter({ hasText: 'Pazartesi: açılış ve kapanış saatini girin ya da günü kapalı yapın' }).waitFor();
+    assert.equal(writes('PUT', '/api/vendor/businesses').length, 0);
+    // The day keeps its range, waiting for the time; it does not read closed.
     await monday.getByText('1 çalışma saati', { exact: true }).waitFor();
   });
 });
