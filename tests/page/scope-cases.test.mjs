@@ -21,20 +21,20 @@ async function switchTo(page, businessId) {
 // A second taxi rank and a second hotel, so that a page can be switched to a
 // business of its own kind.
 const SECOND_RANK = {
-  id: 'b5', uuid: 'b5-uuid', slug: 'yildiz-taksi', name: 'Yıldız Taksi', businessType: 'taxi_station', categoryId: 'taksi',
+  id: 'b9', uuid: 'b9-uuid', slug: 'kuzey-taksi', name: 'Kuzey Taksi', businessType: 'taxi_station', categoryId: 'taksi',
   features: { order: false }, modules: { rides: true }, branches: [],
   businessTypeConfig: { taxi: { depositAmount: 40, nightSurcharge: false } },
 };
 const SECOND_HOTEL = {
-  id: 'b5', uuid: 'b5-uuid', slug: 'marti-otel', name: 'Martı Otel', businessType: 'hotel', categoryId: 'otel',
-  features: { order: true }, modules: { rooms: true, reservation: true, housekeeping: true }, branches: [{ id: 'br5', name: 'Liman', features: {} }],
+  id: 'b9', uuid: 'b9-uuid', slug: 'marti-otel', name: 'Martı Otel', businessType: 'hotel', categoryId: 'otel',
+  features: { order: true }, modules: { rooms: true, reservation: true, housekeeping: true }, branches: [{ id: 'br9', name: 'Liman', features: {} }],
 };
 
 function addSecondHotel() {
   h.state.businesses.push(structuredClone(SECOND_HOTEL));
-  h.state.resources.push({ id: 'r501', businessId: 'b5', name: 'Oda 501', type: 'room', status: 'available' });
+  h.state.resources.push({ id: 'r501', businessId: 'b9', name: 'Oda 501', type: 'room', status: 'available' });
   h.state.stays.push({
-    id: 'st9', businessId: 'b5', roomId: 'r501', primaryGuest: { fullName: 'Deniz Kaya' }, checkInDate: NOW.slice(0, 10),
+    id: 'st9', businessId: 'b9', roomId: 'r501', primaryGuest: { fullName: 'Deniz Kaya' }, checkInDate: NOW.slice(0, 10),
     checkOutDate: NOW.slice(0, 10), status: 'checked_in', folioStatus: 'open', roomRate: 1800, notes: null, orders: [], createdAt: NOW,
   });
 }
@@ -54,23 +54,23 @@ describe('taxi deposit across a business switch', () => {
       await field().fill('75');
 
       const dialog = page.getByTestId('unsaved-dialog');
-      await page.getByTestId('business-select').selectOption('b5');
+      await page.getByTestId('business-select').selectOption('b9');
       await dialog.waitFor();
       await dialog.getByRole('button', { name: 'İptal' }).click();
       await dialog.waitFor({ state: 'detached' });
       assert.equal(await page.getByTestId('business-select').inputValue(), 'b4');
       assert.equal(await field().inputValue(), '75');
 
-      await page.getByTestId('business-select').selectOption('b5');
+      await page.getByTestId('business-select').selectOption('b9');
       await dialog.getByRole('button', { name: answer }).click();
-      await h.until(async () => (await page.getByTestId('business-select').inputValue()) === 'b5', 'the other rank');
+      await h.until(async () => (await page.getByTestId('business-select').inputValue()) === 'b9', 'the other rank');
       await h.until(async () => (await field().inputValue()) === '40', "the other rank's deposit");
       assert.equal(h.state.businesses.find((b) => b.id === 'b4').businessTypeConfig.taxi.depositAmount, stored);
 
       await slotOf(page, 'taksi').getByTestId('taxi-deposit').getByRole('button', { name: 'Kaydet' }).click();
-      await h.until(() => writes('/api/vendor/businesses').some((r) => r.query.businessId === 'b5'), 'the save');
-      const toB5 = writes('/api/vendor/businesses').filter((r) => r.query.businessId === 'b5');
-      assert.deepEqual(toB5.map((r) => r.body), [{ businessTypeConfig: { taxi: { depositAmount: 40, nightSurcharge: false } } }]);
+      await h.until(() => writes('/api/vendor/businesses').some((r) => r.query.businessId === 'b9'), 'the save');
+      const toB9 = writes('/api/vendor/businesses').filter((r) => r.query.businessId === 'b9');
+      assert.deepEqual(toB9.map((r) => r.body), [{ businessTypeConfig: { taxi: { depositAmount: 40, nightSurcharge: false } } }]);
       assert.deepEqual(problems, []);
     });
   }
@@ -106,7 +106,7 @@ describe('hotel front desk across a business switch', () => {
     await slot.locator('[data-stay-id="st1"]').getByRole('button', { name: 'Folio →' }).click();
     await slot.getByTestId('folio-total').waitFor();
 
-    await switchTo(page, 'b5');
+    await switchTo(page, 'b9');
     await slot.getByText('Oda 501').first().waitFor();
     await page.waitForLoadState('networkidle');
     assert.equal(await slot.getByTestId('folio-view').count(), 0);
@@ -244,7 +244,7 @@ describe('reservations across a business switch', () => {
     // A confirmation whose answer comes after the switch.
     h.state.delayMs = 600;
     await slot.locator('[data-reservation-id="rv1"]').getByRole('button', { name: 'Onayla' }).click();
-    await switchTo(page, 'b5');
+    await switchTo(page, 'b9');
     await h.until(() => h.state.reservations.find((r) => r.id === 'rv1').status === 'confirmed', 'the confirmation');
     await page.waitForLoadState('networkidle');
     h.state.delayMs = 0;
