@@ -21,5 +21,5 @@ export function clearReadCache(): void {
  * SWR then discards as older than the clear: the read stays empty, unasked.
  */
 export function startReadSession(): void {
-  void mutate(() => true);
+  revalidateAll();
 }
