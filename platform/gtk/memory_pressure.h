@@ -22,9 +22,10 @@ struct MemoryPressure {
 // under 10 MB, so the floor is never touched. Above the conservative share the
 // process drops caches and trims the allocator each poll; above the strict
 // share it also drops compiled script code, which brings the day back to
-// about 110 MB. Releasing everything always, or polling faster, saved only
-// 10-20 MB more for rebuilding script code every few seconds. No kill
-// threshold: the page is never killed.
+// about 110 MB. Releasing everything always, or polling every 2 s, saved
+// only 20 MB more and slowed the orders page by rebuilding script code; polling
+// every 10-30 s let spells of growth through (the web process up to 450-510
+// MB). No kill threshold: the page is never killed.
 inline constexpr MemoryPressure kWebProcessMemoryPressure{400, 0.2, 0.3, 5.0};
 // The network process holds 15-25 MB of its own; releasing its caches and
 // trimming its allocator every poll is cheap and keeps it near that.
