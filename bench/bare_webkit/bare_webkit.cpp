@@ -3,10 +3,10 @@
 // files served by a scheme handler from the same Brotli streams, nothing else
 // (no bridge, no policy, no start-up work). The web context is set up as the
 // program's is (web process sandbox, document-viewer cache model, a data
-// folder), so that the comparison is like with like. Calls GTK and WebKit
-// directly; it is a yardstick, not part of the system. Written in C style;
-// C++ only because the embedded tables are C++. Writes the same timing marks
-// as the program when PLATFORM_TRACE_FILE names a file.
+// folder, the same memory limits), so that the comparison is like with like.
+// Calls GTK and WebKit directly; it is a yardstick, not part of the system.
+// Written in C style; C++ only because the embedded tables are C++. Writes the
+// same timing marks as the program when PLATFORM_TRACE_FILE names a file.
 //   bare_webkit [URL]   (default zozavaza://localhost/index.html)
 #include <brotli/decode.h>
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "desktop/config/embedded_asset_store.h"
+#include "platform/gtk/memory_pressure.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
       "base-data-directory", base, "base-cache-directory", cache, nullptr);
   g_free(base);
   g_free(cache);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitWebContext* context = platform::gtk::new_web_context(data);
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -5,6 +5,7 @@
 #include "platform/bridge/bridge.h"
 #include "platform/core/trace.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/memory_pressure.h"
 #include "platform/os/notification_text.h"
 
 namespace platform::gtk {
@@ -86,7 +87,7 @@ void GtkBackend::create_context() {
                                   dir.error());
     data = webkit_website_data_manager_new_ephemeral();
   }
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  context_ = new_web_context(data);
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(context_, TRUE);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -103,19 +103,38 @@ def check(name, got, want):
     print(f"ok - {name}", flush=True)
 
 
-def start_xvfb(env, size="1280x800x24"):
-    """Starts Xvfb on a display it picks itself and sets DISPLAY in env."""
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        display = f.readline().strip()
-    if not display:
+def free_display(first=None, span=400):
+    """A display number with neither a lock file nor a socket in /tmp. Xvfb's
+    own choice looks only at lock files, and an Xvfb in another network
+    namespace whose lock file is gone takes over the same socket path, which is
+    the one a sandboxed web process connects through."""
+    first = 100 + os.getpid() % span if first is None else first
+    for i in range(span):
+        n = 100 + (first - 100 + i) % span
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return n
+    raise RuntimeError("no free X display")
+
+
+def start_xvfb(env, size="1280x800x24", tries=5):
+    """Starts Xvfb on a display no other X server holds and sets DISPLAY in env."""
+    first = None
+    for _ in range(tries):
+        number = free_display(first)
+        r, w = os.pipe()
+        proc = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(w), "-screen", "0", size,
+                                 "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            display = f.readline().strip()
+        if display:
+            env["DISPLAY"] = ":" + display
+            return proc
+        # Taken between the look and the start: try the next one.
         proc.kill()
-        raise RuntimeError("Xvfb did not start")
-    env["DISPLAY"] = ":" + display
-    return proc
+        proc.wait()
+        first = number + 1
+    raise RuntimeError("Xvfb did not start")
 
 
 def hermetic_env(tmp):
