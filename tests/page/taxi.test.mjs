@@ -31,8 +31,10 @@ describe('taxi calls page', () => {
       const drivers = root(page).getByTestId('taxi-drivers');
       assert.match(await drivers.locator('[data-profile-id="dp1"]').textContent(), /Kemal Sürücü.*Araç: 06 TKS 001.*Boşta \/ online/);
       assert.match(await drivers.locator('[data-profile-id="dp2"]').textContent(), /Hasan Direksiyon.*Araç atanmamış.*Son ping: Yok.*Offline/);
+      // The shown tab's read and the idle prefetch can reach the service in either order.
       const ridesQueries = h.requests('/api/vendor/rides/requests').map((r) => r.query);
-      assert.deepEqual(ridesQueries[0], { status: 'active', businessId: 'b4-uuid' });
+      assert.ok(ridesQueries.some((q) => q.status === 'active'), JSON.stringify(ridesQueries));
+      assert.ok(ridesQueries.every((q) => q.businessId === 'b4-uuid'), JSON.stringify(ridesQueries));
       // The other tab is read while the browser is idle, before it is opened.
       await h.until(() => h.requests('/api/vendor/rides/requests').some((r) => r.query.status === 'history'), 'the idle prefetch');
       await h.screenshot(page, `taxi-${theme}`);
