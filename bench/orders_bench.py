@@ -17,7 +17,6 @@ Memory is VmRSS of the web process (the largest one of the program's, the
 page's one of MiniBrowser's) once the list was shown and searched.
 Medians of the runs; each ratio is program / floor.
 """
-import fcntl
 import json
 import os
 import re
@@ -29,8 +28,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "whole_program"))
-from harness import (Driver, free_port, hermetic_env, mark_tours_seen, missing_tools, page_ready, present,  # noqa: E402
-                     start_xvfb, stop, type_into, click, wait_until)
+from harness import (Driver, free_port, hermetic_env, mark_tours_seen, missing_tools, page_ready, port_lock,  # noqa: E402
+                     present, start_xvfb, stop, type_into, click, wait_until)
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 FIRST_NUMBER = 100_000  # tests/fake-service/bench-orders.mjs
@@ -285,8 +284,7 @@ def main():
             xvfb = start_xvfb(env)
             procs.append(xvfb)
             # The port is shared with the local build's whole-program test; one at a time.
-            lock = open(os.path.join(tempfile.gettempdir(), f"movark-fake-service-{port}.lock"), "w")
-            fcntl.flock(lock, fcntl.LOCK_EX)
+            lock = port_lock(port)
             with open(os.path.join(tmp, "service.log"), "a") as log:
                 service = start_service(server, fixtures, port, extra, log)
             procs.append(service)
