@@ -27,6 +27,74 @@ const pageBoundaries = [
   },
 ];
 
+// Page folders read and write only through the kit: no client calls, no cache
+// library, no scoped store setters, no number parsing of field text.
+const SCOPED_SETTERS = '/^(setBusinessFeatures|setModules|setBusinessType)$/';
+const pageDataRules = {
+  'no-restricted-imports': [
+    'error',
+    {
+      paths: [
+        { name: 'swr', message: "Read through useApi (lib/api): its data exists only in its 'ok' state." },
+        { name: 'axios', message: "Write through the kit's useWrite (components/kit/useWrite); read through useApi." },
+        {
+          name: '@/lib/api',
+          importNames: ['apiClient', 'fetchJson', 'useApiUnchecked'],
+          message: "Write through the kit's useWrite (its kit.send and kit.fresh); read through useApi.",
+        },
+      ],
+    },
+  ],
+  'no-restricted-syntax': [
+    'error',
+    {
+      selector: `MemberExpression[property.name=${SCOPED_SETTERS}], ObjectPattern > Property[key.name=${SCOPED_SETTERS}]`,
+      message: "A business-scoped store value is set in a write's answer, through the scoped store useWrite's done() is given.",
+    },
+    {
+      selector: "JSXAttribute[name.name='type'][value.value='number']",
+      message: "No browser number field: use the kit's AmountField / AmountInput, which read Turkish text ('1.250,50', '2,125').",
+    },
+    {
+      selector: "CallExpression[callee.name='parseFloat'], CallExpression[callee.object.name='Number'][callee.property.name='parseFloat'], CallExpression[callee.name='parseInt'], CallExpression[callee.object.name='Number'][callee.property.name='parseInt']",
+      message: 'Read field text with readAmountField / amountValue (lib/amountField); a stored value with storedNumber (lib/amount).',
+    },
+    {
+      selector: "CallExpression[callee.name='Number']",
+      message: 'Read field text with readAmountField / amountValue (lib/amountField); a stored value with storedNumber (lib/amount).',
+    },
+  ],
+};
+
+// Page folders still moving onto the kit's one read and one write path.
+const notYetMoved = [
+  'account-analytics',
+  'appointments',
+  'branches',
+  'campaigns',
+  'content-alerts',
+  'customers',
+  'dashboard',
+  'delivery-zones',
+  'employees',
+  'hotel',
+  'messages',
+  'modules',
+  'orders',
+  'parking',
+  'payments',
+  'pos',
+  'products',
+  'qr-menu',
+  'reports',
+  'reservations',
+  'rooms',
+  'service-tracking',
+  'settings',
+  'suspended',
+  'taxi',
+];
+
 export default defineConfig([
   ...nextVitals,
   ...nextTs,
@@ -56,6 +124,11 @@ export default defineConfig([
       // the static export has no image optimiser for next/image to use.
       '@next/next/no-img-element': 'off',
     },
+  },
+  {
+    files: ['features/**/*.{ts,tsx}'],
+    ignores: ['features/**/*.test.{ts,tsx}', ...notYetMoved.map((name) => `features/${name}/**`)],
+    rules: pageDataRules,
   },
   {
     // The page map is the one place that names every page's module.

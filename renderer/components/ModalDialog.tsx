@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { pushEscape } from '@/lib/navigation';
+import { currentScope, onScopeLeft } from '@/lib/scope';
 import { useTexts } from '@/lib/texts';
 
 const FOCUSABLE =
@@ -31,6 +32,11 @@ export interface ModalDialogProps {
   describedBy?: string;
   /** The palette and the shortcut list: the panel's shortcuts keep working over them. */
   commandCenter?: boolean;
+  /**
+   * Off for dialogs that belong to no business: a dismissible dialog belongs
+   * to the business and branch it was opened in and closes when they change.
+   */
+  scoped?: boolean;
 }
 
 export default function ModalDialog({
@@ -46,12 +52,19 @@ export default function ModalDialog({
   testId,
   describedBy,
   commandCenter = false,
+  scoped = true,
 }: ModalDialogProps) {
   const { t } = useTexts();
   const box = useRef<HTMLDivElement>(null);
   const labelId = useId();
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+
+  const closesWithScope = open && scoped && dismissible && !commandCenter;
+  useEffect(() => {
+    if (!closesWithScope) return;
+    return onScopeLeft(currentScope(), () => closeRef.current());
+  }, [closesWithScope]);
 
   useEffect(() => {
     if (!open || !box.current) return;

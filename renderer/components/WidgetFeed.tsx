@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef } from 'react';
-import { useApi } from '@/lib/api';
+import { useApiUnchecked } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
   badgeCount,
@@ -46,7 +46,7 @@ export default function WidgetFeed() {
     signedIn && businessId
       ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}`
       : null;
-  const { data, error, mutate } = useApi<WidgetSummary>(key, {
+  const { data, error, mutate } = useApiUnchecked<WidgetSummary>(key, {
     refreshInterval: WIDGET_REFRESH_MS,
     revalidateOnFocus: false,
     revalidateOnReconnect: true,

@@ -23,3 +23,24 @@ export function readTurkishAmount(text: unknown): number | null {
   const n = Number(normal);
   return Number.isFinite(n) ? n : null;
 }
+
+/**
+ * A stored number as a field shows it, in the notation the reader reads back:
+ * 2.125 → "2,125", 1250.5 → "1250,5". No thousands points, so that a stored
+ * value saved back unchanged is the same value.
+ */
+export function amountText(value: unknown): string {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
+  // Rounds away binary noise (0.1 + 0.2) without cutting a real decimal.
+  const text = String(Number(value.toPrecision(12)));
+  if (/e/i.test(text)) return '';
+  return text.replace('.', ',');
+}
+
+/** A number the service sent (a number or its text in the program's own notation), else null. Never for field text. */
+export function storedNumber(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : null;
+  if (typeof value !== 'string' || value.trim() === '') return null;
+  const n = Number(value);
+  return Number.isFinite(n) ? n : null;
+}

@@ -258,25 +258,51 @@ export const swrDefaults: SWRConfiguration = {
   revalidateOnReconnect: true,
 };
 
-export interface ApiRead<T> extends SWRResponse<T> {
-  /** The answer of the key asked now succeeded and is the one shown: writes built from it may run. */
-  ok: boolean;
-  /** What is shown is the answer of an earlier key of the same business while the new one loads. */
-  stale: boolean;
-}
-
 interface ShownAnswer<T> {
   key: string;
   business: string | null;
   data: T;
 }
 
+interface ReadCommon<T> {
+  key: string | null;
+  mutate: SWRResponse<T>['mutate'];
+  isValidating: boolean;
+  /** Reads the key again (the error state's retry). */
+  retry: () => void;
+}
+
+/**
+ * A read as the page may use it: its data exists only in the `ok` state, so a
+ * list, an empty text or a derived set can't be drawn from a read that failed
+ * or has not answered. `idle`: nothing asked (a null key).
+ */
+export type ApiRead<T> = ReadCommon<T> &
+  (
+    | { status: 'idle' | 'loading'; ok: false; stale: false; error?: undefined }
+    | { status: 'error'; ok: false; stale: false; error: unknown }
+    | {
+        status: 'ok';
+        data: T;
+        /** The answer of an earlier key of the same business, shown while the asked key loads: nothing may be built from it. */
+        stale: boolean;
+        /** The asked key's own answer: writes built from it may run. */
+        ok: boolean;
+        error?: undefined;
+      }
+  );
+
+/** The read's data when it is in its `ok` state (stale or not), else undefined. */
+export function dataOf<T>(read: ApiRead<T>): T | undefined {
+  return read.status === 'ok' ? read.data : undefined;
+}
+
 /**
  * Cached read of an API path; a null key reads nothing for now. It shows the
  * answer of the key asked now or nothing (loading): after a failed read of
  * that key its error shows even when an older answer is cached. With
- * `keepPreviousData` the last answer of another key stays shown only while
- * the new key's read runs, and never across businesses.
+ * `keepPreviousData` the last answer of another key stays shown (`stale`)
+ * only while the new key's read runs, and never across businesses.
  */
 export function useApi<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}): ApiRead<T> {
   const { keepPreviousData, ...rest } = options;
@@ -287,29 +313,35 @@ export function useApi<T = unknown>(key: string | null, options: SWRConfiguratio
   useEffect(() => {
     if (current && key !== null) last.current = { key, business, data: swr.data as T };
   });
-  let data: T | undefined = swr.error === undefined ? swr.data : undefined;
-  let stale = false;
+  const { mutate } = swr;
+  const common: ReadCommon<T> = { key, mutate, isValidating: swr.isValidating, retry: () => void mutate() };
+  if (key === null) return { ...common, status: 'idle', ok: false, stale: false };
+  if (swr.error !== undefined) return { ...common, status: 'error', ok: false, stale: false, error: swr.error };
+  if (current) return { ...common, status: 'ok', ok: true, stale: false, data: swr.data as T };
   const previous = last.current;
-  if (
-    keepPreviousData &&
-    data === undefined &&
-    swr.error === undefined &&
-    key !== null &&
-    previous !== null &&
-    previous.key !== key &&
-    previous.business === business
-  ) {
-    data = previous.data;
-    stale = true;
+  if (keepPreviousData && previous !== null && previous.key !== key && previous.business === business) {
+    return { ...common, status: 'ok', ok: false, stale: true, data: previous.data };
   }
+  return { ...common, status: 'loading', ok: false, stale: false };
+}
+
+/** The read shape pages had before reads said their state; kept only while pages move over. */
+export interface UncheckedRead<T> extends SWRResponse<T> {
+  ok: boolean;
+  stale: boolean;
+}
+
+/** @deprecated Pages read through `useApi`, whose data exists only in its `ok` state. */
+export function useApiUnchecked<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}): UncheckedRead<T> {
+  const read = useApi<T>(key, options);
   return {
-    mutate: swr.mutate,
-    error: swr.error,
-    isValidating: swr.isValidating,
-    isLoading: key !== null && swr.error === undefined && swr.data === undefined,
-    data,
-    ok: current,
-    stale,
+    mutate: read.mutate,
+    error: read.error,
+    isValidating: read.isValidating,
+    isLoading: read.status === 'loading',
+    data: dataOf(read),
+    ok: read.ok,
+    stale: read.stale,
   };
 }
 

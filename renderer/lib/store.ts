@@ -53,6 +53,12 @@ export interface BusinessEntry {
   [key: string]: unknown;
 }
 
+/** The business (and branch) a stored value belongs to. */
+export interface ValueScope {
+  businessId: string | null;
+  branchId?: string | null;
+}
+
 interface BusinessFields {
   businessId: string | null;
   businessSlug: string | null;
@@ -93,9 +99,10 @@ export interface StoreState extends BusinessFields {
   setBusinessSlug(v: string | null): void;
   setBusinessObjectId(v: string | null): void;
   setSelectedBranchId(v: string | null): void;
-  setBusinessFeatures(v: Record<string, unknown>): void;
-  setModules(v: Record<string, unknown>): void;
-  setBusinessType(v: string | null): void;
+  /** A value for another business (or branch) than the selected one is ignored. */
+  setBusinessFeatures(scope: ValueScope, v: Record<string, unknown>): void;
+  setModules(scope: ValueScope, v: Record<string, unknown>): void;
+  setBusinessType(scope: ValueScope, v: string | null): void;
   applyBusinessList(list: unknown): void;
   setTheme(theme: Theme): void;
   toggleTheme(): void;
@@ -188,6 +195,12 @@ export function mergePersisted(loaded: unknown, current: StoreState): StoreState
 function applyThemeClass(theme: string): void {
   if (typeof document === 'undefined') return;
   document.documentElement.classList.toggle('dark', theme === 'dark');
+}
+
+/** Whether the selected business (and, where it counts, branch) is the value's. */
+function holdsScope(state: BusinessFields, scope: ValueScope, branchCounts = true): boolean {
+  if (scope.businessId === null || scope.businessId !== state.businessId) return false;
+  return !branchCounts || scope.branchId === undefined || (scope.branchId ?? null) === state.selectedBranchId;
 }
 
 let orderSearchNonce = 0;
@@ -284,9 +297,15 @@ export const useStore = create<StoreState>()(
       setBusinessSlug: (businessSlug) => set({ businessSlug }),
       setBusinessObjectId: (businessObjectId) => set({ businessObjectId }),
       setSelectedBranchId: (selectedBranchId) => set({ selectedBranchId }),
-      setBusinessFeatures: (businessFeatures) => set({ businessFeatures }),
-      setModules: (modules) => set({ modules }),
-      setBusinessType: (businessType) => set({ businessType }),
+      setBusinessFeatures: (scope, businessFeatures) => {
+        if (holdsScope(get(), scope)) set({ businessFeatures });
+      },
+      setModules: (scope, modules) => {
+        if (holdsScope(get(), scope, false)) set({ modules });
+      },
+      setBusinessType: (scope, businessType) => {
+        if (holdsScope(get(), scope, false)) set({ businessType });
+      },
       applyBusinessList: (list) => set(chooseBusiness(list, get())),
 
       setTheme: (theme) => {

@@ -3,7 +3,7 @@
 import { Loader2, SendHorizontal, Sparkles, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, apiErrorMessage, responseStatus, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, responseStatus, useApiUnchecked } from '@/lib/api';
 import {
   actionEffect,
   actionLabel,
@@ -87,7 +87,7 @@ export default function AssistantSheet() {
   const input = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
 
-  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
   const business = findBusiness(businessListOf(businesses.data), businessId);
   const businessName = business?.name || business?.slug || businessId || '';
 

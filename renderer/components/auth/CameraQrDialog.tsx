@@ -139,7 +139,7 @@ export default function CameraQrDialog({ open, onClose }: { open: boolean; onClo
     stage === 'redeeming' || stage === 'waiting' ? t.qrSignIn.waitingApproval : stage === 'signingIn' ? t.qrSignIn.signingIn : null;
 
   return (
-    <ModalDialog open={open} onClose={onClose} title={t.qrSignIn.cameraButton} testId="camera-qr-dialog">
+    <ModalDialog open={open} onClose={onClose} title={t.qrSignIn.cameraButton} testId="camera-qr-dialog" scoped={false}>
       <h2 className="mb-3 text-lg font-semibold">{t.qrSignIn.cameraButton}</h2>
       <div className="space-y-3 text-center">
         <div id={READER_ID} className={`mx-auto w-full max-w-xs overflow-hidden rounded-md ${busyText || stage === 'ended' ? 'hidden' : ''}`} />

@@ -117,7 +117,7 @@ export default function PhoneQrDialog({ open, onClose }: { open: boolean; onClos
   const errorText = errors[state];
 
   return (
-    <ModalDialog open={open} onClose={onClose} title={t.qrSignIn.phoneButton} testId="phone-qr-dialog">
+    <ModalDialog open={open} onClose={onClose} title={t.qrSignIn.phoneButton} testId="phone-qr-dialog" scoped={false}>
       <h2 className="mb-3 text-lg font-semibold">{t.qrSignIn.phoneButton}</h2>
       <div className="space-y-3 text-center">
         {errorText ? (

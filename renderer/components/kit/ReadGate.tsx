@@ -5,9 +5,9 @@
 import type { ReactNode } from 'react';
 import { loadErrorText, retryFailedReads, type ApiRead } from '@/lib/api';
 import { useTexts } from '@/lib/texts';
-import { LoadError, LoadingPlaceholder } from './PageFrame';
+import { EmptyState, LoadError, LoadingPlaceholder } from './PageFrame';
 
-type GateRead = Pick<ApiRead<unknown>, 'ok' | 'error' | 'mutate'>;
+type GateRead = { ok: boolean; error?: unknown; mutate: () => Promise<unknown> };
 
 export function ReadGate({ reads, loadingText, failedText, compact = true, children }: {
   reads: GateRead[];
@@ -28,4 +28,33 @@ export function ReadGate({ reads, loadingText, failedText, compact = true, child
   }
   if (!reads.every((r) => r.ok)) return <LoadingPlaceholder text={loadingText} compact={compact} />;
   return <>{children}</>;
+}
+
+const isEmptyList = (data: unknown) => Array.isArray(data) && data.length === 0;
+
+/**
+ * One read drawn in its state: loading, its failure with a retry, the empty
+ * text (only from a read that succeeded) or the content built from its data.
+ * `stale` is true while an earlier key's answer stands in for the asked one.
+ */
+export function ReadState<T>({ read, loadingText, failedText, emptyText, isEmpty = isEmptyList, compact = true, children }: {
+  read: ApiRead<T>;
+  loadingText?: string;
+  failedText?: string;
+  /** Drawn when the read succeeded with nothing in it. */
+  emptyText?: string;
+  isEmpty?: (data: T) => boolean;
+  compact?: boolean;
+  children: (data: T, stale: boolean) => ReactNode;
+}) {
+  const { t } = useTexts();
+  switch (read.status) {
+    case 'error':
+      return <LoadError text={loadErrorText(read.error, t.common.connectionLost, failedText ?? t.common.loadFailed)} onRetry={read.retry} />;
+    case 'ok':
+      if (emptyText !== undefined && isEmpty(read.data)) return <EmptyState text={emptyText} />;
+      return <>{children(read.data, read.stale)}</>;
+    default:
+      return <LoadingPlaceholder text={loadingText} compact={compact} />;
+  }
 }

@@ -23,9 +23,10 @@ type Props = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 
   onChange: (value: string) => void;
 };
 
-export default function TimeField({ value, onChange, className = 'input w-32', onBlur, ...rest }: Props) {
+export default function TimeField({ value, onChange, className = 'input w-32', onBlur, onKeyDown, ...rest }: Props) {
   // What is being typed; the stored value changes once it reads as a time.
   const [draft, setDraft] = useState<string | null>(null);
+  const unread = draft !== null && draft.trim() !== '' && readClock(draft) === null;
   return (
     <input
       {...rest}
@@ -36,6 +37,7 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
       placeholder="00:00"
       className={`${className} tabular-nums`}
       value={draft ?? value}
+      aria-invalid={unread || rest['aria-invalid'] ? true : undefined}
       onChange={(e) => {
         const text = e.target.value;
         setDraft(text);
@@ -45,6 +47,20 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
           const clock = readClock(text);
           if (clock) onChange(clock);
         }
+      }}
+      onKeyDown={(e) => {
+        // Enter sends the form: what was typed counts before it goes, and a
+        // text that is no time stops it instead of sending the old time.
+        if (e.key === 'Enter' && draft !== null) {
+          const clock = readClock(draft);
+          if (clock) {
+            if (clock !== value) onChange(clock);
+            setDraft(null);
+          } else if (draft.trim() !== '') {
+            e.preventDefault();
+          }
+        }
+        onKeyDown?.(e);
       }}
       onBlur={(e) => {
         const clock = draft === null ? null : readClock(draft);

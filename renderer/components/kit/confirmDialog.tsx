@@ -4,6 +4,7 @@ import { AlertTriangle, Trash2 } from 'lucide-react';
 import { createRoot } from 'react-dom/client';
 import { create } from 'zustand';
 import ModalDialog from '@/components/ModalDialog';
+import { currentScope, onScopeLeft } from '@/lib/scope';
 import { useTexts } from '@/lib/texts';
 
 export interface ConfirmOptions {
@@ -24,12 +25,11 @@ function ConfirmHost() {
   const { t } = useTexts();
   const question = useQuestion((s) => s.question);
   const settle = (yes: boolean) => {
-    useQuestion.setState({ question: null });
     question?.answer(yes);
   };
   const Icon = question?.destructive ? Trash2 : AlertTriangle;
   return (
-    <ModalDialog open={question !== null} onClose={() => settle(false)} role="alertdialog" testId="confirm-dialog">
+    <ModalDialog open={question !== null} onClose={() => settle(false)} role="alertdialog" testId="confirm-dialog" scoped={false}>
       {question && (
         <div className="flex flex-col items-center gap-3 text-center">
           <span
@@ -72,12 +72,26 @@ function mountHost(): void {
   createRoot(el).render(<ConfirmHost />);
 }
 
-/** Asks one question at a time; a question asked while another is open answers that one false. */
+/**
+ * Asks one question at a time; a question asked while another is open answers
+ * that one false. A question belongs to the business and branch it was asked
+ * in: leaving them answers it false, so its yes can never act on another.
+ */
 export function confirmDialog(options: ConfirmOptions): Promise<boolean> {
   if (typeof document === 'undefined') return Promise.resolve(false);
   mountHost();
   useQuestion.getState().question?.answer(false);
   return new Promise((resolve) => {
-    useQuestion.setState({ question: { ...options, answer: resolve } });
+    let stopWatching = () => {};
+    const question: Question = {
+      ...options,
+      answer: (yes) => {
+        stopWatching();
+        if (useQuestion.getState().question === question) useQuestion.setState({ question: null });
+        resolve(yes);
+      },
+    };
+    useQuestion.setState({ question });
+    stopWatching = onScopeLeft(currentScope(), () => question.answer(false));
   });
 }

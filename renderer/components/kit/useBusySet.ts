@@ -4,6 +4,8 @@ import { useCallback, useRef, useState } from 'react';
 
 export interface BusySet {
   isBusy: (id: string) => boolean;
+  /** Some row is busy. */
+  anyBusy: boolean;
   /** Runs the work with the row marked busy; the mark goes when this run (and any other of the row) ends. */
   run: <T>(id: string, work: () => Promise<T>) => Promise<T>;
 }
@@ -30,5 +32,5 @@ export function useBusySet(): BusySet {
     }
   }, []);
   const isBusy = useCallback((id: string) => busy.has(id), [busy]);
-  return { isBusy, run };
+  return { isBusy, anyBusy: busy.size > 0, run };
 }

@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import { useApi } from '@/lib/api';
+import { useApiUnchecked } from '@/lib/api';
 import { idText } from '@/lib/business';
 import { businessListOf, entryContext, visibleEntries, type PageId } from '@/lib/panel';
 import { useStore } from '@/lib/store';
@@ -13,8 +13,8 @@ export function useSidebarEntries(): PageId[] {
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
   const businessFeatures = useStore((s) => s.businessFeatures);
-  const businesses = useApi<unknown>('/api/vendor/businesses');
-  const globalSettings = useApi<unknown>('/api/settings/global');
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
+  const globalSettings = useApiUnchecked<unknown>('/api/settings/global');
   return useMemo(() => {
     const list = businessListOf(businesses.data);
     const current = list.find((e) => idText(e.id) === businessId || idText(e.uuid) === businessId) ?? null;

@@ -2,7 +2,7 @@ import { Bell, Calendar, Info, LogOut, Megaphone, ShoppingBag, Star, User, Wrenc
 import { useRef, useState } from 'react';
 import { mutate } from 'swr';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
-import { apiClient, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { formatRelative } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { openPanelRoute } from '@/lib/navigation';
@@ -84,8 +84,8 @@ function Notifications() {
   const { t, language } = useTexts();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
-  const counter = useApi<NotificationAnswer>(COUNT_KEY, { refreshInterval: NOTIFICATION_POLL_MS });
-  const list = useApi<NotificationAnswer>(open ? LIST_KEY : null);
+  const counter = useApiUnchecked<NotificationAnswer>(COUNT_KEY, { refreshInterval: NOTIFICATION_POLL_MS });
+  const list = useApiUnchecked<NotificationAnswer>(open ? LIST_KEY : null);
   const lastCount = useRef(0);
   if (typeof counter.data?.unreadCount === 'number') lastCount.current = counter.data.unreadCount;
   const unread = lastCount.current;

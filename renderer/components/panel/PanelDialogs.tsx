@@ -12,7 +12,7 @@ export function UnsavedChangesDialog() {
   const open = useUnsavedGuard((s) => s.dialogOpen);
   const [saving, setSaving] = useState(false);
   return (
-    <ModalDialog open={open} onClose={guardCancel} role="alertdialog" testId="unsaved-dialog">
+    <ModalDialog open={open} onClose={guardCancel} role="alertdialog" testId="unsaved-dialog" scoped={false}>
       <h2 className="text-lg font-semibold">{t.unsavedChanges.title}</h2>
       <p className="mt-2 text-sm text-muted-foreground">{t.unsavedChanges.description}</p>
       <div className="mt-5 flex flex-wrap justify-end gap-2">

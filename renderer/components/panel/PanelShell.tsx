@@ -6,7 +6,7 @@ import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
 import Sidebar from './Sidebar';
 import CommandCenter from '@/components/palette/CommandCenter';
 import TourProvider from '@/components/tours/TourProvider';
-import { apiClient, useApi } from '@/lib/api';
+import { apiClient, useApiUnchecked } from '@/lib/api';
 import { revalidateAll } from '@/lib/cache';
 import { fill } from '@/lib/i18n';
 import { moveInHistory, recordPage, resetHistory } from '@/lib/navigation';
@@ -189,7 +189,7 @@ function Panel() {
   const scope = `${businessId ?? ''}|${selectedBranchId ?? ''}`;
 
   // The business list is applied once per sign-in, at its first answer.
-  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
   const applied = useRef(false);
   useEffect(() => {
     if (applied.current || businesses.data === undefined || businesses.isValidating) return;

@@ -6,7 +6,7 @@ import {
 import { useEffect, useMemo } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
-import { loadErrorText, useApi } from '@/lib/api';
+import { loadErrorText, useApiUnchecked } from '@/lib/api';
 import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch } from '@/lib/business';
 import {
@@ -70,10 +70,10 @@ export default function Sidebar() {
   const pendingBusinessId = useStore((s) => s.pendingBusinessId);
   const pendingBranchId = useStore((s) => s.pendingBranchId);
 
-  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
   const list = useMemo(() => businessListOf(businesses.data), [businesses.data]);
-  const globalSettings = useApi<unknown>('/api/settings/global');
-  const summary = useApi<Summary>(
+  const globalSettings = useApiUnchecked<unknown>('/api/settings/global');
+  const summary = useApiUnchecked<Summary>(
     businessId ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}` : null,
     { refreshInterval: SUMMARY_POLL_MS },
   );

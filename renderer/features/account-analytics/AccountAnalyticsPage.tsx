@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { analyticsCsv, analyticsKey, csvFileName, readReport, type Period } from '@/lib/analytics';
-import { loadErrorText, useApi } from '@/lib/api';
+import { loadErrorText, useApiUnchecked } from '@/lib/api';
 import { formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { saveTextFile } from '@/lib/save-file';
@@ -25,7 +25,7 @@ export default function AccountAnalyticsPage() {
   const [period, setPeriod] = useState<Period>('monthly');
   const [draft, setDraft] = useState<Range>({ startDate: '', endDate: '' });
   const [range, setRange] = useState<Range | null>(null);
-  const read = useApi<unknown>(analyticsKey(businessId, period, range));
+  const read = useApiUnchecked<unknown>(analyticsKey(businessId, period, range));
   const report = readReport(read.data);
   const s = report?.summary;
   const money = (n: number) => formatMoney(n, language);

@@ -8,7 +8,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { NoBusiness, PageBody, LoadingPlaceholder, RetryButton } from '@/components/kit/PageFrame';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import {
   APPOINTMENT_TABS,
   appointmentCounts,
@@ -63,9 +63,9 @@ export default function AppointmentsPage() {
   const [blocking, setBlocking] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const listRead = useApi<unknown>(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null);
-  const blockedRead = useApi<unknown>(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null);
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const listRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null);
+  const blockedRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null);
+  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
 
   if (!businessId) {
     return (

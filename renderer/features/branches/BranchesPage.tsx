@@ -6,7 +6,7 @@ import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { writeCustomCategories } from '@/lib/customCategories';
-import { loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/features/branches/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -45,12 +45,12 @@ export default function BranchesPage() {
   const packagesKey = `/api/vendor/business-service-packages?businessId=${q}`;
   const staffKey = `/api/vendor/staff?businessId=${q}`;
   const needsShared = tab === 'products' || tab === 'services' || tab === 'authorities';
-  const branchesRead = useApi<unknown>(businessId ? `/api/vendor/businesses/branches?businessId=${q}` : null);
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const sharedRead = useApi<unknown>(businessId && needsShared ? sharedCatalogueKey(businessId) : null);
-  const managersRead = useApi<unknown>(businessId && tab === 'authorities' ? managersKey : null);
-  const staffRead = useApi<unknown>(businessId && tab === 'authorities' ? staffKey : null);
-  const packagesRead = useApi<unknown>(businessId && tab === 'packages' ? packagesKey : null);
+  const branchesRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses/branches?businessId=${q}` : null);
+  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const sharedRead = useApiUnchecked<unknown>(businessId && needsShared ? sharedCatalogueKey(businessId) : null);
+  const managersRead = useApiUnchecked<unknown>(businessId && tab === 'authorities' ? managersKey : null);
+  const staffRead = useApiUnchecked<unknown>(businessId && tab === 'authorities' ? staffKey : null);
+  const packagesRead = useApiUnchecked<unknown>(businessId && tab === 'packages' ? packagesKey : null);
   useIdlePrefetch(businessId ? [sharedCatalogueKey(businessId), managersKey, packagesKey] : null);
 
   if (!businessId) return <NoBusiness text={t.dashboard.selectBusiness} />;

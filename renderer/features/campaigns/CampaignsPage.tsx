@@ -7,7 +7,7 @@ import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
 import {
   campaignBody,
@@ -37,7 +37,7 @@ function CampaignsBody() {
   const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
   const noticeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
   const business = findBusiness(businessListOf(businesses.data), businessId);
   const canEdit = canEditCampaigns(business?.userRole);
   const branch = branchId ? businessBranches(business).find((b) => idText(b.id) === branchId) ?? null : null;
@@ -45,7 +45,7 @@ function CampaignsBody() {
   const key = businessId
     ? `/api/vendor/campaigns?businessId=${encodeURIComponent(businessId)}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`
     : null;
-  const read = useApi<unknown>(key);
+  const read = useApiUnchecked<unknown>(key);
   const { campaigns, products, services } = campaignListOf(read.data);
 
   useEffect(() => () => {

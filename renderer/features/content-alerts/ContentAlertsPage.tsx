@@ -3,7 +3,7 @@
 import { ShieldAlert } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
-import { loadErrorText, useApi } from '@/lib/api';
+import { loadErrorText, useApiUnchecked } from '@/lib/api';
 import {
   ALERT_FILTERS,
   alertStatuses,
@@ -40,7 +40,7 @@ export default function ContentAlertsPage() {
   const { p, t, language } = usePageTexts(contentAlertTexts);
   const businessId = useStore((s) => s.businessId);
   const [filter, setFilter] = useState<AlertFilter>('all');
-  const read = useApi<unknown>(businessId ? alertsPath(businessId, filter) : null);
+  const read = useApiUnchecked<unknown>(businessId ? alertsPath(businessId, filter) : null);
   const items = alertsOf(read.data);
 
   return (

@@ -8,7 +8,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import WindowedGrid, { useMatchesMedia } from '@/components/kit/WindowedGrid';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -32,7 +32,7 @@ export default function CustomersPage() {
   const [busy, setBusy] = useState(false);
 
   const key = businessId ? `/api/vendor/customers?businessId=${encodeURIComponent(businessId)}` : null;
-  const read = useApi<unknown>(key);
+  const read = useApiUnchecked<unknown>(key);
   const { customers, stats } = customersOf(read.data);
   const counts = tabCounts(customers);
   const shown = shownCustomers(customers, tab, search, sort);

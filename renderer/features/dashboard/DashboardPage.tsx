@@ -28,7 +28,7 @@ import { useBusySet } from '@/components/kit/useBusySet';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
-import { apiClient, toastApiError, useApi } from '@/lib/api';
+import { apiClient, toastApiError, useApiUnchecked } from '@/lib/api';
 import { badgeText } from '@/lib/badge';
 import {
   CATALOGUE_SWITCHES,
@@ -114,11 +114,11 @@ export default function DashboardPage() {
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const switches = businessSwitches(modules, features);
-  const dashboard = useApi<unknown>(businessId ? `/api/vendor/dashboard?businessId=${q}` : null);
-  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const dashboard = useApiUnchecked<unknown>(businessId ? `/api/vendor/dashboard?businessId=${q}` : null);
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
   const needsCatalogue = CATALOGUE_SWITCHES.some((k) => switches[k] === true);
-  const catalogue = useApi<unknown>(businessId && needsCatalogue ? `/api/vendor/businesses?businessId=${q}` : null);
-  const resources = useApi<{ resources?: unknown[] }>(
+  const catalogue = useApiUnchecked<unknown>(businessId && needsCatalogue ? `/api/vendor/businesses?businessId=${q}` : null);
+  const resources = useApiUnchecked<{ resources?: unknown[] }>(
     businessId && switches.housekeeping === true ? `/api/vendor/resources?businessId=${q}` : null,
   );
 

@@ -6,7 +6,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, fetchJson, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, fetchJson, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import { writeListChange } from '@/lib/listWrite';
 import {
   applyBulk,
@@ -54,7 +54,7 @@ export default function DeliveryZonesPage() {
   const { p, t } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
   const business = firstBusiness(businessRead.data);
   const branches = (Array.isArray(business?.branches) ? business.branches : []).filter((b): b is Branch => !!b && typeof b === 'object');
 
@@ -99,7 +99,7 @@ export default function DeliveryZonesPage() {
     if (flashTimer.current) clearTimeout(flashTimer.current);
   }, []);
 
-  const boundariesRead = useApi<unknown>(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null);
+  const boundariesRead = useApiUnchecked<unknown>(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null);
   const boundaries = useMemo(() => boundariesOf(boundariesRead.data), [boundariesRead.data]);
   const allDistricts = useMemo(() => districtNames(boundaries.districts), [boundaries]);
   const allHoods = useMemo(() => boundaries.neighbourhoods.map(neighbourhoodOf), [boundaries]);

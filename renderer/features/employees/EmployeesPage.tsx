@@ -8,7 +8,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import Toggle from '@/components/kit/Toggle';
-import { apiClient, apiErrorMessage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, resolveMediaUrl, toastApiError, useApiUnchecked } from '@/lib/api';
 import { formatDateTime } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { initialsOf } from '@/lib/messages';
@@ -53,8 +53,8 @@ export default function EmployeesPage() {
   const [adding, setAdding] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const read = useApi<unknown>(businessId ? `/api/vendor/staff?businessId=${q}` : null);
-  const catalogue = useApi<unknown>(businessId ? `/api/vendor/businesses/shared-catalog?businessId=${q}` : null);
+  const read = useApiUnchecked<unknown>(businessId ? `/api/vendor/staff?businessId=${q}` : null);
+  const catalogue = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses/shared-catalog?businessId=${q}` : null);
   const staff = staffOf(read.data);
   const counts = staffCounts(staff);
   const memberPath = (m: StaffMember) => `/api/vendor/staff/${encodeURIComponent(m.id)}?businessId=${q}`;

@@ -4,7 +4,7 @@ import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { loadErrorText, useApi } from '@/lib/api';
+import { loadErrorText, useApiUnchecked } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -36,7 +36,7 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
     setShownFor(member);
     setDay(today);
   }
-  const read = useApi<unknown>(member ? staffAppointmentsPath(member.id, businessId) : null);
+  const read = useApiUnchecked<unknown>(member ? staffAppointmentsPath(member.id, businessId) : null);
   const list = staffAppointmentsOf(read.data);
   const busyDays = new Set(list.filter((a) => a.status !== 'cancelled').map((a) => a.date));
   const timeline = timelineOf(list, day);

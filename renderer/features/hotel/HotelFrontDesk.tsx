@@ -7,7 +7,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import {
   folioOf,
   freeRooms,
@@ -54,10 +54,10 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
   const housekeepingOn = moduleOn('housekeeping', type, modules);
   const base = roomsOn ? stayBase(slug) : null;
 
-  const inHouseRead = useApi<unknown>(base ? `${base}/stays?status=checked_in` : null);
-  const allRead = useApi<unknown>(base ? `${base}/stays` : null);
-  const roomsRead = useApi<unknown>(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null);
-  const folioRead = useApi<unknown>(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null);
+  const inHouseRead = useApiUnchecked<unknown>(base ? `${base}/stays?status=checked_in` : null);
+  const allRead = useApiUnchecked<unknown>(base ? `${base}/stays` : null);
+  const roomsRead = useApiUnchecked<unknown>(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null);
+  const folioRead = useApiUnchecked<unknown>(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null);
 
   const inHouse = staysOf(inHouseRead.data);
   const all = staysOf(allRead.data);

@@ -9,7 +9,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { PageBody, RetryButton } from '@/components/kit/PageFrame';
 import { switchBusiness } from '@/components/panel/Sidebar';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
 import { formatClock, formatListDate } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
@@ -66,7 +66,7 @@ export default function MessagesPage() {
   selectedRef.current = selectedId;
   listRef.current = list;
 
-  const businessesRead = useApi<unknown>('/api/vendor/businesses');
+  const businessesRead = useApiUnchecked<unknown>('/api/vendor/businesses');
   const businesses = businessListOf(businessesRead.data);
   const current = findBusiness(businesses, businessId);
   const branches = businessBranches(current);
@@ -79,9 +79,9 @@ export default function MessagesPage() {
   // value, so each answer also bumps a counter the effects below follow.
   const [listAnswers, setListAnswers] = useState(0);
   const [messageAnswers, setMessageAnswers] = useState(0);
-  const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
+  const listRead = useApiUnchecked<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
   const messagesKey = selectedId ? threadKey(selectedId) : null;
-  const messagesRead = useApi<unknown>(messagesKey, { onSuccess: () => setMessageAnswers((n) => n + 1) });
+  const messagesRead = useApiUnchecked<unknown>(messagesKey, { onSuccess: () => setMessageAnswers((n) => n + 1) });
 
   // The branch filter starts over with every business.
   const [filterBusiness, setFilterBusiness] = useState(businessId);

@@ -7,7 +7,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import Toggle from '@/components/kit/Toggle';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { apiClient, toastApiError, useApi } from '@/lib/api';
+import { apiClient, toastApiError, useApiUnchecked } from '@/lib/api';
 import { fill } from '@/lib/i18n';
 import {
   anyOn,
@@ -44,7 +44,7 @@ export default function ModulesPage() {
   const storedType = useStore((s) => s.businessType);
   const storedModules = useStore((s) => s.modules);
   const features = useStore((s) => s.businessFeatures);
-  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
   const [saved, setSaved] = useState(false);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
@@ -58,12 +58,13 @@ export default function ModulesPage() {
 
   const save = async (choice: Choice): Promise<boolean> => {
     if (!slug) return false;
+    const scopeId = useStore.getState().businessId;
     try {
       const res = await apiClient.patch<{ modules?: unknown }>(modulesPath(slug), choice);
       const answered = res.data?.modules;
       const modules = answered && typeof answered === 'object' && !Array.isArray(answered) ? (answered as Record<string, unknown>) : choice.modules;
-      useStore.getState().setModules(modules);
-      useStore.getState().setBusinessType(choice.businessType);
+      useStore.getState().setModules({ businessId: scopeId }, modules);
+      useStore.getState().setBusinessType({ businessId: scopeId }, choice.businessType);
       // The sidebar's module entries also need the business's own modules.
       void businesses.mutate();
       setSaved(true);

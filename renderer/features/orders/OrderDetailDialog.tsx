@@ -4,7 +4,7 @@ import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { SearchBox } from '@/components/kit/Filters';
 import { LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { useApi } from '@/lib/api';
+import { useApiUnchecked } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
   canAddProducts,
@@ -33,7 +33,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
   const [menuOpen, setMenuOpen] = useState(false);
   const [search, setSearch] = useState('');
   const canAdd = order !== null && canAddProducts(order);
-  const menu = useApi<{ products?: MenuProduct[] }>(
+  const menu = useApiUnchecked<{ products?: MenuProduct[] }>(
     canAdd && menuOpen && businessSlug ? `/api/public/business/${encodeURIComponent(businessSlug)}/menu` : null,
   );
   const close = () => {

@@ -9,7 +9,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
-import { apiClient, fetchJson, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, fetchJson, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import {
   addedItems,
@@ -87,8 +87,8 @@ export default function OrdersPage() {
   const pagedKey = businessId
     ? `/api/vendor/orders?businessId=${q}&status=closed&page=${page}&limit=${PAGE_SIZE}&q=${encodeURIComponent(query)}`
     : null;
-  const openRead = useApi<unknown>(openKey);
-  const pagedRead = useApi<unknown>(pagedKey, { keepPreviousData: true });
+  const openRead = useApiUnchecked<unknown>(openKey);
+  const pagedRead = useApiUnchecked<unknown>(pagedKey, { keepPreviousData: true });
   useIdlePrefetch(
     businessId
       ? [`/api/vendor/business-service-bookings?businessId=${q}&status=pending`, `/api/vendor/business-service-bookings?businessId=${q}`]

@@ -8,7 +8,7 @@ import { CountBadge } from '@/components/kit/Filters';
 import TimeField from '@/components/kit/TimeField';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { EmptyState, LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
+import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApiUnchecked } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { navigateTo } from '@/lib/navigation';
 import { bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
@@ -66,8 +66,8 @@ export default function PackageRequests() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const pendingKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}&status=pending` : null;
   const allKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}` : null;
-  const pendingRead = useApi<unknown>(pendingKey);
-  const allRead = useApi<unknown>(filter === 'all' ? allKey : null);
+  const pendingRead = useApiUnchecked<unknown>(pendingKey);
+  const allRead = useApiUnchecked<unknown>(filter === 'all' ? allKey : null);
   const read = filter === 'pending' ? pendingRead : allRead;
 
   const reread = () => {

@@ -6,7 +6,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import { useIstanbulToday } from '@/lib/useIstanbulToday';
 import { usePageTexts } from '@/lib/pageTexts';
 import { dayReservations, parkingFigures, parkingOf, type ParkingBlock, type ParkingReservation } from '@/features/parking/parking';
@@ -29,7 +29,7 @@ export default function ParkingPage() {
   const [busyRow, setBusyRow] = useState<string | null>(null);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const read = useApi<unknown>(businessId ? `/api/vendor/parking?businessId=${q}` : null);
+  const read = useApiUnchecked<unknown>(businessId ? `/api/vendor/parking?businessId=${q}` : null);
 
   if (!businessId) {
     return (

@@ -7,7 +7,7 @@ import { mutate as mutateCache } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadError, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   businessOfAnswer,
@@ -33,8 +33,8 @@ export default function PaymentsPage() {
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
   const q = businessId ? encodeURIComponent(businessId) : null;
-  const payment = useApi<unknown>(q ? `/api/vendor/payment-settings?businessId=${q}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}` : null);
-  const business = useApi<unknown>(q ? `/api/vendor/businesses?businessId=${q}` : null);
+  const payment = useApiUnchecked<unknown>(q ? `/api/vendor/payment-settings?businessId=${q}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}` : null);
+  const business = useApiUnchecked<unknown>(q ? `/api/vendor/businesses?businessId=${q}` : null);
 
   const [draft, setDraft] = useState<PaymentDraft | null>(null);
   const [saving, setSaving] = useState(false);
@@ -78,7 +78,7 @@ export default function PaymentsPage() {
       for (const r of requests) {
         await apiClient.request({ method: r.method, url: r.path, data: r.body });
         if ('features' in r.body) {
-          useStore.getState().setBusinessFeatures(featuresAfterSave(entry, branchId, value.features));
+          useStore.getState().setBusinessFeatures({ businessId, branchId }, featuresAfterSave(entry, branchId, value.features));
         }
       }
       await Promise.all([payment.mutate(), business.mutate(), mutateCache('/api/vendor/businesses')]);

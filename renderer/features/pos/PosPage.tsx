@@ -6,7 +6,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
 import ScannerDialog from '@/components/kit/ScannerDialog';
 import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage, toastApiError, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, toastApiError, useApiUnchecked } from '@/lib/api';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -49,8 +49,8 @@ export default function PosPage() {
   const { p, t } = usePageTexts(posTexts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const couponsRead = useApi<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
+  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const couponsRead = useApiUnchecked<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
 
   const [branchChoice, setBranchChoice] = useState<string | null>(null);
   const [type, setType] = useState<TypeFilter>('all');

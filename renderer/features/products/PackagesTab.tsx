@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { EmptyState, FrameState, LoadError } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, retryFailedReads, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, retryFailedReads, useApiUnchecked } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
   checkPackage,
@@ -53,10 +53,10 @@ export default function PackagesTab() {
   const businessId = useStore((s) => s.businessId) ?? '';
   const [categoriesKey, packagesKey, staffKey] = packageReadKeys(businessId);
   const businessKey = `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
-  const categoriesRead = useApi<unknown>(businessId ? categoriesKey : null);
-  const packagesRead = useApi<unknown>(businessId ? packagesKey : null);
-  const businessRead = useApi<unknown>(businessId ? businessKey : null);
-  const staffRead = useApi<unknown>(businessId ? staffKey : null);
+  const categoriesRead = useApiUnchecked<unknown>(businessId ? categoriesKey : null);
+  const packagesRead = useApiUnchecked<unknown>(businessId ? packagesKey : null);
+  const businessRead = useApiUnchecked<unknown>(businessId ? businessKey : null);
+  const staffRead = useApiUnchecked<unknown>(businessId ? staffKey : null);
   const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
   const [editing, setEditing] = useState<{ pkg: ServicePackage | null; initial: PackageForm } | null>(null);
   const [switching, setSwitching] = useState<string | null>(null);

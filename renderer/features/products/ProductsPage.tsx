@@ -8,7 +8,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { writeCustomCategories } from '@/lib/customCategories';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
@@ -98,8 +98,8 @@ export default function ProductsPage() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
   const sharedKey = businessId ? `/api/vendor/businesses/shared-catalog?businessId=${q}` : null;
-  const businessRead = useApi<unknown>(businessKey);
-  const sharedRead = useApi<unknown>(sharedKey);
+  const businessRead = useApiUnchecked<unknown>(businessKey);
+  const sharedRead = useApiUnchecked<unknown>(sharedKey);
   useIdlePrefetch(businessId ? packageReadKeys(businessId) : null);
 
   const chooseTab = (next: Tab) => {

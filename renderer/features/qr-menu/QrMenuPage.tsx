@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from 'react';
 import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApi } from '@/lib/api';
+import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApiUnchecked } from '@/lib/api';
 import { writeListChange } from '@/lib/listWrite';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
@@ -61,8 +61,8 @@ function QrMenuBody() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
   const ordersKey = businessId && branchId ? `/api/vendor/orders?businessId=${q}` : null;
-  const businessRead = useApi<unknown>(businessKey);
-  const ordersRead = useApi<unknown>(ordersKey);
+  const businessRead = useApiUnchecked<unknown>(businessKey);
+  const ordersRead = useApiUnchecked<unknown>(ordersKey);
   const mutateBusiness = businessRead.mutate;
   const mutateOrders = ordersRead.mutate;
 

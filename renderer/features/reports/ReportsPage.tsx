@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { FilterTabs } from '@/components/kit/Filters';
 import { LoadError, PageBody } from '@/components/kit/PageFrame';
 import { analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, readReport, reportsCsv, type Period } from '@/lib/analytics';
-import { loadErrorText, useApi } from '@/lib/api';
+import { loadErrorText, useApiUnchecked } from '@/lib/api';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { saveTextFile } from '@/lib/save-file';
@@ -23,7 +23,7 @@ export default function ReportsPage() {
   const businessId = useStore((s) => s.businessId);
   const [period, setPeriod] = useState<Period>('monthly');
   const [tab, setTab] = useState<Tab>('overview');
-  const read = useApi<unknown>(analyticsKey(businessId, period, null), { keepPreviousData: true });
+  const read = useApiUnchecked<unknown>(analyticsKey(businessId, period, null), { keepPreviousData: true });
   const report = readReport(read.data);
   const money = (n: number) => formatMoney(n, language);
   const figure = (value: () => string) => (report ? value() : read.isLoading ? '...' : '--');

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { FilterChips } from '@/components/kit/Filters';
 import { FormDialog, TextAreaField } from '@/components/kit/Fields';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
-import { apiClient, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   changeBody,
@@ -57,7 +57,7 @@ export default function ReservationsPage() {
   const [reason, setReason] = useState('');
 
   const key = businessId && open ? reservationsPath(businessId, when, status) : null;
-  const read = useApi<unknown>(key, { keepPreviousData: true });
+  const read = useApiUnchecked<unknown>(key, { keepPreviousData: true });
 
   const change = async (r: Reservation, action: ReservationAction, text = '') => {
     if (!businessId) return;

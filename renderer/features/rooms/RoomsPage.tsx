@@ -7,7 +7,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { ApiFetchError, apiClient, fetchJson, loadErrorText, useApi } from '@/lib/api';
+import { ApiFetchError, apiClient, fetchJson, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   applyRoomChange,
@@ -53,8 +53,8 @@ export default function RoomsPage() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const roomsKey = businessId ? `/api/vendor/resources?businessId=${q}` : null;
   const settingsKey = businessId ? `/api/vendor/hotel-reservation-settings?businessId=${q}` : null;
-  const roomsRead = useApi<unknown>(roomsKey);
-  const settingsRead = useApi<unknown>(settingsKey);
+  const roomsRead = useApiUnchecked<unknown>(roomsKey);
+  const settingsRead = useApiUnchecked<unknown>(settingsKey);
 
   const [tab, setTab] = useState<Tab>('catalogue');
   const [message, setMessage] = useState<Message | null>(null);

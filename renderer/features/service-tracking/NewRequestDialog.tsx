@@ -4,7 +4,7 @@ import { Minus, Plus } from 'lucide-react';
 import { useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
-import { useApi } from '@/lib/api';
+import { useApiUnchecked } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -47,7 +47,7 @@ export default function NewRequestDialog({
   const [busy, setBusy] = useState(false);
   const [missing, setMissing] = useState<string | null>(null);
   // The catalogue is read only while the form is open.
-  const catalogueRead = useApi<unknown>(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
+  const catalogueRead = useApiUnchecked<unknown>(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
   const catalogue = catalogueOf(catalogueRead.data);
 
   const set = <K extends keyof NewRequestForm>(key: K, value: NewRequestForm[K]) => setForm((f) => ({ ...f, [key]: value }));

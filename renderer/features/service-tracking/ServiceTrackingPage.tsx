@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { FrameState, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
-import { apiClient, loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
 import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { openExternal } from '@/lib/navigation';
@@ -54,7 +54,7 @@ export default function ServiceTrackingPage() {
   const [creating, setCreating] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const listRead = useApi<unknown>(businessId ? `/api/vendor/service-orders?businessId=${q}` : null);
+  const listRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/service-orders?businessId=${q}` : null);
 
   if (!businessId) {
     return (

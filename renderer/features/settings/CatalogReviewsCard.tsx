@@ -3,7 +3,7 @@ import { ChevronDown } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
-import { apiClient, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
@@ -16,7 +16,7 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
   const { p, language } = usePageTexts(texts);
   const [open, setOpen] = useState(false);
   const [target, setTarget] = useState<CatalogTarget | null>(null);
-  const read = useApi<{ reviews?: CatalogReview[]; targets?: CatalogTarget[] }>(open ? catalogQuery(businessId, target) : null, {
+  const read = useApiUnchecked<{ reviews?: CatalogReview[]; targets?: CatalogTarget[] }>(open ? catalogQuery(businessId, target) : null, {
     keepPreviousData: true,
   });
   const reviews = Array.isArray(read.data?.reviews) ? read.data.reviews : [];

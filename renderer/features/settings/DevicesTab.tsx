@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, useApi } from '@/lib/api';
+import { apiClient, useApiUnchecked } from '@/lib/api';
 import { formatDateTime, formatRelative } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -32,7 +32,7 @@ export const SESSIONS_PATH = '/api/auth/sessions';
 export default function DevicesTab() {
   const { p, t, language } = usePageTexts(texts);
   const names = t.activeDevices;
-  const read = useApi<{ sessions?: DeviceEntry[] }>(SESSIONS_PATH);
+  const read = useApiUnchecked<{ sessions?: DeviceEntry[] }>(SESSIONS_PATH);
   const entries = Array.isArray(read.data?.sessions) ? read.data.sessions : null;
   const [open, setOpen] = useState<DeviceEntry | null>(null);
   const [busy, setBusy] = useState(false);

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -37,11 +37,11 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
-  const site = useApi<{ reviews?: SiteReview[] }>(q && `/api/reviews?businessId=${q}`);
-  const google = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`);
-  const yandex = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
-  const stats = useApi<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
-  const photosRead = useApi<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
+  const site = useApiUnchecked<{ reviews?: SiteReview[] }>(q && `/api/reviews?businessId=${q}`);
+  const google = useApiUnchecked<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`);
+  const yandex = useApiUnchecked<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
+  const stats = useApiUnchecked<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
+  const photosRead = useApiUnchecked<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
 
   const [source, setSource] = useState<SourceFilter>('all');
   const [stars, setStars] = useState<number | null>(null);

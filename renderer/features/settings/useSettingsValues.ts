@@ -2,7 +2,7 @@
 // record, compared with baselines, saved per tab and all together.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { mutate } from 'swr';
-import { apiClient, apiErrorMessage, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, useApiUnchecked } from '@/lib/api';
 import { overlayBranch } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
 import { paymentSettingsOf, providerStatusOf, type PaymentSettings } from '@/lib/payments';
@@ -58,9 +58,9 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
   const paymentKey = businessId
     ? `/api/vendor/payment-settings?businessId=${enc}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`
     : null;
-  const businessRead = useApi<unknown>(businessKey);
-  const categoriesRead = useApi<unknown>('/api/categories');
-  const paymentRead = useApi<unknown>(paymentKey);
+  const businessRead = useApiUnchecked<unknown>(businessKey);
+  const categoriesRead = useApiUnchecked<unknown>('/api/categories');
+  const paymentRead = useApiUnchecked<unknown>(paymentKey);
 
   const business = useMemo(() => businessOf(businessRead.data), [businessRead.data]);
   const record = useMemo(() => editedRecord(business, branchId), [business, branchId]);
@@ -110,10 +110,10 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
   const setModules = useStore((s) => s.setModules);
   useEffect(() => {
     if (!business) return;
-    if (isRec(business.features)) setBusinessFeatures(overlayBranch(business as BusinessEntry, branchRecord(business, branchId)));
-    if (typeof business.businessType === 'string') setBusinessType(business.businessType);
-    if (isRec(business.modules)) setModules(business.modules);
-  }, [business, branchId, setBusinessFeatures, setBusinessType, setModules]);
+    if (isRec(business.features)) setBusinessFeatures({ businessId, branchId }, overlayBranch(business as BusinessEntry, branchRecord(business, branchId)));
+    if (typeof business.businessType === 'string') setBusinessType({ businessId }, business.businessType);
+    if (isRec(business.modules)) setModules({ businessId }, business.modules);
+  }, [business, businessId, branchId, setBusinessFeatures, setBusinessType, setModules]);
 
   // The payment form belongs to one business and branch: it holds another's
   // values until the new branch's read answers, and shows and saves nothing then.
@@ -183,6 +183,7 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     await send(recordSaveRequest(businessId, branchId, { features: v.features }));
     const branch = branchRecord(b, branchId);
     useStore.getState().setBusinessFeatures(
+      { businessId, branchId },
       branch ? overlayBranch(b as BusinessEntry, { ...branch, features: v.features }) : { ...v.features },
     );
     justSaved.current.add('features');

@@ -2,7 +2,7 @@
 // stays shown while the next loads.
 import { useState } from 'react';
 import { FilterTabs } from '@/components/kit/Filters';
-import { loadErrorText, resolveMediaUrl, useApi } from '@/lib/api';
+import { loadErrorText, resolveMediaUrl, useApiUnchecked } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { historyDate, historyOf } from '@/features/suspended/suspended';
 import { suspendedTexts } from './texts';
@@ -16,7 +16,7 @@ export default function FundHistory({ fundPath }: { fundPath: string }) {
   const { p, t } = usePageTexts(suspendedTexts);
   const [tab, setTab] = useState<'donations' | 'dispenses'>('donations');
   const [page, setPage] = useState(1);
-  const history = useApi<unknown>(historyKey(fundPath, page), { keepPreviousData: true });
+  const history = useApiUnchecked<unknown>(historyKey(fundPath, page), { keepPreviousData: true });
   const data = historyOf(history.data);
   const loading = history.isLoading;
 

@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { LoadError } from '@/components/kit/PageFrame';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, fetchJson, loadErrorText, retryFailedReads, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, fetchJson, loadErrorText, retryFailedReads, useApiUnchecked } from '@/lib/api';
 import { writeListChange } from '@/lib/listWrite';
 import { businessBranches, idText, overlayBranch } from '@/lib/business';
 import { formatMoney } from '@/lib/dates';
@@ -62,11 +62,11 @@ export default function SuspendedPage() {
   const { mutate: mutateCache } = useSWRConfig();
 
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
-  const businessRead = useApi<unknown>(businessKey);
+  const businessRead = useApiUnchecked<unknown>(businessKey);
   const business = firstBusiness(businessRead.data);
   const slug = typeof business?.slug === 'string' && business.slug !== '' ? business.slug : null;
   const fundPath = slug ? `/api/businesses/${encodeURIComponent(slug)}/suspended-fund` : null;
-  const fundRead = useApi<unknown>(fundPath);
+  const fundRead = useApiUnchecked<unknown>(fundPath);
   const fund = fundOf(fundRead.data);
   useIdlePrefetch(fundPath ? [historyKey(fundPath, 1)] : null);
 
@@ -81,7 +81,7 @@ export default function SuspendedPage() {
   // The panel's features follow the loaded business, with the branch's own laid over them.
   useEffect(() => {
     if (!business || !isObject(business.features)) return;
-    useStore.getState().setBusinessFeatures(overlayBranch(business, branchOf(business)));
+    useStore.getState().setBusinessFeatures({ businessId, branchId }, overlayBranch(business, branchOf(business)));
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the business is rebuilt from this read every render; its answer decides.
   }, [businessRead.data, branchId]);
 
@@ -128,11 +128,11 @@ export default function SuspendedPage() {
       if (ownsSwitch) {
         const branchFeatures = { ...(branch.features as Record<string, unknown>), suspendedProduct: on };
         await apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, features: branchFeatures });
-        useStore.getState().setBusinessFeatures(overlayBranch(business, { ...branch, features: branchFeatures }));
+        useStore.getState().setBusinessFeatures({ businessId, branchId }, overlayBranch(business, { ...branch, features: branchFeatures }));
         await businessRead.mutate();
       } else {
         await apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { features });
-        useStore.getState().setBusinessFeatures(overlayBranch({ ...business, features }, branch));
+        useStore.getState().setBusinessFeatures({ businessId, branchId }, overlayBranch({ ...business, features }, branch));
         void businessRead.mutate(
           (cached: unknown) =>
             isObject(cached) && Array.isArray(cached.businesses)

@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
+import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -44,9 +44,9 @@ export default function TaxiPage() {
   const [depositEdit, setDepositEdit] = useState<string | null>(null);
   const [savingDeposit, setSavingDeposit] = useState(false);
 
-  const requestsRead = useApi<unknown>(requestsKey(tab, objectId));
-  const driversRead = useApi<unknown>(driversKey(objectId));
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
+  const requestsRead = useApiUnchecked<unknown>(requestsKey(tab, objectId));
+  const driversRead = useApiUnchecked<unknown>(driversKey(objectId));
+  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
   useIdlePrefetch([requestsKey(tab === 'active' ? 'history' : 'active', objectId)]);
 
   const requests = requestsOf(requestsRead.data);
