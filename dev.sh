@@ -6,6 +6,9 @@
 #                   build and start the production build (the maker's service)
 #   ./dev.sh test   build the test build and run every test
 #   ./dev.sh bench  build the benchmarks and run each (ratios against a floor)
+#   ./dev.sh page NAME...
+#                   build the test build's web export and run the named page
+#                   tests (tests/page/NAME.test.mjs), side by side
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -117,6 +120,16 @@ cmd_test() {
   (cd "$BUILD" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+cmd_page() {
+  [ $# -gt 0 ] || { echo "usage: ./dev.sh page NAME... (tests/page/NAME.test.mjs)" >&2; exit 2; }
+  install_deps
+  configure_test_build
+  cmake --build "$BUILD" --target movark_embedded_assets -j "$jobs"
+  local names
+  names=$(IFS='|'; echo "$*")
+  (cd "$BUILD" && ctest --output-on-failure -j "$jobs" -R "^web_page_($names)\$")
+}
+
 cmd_bench() {
   install_deps
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -138,5 +151,6 @@ case "${1:-}" in
   bench) shift; cmd_bench "$@" ;;
   run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
-  *) echo "usage: ./dev.sh run | test | bench" >&2; exit 2 ;;
+  page) shift; cmd_page "$@" ;;
+  *) echo "usage: ./dev.sh run | test | bench | page NAME..." >&2; exit 2 ;;
 esac

@@ -1,0 +1,158 @@
+// The four checks every write of the panel must pass, run over a table of
+// writes (one table per page group, each in its own test file so that files
+// run side by side):
+//   a. its answer, held while the user switches business (or branch), lands
+//      nowhere: no toast, no store value, no record of the new scope changes;
+//   b. a change stored elsewhere after the page read the record survives it;
+//   c. after the read it is built from fails, it cannot start;
+//   d. started on two rows, each row stays busy until its own answer.
+//
+// A row:
+//   name        what the write is ("payments: save the features")
+//   page        the panel page id to open; business: the business to open it in
+//   branch      (optional) the branch to select first
+//   ready(ctx)  waits until the page shows what the write is built from
+//   start(ctx, i = 0)  the user's steps that send the write (on row i for d)
+//   request(method, path)  true for the write's request
+//   switchTo    (a) the business to switch to while the answer is held;
+//               switchBranch instead switches the branch
+//   shows(ctx)  (a, optional) true when something of the held answer shows
+//   changeElsewhere(state), kept(state)  (b) a change made to the stored
+//               record after the page read it, and whether it survived
+//   failRead    (c) true: every business read fails from then on; or a
+//               `state.failures` key (with failReadKey) for one read
+//   busy(ctx, i)  (d) whether row i's controls are busy (disabled)
+// ctx: { h, page, slot } where slot is the page's own panel slot.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+const FAILED = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+
+const slotOf = (page, pageId) => page.locator(`main#icerik [data-panel-slot="${pageId}"]`);
+
+function record(row) {
+  return { version: 3, state: { businessId: row.business, ...(row.branch ? { selectedBranchId: row.branch } : {}) } };
+}
+
+async function open(h, row) {
+  const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
+  const ctx = { h, page, slot: slotOf(page, row.page) };
+  await row.ready(ctx);
+  return { ctx, problems };
+}
+
+/** A gate the service waits at before answering; `release()` lets it answer. */
+function gate() {
+  let release;
+  const held = new Promise((r) => {
+    release = r;
+  });
+  return { held, release };
+}
+
+const writesOf = (h, row) => h.state.log.filter((r) => r.method !== 'GET' && row.request(r.method, r.path));
+
+const storeScope = (page) =>
+  page.evaluate(() => {
+    const s = window.__movarkTest.store.getState();
+    return JSON.stringify({ features: s.businessFeatures, modules: s.modules, type: s.businessType });
+  });
+
+const toasts = (page) => page.locator('[data-testid="toast"]').allInnerTexts();
+
+export function writeTable(h, rows) {
+  for (const row of rows) {
+    describe(row.name, () => {
+      if (row.switchTo || row.switchBranch) {
+        it('applies nothing of an answer that comes after the user left the scope', async () => {
+          const { ctx, problems } = await open(h, row);
+          const { held, release } = gate();
+          let answered = false;
+          h.state.holdAnswer = (method, path) => {
+            if (method === 'GET' || !row.request(method, path)) return null;
+            return held.then(() => {
+              answered = true;
+            });
+          };
+          await row.start(ctx, 0);
+          await h.until(() => writesOf(h, row).length > 0, 'the write to reach the service');
+          const select = ctx.page.getByTestId(row.switchTo ? 'business-select' : 'branch-select');
+          const target = row.switchTo ?? row.switchBranch;
+          await select.selectOption(target);
+          await h.until(async () => (await select.inputValue()) === target, 'the switch');
+          await ctx.page.waitForLoadState('networkidle');
+          const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };
+          release();
+          await h.until(() => answered, 'the held answer');
+          await ctx.page.waitForLoadState('networkidle');
+          assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
+          assert.deepEqual(await toasts(ctx.page), before.toasts, 'the answer showed a toast in the new scope');
+          assert.equal(JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))), before.record, "the new scope's business record changed");
+          if (row.shows) assert.equal(await row.shows(ctx), false, 'the answer shows in the new scope');
+          assert.deepEqual(problems, []);
+        });
+      }
+
+      if (row.changeElsewhere) {
+        it('keeps what was stored elsewhere after the page read it', async () => {
+          const { ctx, problems } = await open(h, row);
+          row.changeElsewhere(h.state);
+          await row.start(ctx, 0);
+          await h.until(() => writesOf(h, row).length > 0, 'the write');
+          await ctx.page.waitForLoadState('networkidle');
+          assert.equal(row.kept(h.state), true, 'the write undid the change stored elsewhere');
+          assert.deepEqual(problems, []);
+        });
+      }
+
+      if (row.failRead) {
+        it('does not start after the read it is built from failed', async () => {
+          const { ctx } = await open(h, row);
+          if (row.failRead === true) h.state.failReads = FAILED;
+          else h.state.failures[row.failRead] = FAILED;
+          await ctx.page.evaluate(() => window.__movarkTest.revalidate());
+          await ctx.page.waitForLoadState('networkidle');
+          ctx.page.setDefaultTimeout(2_000);
+          try {
+            await row.start(ctx, 0);
+          } catch {
+            // The control is gone or disabled: the write cannot start.
+          }
+          ctx.page.setDefaultTimeout(30_000);
+          await ctx.page.waitForLoadState('networkidle');
+          assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
+        });
+      }
+
+      if (row.busy) {
+        it('keeps each row busy until its own answer', async () => {
+          const { ctx, problems } = await open(h, row);
+          const gates = [gate(), gate()];
+          const answered = [false, false];
+          let seen = 0;
+          h.state.holdAnswer = (method, path) => {
+            if (method === 'GET' || !row.request(method, path) || seen > 1) return null;
+            const i = seen++;
+            return gates[i].held.then(() => {
+              answered[i] = true;
+            });
+          };
+          await row.start(ctx, 0);
+          await h.until(() => seen === 1, "the first row's write");
+          await row.start(ctx, 1);
+          await h.until(() => seen === 2, "the second row's write");
+          assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
+          assert.equal(await row.busy(ctx, 1), true, 'the second row is free while its write runs');
+          gates[1].release();
+          await h.until(() => answered[1], "the second row's answer");
+          await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
+          assert.equal(await row.busy(ctx, 0), true, "the second row's answer freed the first row");
+          gates[0].release();
+          await h.until(() => answered[0], "the first row's answer");
+          await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
+          assert.deepEqual(problems, []);
+        });
+      }
+    });
+  }
+}
