@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef } from 'react';
-import { useApiUnchecked } from '@/lib/api';
+import { dataOf, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
   badgeCount,
@@ -46,18 +46,20 @@ export default function WidgetFeed() {
     signedIn && businessId
       ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}`
       : null;
-  const { data, error, mutate } = useApiUnchecked<WidgetSummary>(key, {
+  const read = useApi<WidgetSummary>(key, {
     refreshInterval: WIDGET_REFRESH_MS,
     revalidateOnFocus: false,
     revalidateOnReconnect: true,
   });
+  const { mutate } = read;
+  const data = dataOf(read);
   // A failed re-read keeps what the widget said (the card marks an old summary
   // itself); another business starts with nothing until its own answer.
   const said = useRef<{ key: string; summary: WidgetSummary } | null>(null);
   useEffect(() => {
     if (key && data) said.current = { key, summary: data };
   });
-  const kept = error !== undefined && key !== null && said.current?.key === key ? said.current.summary : null;
+  const kept = read.status === 'error' && key !== null && said.current?.key === key ? said.current.summary : null;
   const summary = key ? (data ?? kept) : null;
 
   const widgetData = useMemo(() => buildWidgetData(summary, language, theme), [summary, language, theme]);

@@ -6,6 +6,7 @@ import { useEffect, useRef } from 'react';
 import useSWR, { type SWRConfiguration, type SWRResponse } from 'swr';
 import { API_BASE_URL, SITE_ORIGIN, WEB_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
+import { normalizeLanguage } from './i18n';
 import { sessionGeneration } from './session';
 import { useStore, type StoredUser } from './store';
 import { showToast } from './toast';
@@ -95,7 +96,8 @@ apiClient.interceptors.request.use((config) => {
   } else {
     headers.delete('Authorization');
   }
-  headers.set('Accept-Language', state.language || 'tr');
+  // The texts' language: a stored one the panel has no texts for counts as Turkish.
+  headers.set('Accept-Language', normalizeLanguage(state.language));
   headers.set('X-Movark-Client', clientHeaderValue());
   config.headers = headers;
   return config;

@@ -53,6 +53,13 @@ export interface BusinessEntry {
   [key: string]: unknown;
 }
 
+export interface PendingRoute {
+  route: string;
+  query: Record<string, string | null | undefined>;
+  /** The business (id or slug) the page must be opened in. */
+  business: string;
+}
+
 /** The business (and branch) a stored value belongs to. */
 export interface ValueScope {
   businessId: string | null;
@@ -87,6 +94,8 @@ export interface StoreState extends BusinessFields {
   pendingBusinessId: string | null;
   pendingBranchId: string | null;
   pendingConversationId: string | null;
+  /** A page to open once the business it belongs to is the selected one. */
+  pendingRoute: PendingRoute | null;
 
   setUser(user: StoredUser | null): void;
   setToken(token: string | null): void;
@@ -116,6 +125,7 @@ export interface StoreState extends BusinessFields {
   setPendingBusinessId(v: string | null): void;
   setPendingBranchId(v: string | null): void;
   setPendingConversationId(v: string | null): void;
+  setPendingRoute(v: PendingRoute | null): void;
   requestOrderSearch(query: string): void;
   clearOrderSearchRequest(): void;
 }
@@ -248,6 +258,7 @@ export const useStore = create<StoreState>()(
       pendingBusinessId: null,
       pendingBranchId: null,
       pendingConversationId: null,
+      pendingRoute: null,
 
       setUser: (user) => set({ user, isAuthenticated: !!user }),
       setToken: (token) => set({ token }),
@@ -326,6 +337,7 @@ export const useStore = create<StoreState>()(
       setPendingBusinessId: (pendingBusinessId) => set({ pendingBusinessId }),
       setPendingBranchId: (pendingBranchId) => set({ pendingBranchId }),
       setPendingConversationId: (pendingConversationId) => set({ pendingConversationId }),
+      setPendingRoute: (pendingRoute) => set({ pendingRoute }),
       requestOrderSearch: (query) => {
         orderSearchNonce += 1;
         set({ activePage: 'siparisler', orderSearchRequest: { query, nonce: orderSearchNonce } });

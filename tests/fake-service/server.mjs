@@ -96,6 +96,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       body,
       authorization: req.headers.authorization ?? null,
       client: req.headers['x-movark-client'] ?? null,
+      language: req.headers['accept-language'] ?? null,
     };
     state.log.push(entry);
     const user = userOf(state, req);

@@ -3,7 +3,7 @@
 import { Loader2, SendHorizontal, Sparkles, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, apiErrorMessage, responseStatus, useApiUnchecked } from '@/lib/api';
+import { apiClient, apiErrorMessage, responseStatus, useApi, dataOf } from '@/lib/api';
 import {
   actionEffect,
   actionLabel,
@@ -11,11 +11,12 @@ import {
   type AssistantAction,
   type AssistantMessage,
 } from '@/lib/assistant';
-import { findBusiness } from '@/lib/business';
+import { findBusiness, localName } from '@/lib/business';
 import { fill } from '@/lib/i18n';
 import { openPanelRoute } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
-import { businessListOf } from '@/lib/panel';
+import { businessListOf, panelRoutes } from '@/lib/panel';
+import { useSidebarEntries } from '@/components/palette/useSidebarEntries';
 import { useStore } from '@/lib/store';
 import { useTour, type TourApi } from '@/lib/tour-context';
 import { offeredPageTours, pageTourIdOf } from '@/lib/tours';
@@ -87,11 +88,14 @@ export default function AssistantSheet() {
   const input = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
 
-  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
-  const business = findBusiness(businessListOf(businesses.data), businessId);
-  const businessName = business?.name || business?.slug || businessId || '';
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const business = findBusiness(businessListOf(dataOf(businesses)), businessId);
+  // Never the bare id: without the list the subtitle names no business.
+  const businessName = (business && (localName(business.name, language) || business.slug)) || '';
 
-  const tours = useMemo(() => offeredPageTours(language), [language]);
+  // Only the pages this business offers: a café's assistant offers no hotel tour.
+  const offered = useSidebarEntries();
+  const tours = useMemo(() => offeredPageTours(language).filter((t) => offered.includes(t.page)), [language, offered]);
   const thisPageTourId = pageTourIdOf(activePage);
   const thisPageTour = tours.find((t) => t.id === thisPageTourId) ?? null;
 
@@ -121,7 +125,7 @@ export default function AssistantSheet() {
     if (!effect) return;
     if (effect.kind === 'general-tour') later(TOUR_DELAY_MS, (t) => t.startGeneralTour());
     else if (effect.kind === 'task-tour') later(TOUR_DELAY_MS, (t) => t.startTaskTour(effect.tourId));
-    else openPanelRoute(effect.path, effect.tab ? { tab: effect.tab } : {});
+    else if (offered.includes(panelRoutes[effect.path.split('?')[0]])) openPanelRoute(effect.path, effect.tab ? { tab: effect.tab } : {});
   };
 
   const openPageTour = (id: string) => {

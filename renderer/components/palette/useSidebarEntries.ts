@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import { useApiUnchecked } from '@/lib/api';
+import { dataOf, useApi } from '@/lib/api';
 import { idText } from '@/lib/business';
 import { businessListOf, entryContext, visibleEntries, type PageId } from '@/lib/panel';
 import { useStore } from '@/lib/store';
@@ -13,12 +13,12 @@ export function useSidebarEntries(): PageId[] {
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
   const businessFeatures = useStore((s) => s.businessFeatures);
-  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
-  const globalSettings = useApiUnchecked<unknown>('/api/settings/global');
+  const businesses = dataOf(useApi<unknown>('/api/vendor/businesses'));
+  const globalSettings = dataOf(useApi<unknown>('/api/settings/global'));
   return useMemo(() => {
-    const list = businessListOf(businesses.data);
+    const list = businessListOf(businesses);
     const current = list.find((e) => idText(e.id) === businessId || idText(e.uuid) === businessId) ?? null;
-    const ctx = entryContext({ businessType, modules, businessFeatures }, current, globalSettings.data);
+    const ctx = entryContext({ businessType, modules, businessFeatures }, current, globalSettings);
     return visibleEntries(ctx).map((e) => e.id);
-  }, [businesses.data, globalSettings.data, businessId, businessType, modules, businessFeatures]);
+  }, [businesses, globalSettings, businessId, businessType, modules, businessFeatures]);
 }

@@ -2,7 +2,7 @@ import { Bell, Calendar, Info, LogOut, Megaphone, ShoppingBag, Star, User, Wrenc
 import { useRef, useState } from 'react';
 import { mutate } from 'swr';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
-import { apiClient, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { apiClient, dataOf, loadErrorText, useApi } from '@/lib/api';
 import { formatRelative } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { openPanelRoute } from '@/lib/navigation';
@@ -74,26 +74,34 @@ function follow(n: PanelNotification): void {
   const target = notificationTarget(n);
   if (!target) return;
   const store = useStore.getState();
-  if (target.business) store.setPendingBusinessId(target.business);
-  store.setPendingBranchId(target.branch);
   store.setPendingConversationId(target.conversation);
-  openPanelRoute(target.route, target.query);
+  if (!target.business) {
+    openPanelRoute(target.route, target.query);
+    return;
+  }
+  // The record's business and branch are selected first; its page opens
+  // only once they are (the sidebar does both).
+  store.setPendingRoute({ route: target.route, query: target.query, business: target.business });
+  store.setPendingBranchId(target.branch);
+  store.setPendingBusinessId(target.business);
 }
 
 function Notifications() {
   const { t, language } = useTexts();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
-  const counter = useApiUnchecked<NotificationAnswer>(COUNT_KEY, { refreshInterval: NOTIFICATION_POLL_MS });
-  const list = useApiUnchecked<NotificationAnswer>(open ? LIST_KEY : null);
+  const counter = useApi<NotificationAnswer>(COUNT_KEY, { refreshInterval: NOTIFICATION_POLL_MS });
+  const list = useApi<NotificationAnswer>(open ? LIST_KEY : null);
+  const listData = dataOf(list);
   const lastCount = useRef(0);
-  if (typeof counter.data?.unreadCount === 'number') lastCount.current = counter.data.unreadCount;
+  const counted = dataOf(counter)?.unreadCount;
+  if (typeof counted === 'number') lastCount.current = counted;
   const unread = lastCount.current;
 
   usePopoverDismiss(open, box, () => setOpen(false));
 
-  const rows = list.data?.notifications ?? [];
-  const anyUnread = rows.some((n) => !n.isRead) || (list.data?.unreadCount ?? 0) > 0;
+  const rows = listData?.notifications ?? [];
+  const anyUnread = rows.some((n) => !n.isRead) || (listData?.unreadCount ?? 0) > 0;
   const label = unread > 0 ? fill(t.header.notificationsUnread, { n: unread }) : t.header.notifications;
 
   return (
@@ -127,9 +135,9 @@ function Notifications() {
             )}
           </div>
           <div className="max-h-96 overflow-y-auto">
-            {list.error ? (
+            {list.status === 'error' ? (
               <p className="p-4 text-sm text-destructive">{loadErrorText(list.error, t.common.connectionLost, t.common.loadFailed)}</p>
-            ) : !list.data ? (
+            ) : !listData ? (
               <p className="p-4 text-sm text-muted-foreground">{t.ui.loading}</p>
             ) : rows.length === 0 ? (
               <p className="p-4 text-sm text-muted-foreground">{t.header.noNotifications}</p>

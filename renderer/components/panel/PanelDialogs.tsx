@@ -4,6 +4,7 @@ import { ConsentBoxes } from '@/components/auth/SignedOutScreens';
 import { apiClient, apiErrorMessage, fetchJson } from '@/lib/api';
 import { guardCancel, guardRevert, guardSaveAndContinue, openExternal, useUnsavedGuard } from '@/lib/navigation';
 import { legalPageUrl } from '@/lib/panel';
+import { sessionGeneration } from '@/lib/session';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 
@@ -43,7 +44,8 @@ export function UnsavedChangesDialog() {
   );
 }
 
-// Users already asked, by id, for this page's life.
+// Sessions already asked, by session and user: a sign-out and a new sign-in
+// asks again until the terms are accepted.
 const consentAsked = new Set<string>();
 
 export function ConsentDialog() {
@@ -58,13 +60,13 @@ export function ConsentDialog() {
   const userId = user ? String(user.id) : null;
 
   useEffect(() => {
-    if (!userId || consentAsked.has(userId)) return;
-    consentAsked.add(userId);
+    const asked = `${sessionGeneration.current()}:${userId}`;
+    if (!userId || consentAsked.has(asked)) return;
+    consentAsked.add(asked);
     fetchJson<{ needsConsent?: unknown }>('/api/user/consent').then(
       (answer) => {
-        if (answer?.needsConsent === true && useStore.getState().user && String(useStore.getState().user!.id) === userId) {
-          setNeedsFor(userId);
-        }
+        const stillSignedIn = useStore.getState().user && String(useStore.getState().user!.id) === userId;
+        if (stillSignedIn) setNeedsFor(answer?.needsConsent === true ? userId : null);
       },
       () => {},
     );

@@ -6,9 +6,9 @@ import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
 import Sidebar from './Sidebar';
 import CommandCenter from '@/components/palette/CommandCenter';
 import TourProvider from '@/components/tours/TourProvider';
-import { apiClient, useApiUnchecked } from '@/lib/api';
+import { apiClient, dataOf, useApi } from '@/lib/api';
 import { revalidateAll } from '@/lib/cache';
-import { fill } from '@/lib/i18n';
+import { fill, normalizeLanguage } from '@/lib/i18n';
 import { moveInHistory, recordPage, resetHistory } from '@/lib/navigation';
 import { PAGE_IDS, businessListOf, pageTitle, shownPage, type PageId } from '@/lib/panel';
 import { useStore } from '@/lib/store';
@@ -115,7 +115,8 @@ export const LOCALE_RETRY_MS = 30_000;
  * choice made while a write runs is sent when that write ends.
  */
 function useLanguageSync() {
-  const language = useStore((s) => s.language);
+  // The language the texts show: one the panel has no texts for is Turkish.
+  const language = normalizeLanguage(useStore((s) => s.language));
   const userId = useStore((s) => (s.user ? String(s.user.id) : null));
   const wanted = useRef<{ key: string; language: string } | null>(null);
   const sent = useRef<string | null>(null);
@@ -189,13 +190,14 @@ function Panel() {
   const scope = `${businessId ?? ''}|${selectedBranchId ?? ''}`;
 
   // The business list is applied once per sign-in, at its first answer.
-  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businessesData = businesses.ok ? dataOf(businesses) : undefined;
   const applied = useRef(false);
   useEffect(() => {
-    if (applied.current || businesses.data === undefined || businesses.isValidating) return;
+    if (applied.current || businessesData === undefined || businesses.isValidating) return;
     applied.current = true;
-    useStore.getState().applyBusinessList(businessListOf(businesses.data));
-  }, [businesses.data, businesses.isValidating]);
+    useStore.getState().applyBusinessList(businessListOf(businessesData));
+  }, [businessesData, businesses.isValidating]);
 
   useHistoryKeys();
   useLanguageSync();

@@ -3,12 +3,12 @@ import {
   Megaphone, MessageSquare, Package, QrCode, Settings, ShieldAlert, ShoppingBag, ShoppingCart, Truck, UserCog, Users,
   Wrench, BedDouble, CalendarCheck, Puzzle, LineChart, type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useMemo } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
-import { loadErrorText, useApiUnchecked } from '@/lib/api';
-import { navigateTo, tryAction } from '@/lib/navigation';
-import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch } from '@/lib/business';
+import { dataOf, loadErrorText, useApi } from '@/lib/api';
+import { navigateTo, openPanelRoute, tryAction } from '@/lib/navigation';
+import { businessBranches, businessSwitchFields, findBusiness, idText, localName, overlayBranch } from '@/lib/business';
 import {
   GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
 } from '@/lib/panel';
@@ -69,11 +69,13 @@ export default function Sidebar() {
   const businessFeatures = useStore((s) => s.businessFeatures);
   const pendingBusinessId = useStore((s) => s.pendingBusinessId);
   const pendingBranchId = useStore((s) => s.pendingBranchId);
+  const pendingRoute = useStore((s) => s.pendingRoute);
 
-  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
-  const list = useMemo(() => businessListOf(businesses.data), [businesses.data]);
-  const globalSettings = useApiUnchecked<unknown>('/api/settings/global');
-  const summary = useApiUnchecked<Summary>(
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const businessesData = dataOf(businesses);
+  const list = useMemo(() => businessListOf(businessesData), [businessesData]);
+  const globalSettings = useApi<unknown>('/api/settings/global');
+  const summary = useApi<Summary>(
     businessId ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}` : null,
     { refreshInterval: SUMMARY_POLL_MS },
   );
@@ -83,15 +85,16 @@ export default function Sidebar() {
     [list, businessId],
   );
   const branches = businessBranches(current);
-  const loading = businesses.isLoading;
+  const loading = businesses.status === 'loading';
+  const listRead = businesses.ok;
 
   // The stored choice follows the list once it has loaded.
   useEffect(() => {
-    if (!businesses.data || businesses.error) return;
+    if (!listRead) return;
     if ((businessId !== null && !current) || (businessId === null && list.length > 0)) {
       useStore.getState().applyBusinessList(list);
     }
-  }, [businesses.data, businesses.error, businessId, current, list]);
+  }, [listRead, businessId, current, list]);
 
   // The selected branch belongs to the selected business.
   useEffect(() => {
@@ -119,14 +122,36 @@ export default function Sidebar() {
     if (found && idText(found.id) !== selectedBranchId) switchBranch(current, idText(found.id)!);
   }, [pendingBranchId, pendingBusinessId, current, selectedBranchId]);
 
-  const ctx = entryContext({ businessType, modules, businessFeatures }, current, globalSettings.data);
+  // A page opened from outside (a notification) opens once its business and
+  // branch are the selected ones; a switch that did not happen opens nothing.
+  useEffect(() => {
+    if (!pendingRoute || pendingBusinessId || pendingBranchId || !listRead) return;
+    useStore.getState().setPendingRoute(null);
+    if (findBusiness(list, pendingRoute.business) !== current || current === null) {
+      useStore.getState().setPendingConversationId(null);
+      return;
+    }
+    openPanelRoute(pendingRoute.route, pendingRoute.query);
+  }, [pendingRoute, pendingBusinessId, pendingBranchId, listRead, list, current]);
+
+  const ctx = entryContext({ businessType, modules, businessFeatures }, current, dataOf(globalSettings));
   const entries = visibleEntries(ctx);
   const shown = shownPage(activePage);
 
+  // After a business switch the page stays only when the new business has it;
+  // else its dashboard opens, so no page of another kind of business shows.
+  const entriesKnown = listRead && globalSettings.ok && current !== null;
+  const pageOfBusiness = useRef(businessId);
+  useEffect(() => {
+    if (!entriesKnown || pageOfBusiness.current === businessId) return;
+    pageOfBusiness.current = businessId;
+    if (!entries.some((e) => e.id === shown)) useStore.getState().setActivePage('dashboard');
+  }, [entriesKnown, businessId, entries, shown]);
+
   const badges: Partial<Record<PageId, { n: number; label: CountForms }>> = {
-    siparisler: { n: count(summary.data, 'pendingOrders'), label: { one: t.nav.pendingOrdersOne, other: t.nav.pendingOrders } },
-    mesajlar: { n: count(summary.data, 'unreadMessages'), label: { one: t.nav.unreadMessagesOne, other: t.nav.unreadMessages } },
-    randevular: { n: count(summary.data, 'todayAppointments'), label: { one: t.nav.todayAppointments, other: t.nav.todayAppointments } },
+    siparisler: { n: count(dataOf(summary), 'pendingOrders'), label: { one: t.nav.pendingOrdersOne, other: t.nav.pendingOrders } },
+    mesajlar: { n: count(dataOf(summary), 'unreadMessages'), label: { one: t.nav.unreadMessagesOne, other: t.nav.unreadMessages } },
+    randevular: { n: count(dataOf(summary), 'todayAppointments'), label: { one: t.nav.todayAppointments, other: t.nav.todayAppointments } },
   };
 
   let lastGroup: string | null = null;
@@ -142,7 +167,7 @@ export default function Sidebar() {
       </div>
       {!collapsed && (
         <div className="space-y-2 px-3 pb-2">
-          {businesses.error && (
+          {businesses.status === 'error' && (
             <p className="text-xs text-destructive" role="alert">
               {loadErrorText(businesses.error, t.common.connectionLost, t.common.loadFailed)}
             </p>
@@ -164,7 +189,7 @@ export default function Sidebar() {
                 const id = idText(b.id) ?? idText(b.uuid) ?? '';
                 return (
                   <option key={id} value={id}>
-                    {b.name || b.slug || idText(b.businessId) || id}
+                    {localName(b.name, language) || b.slug || idText(b.businessId) || id}
                   </option>
                 );
               })}
@@ -182,7 +207,7 @@ export default function Sidebar() {
             >
               {branches.map((b) => (
                 <option key={String(b.id)} value={String(b.id)}>
-                  {b.name || t.nav.branch}
+                  {localName(b.name, language) || t.nav.branch}
                 </option>
               ))}
             </select>
@@ -192,7 +217,9 @@ export default function Sidebar() {
       <PaletteOpener collapsed={collapsed} />
       <ul className="flex-1 overflow-y-auto px-2 py-1" data-testid="sidebar-entries">
         {entries.map((entry) => {
-          const heading = !collapsed && entry.group !== lastGroup ? t.nav[GROUP_TITLE_KEYS[entry.group]] : null;
+          // Upper-cased here in the texts' own language: the stylesheet's upper case
+          // follows the document's language, which changes after the texts do.
+          const heading = !collapsed && entry.group !== lastGroup ? t.nav[GROUP_TITLE_KEYS[entry.group]].toLocaleUpperCase(language) : null;
           lastGroup = entry.group;
           const Icon = ICONS[entry.id] ?? Bell;
           const title = pageTitle(t, entry.id);
@@ -203,7 +230,7 @@ export default function Sidebar() {
           return (
             <li key={entry.id}>
               {heading && (
-                <p className="px-2 pb-1 pt-3 text-[11px] font-semibold uppercase tracking-wide text-muted-foreground">
+                <p className="px-2 pb-1 pt-3 text-[11px] font-semibold tracking-wide text-muted-foreground">
                   {heading}
                 </p>
               )}

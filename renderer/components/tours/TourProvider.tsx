@@ -74,6 +74,14 @@ export default function TourProvider({ children }: { children: ReactNode }) {
     [api, state],
   );
 
+  // A tour shows one business's pages: a switch to another ends it, unseen.
+  const tourBusiness = useRef(businessId);
+  useEffect(() => {
+    if (tourBusiness.current === businessId) return;
+    tourBusiness.current = businessId;
+    setState(RESET);
+  }, [businessId]);
+
   // Once per key: a key that changes before the delay ends is started when it comes back.
   const autoStarted = useRef(new Set<string>());
   useEffect(() => {
