@@ -52,7 +52,7 @@ describe('a business switch', () => {
   it('ends an open tour', async () => {
     const { page } = await h.openPanel({ record: record('b1') });
     await page.evaluate(() => window.__movarkTest.tour.startGeneralTour());
-    await page.getByTestId('tour').waitFor();
+    await page.getByTestId('tour').waitFor({ state: 'attached' });
     await switchTo(page, 'b2');
     await page.getByTestId('tour').waitFor({ state: 'detached' });
   });

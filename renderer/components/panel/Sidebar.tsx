@@ -7,7 +7,7 @@ import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
-import { navigateTo, openPanelRoute, tryAction } from '@/lib/navigation';
+import { navigateTo, openPanelRoute, tryAction, useUnsavedGuard } from '@/lib/navigation';
 import { businessBranches, businessSwitchFields, findBusiness, idText, localName, overlayBranch } from '@/lib/business';
 import {
   GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
@@ -124,15 +124,16 @@ export default function Sidebar() {
 
   // A page opened from outside (a notification) opens once its business and
   // branch are the selected ones; a switch that did not happen opens nothing.
+  const guardAsking = useUnsavedGuard((s) => s.dialogOpen);
   useEffect(() => {
-    if (!pendingRoute || pendingBusinessId || pendingBranchId || !listRead) return;
+    if (!pendingRoute || pendingBusinessId || pendingBranchId || !listRead || guardAsking) return;
     useStore.getState().setPendingRoute(null);
     if (findBusiness(list, pendingRoute.business) !== current || current === null) {
       useStore.getState().setPendingConversationId(null);
       return;
     }
     openPanelRoute(pendingRoute.route, pendingRoute.query);
-  }, [pendingRoute, pendingBusinessId, pendingBranchId, listRead, list, current]);
+  }, [pendingRoute, pendingBusinessId, pendingBranchId, listRead, guardAsking, list, current]);
 
   const ctx = entryContext({ businessType, modules, businessFeatures }, current, dataOf(globalSettings));
   const entries = visibleEntries(ctx);
