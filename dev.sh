@@ -80,7 +80,9 @@ cmd_run_local() {
   node tests/fake-service/server.mjs --cert "$BUILD/fixtures/server.pem" --key "$BUILD/fixtures/server.key" \
     --port "$SERVICE_PORT" --demo >"$service_log" 2>&1 &
   service_pid=$!
-  trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; rm -f "$service_log"' EXIT
+  # Under set -e a failing kill (the service already gone) would end the trap
+  # before the log is removed.
+  trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; rm -f "$service_log"' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   for _ in $(seq 100); do

@@ -21,4 +21,5 @@ printf '%s' "$key" >corpus/key
 cp prehashed.sig corpus/signature-file
 rm -f k.sec
 # Leaks and undefined behaviour end the run with a non-zero status.
-exec "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus
+# A child, not exec: the exit trap must still remove the work folder.
+"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus

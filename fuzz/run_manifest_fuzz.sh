@@ -17,4 +17,5 @@ printf ' {"schema":1,"nativeVersion":"1.0.21","frontendHash":"%s","objectsBaseUr
 printf '{"schema":1,"files":{"a/../b":{"sha256":"%s","size":1},"a/../b":{}}}' "$d" >duplicate
 # Leaks and undefined behaviour end the run with a non-zero status.
 cd "$work"
-exec "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus
+# A child, not exec: the exit trap must still remove the work folder.
+"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus
