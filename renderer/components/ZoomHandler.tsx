@@ -34,7 +34,7 @@ export default function ZoomHandler() {
       const store = useStore.getState();
       store.setZoomLevel(zoomStep(store.zoomLevel, direction));
       const n = Math.round(useStore.getState().zoomLevel * 100);
-      showToast(fill(zoomText.current, { n }), { id: 'app-zoom', durationMs: 1200 });
+      showToast(fill(zoomText.current, { n }), { id: 'app-zoom', durationMs: 1200, update: true });
     };
     const onKey = (e: KeyboardEvent) => {
       const direction = zoomKeyDirection(e);

@@ -22,6 +22,8 @@ export interface ToastOptions {
   tone?: ToastTone;
   durationMs?: number;
   action?: ToastAction | null;
+  /** A showing toast of the same id takes the new text (a value that moves on, like the zoom). */
+  update?: boolean;
 }
 
 export const useToastStore = create<{ toast: Toast | null }>(() => ({ toast: null }));
@@ -30,7 +32,10 @@ let nonce = 0;
 
 export function showToast(message: string | null, options: ToastOptions = {}): void {
   const current = useToastStore.getState().toast;
-  if (options.id != null && current && current.id === options.id) return;
+  if (options.id != null && current && current.id === options.id) {
+    if (options.update && current.message !== message) useToastStore.setState({ toast: { ...current, message, nonce: ++nonce } });
+    return;
+  }
   nonce += 1;
   useToastStore.setState({
     toast: {

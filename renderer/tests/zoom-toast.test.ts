@@ -45,6 +45,15 @@ describe('showToast', () => {
     expect(useToastStore.getState().toast).toBe(first);
   });
 
+  it('shows the zoom step reached, not the one a showing toast had', () => {
+    showToast('Yakınlaştırma %110', { id: 'app-zoom', durationMs: 1200, update: true });
+    const first = useToastStore.getState().toast!;
+    showToast('Yakınlaştırma %150', { id: 'app-zoom', durationMs: 1200, update: true });
+    const shown = useToastStore.getState().toast!;
+    expect(shown.message).toBe('Yakınlaştırma %150');
+    expect(shown.nonce).toBeGreaterThan(first.nonce);
+  });
+
   it('replaces a toast of another id or none, with defaults', () => {
     showToast('a', { id: 'x' });
     const first = useToastStore.getState().toast!;
