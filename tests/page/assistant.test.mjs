@@ -48,11 +48,8 @@ describe('assistant', () => {
     assert.equal(await sheet(page).getByRole('button', { name: 'Gönder' }).isDisabled(), true);
 
     await ask(page, '  Yeni ürün eklemek istiyorum ');
-    assert.deepEqual((await waitForMessages(page, 3)).slice(1), [
-      ['user', 'Yeni ürün eklemek istiyorum'],
-      ['assistant', 'Bu işlem için ilgili sayfayı açıp adım adım rehberi başlatıyorum.'],
-    ]);
-    // The task tour opens a moment later and the sheet makes way for it.
+    // The task tour opens a moment later and the sheet makes way for it (on a
+    // slow machine before the answer could be read here: it is read below).
     await h.until(
       () => page.evaluate(() => window.__movarkTest.tour?.open === true && window.__movarkTest.tour.activeTour === 'task:product-add'),
       'the product tour open',
@@ -66,7 +63,10 @@ describe('assistant', () => {
     await page.evaluate(() => window.__movarkTest.tour.closeTour());
     await h.goTo(page, 'dashboard');
     await fab(page).click();
-    assert.equal(await messages(page).count(), 3);
+    assert.deepEqual((await waitForMessages(page, 3)).slice(1), [
+      ['user', 'Yeni ürün eklemek istiyorum'],
+      ['assistant', 'Bu işlem için ilgili sayfayı açıp adım adım rehberi başlatıyorum.'],
+    ]);
     await sheet(page).getByRole('button', { name: 'Bu sayfayı göster (Ana sayfa)', exact: true }).click();
     await h.until(
       () => page.evaluate(() => window.__movarkTest.tour?.open === true && window.__movarkTest.tour.activeTour === '/kolvu'),

@@ -3,7 +3,8 @@
 saves its file into the user's download folder, under the page's name made
 a plain file name, and a second download of the same name never overwrites
 the first. Then, signed in against the fake service, the tables page's QR
-dialog "İndir" leaves "qr-" + table name + ".png" there as a valid PNG.
+dialog "İndir" leaves "qr-" + table name + ".png" there as a valid PNG, and
+the reports page's "CSV İndir" leaves its CSV with its byte-order mark.
 
 usage: download_test.py <movark_desktop> <fixtures dir> <fake service server.mjs> <screenshot dir>
 Exits 77 (skipped) when a tool is missing or the service cannot start (its port taken).
@@ -17,8 +18,8 @@ import sys
 import time
 import zlib
 
-from harness import (Session, check, click, fake_service, find, hermetic_env, present, run_against_service,
-                     screenshot, sign_in_on_page, wait_until)
+from harness import (Session, button, check, click, click_xpath, fake_service, find, hermetic_env, present,
+                     run_against_service, screenshot, sign_in_on_page, wait_until)
 
 MAIN_URL = "zozavaza://localhost/index.html"
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
@@ -139,6 +140,40 @@ def qr_dialog_download(s, downloads, shots):
     check("only that file was added", sorted(set(files(downloads)) - set(before)), [name])
 
 
+CSV_BOM = b"\xef\xbb\xbf"
+
+
+def istanbul_today():
+    return time.strftime("%Y-%m-%d", time.gmtime(time.time() + 3 * 3600))
+
+
+ESCAPE = "\ue00c"
+
+
+def reports_csv_download(s, downloads):
+    d = s.driver
+    # The QR dialog of the part before is still open: Escape closes it, as a user would.
+    d.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+        {"type": "keyDown", "value": ESCAPE}, {"type": "keyUp", "value": ESCAPE}]}]})
+    wait_until("the QR dialog closed", lambda: not present(d, '[data-testid="qr-dialog"]'), 10)
+    click(d, '[data-testid="sidebar-entries"] [data-page="raporlar"]')
+    wait_until("the report's numbers", lambda: d.eval(
+        "[...document.querySelectorAll('[data-testid=\"tile-revenue\"] [data-testid=\"tile-value\"]')]"
+        ".some((e) => e.textContent.trim() !== '')"), 30)
+    before = files(downloads)
+    click_xpath(d, button("CSV İndir"))
+    name = f"raporlar-monthly-{istanbul_today()}.csv"
+    wait_until("the CSV download", lambda: settled(downloads, [name]), 30)
+    data = open(os.path.join(downloads, name), "rb").read()
+    check("the CSV starts with its byte-order mark", data[:3], CSV_BOM)
+    lines = data[3:].decode("utf-8").split("\n")
+    check("the CSV names its period first", lines[0], "Donem,monthly")
+    check("the CSV holds the five numbers, one line each with a line feed",
+          [line.split(",")[0] for line in lines[1:]], ["Toplam Gelir", "Net Kazanc", "Siparis", "Randevu", "Yeni Musteri"])
+    check("each number is written plainly", all(line.split(",")[1].isdigit() for line in lines[1:]), True)
+    check("only that file was added", sorted(set(files(downloads)) - set(before)), [name])
+
+
 def scenario(args, tmp, _svc):
     app, _fixtures, _server, shots = args
     os.makedirs(shots, exist_ok=True)
@@ -148,6 +183,7 @@ def scenario(args, tmp, _svc):
     with Session(app, env=env, tmp=tmp) as s:
         own_page_links(s, downloads)
         qr_dialog_download(s, downloads, shots)
+        reports_csv_download(s, downloads)
 
 
 def main():

@@ -58,6 +58,30 @@ def banner_lost(d):
     return d.eval("document.querySelector('[data-testid=\"connection-banner\"]').textContent") == LOST
 
 
+# Records the text of the keep-alive's cover the first time it shows.
+COVER_WATCH = """(() => {
+  window.__coverText = null;
+  const cover = document.querySelector('[data-panel-cover]');
+  const norm = (t) => t.replace(/\\s+/g, ' ').trim();
+  const look = () => {
+    if (window.__coverText === null && cover.style.display === 'block' && cover.textContent.trim() !== '') {
+      window.__coverText = norm(cover.textContent);
+    }
+  };
+  new MutationObserver(look).observe(cover, { attributes: true, childList: true, subtree: true });
+  return true;
+})()"""
+
+# The text of the orders page's stored snapshot (its value is "<time>\\n<html>").
+STORED_SNAPSHOT_TEXT = """(() => {
+  const key = Object.keys(localStorage).filter((k) => k.startsWith(%s) && k.includes('|siparisler|')).sort()[0];
+  const value = localStorage.getItem(key);
+  const html = value.slice(value.indexOf('\\n') + 1);
+  const doc = new DOMParser().parseFromString(html, 'text/html');
+  return doc.body.textContent.replace(/\\s+/g, ' ').trim();
+})()"""
+
+
 def snapshot_keys(d):
     return d.eval(f"Object.keys(localStorage).filter((k) => k.startsWith({json.dumps(SNAP_PREFIX)})).sort()")
 
@@ -122,6 +146,13 @@ def second_run(s, svc):
     wait_until("the page after the restart", lambda: page_ready(d), 40)
     wait_until("the restored session", lambda: present(d, '[data-testid="panel"]'), 10)
     check("the snapshots survived the restart", any("|siparisler|" in k for k in snapshot_keys(d)), True)
+    # The cover drawn over the orders page while it loads is that page's stored snapshot.
+    d.eval(COVER_WATCH)
+    click(d, '[data-page="siparisler"]')
+    wait_until("the cover over the orders page", lambda: d.eval("window.__coverText !== null"), 20)
+    stored = d.eval(STORED_SNAPSHOT_TEXT % json.dumps(SNAP_PREFIX))
+    check("the cover shows the stored snapshot's text", d.eval("window.__coverText"), stored)
+    check("the stored snapshot has text", len(stored) > 0, True)
     click(d, '[data-testid="panel-header"] button.btn-secondary')
     wait_until("the sign-in screen after signing out", lambda: present(d, '[data-testid="auth-card"]'), 10)
     check("signing out removed every snapshot", snapshot_keys(d), [])
