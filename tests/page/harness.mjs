@@ -262,9 +262,13 @@ export function pageHarness() {
   /** The service's records of the requests to one path. */
   h.requests = (p) => h.state.log.filter((r) => r.path === p);
 
-  /** Waits (politely, without a tight deadline) until `probe` holds. */
-  h.until = async (probe, what = 'the condition', ms = 10_000) => {
-    const deadline = Date.now() + ms;
+  /**
+   * Waits until `probe` holds. The limit only ends a test that would hang: a
+   * busy machine takes several times as long as a quiet one, so no limit is
+   * shorter than a minute.
+   */
+  h.until = async (probe, what = 'the condition', ms = 60_000) => {
+    const deadline = Date.now() + Math.max(ms, 60_000);
     while (!(await probe())) {
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 25));

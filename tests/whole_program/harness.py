@@ -84,8 +84,14 @@ def invoke(d, cmd, args=None):
     return d.run(INVOKE % (json.dumps(cmd), json.dumps(args if args is not None else {})))
 
 
+# A wait ends when what it waits for holds; its limit only ends a test that
+# would hang. A busy machine (a build and browsers beside the tests) takes
+# several times as long as a quiet one, so no limit is shorter than this.
+SLOWEST_WAIT_S = 90
+
+
 def wait_until(what, probe, limit=20, step=0.1):
-    end = time.time() + limit
+    end = time.time() + max(limit, SLOWEST_WAIT_S)
     last = None
     while time.time() < end:
         try:

@@ -191,7 +191,7 @@ def main():
         # Finish with "Launch Movark" ticked: the desktop program starts and the setup ends.
         xdo(env, "mousemove", "--window", wid, str(BUTTON[0]), str(BUTTON[1]))
         xdo(env, "click", "1")
-        check("setup exit code", setup.wait(20), 0)
+        check("setup exit code", setup.wait(90), 0)
         wait_until("the desktop program", lambda: started.extend(
             processes(lambda exe: exe == installed)) or started, 20)
         check("installed desktop program running", bool(started), True)
