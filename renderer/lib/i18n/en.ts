@@ -77,6 +77,7 @@ export const en: Dictionary = {
     reload: 'Reload',
     connectionLost: 'Connection lost. The data shown may be out of date.',
     connectionRestored: 'Connection restored.',
+    offline: 'Could not reach the server.',
     loadFailed: 'Could not load',
     actionFailed: 'The action could not be completed. Please try again.',
     all: 'All',
