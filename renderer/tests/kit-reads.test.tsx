@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import useSWR from 'swr';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { ApiFetchError, type ApiRead } from '@/lib/api';
+import { revalidateReads } from '@/lib/cache';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -40,5 +42,35 @@ describe('a failed read', () => {
     render(<ReadGate reads={[failedRead(error)]}>içerik</ReadGate>);
     expect(host.textContent).toContain(text);
     expect(host.querySelector('[data-testid="load-error"] button')).not.toBeNull();
+  });
+});
+
+describe('reading again after a write', () => {
+  it('fetches the shown reads of the keys asked for, and no other', async () => {
+    const fetcher = vi.fn(async (key: string) => `${key} ${Math.random()}`);
+    function Reader({ k }: { k: string }) {
+      const { data } = useSWR(k, fetcher);
+      return <span>{data}</span>;
+    }
+    await act(async () => {
+      root.render(
+        <>
+          <Reader k="/fund/history?page=1" />
+          <Reader k="/fund/history?page=2" />
+          <Reader k="/businesses" />
+        </>,
+      );
+    });
+    expect(fetcher).toHaveBeenCalledTimes(3);
+    fetcher.mockClear();
+    await act(async () => {
+      await revalidateReads((key) => key.startsWith('/fund/history?'));
+    });
+    expect(fetcher.mock.calls.map(([k]) => k).sort()).toEqual(['/fund/history?page=1', '/fund/history?page=2']);
+    fetcher.mockClear();
+    await act(async () => {
+      await revalidateReads('/businesses');
+    });
+    expect(fetcher.mock.calls.map(([k]) => k)).toEqual(['/businesses']);
   });
 });
