@@ -84,7 +84,6 @@ const notYetMoved = [
   'modules',
   'orders',
   'parking',
-  'payments',
   'pos',
   'products',
   'qr-menu',
