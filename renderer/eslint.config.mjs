@@ -81,7 +81,6 @@ const notYetMoved = [
   'employees',
   'hotel',
   'messages',
-  'modules',
   'orders',
   'parking',
   'pos',
