@@ -91,7 +91,6 @@ const notYetMoved = [
   'rooms',
   'service-tracking',
   'settings',
-  'suspended',
   'taxi',
 ];
 

@@ -149,6 +149,24 @@ describe('suspended products page', () => {
   });
 });
 
+describe('suspended products: history', () => {
+  it('offers a retry when a page of the history fails', async () => {
+    const { page } = await openSuspended();
+    const history = page.getByTestId('fund-history');
+    await history.getByTestId('donations').waitFor();
+    h.state.failures['GET /api/businesses/:slug/suspended-fund/history'] = [500, { error: 'Geçmiş şu an okunamıyor' }];
+    await history.getByRole('button', { name: 'Sonraki' }).click();
+    const failed = history.getByTestId('load-error');
+    await failed.getByText('Geçmiş şu an okunamıyor').waitFor();
+    // No counts of a page that was not read.
+    assert.equal(await history.getByRole('tab', { name: 'Bağışlar', exact: true }).count(), 1);
+    delete h.state.failures['GET /api/businesses/:slug/suspended-fund/history'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await history.getByRole('tab', { name: 'Bağışlar (4)' }).waitFor();
+    assert.equal(await history.getByTestId('history-page').innerText(), 'Sayfa 2');
+  });
+});
+
 describe('suspended products: a branch with its own switch', () => {
   it('writes the switch to the branch it is shown for after a branch change', async () => {
     cafe().branches[1].features = { delivery: false, suspendedProduct: true };
