@@ -149,7 +149,7 @@ describe('suspended products page', () => {
   });
 });
 
-describe('suspended products: history', () => {
+describe('suspended products: history and titles', () => {
   it('offers a retry when a page of the history fails', async () => {
     const { page } = await openSuspended();
     const history = page.getByTestId('fund-history');
@@ -164,6 +164,15 @@ describe('suspended products: history', () => {
     await failed.getByRole('button', { name: 'Tekrar dene' }).click();
     await history.getByRole('tab', { name: 'Bağışlar (4)' }).waitFor();
     assert.equal(await history.getByTestId('history-page').innerText(), 'Sayfa 2');
+  });
+
+  it('names the page alike in the header and the heading, in every language', async () => {
+    for (const [language, title] of [['tr', 'Askıda Ürün'], ['en', 'Suspended products'], ['az', 'Asılı məhsul']]) {
+      cafe().features = { ...cafe().features, suspendedProduct: true };
+      const { page } = await h.openPanel({ page: 'askida-urun', language, record: { version: 3, state: {} } });
+      await page.getByTestId('suspended-page').getByRole('heading', { level: 1, name: title }).waitFor();
+      assert.equal(await page.getByTestId('page-title').innerText(), title, language);
+    }
   });
 });
 

@@ -372,7 +372,7 @@ export const en: Dictionary = {
     'servis-takip': 'Service Tracking',
     otopark: 'Parking Management',
     mesajlar: 'Messages',
-    'askida-urun': 'Suspended Products',
+    'askida-urun': 'Suspended products',
     odeme: 'Payment',
     otel: 'Hotel Panel',
     'otel-odalar': 'Rooms',
