@@ -75,8 +75,20 @@ export default function HandoverForm({
   };
 
   const any = lines.some((l) => l.text.trim() !== '') || note !== '' || photo !== '';
+  const savedNote = saved && (
+    <span className="text-sm text-green-700 dark:text-green-400" role="status">
+      {p.handoverSaved}
+    </span>
+  );
   let body;
-  if (!fund || lines.length === 0) body = <p className="text-sm text-muted-foreground">{p.nothingToHand}</p>;
+  // A hand-over of the last items empties the form; its saved note stays.
+  if (!fund || lines.length === 0)
+    body = (
+      <div className="flex flex-col gap-2">
+        <p className="text-sm text-muted-foreground">{p.nothingToHand}</p>
+        {savedNote}
+      </div>
+    );
   else
     body = (
       <div className="flex flex-col gap-3">
@@ -138,7 +150,7 @@ export default function HandoverForm({
           <ActionButton variant="primary" busy={busy} disabled={!featureOn || !any || busy || !write.ready} onClick={save}>
             {p.saveHandover}
           </ActionButton>
-          {saved && <span className="text-sm text-green-700 dark:text-green-400" role="status">{p.handoverSaved}</span>}
+          {savedNote}
         </div>
       </div>
     );
