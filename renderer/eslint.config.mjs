@@ -48,7 +48,9 @@ const pageDataRules = {
   'no-restricted-syntax': [
     'error',
     {
-      selector: `MemberExpression[property.name=${SCOPED_SETTERS}], ObjectPattern > Property[key.name=${SCOPED_SETTERS}]`,
+      // The store's own setters take the scope and the value; the bound store
+      // done() is given takes the value alone, and only that call is allowed.
+      selector: `MemberExpression[property.name=${SCOPED_SETTERS}]:not(CallExpression[arguments.length=1] > MemberExpression.callee), ObjectPattern > Property[key.name=${SCOPED_SETTERS}]`,
       message: "A business-scoped store value is set in a write's answer, through the scoped store useWrite's done() is given.",
     },
     {
@@ -79,10 +81,8 @@ const notYetMoved = [
   'employees',
   'hotel',
   'messages',
-  'modules',
   'orders',
   'parking',
-  'payments',
   'pos',
   'products',
   'qr-menu',
@@ -91,7 +91,6 @@ const notYetMoved = [
   'rooms',
   'service-tracking',
   'settings',
-  'suspended',
   'taxi',
 ];
 

@@ -23,3 +23,11 @@ export function clearReadCache(): void {
 export function startReadSession(): void {
   revalidateAll();
 }
+
+/**
+ * Fetches again the shown reads of one key, or of every key `match` accepts
+ * (all pages of a paged list), after a write changed what they show.
+ */
+export function revalidateReads(match: string | ((key: string) => boolean)): Promise<unknown> {
+  return mutate(typeof match === 'string' ? match : (key: unknown) => typeof key === 'string' && match(key));
+}

@@ -1,6 +1,8 @@
 // Payment methods and the payment-related feature switches of a business or
-// one of its branches: reading the answers, the draft per scope and the saves.
+// one of its branches: reading the answers, the draft per scope and the saves
+// (each written over the stored value as it is now).
 import { businessBranches, idText, overlayBranch } from './business';
+import { applyRecordChange } from './listWrite';
 import type { BusinessEntry } from './store';
 
 export interface PaymentSettings {
@@ -83,30 +85,62 @@ export function changedParts(loaded: PaymentValues, edited: PaymentValues) {
   return { paymentSettings: !same(loaded.paymentSettings, edited.paymentSettings), features: !same(loaded.features, edited.features) };
 }
 
+/** The payment settings read of a business, or of one of its branches. */
+export function paymentSettingsPath(businessId: string, branchId: string | null): string {
+  return `/api/vendor/payment-settings?businessId=${encodeURIComponent(businessId)}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`;
+}
+
+/** The read of one business with its branches. */
+export const businessPath = (businessId: string): string => `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
+
 export interface SaveRequest {
-  method: 'PUT' | 'PATCH';
+  method: 'put' | 'patch';
   path: string;
   body: Record<string, unknown>;
 }
 
-/** The requests that save what changed, payment settings first. */
-export function saveRequests(businessId: string, branchId: string | null, loaded: PaymentValues, edited: PaymentValues): SaveRequest[] {
+/**
+ * One step of a save. Both parts are kept whole by the service, so each is
+ * written over the stored value read afresh (`freshPath`) with only the
+ * user's change applied: what another device stored meanwhile stays.
+ */
+export interface SaveStep {
+  part: 'paymentSettings' | 'features';
+  freshPath: string;
+  request: (freshAnswer: unknown) => SaveRequest;
+}
+
+/** The steps that save what changed, payment settings first. */
+export function saveSteps(businessId: string, branchId: string | null, loaded: PaymentValues, edited: PaymentValues): SaveStep[] {
   const changed = changedParts(loaded, edited);
   const q = encodeURIComponent(businessId);
-  const out: SaveRequest[] = [];
+  const out: SaveStep[] = [];
   if (changed.paymentSettings) {
     out.push({
-      method: 'PUT',
-      path: '/api/vendor/payment-settings',
-      body: { businessId, paymentSettings: edited.paymentSettings, ...(branchId ? { branchId } : {}) },
+      part: 'paymentSettings',
+      freshPath: paymentSettingsPath(businessId, branchId),
+      request: (fresh) => ({
+        method: 'put',
+        path: '/api/vendor/payment-settings',
+        body: {
+          businessId,
+          paymentSettings: applyRecordChange(paymentSettingsOf(fresh), loaded.paymentSettings, edited.paymentSettings),
+          ...(branchId ? { branchId } : {}),
+        },
+      }),
     });
   }
   if (changed.features) {
-    out.push(
-      branchId
-        ? { method: 'PATCH', path: `/api/vendor/businesses/branches?businessId=${q}`, body: { id: branchId, features: edited.features } }
-        : { method: 'PUT', path: `/api/vendor/businesses?businessId=${q}`, body: { features: edited.features } },
-    );
+    out.push({
+      part: 'features',
+      freshPath: businessPath(businessId),
+      request: (fresh) => {
+        const features = applyRecordChange(scopeFeatures(businessOfAnswer(fresh), branchId), loaded.features, edited.features);
+        return branchId
+          ? { method: 'patch', path: `/api/vendor/businesses/branches?businessId=${q}`, body: { id: branchId, features } }
+          : { method: 'put', path: `/api/vendor/businesses?businessId=${q}`, body: { features } };
+      },
+    });
   }
   return out;
 }

@@ -4,7 +4,7 @@ import {
   draftValues,
   featuresAfterSave,
   paymentSettingsOf,
-  saveRequests,
+  saveSteps,
   scopeFeatures,
   scopeKey,
   type PaymentValues,
@@ -69,22 +69,65 @@ describe('saving the changed parts', () => {
   const loaded: PaymentValues = { paymentSettings: { cash: { enabled: true }, online: { enabled: false } }, features: { order: true, takeAway: false } };
   const cashOff = { ...loaded, paymentSettings: { ...loaded.paymentSettings, cash: { enabled: false } } };
   const takeAwayOn = { ...loaded, features: { ...loaded.features, takeAway: true } };
+  const stored = { businesses: [{ id: 'b1', features: { order: true, takeAway: false }, branches: [{ id: 'br1', features: { order: true, takeAway: false } }] }] };
 
   it.each([
     ['nothing changed', null, loaded, []],
-    ['only cash, business', null, cashOff, ['PUT /api/vendor/payment-settings']],
-    ['only a feature, business', null, takeAwayOn, ['PUT /api/vendor/businesses?businessId=b%201']],
-    ['only a feature, branch', 'br1', takeAwayOn, ['PATCH /api/vendor/businesses/branches?businessId=b%201']],
-    ['both, payment first', 'br1', { ...cashOff, features: takeAwayOn.features }, ['PUT /api/vendor/payment-settings', 'PATCH /api/vendor/businesses/branches?businessId=b%201']],
+    ['only cash, business', null, cashOff, ['PUT /api/vendor/payment-settings over /api/vendor/payment-settings?businessId=b%201']],
+    ['only a feature, business', null, takeAwayOn, ['PUT /api/vendor/businesses?businessId=b%201 over /api/vendor/businesses?businessId=b%201']],
+    ['only a feature, branch', 'br1', takeAwayOn, ['PATCH /api/vendor/businesses/branches?businessId=b%201 over /api/vendor/businesses?businessId=b%201']],
+    [
+      'both, payment first',
+      'br 1',
+      { ...cashOff, features: takeAwayOn.features },
+      [
+        'PUT /api/vendor/payment-settings over /api/vendor/payment-settings?businessId=b%201&branchId=br%201',
+        'PATCH /api/vendor/businesses/branches?businessId=b%201 over /api/vendor/businesses?businessId=b%201',
+      ],
+    ],
   ])('%s', (_name, branchId, edited, want) => {
-    expect(saveRequests('b 1', branchId, loaded, edited).map((r) => `${r.method} ${r.path}`)).toEqual(want);
+    const shown = saveSteps('b 1', branchId, loaded, edited).map((s) => {
+      const r = s.request(stored);
+      return `${r.method.toUpperCase()} ${r.path} over ${s.freshPath}`;
+    });
+    expect(shown).toEqual(want);
   });
 
   it('sends the branch id only with a branch', () => {
-    expect(saveRequests('b1', null, loaded, cashOff)[0].body).toEqual({ businessId: 'b1', paymentSettings: cashOff.paymentSettings });
-    expect(saveRequests('b1', 'br1', loaded, cashOff)[0].body).toEqual({ businessId: 'b1', paymentSettings: cashOff.paymentSettings, branchId: 'br1' });
-    expect(saveRequests('b1', 'br1', loaded, takeAwayOn)[0].body).toEqual({ id: 'br1', features: takeAwayOn.features });
-    expect(saveRequests('b1', null, loaded, takeAwayOn)[0].body).toEqual({ features: takeAwayOn.features });
+    const body = (branchId: string | null, edited: PaymentValues, fresh: unknown = stored) => saveSteps('b1', branchId, loaded, edited)[0].request(fresh).body;
+    const settings = { paymentSettings: cashOff.paymentSettings };
+    expect(body(null, cashOff, settings)).toEqual({ businessId: 'b1', paymentSettings: cashOff.paymentSettings });
+    expect(body('br1', cashOff, settings)).toEqual({ businessId: 'b1', paymentSettings: cashOff.paymentSettings, branchId: 'br1' });
+    expect(body('br1', takeAwayOn)).toEqual({ id: 'br1', features: takeAwayOn.features });
+    expect(body(null, takeAwayOn)).toEqual({ features: takeAwayOn.features });
+  });
+
+  // Another device switched delivery off and wifi on, and set installments,
+  // after the page read them: the save writes only the user's own switch.
+  it.each<[string, string | null, PaymentValues, unknown, Record<string, unknown>]>([
+    [
+      "the branch's features",
+      'br1',
+      takeAwayOn,
+      { businesses: [{ id: 'b1', features: {}, branches: [{ id: 'br1', features: { order: true, takeAway: false, delivery: false, wifi: true } }] }] },
+      { id: 'br1', features: { order: true, takeAway: true, delivery: false, wifi: true } },
+    ],
+    [
+      "the business's features",
+      null,
+      takeAwayOn,
+      { businesses: [{ id: 'b1', features: { order: false, takeAway: false, wifi: true } }] },
+      { features: { order: false, takeAway: true, wifi: true } },
+    ],
+    [
+      'the payment settings',
+      null,
+      cashOff,
+      { paymentSettings: { cash: { enabled: true }, online: { enabled: true, installments: [1, 3, 6] } } },
+      { businessId: 'b1', paymentSettings: { cash: { enabled: false }, online: { enabled: true, installments: [1, 3, 6] } } },
+    ],
+  ])('keeps what was stored meanwhile in %s', (_name, branchId, edited, fresh, want) => {
+    expect(saveSteps('b1', branchId, loaded, edited)[0].request(fresh).body).toEqual(want);
   });
 });
 

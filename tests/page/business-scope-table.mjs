@@ -51,7 +51,7 @@ export const PAGES = [
   ['subeler', 'b1', 'b2', 'Sahil Şubesi', 'Ana Bina'],
   ['calisanlar', 'b1', 'b2', null, null],
   ['odeme', 'b1', 'b2', null, null],
-  ['moduller', 'b1', 'b2', null, null, { quiet: true }],
+  ['moduller', 'b1', 'b2', null, null],
   ['ayarlar', 'b1', 'b2', 'Bağdat Caddesi', null],
   ['taksi', 'b4', 'b8', 'Selin Arslan', 'Deniz Uçar'],
   ['otel', 'b2', 'b6', 'Oda 204', 'Bungalov Çınar'],

@@ -121,6 +121,19 @@ describe('payments page', () => {
     await ready(page);
   });
 
+  it('says the service could not be reached, not that data shown may be old, when it shows none', async () => {
+    const { page } = await openPayments();
+    await page.route('**/api/vendor/payment-settings**', (route) => route.abort('connectionrefused'));
+    await page.getByRole('button', { name: 'Yenile' }).click();
+    const failed = page.getByTestId('load-error');
+    await failed.getByText('Sunucuya bağlanılamadı.').waitFor();
+    assert.equal(await page.getByTestId('payments-page').getByText('Gösterilen veriler güncel olmayabilir', { exact: false }).count(), 0);
+    assert.equal(await page.getByTestId('method-cash').count(), 0);
+    await page.unroute('**/api/vendor/payment-settings**');
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await ready(page);
+  });
+
   for (const theme of ['light', 'dark']) {
     it(`is drawn in the ${theme} theme`, async () => {
       const { page } = await openPayments({ theme });

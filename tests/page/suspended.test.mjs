@@ -149,6 +149,33 @@ describe('suspended products page', () => {
   });
 });
 
+describe('suspended products: history and titles', () => {
+  it('offers a retry when a page of the history fails', async () => {
+    const { page } = await openSuspended();
+    const history = page.getByTestId('fund-history');
+    await history.getByTestId('donations').waitFor();
+    h.state.failures['GET /api/businesses/:slug/suspended-fund/history'] = [500, { error: 'Geçmiş şu an okunamıyor' }];
+    await history.getByRole('button', { name: 'Sonraki' }).click();
+    const failed = history.getByTestId('load-error');
+    await failed.getByText('Geçmiş şu an okunamıyor').waitFor();
+    // No counts of a page that was not read.
+    assert.equal(await history.getByRole('tab', { name: 'Bağışlar', exact: true }).count(), 1);
+    delete h.state.failures['GET /api/businesses/:slug/suspended-fund/history'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await history.getByRole('tab', { name: 'Bağışlar (4)' }).waitFor();
+    assert.equal(await history.getByTestId('history-page').innerText(), 'Sayfa 2');
+  });
+
+  it('names the page alike in the header and the heading, in every language', async () => {
+    for (const [language, title] of [['tr', 'Askıda Ürün'], ['en', 'Suspended products'], ['az', 'Asılı məhsul']]) {
+      cafe().features = { ...cafe().features, suspendedProduct: true };
+      const { page } = await h.openPanel({ page: 'askida-urun', language, record: { version: 3, state: {} } });
+      await page.getByTestId('suspended-page').getByRole('heading', { level: 1, name: title }).waitFor();
+      assert.equal(await page.getByTestId('page-title').innerText(), title, language);
+    }
+  });
+});
+
 describe('suspended products: a branch with its own switch', () => {
   it('writes the switch to the branch it is shown for after a branch change', async () => {
     cafe().branches[1].features = { delivery: false, suspendedProduct: true };

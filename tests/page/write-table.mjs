@@ -11,6 +11,7 @@
 //   name        what the write is ("payments: save the features")
 //   page        the panel page id to open; business: the business to open it in
 //   branch      (optional) the branch to select first
+//   prepare(state)  (optional) changes to the seed before the page opens
 //   ready(ctx)  waits until the page shows what the write is built from
 //   start(ctx, i = 0)  the user's steps that send the write (on row i for d)
 //   request(method, path)  true for the write's request
@@ -35,6 +36,7 @@ function record(row) {
 }
 
 async function open(h, row) {
+  row.prepare?.(h.state);
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);
@@ -79,6 +81,10 @@ export function writeTable(h, rows) {
           const select = ctx.page.getByTestId(row.switchTo ? 'business-select' : 'branch-select');
           const target = row.switchTo ?? row.switchBranch;
           await select.selectOption(target);
+          // A form whose save still runs is unsaved: asked, the user leaves it to that save.
+          const guard = ctx.page.getByTestId('unsaved-dialog');
+          await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the switch');
+          if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
           await h.until(async () => (await select.inputValue()) === target, 'the switch');
           await ctx.page.waitForLoadState('networkidle');
           const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };

@@ -1,7 +1,8 @@
 // The part of a page built from reads: shown only once every read of the
 // asked keys has answered, else their loading state or the first failure
 // with a retry. Forms and lists that write back what they show sit inside,
-// so nothing built from a missing or failed read can be sent.
+// so nothing built from a missing or failed read can be sent. A failure
+// shows no data, so its offline text never says that data shown may be old.
 import type { ReactNode } from 'react';
 import { loadErrorText, retryFailedReads, type ApiRead } from '@/lib/api';
 import { useTexts } from '@/lib/texts';
@@ -21,7 +22,7 @@ export function ReadGate({ reads, loadingText, failedText, compact = true, child
   if (failed) {
     return (
       <LoadError
-        text={loadErrorText(failed.error, t.common.connectionLost, failedText ?? t.common.loadFailed)}
+        text={loadErrorText(failed.error, t.common.offline, failedText ?? t.common.loadFailed)}
         onRetry={() => retryFailedReads(...reads)}
       />
     );
@@ -50,7 +51,7 @@ export function ReadState<T>({ read, loadingText, failedText, emptyText, isEmpty
   const { t } = useTexts();
   switch (read.status) {
     case 'error':
-      return <LoadError text={loadErrorText(read.error, t.common.connectionLost, failedText ?? t.common.loadFailed)} onRetry={read.retry} />;
+      return <LoadError text={loadErrorText(read.error, t.common.offline, failedText ?? t.common.loadFailed)} onRetry={read.retry} />;
     case 'ok':
       if (emptyText !== undefined && isEmpty(read.data)) return <EmptyState text={emptyText} />;
       return <>{children(read.data, read.stale)}</>;

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
+  choiceOf,
+  choiceOverStored,
   dependantsOf,
   featureLabel,
   keepForType,
@@ -84,4 +86,22 @@ it('names a feature by its feature text, else its module text, else the key', ()
 
 it('encodes the slug of the save', () => {
   expect(modulesPath('ayşe kafe/1')).toBe('/api/businesses/ay%C5%9Fe%20kafe%2F1/modules');
+});
+
+describe('a save over the business as stored now', () => {
+  const hotel = { id: 'b2', businessType: 'hotel', modules: { rooms: true, housekeeping: true } };
+  const loaded = choiceOf(hotel);
+  const on = (modules: Record<string, boolean>) => Object.keys(modules).filter((k) => modules[k]).sort();
+
+  it.each<[string, Record<string, unknown>, (c: typeof loaded) => typeof loaded, string, string[]]>([
+    // Valet was switched on elsewhere after the page read the business.
+    ['keeps a module switched on elsewhere', { ...hotel, modules: { ...hotel.modules, valet: true } }, (c) => ({ ...c, modules: { ...c.modules, roomCharge: true } }), 'hotel', ['housekeeping', 'roomCharge', 'rooms', 'valet']],
+    ["writes the user's own switch off", { ...hotel, modules: { ...hotel.modules, valet: true } }, (c) => ({ ...c, modules: { ...c.modules, housekeeping: false } }), 'hotel', ['rooms', 'valet']],
+    ['keeps a type changed elsewhere the user did not touch', { ...hotel, businessType: 'apart' }, (c) => c, 'apart', ['housekeeping', 'rooms']],
+    ["a new type keeps only the stored modules it offers", { ...hotel, modules: { ...hotel.modules, valet: true } }, (c) => ({ businessType: 'apart', modules: { ...c.modules, housekeeping: false } }), 'apart', ['rooms']],
+  ])('%s', (_, stored, edit, type, modules) => {
+    const next = choiceOverStored(stored, loaded, edit(loaded));
+    expect(next.businessType).toBe(type);
+    expect(on(next.modules)).toEqual(modules);
+  });
 });

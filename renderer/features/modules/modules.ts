@@ -1,7 +1,11 @@
 // The modules page's rules: the business types, which modules a type
 // offers in this build, a module's status line, what a change of type
-// keeps, and which modules fall with one switched off.
+// keeps, which modules fall with one switched off, and the choice as the
+// business read has it and as a save writes it over the stored one.
+import { resolveBusinessType } from '@/lib/business';
+import { applyRecordChange } from '@/lib/listWrite';
 import { featureDependencies, moduleAvailable, moduleBuildSwitches, typeModules, unmetDependencies } from '@/lib/panel';
+import type { BusinessEntry } from '@/lib/store';
 
 export const businessTypes = [
   'classic',
@@ -90,4 +94,44 @@ export function featureLabel(key: string, texts: { featureNames: Record<string, 
 
 export function modulesPath(slug: string): string {
   return `/api/businesses/${encodeURIComponent(slug)}/modules`;
+}
+
+/** The type and modules a save sends. */
+export interface Choice {
+  businessType: string;
+  modules: Record<string, boolean>;
+}
+
+const ALL_MODULES = Object.keys(moduleBuildSwitches);
+
+/** Every module with its on state, in one order, so that two choices compare plainly. */
+export const fullSwitches = (s: Switches): Record<string, boolean> => Object.fromEntries(ALL_MODULES.map((k) => [k, s[k] === true]));
+
+const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** The business of a "businesses?businessId=" answer. */
+export function businessOf(answer: unknown): BusinessEntry | null {
+  const list = isObject(answer) && Array.isArray(answer.businesses) ? answer.businesses : [];
+  return isObject(list[0]) ? (list[0] as BusinessEntry) : null;
+}
+
+export const storedModules = (entry: BusinessEntry): Switches => (isObject(entry.modules) ? entry.modules : {});
+
+/** The choice as the business is stored. */
+export function choiceOf(entry: BusinessEntry): Choice {
+  return { businessType: resolveBusinessType(entry), modules: fullSwitches(storedModules(entry)) };
+}
+
+/**
+ * The user's change (from `loaded` to `edited`) written over the business as
+ * stored now: a module or a type another device changed meanwhile, and the
+ * user did not touch, keeps its stored state. The service keeps the modules
+ * whole, so what is not sent is switched off.
+ */
+export function choiceOverStored(stored: BusinessEntry, loaded: Choice, edited: Choice): Choice {
+  const storedType = resolveBusinessType(stored);
+  const businessType = edited.businessType !== loaded.businessType ? edited.businessType : storedType;
+  const modules = applyRecordChange(storedModules(stored), loaded.modules, edited.modules);
+  const kept = businessType === storedType ? modules : keepForType(modules, businessType);
+  return { businessType, modules: Object.fromEntries(Object.entries(kept).map(([k, on]) => [k, on === true])) };
 }

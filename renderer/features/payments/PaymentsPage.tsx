@@ -1,22 +1,27 @@
 // The payments page: which payment methods the selected business or branch
 // accepts and its payment-related features. Edits are a draft of that one
-// scope; saving sends only the parts that changed. Unsaved edits are guarded.
+// scope; saving writes only the user's change over the values as stored now.
+// Unsaved edits are guarded.
 import { RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { mutate as mutateCache } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadError, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, useApi } from '@/lib/api';
+import { revalidateReads } from '@/lib/cache';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   businessOfAnswer,
+  businessPath,
   changedParts,
   draftValues,
   featuresAfterSave,
   paymentSettingsOf,
+  paymentSettingsPath,
   providerStatusOf,
-  saveRequests,
+  saveSteps,
   scopeFeatures,
   scopeKey,
   type PaymentDraft,
@@ -32,12 +37,11 @@ export default function PaymentsPage() {
   const { p } = usePageTexts(paymentTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
-  const q = businessId ? encodeURIComponent(businessId) : null;
-  const payment = useApiUnchecked<unknown>(q ? `/api/vendor/payment-settings?businessId=${q}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}` : null);
-  const business = useApiUnchecked<unknown>(q ? `/api/vendor/businesses?businessId=${q}` : null);
+  const payment = useApi<unknown>(businessId ? paymentSettingsPath(businessId, branchId) : null);
+  const business = useApi<unknown>(businessId ? businessPath(businessId) : null);
+  const write = useWrite({ needs: [payment, business] });
 
   const [draft, setDraft] = useState<PaymentDraft | null>(null);
-  const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -46,16 +50,22 @@ export default function PaymentsPage() {
   }, []);
 
   const scope = scopeKey(businessId ?? '', branchId);
-  const entry = useMemo(() => businessOfAnswer(business.data), [business.data]);
-  const loaded = useMemo<PaymentValues>(
-    () => ({ paymentSettings: paymentSettingsOf(payment.data), features: scopeFeatures(entry, branchId) }),
-    [payment.data, entry, branchId],
+  const paymentAnswer = payment.status === 'ok' ? payment.data : undefined;
+  const businessAnswer = business.status === 'ok' ? business.data : undefined;
+  // Only from both reads of this scope: nothing is shown or saved from a read that failed.
+  const loaded = useMemo<PaymentValues | null>(
+    () =>
+      paymentAnswer === undefined || businessAnswer === undefined
+        ? null
+        : { paymentSettings: paymentSettingsOf(paymentAnswer), features: scopeFeatures(businessOfAnswer(businessAnswer), branchId) },
+    [paymentAnswer, businessAnswer, branchId],
   );
-  const value = draftValues(draft, scope) ?? loaded;
-  const changed = changedParts(loaded, value);
-  const dirty = changed.paymentSettings || changed.features;
-  const ready = payment.data !== undefined && business.data !== undefined;
-  const readOnly = !ready;
+  const edited = draftValues(draft, scope);
+  const value = edited ?? loaded;
+  const changed = loaded && value ? changedParts(loaded, value) : null;
+  // A draft outlives a failed refresh; it is still unsaved.
+  const dirty = changed ? changed.paymentSettings || changed.features : edited !== null;
+  const saving = write.isBusy();
 
   // Another scope's draft is dropped, not carried over.
   useEffect(() => {
@@ -64,35 +74,44 @@ export default function PaymentsPage() {
   }, [scope]);
 
   const edit = (next: Partial<PaymentValues>) => {
-    if (readOnly) return;
+    if (!value || saving) return;
     setDraft({ ...value, ...next, scope });
   };
 
   const save = async (): Promise<boolean> => {
-    if (!businessId || !ready) return false;
-    const requests = saveRequests(businessId, branchId, loaded, value);
-    if (requests.length === 0) return true;
-    setSaving(true);
+    if (!businessId || !loaded || !value) return false;
+    const steps = saveSteps(businessId, branchId, loaded, value);
+    if (steps.length === 0) return true;
     setError(null);
-    try {
-      for (const r of requests) {
-        await apiClient.request({ method: r.method, url: r.path, data: r.body });
-        if ('features' in r.body) {
-          useStore.getState().setBusinessFeatures({ businessId, branchId }, featuresAfterSave(entry, branchId, value.features));
+    const outcome = await write.run({
+      work: async (kit) => {
+        let features: Record<string, unknown> | null = null;
+        for (const step of steps) {
+          // The user left for another scope between the two parts: the rest is theirs to redo.
+          if (!kit.current()) break;
+          const fresh = await kit.fresh(step.freshPath);
+          const request = step.request(fresh);
+          await kit.send(request.method, request.path, request.body);
+          if (step.part === 'features') {
+            features = featuresAfterSave(businessOfAnswer(fresh), branchId, request.body.features as Record<string, unknown>);
+          }
         }
-      }
-      await Promise.all([payment.mutate(), business.mutate(), mutateCache('/api/vendor/businesses')]);
-      setDraft(null);
-      setSaved(true);
-      if (savedTimer.current) clearTimeout(savedTimer.current);
-      savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
-      return true;
-    } catch (e) {
-      setError(apiErrorMessage(e, p.saveFailed, { allowRawMessage: true }));
-      return false;
-    } finally {
-      setSaving(false);
-    }
+        return features;
+      },
+      done: (features, store) => {
+        if (features) store.setBusinessFeatures(features);
+        setDraft(null);
+        setSaved(true);
+        if (savedTimer.current) clearTimeout(savedTimer.current);
+        savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
+        void payment.mutate();
+        void business.mutate();
+        // The sidebar's branch switch lays the branch's features from the list.
+        void revalidateReads('/api/vendor/businesses');
+      },
+      failed: (e) => setError(apiErrorMessage(e, p.saveFailed, { allowRawMessage: true })),
+    });
+    return outcome.status === 'done';
   };
   const revert = () => setDraft(null);
   useUnsavedSource(dirty, save, revert, 'odeme');
@@ -106,11 +125,9 @@ export default function PaymentsPage() {
   }
 
   const refresh = () => {
-    void payment.mutate();
-    void business.mutate();
+    payment.retry();
+    business.retry();
   };
-  const loadError = payment.error ?? business.error;
-  const failed = loadError !== undefined && loadError !== null && !ready;
   const footer = saved ? p.saved : saving ? p.saving : dirty ? p.unsaved : p.noChanges;
 
   return (
@@ -122,45 +139,45 @@ export default function PaymentsPage() {
           {p.refresh}
         </button>
       </div>
-      {failed && <LoadError text={loadErrorText(loadError, p.offline, p.loadFailed)} onRetry={refresh} retryLabel={p.refresh} />}
       {/* Unread settings are not shown as switches that are all off. */}
-      {!failed && (
-        <>
-          <PaymentForm
-            paymentSettings={payment.data !== undefined ? value.paymentSettings : null}
-            features={value.features}
-            onPaymentSettingsChange={(paymentSettings) => edit({ paymentSettings })}
-            onFeaturesChange={(features) => edit({ features })}
-            providerStatus={providerStatusOf(payment.data)}
-            loading={payment.data === undefined && !payment.error}
-            readOnly={readOnly || saving}
-          />
-          <div className="card flex flex-wrap items-center justify-between gap-3 p-4">
-            <div className="min-w-0">
-              <span
-                role="status"
-                data-testid="payment-footer"
-                className={`text-sm ${saved ? 'font-medium text-emerald-700 dark:text-emerald-400' : dirty ? 'text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`}
-              >
-                {footer}
-              </span>
-              {error && (
-                <p role="alert" className="mt-1 text-sm text-red-600 dark:text-red-400">
-                  {error}
-                </p>
-              )}
+      <ReadGate reads={[payment, business]} loadingText={p.loading} failedText={p.loadFailed} compact={false}>
+        {value && (
+          <>
+            <PaymentForm
+              paymentSettings={value.paymentSettings}
+              features={value.features}
+              onPaymentSettingsChange={(paymentSettings) => edit({ paymentSettings })}
+              onFeaturesChange={(features) => edit({ features })}
+              providerStatus={providerStatusOf(paymentAnswer)}
+              readOnly={saving || !write.ready}
+            />
+            <div className="card flex flex-wrap items-center justify-between gap-3 p-4">
+              <div className="min-w-0">
+                <span
+                  role="status"
+                  data-testid="payment-footer"
+                  className={`text-sm ${saved ? 'font-medium text-emerald-700 dark:text-emerald-400' : dirty ? 'text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`}
+                >
+                  {footer}
+                </span>
+                {error && (
+                  <p role="alert" className="mt-1 text-sm text-red-600 dark:text-red-400">
+                    {error}
+                  </p>
+                )}
+              </div>
+              <div className="flex gap-2">
+                <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
+                  {p.revert}
+                </button>
+                <ActionButton variant="primary" busy={saving} disabled={!dirty || saving || !write.ready} onClick={() => void save()}>
+                  {p.save}
+                </ActionButton>
+              </div>
             </div>
-            <div className="flex gap-2">
-              <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
-                {p.revert}
-              </button>
-              <ActionButton variant="primary" busy={saving} disabled={!dirty || saving} onClick={() => void save()}>
-                {p.save}
-              </ActionButton>
-            </div>
-          </div>
-        </>
-      )}
+          </>
+        )}
+      </ReadGate>
     </PageBody>
   );
 }

@@ -1,74 +1,94 @@
-// Recording a hand-over from the fund: quantities up to what is available,
-// a required note and an optional photo address (web addresses only).
+// Recording a hand-over from the fund: whole quantities up to what is
+// available, read with the kit's reader, a required note and an optional
+// photo address (web addresses only).
 import { useEffect, useRef, useState } from 'react';
+import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
-import { apiClient, apiErrorMessage } from '@/lib/api';
+import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
+import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { handoverBody, handoverLines, handoverQuantity, NOTE_LIMIT, type Fund, type HandoverLine } from '@/features/suspended/suspended';
+import {
+  handoverBody,
+  handoverLines,
+  handoverText,
+  NOTE_LIMIT,
+  QUANTITY_RULES,
+  type Fund,
+  type HandoverLine,
+} from '@/features/suspended/suspended';
 import { suspendedTexts } from './texts';
 
 export const SAVED_MS = 2_000;
 
 export default function HandoverForm({
-  businessId,
   fund,
   fundPath,
   featureOn,
+  needs,
   onSaved,
 }: {
-  businessId: string;
   fund: Fund | null;
   fundPath: string;
   featureOn: boolean;
-  /** Fetches fund and history again; resolves with the fresh fund. */
-  onSaved: () => Promise<Fund | null>;
+  /** The reads the form is built from (the fund and the business with its switch). */
+  needs: readonly ReadyRead[];
+  /** Reads the fund and its history again. */
+  onSaved: () => void;
 }) {
   const { p, t } = usePageTexts(suspendedTexts);
-  const [lines, setLines] = useState<HandoverLine[]>([]);
+  const write = useWrite({ needs });
+  // Only the typed texts are kept: what is available comes from the fund as read now.
+  const [texts, setTexts] = useState<Record<string, string>>({});
+  const lines: HandoverLine[] = handoverLines(fund).map((l) => ({ ...l, text: texts[l.productId] ?? '' }));
   const [note, setNote] = useState('');
   const [photo, setPhoto] = useState('');
-  const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
-  const filledFor = useRef<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-
-  // Filled once per business when the fund's items are known; refilled after a save.
-  useEffect(() => {
-    if (!fund || filledFor.current === businessId) return;
-    filledFor.current = businessId;
-    setLines(handoverLines(fund));
-  }, [fund, businessId]);
   useEffect(() => () => void (savedTimer.current && clearTimeout(savedTimer.current)), []);
 
-  const save = async () => {
+  const busy = write.isBusy();
+  const save = () => {
     const checked = handoverBody(lines, note, photo);
+    if ('refused' in checked) {
+      setError(null);
+      return;
+    }
     if ('problem' in checked) {
       setError(p[checked.problem]);
       return;
     }
-    setBusy(true);
     setError(null);
-    try {
-      await apiClient.post(`${fundPath}/dispense`, checked.body);
-      setNote('');
-      setPhoto('');
-      setLines((list) => list.map((l) => ({ ...l, quantity: 0 })));
-      setSaved(true);
-      if (savedTimer.current) clearTimeout(savedTimer.current);
-      savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
-      const fresh = await onSaved();
-      setLines(handoverLines(fresh));
-    } catch (e) {
-      setError(apiErrorMessage(e, t.common.actionFailed));
-    } finally {
-      setBusy(false);
-    }
+    void write.run({
+      work: (kit) => kit.send('post', `${fundPath}/dispense`, checked.body),
+      done: () => {
+        setNote('');
+        setPhoto('');
+        setTexts({});
+        setSaved(true);
+        if (savedTimer.current) clearTimeout(savedTimer.current);
+        savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
+        onSaved();
+      },
+      failed: (e) => setError(apiErrorMessage(e, t.common.actionFailed)),
+    });
   };
 
-  const filled = lines.some((l) => l.quantity > 0) || note !== '' || photo !== '';
+  const any = lines.some((l) => l.text.trim() !== '') || note !== '' || photo !== '';
+  const savedNote = saved && (
+    <span className="text-sm text-green-700 dark:text-green-400" role="status">
+      {p.handoverSaved}
+    </span>
+  );
   let body;
-  if (!fund || lines.length === 0) body = <p className="text-sm text-muted-foreground">{p.nothingToHand}</p>;
+  // A hand-over of the last items empties the form; its saved note stays.
+  if (!fund || lines.length === 0)
+    body = (
+      <div className="flex flex-col gap-2">
+        <p className="text-sm text-muted-foreground">{p.nothingToHand}</p>
+        {savedNote}
+      </div>
+    );
   else
     body = (
       <div className="flex flex-col gap-3">
@@ -82,22 +102,18 @@ export default function HandoverForm({
               </tr>
             </thead>
             <tbody>
-              {lines.map((line, i) => (
-                <tr key={line.productId} className="border-t border-border" data-product-id={line.productId}>
+              {lines.map((line) => (
+                <tr key={line.productId} className="border-t border-border align-top" data-product-id={line.productId}>
                   <td className="py-1.5 pr-3 break-words">{line.productName}</td>
                   <td className="py-1.5 pr-3 tabular-nums">{line.available}</td>
                   <td className="py-1.5">
-                    <input
-                      type="number"
-                      min={0}
-                      max={line.available}
+                    <AmountInput
                       aria-label={`${p.handoverQuantity}: ${line.productName}`}
-                      className="input !h-8 w-24"
-                      value={line.quantity === 0 ? '' : line.quantity}
-                      onChange={(e) => {
-                        const quantity = handoverQuantity(e.target.value, line.available);
-                        setLines((list) => list.map((l, j) => (j === i ? { ...l, quantity } : l)));
-                      }}
+                      className="!h-8 w-24"
+                      inputMode="numeric"
+                      rules={QUANTITY_RULES}
+                      value={line.text}
+                      onChange={(text) => setTexts((all) => ({ ...all, [line.productId]: handoverText(text, line.available) }))}
                     />
                   </td>
                 </tr>
@@ -131,10 +147,10 @@ export default function HandoverForm({
           </p>
         )}
         <div className="flex items-center gap-3">
-          <ActionButton variant="primary" busy={busy} disabled={!featureOn || !filled} onClick={() => void save()}>
+          <ActionButton variant="primary" busy={busy} disabled={!featureOn || !any || busy || !write.ready} onClick={save}>
             {p.saveHandover}
           </ActionButton>
-          {saved && <span className="text-sm text-green-700 dark:text-green-400" role="status">{p.handoverSaved}</span>}
+          {savedNote}
         </div>
       </div>
     );

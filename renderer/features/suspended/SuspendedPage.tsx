@@ -1,43 +1,37 @@
 // The suspended products page: the feature switch, which products customers
 // may donate (an unsaved-changes source), the fund, hand-overs and the
-// history. The panel's features keep the selected branch's overlay.
+// history. Every write reads the business as stored and changes only what
+// the user changed; the panel's features keep the selected branch's overlay.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { useSWRConfig } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadError } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, fetchJson, loadErrorText, retryFailedReads, useApiUnchecked } from '@/lib/api';
-import { writeListChange } from '@/lib/listWrite';
-import { businessBranches, idText, overlayBranch } from '@/lib/business';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, useApi } from '@/lib/api';
+import { revalidateReads } from '@/lib/cache';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { useStore, type BusinessEntry } from '@/lib/store';
+import { useStore } from '@/lib/store';
 import {
   availableTotal,
+  changedMarks,
+  featureOn as switchOn,
+  featureWrite,
+  firstBusiness,
   fundOf,
   markableProducts,
   marksDiffer,
   marksOf,
   productFieldOf,
   rawProducts,
-  changedMarks,
   withMarks,
-  type Fund,
   type Marks,
 } from '@/features/suspended/suspended';
 import FundHistory, { historyKey, isHistoryKey } from './FundHistory';
 import HandoverForm, { SAVED_MS } from './HandoverForm';
 import { suspendedTexts } from './texts';
-
-type Obj = Record<string, unknown>;
-const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-function firstBusiness(answer: unknown): BusinessEntry | null {
-  const list = isObject(answer) && Array.isArray(answer.businesses) ? answer.businesses.filter(isObject) : [];
-  return (list[0] as BusinessEntry | undefined) ?? null;
-}
 
 /** "Kaydedildi." for two seconds. */
 function useSavedFlag(): [boolean, () => void] {
@@ -54,139 +48,117 @@ function useSavedFlag(): [boolean, () => void] {
   ];
 }
 
+const NO_MARKS: Marks = {};
+
 export default function SuspendedPage() {
-  const { p, t, language } = usePageTexts(suspendedTexts);
+  const { p, language } = usePageTexts(suspendedTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
-  const storeFeatures = useStore((s) => s.businessFeatures);
-  const { mutate: mutateCache } = useSWRConfig();
 
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
-  const businessRead = useApiUnchecked<unknown>(businessKey);
-  const business = firstBusiness(businessRead.data);
+  const businessRead = useApi<unknown>(businessKey);
+  const business = businessRead.status === 'ok' ? firstBusiness(businessRead.data) : null;
   const slug = typeof business?.slug === 'string' && business.slug !== '' ? business.slug : null;
   const fundPath = slug ? `/api/businesses/${encodeURIComponent(slug)}/suspended-fund` : null;
-  const fundRead = useApiUnchecked<unknown>(fundPath);
-  const fund = fundOf(fundRead.data);
+  const fundRead = useApi<unknown>(fundPath);
+  const fund = fundRead.status === 'ok' ? fundOf(fundRead.data) : null;
   useIdlePrefetch(fundPath ? [historyKey(fundPath, 1)] : null);
+  // The switch and the marks are written over the business as read; a branch change drops their answers.
+  const write = useWrite({ needs: [businessRead] });
 
-  const [switching, setSwitching] = useState(false);
   const [switchError, setSwitchError] = useState<string | null>(null);
   const [switchSaved, showSwitchSaved] = useSavedFlag();
   const [marksSaved, showMarksSaved] = useSavedFlag();
   const [marksError, setMarksError] = useState<string | null>(null);
 
-  const branchOf = (entry: BusinessEntry) => businessBranches(entry).find((b) => idText(b.id) === branchId) ?? null;
-
-  // The panel's features follow the loaded business, with the branch's own laid over them.
-  useEffect(() => {
-    if (!business || !isObject(business.features)) return;
-    useStore.getState().setBusinessFeatures({ businessId, branchId }, overlayBranch(business, branchOf(business)));
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the business is rebuilt from this read every render; its answer decides.
-  }, [businessRead.data, branchId]);
-
   const products = markableProducts(business);
-  const loadedMarks = marksOf(products);
+  const loadedMarks = business ? marksOf(products) : NO_MARKS;
+  const updatePath = businessId ? `/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}` : null;
+
+  /** The business as stored after a write, shown at once; read again when that read fails. */
+  const showStored = (answer: unknown) => void (answer === undefined ? businessRead.mutate() : businessRead.mutate(answer, { revalidate: false }));
 
   const saveMarks = async (marks: Marks): Promise<boolean> => {
-    if (!businessKey || !businessId) return false;
+    if (!businessKey || !updatePath) return false;
     setMarksError(null);
-    try {
-      // Only the marks the user changed, written over the list as the service has it now:
-      // stock used, entries and marks changed elsewhere meanwhile stay.
-      const changed = changedMarks(marks, loadedMarks);
-      await writeListChange({
-        read: async () => {
-          const fresh = firstBusiness(await fetchJson<unknown>(businessKey));
-          return { field: productFieldOf(fresh), list: rawProducts(fresh) };
-        },
-        change: (fresh) => ({ ...fresh, list: withMarks(fresh.list, changed) }),
-        write: ({ field, list }) => apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { [field]: list }),
-      });
-      await businessRead.mutate();
-      showMarksSaved();
-      return true;
-    } catch (error) {
-      setMarksError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true }));
-      return false;
-    }
+    // Only the marks the user changed, written over the list as the service has it now:
+    // stock used, entries and marks changed elsewhere meanwhile stay.
+    const changed = changedMarks(marks, loadedMarks);
+    const outcome = await write.run({
+      row: 'marks',
+      work: async (kit) => {
+        const fresh = firstBusiness(await kit.fresh(businessKey));
+        await kit.send('put', updatePath, { [productFieldOf(fresh)]: withMarks(rawProducts(fresh), changed) });
+        return kit.fresh(businessKey).catch(() => undefined);
+      },
+      done: (stored) => {
+        showStored(stored);
+        showMarksSaved();
+      },
+      failed: (error) => setMarksError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true })),
+    });
+    return outcome.status === 'done';
   };
   const form = useDirtyForm<Marks>(loadedMarks, saveMarks, 'askida-urun');
   const dirty = marksDiffer(form.value, loadedMarks) && form.dirty;
 
-  const featureOn =
-    (isObject(storeFeatures) && 'suspendedProduct' in storeFeatures ? storeFeatures.suspendedProduct : business?.features?.suspendedProduct) === true;
+  const featureOn = business ? switchOn(business, branchId) : false;
 
-  const switchFeature = async (on: boolean) => {
-    if (!business || !businessId) return;
-    const branch = branchOf(business);
-    // The switch shows the branch's own value when it has one; that is the one written.
-    const ownsSwitch = branch !== null && isObject(branch.features) && 'suspendedProduct' in branch.features;
-    const features = { ...(isObject(business.features) ? business.features : {}), suspendedProduct: on };
-    setSwitching(true);
-    try {
-      if (ownsSwitch) {
-        const branchFeatures = { ...(branch.features as Record<string, unknown>), suspendedProduct: on };
-        await apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, features: branchFeatures });
-        useStore.getState().setBusinessFeatures({ businessId, branchId }, overlayBranch(business, { ...branch, features: branchFeatures }));
-        await businessRead.mutate();
-      } else {
-        await apiClient.put(`/api/vendor/businesses/update?businessId=${encodeURIComponent(businessId)}`, { features });
-        useStore.getState().setBusinessFeatures({ businessId, branchId }, overlayBranch({ ...business, features }, branch));
-        void businessRead.mutate(
-          (cached: unknown) =>
-            isObject(cached) && Array.isArray(cached.businesses)
-              ? { ...cached, businesses: cached.businesses.map((b, i) => (i === 0 && isObject(b) ? { ...b, features } : b)) }
-              : cached,
-          { revalidate: false },
-        );
-      }
-      showSwitchSaved();
-    } catch (error) {
-      setSwitchError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true }));
-    } finally {
-      setSwitching(false);
-    }
+  const switchFeature = (on: boolean) => {
+    if (!businessId || !businessKey) return;
+    setSwitchError(null);
+    void write.run({
+      row: 'feature',
+      work: async (kit) => {
+        const stored = firstBusiness(await kit.fresh(businessKey));
+        if (!stored) throw new Error(p.saveFailed);
+        const change = featureWrite(businessId, stored, branchId, on);
+        await kit.send(change.method, change.path, change.body);
+        return { features: change.features, stored: await kit.fresh(businessKey).catch(() => undefined) };
+      },
+      done: ({ features, stored }, store) => {
+        store.setBusinessFeatures(features);
+        showStored(stored);
+        showSwitchSaved();
+      },
+      failed: (error) => setSwitchError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true })),
+    });
   };
 
-  const refetchFund = async (): Promise<Fund | null> => {
-    if (!fundPath) return null;
-    const [fresh] = await Promise.all([fundRead.mutate(), mutateCache(isHistoryKey(fundPath))]);
-    return fundOf(fresh);
+  const refetchFund = () => {
+    if (!fundPath) return;
+    void fundRead.mutate();
+    void revalidateReads(isHistoryKey(fundPath));
   };
 
   // ---- view ---------------------------------------------------------------------
 
   const heading = <h1 className="text-xl font-semibold">{p.title}</h1>;
-  const only = (content: ReactNode) => (
+  const only = (body: ReactNode) => (
     <div data-testid="suspended-page" data-onboarding-id="page-tour-body" className="flex flex-col gap-4 p-4 md:p-6">
       {heading}
-      {content}
+      {body}
     </div>
   );
-  if (!businessId) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);
-  if (businessRead.data === undefined && !businessRead.error) return only(<p className="text-sm text-muted-foreground">{p.loading}</p>);
-  if (switchError) return only(<p role="alert" className="text-sm text-destructive" data-testid="page-error">{switchError}</p>);
-  const readError = businessRead.error ?? fundRead.error;
-  if (readError) {
-    const retry = () => retryFailedReads(businessRead, fundRead);
-    return only(<LoadError text={loadErrorText(readError, t.common.connectionLost, t.common.loadFailed)} onRetry={retry} />);
-  }
-  if (!business) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);
-
-  return only(
+  const busySwitch = write.isBusy('feature');
+  const content = business && (
     <>
       <section className="rounded-lg border border-border bg-card p-4" data-testid="feature-switch">
         <h2 className="text-sm font-semibold">{p.featureTitle}</h2>
         <p className="mb-2 text-xs text-muted-foreground">{p.featureHint}</p>
         <div className="flex flex-wrap items-center gap-3">
           <label className="flex items-center gap-2 text-sm font-medium">
-            <input type="checkbox" checked={featureOn} disabled={switching} onChange={(e) => void switchFeature(e.target.checked)} />
+            <input type="checkbox" checked={featureOn} disabled={busySwitch || !write.ready} onChange={(e) => switchFeature(e.target.checked)} />
             {featureOn ? p.on : p.off}
           </label>
           {switchSaved && <span className="text-sm text-green-700 dark:text-green-400" role="status">{p.saved}</span>}
           {branchId && <span className="text-xs text-muted-foreground">{p.branch({ id: branchId })}</span>}
         </div>
+        {switchError && (
+          <p role="alert" className="mt-2 text-sm text-destructive" data-testid="page-error">
+            {switchError}
+          </p>
+        )}
       </section>
 
       <section className="rounded-lg border border-border bg-card p-4" data-testid="donatable">
@@ -197,8 +169,8 @@ export default function SuspendedPage() {
           </div>
           <div className="flex items-center gap-3">
             {marksSaved && <span className="text-sm text-green-700 dark:text-green-400" role="status">{p.saved}</span>}
-            <ActionButton variant="primary" disabled={!dirty || form.saving} onClick={() => void form.save()}>
-              {form.saving ? p.saving : p.save}
+            <ActionButton variant="primary" disabled={!dirty || write.isBusy('marks') || !write.ready} onClick={() => void form.save()}>
+              {write.isBusy('marks') ? p.saving : p.save}
             </ActionButton>
           </div>
         </div>
@@ -274,8 +246,16 @@ export default function SuspendedPage() {
         )}
       </section>
 
-      {fundPath && businessId && <HandoverForm businessId={businessId} fund={fund} fundPath={fundPath} featureOn={featureOn} onSaved={refetchFund} />}
+      {fundPath && <HandoverForm fund={fund} fundPath={fundPath} featureOn={featureOn} needs={[businessRead, fundRead]} onSaved={refetchFund} />}
       {fundPath && <FundHistory fundPath={fundPath} />}
-    </>,
+    </>
+  );
+
+  if (!businessId) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);
+
+  return only(
+    <ReadGate reads={fundPath ? [businessRead, fundRead] : [businessRead]} loadingText={p.loading} compact={false}>
+      {content || <p className="text-sm text-muted-foreground">{p.noBusiness}</p>}
+    </ReadGate>,
   );
 }

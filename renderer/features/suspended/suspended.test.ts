@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import {
+  featureOn,
+  featureWrite,
   fundOf,
   handoverBody,
   handoverLines,
-  handoverQuantity,
+  handoverText,
   historyDate,
   isWebAddress,
   markableProducts,
@@ -45,28 +47,35 @@ describe('hand-over', () => {
   });
 
   it('offers the products with something available', () => {
-    expect(handoverLines(fund)).toEqual([{ productId: 'p1', productName: 'Simit', available: 4, quantity: 0 }]);
+    expect(handoverLines(fund)).toEqual([{ productId: 'p1', productName: 'Simit', available: 4, text: '' }]);
     expect(handoverLines(null)).toEqual([]);
   });
 
+  // A whole number above what is available is kept at what is available;
+  // any other text stays as typed, for the field to name what is wrong.
   it.each([
-    ['9', 4],
-    ['3', 3],
-    ['-2', 0],
-    ['', 0],
-    ['2.7', 2],
-  ])('takes %j of 4 available as %d', (typed, kept) => {
-    expect(handoverQuantity(typed, 4)).toBe(kept);
+    ['9', '4'],
+    ['1.500', '4'],
+    ['3', '3'],
+    ['', ''],
+    ['-2', '-2'],
+    ['2,5', '2,5'],
+    ['abc', 'abc'],
+  ])('keeps %j of 4 available as %j', (typed, kept) => {
+    expect(handoverText(typed, 4)).toBe(kept);
   });
 
-  it('checks quantity, note and photo address in that order', () => {
-    const lines = [{ productId: 'p1', productName: 'Simit', available: 4, quantity: 2 }];
-    const none = [{ ...lines[0], quantity: 0 }];
+  it('checks quantities, note and photo address in that order', () => {
+    const line = { productId: 'p1', productName: 'Simit', available: 4, text: '2' };
+    const none = [{ ...line, text: '' }, { ...line, productId: 'p2', text: '0' }];
+    for (const text of ['-5', 'abc', '2,5', '1,25']) {
+      expect(handoverBody([{ ...line, text }], 'Teslim', '')).toEqual({ refused: true });
+    }
     expect(handoverBody(none, '', 'javascript:alert(1)')).toEqual({ problem: 'noQuantity' });
-    expect(handoverBody(lines, '   ', '')).toEqual({ problem: 'noteRequired' });
-    expect(handoverBody(lines, 'Teslim', 'javascript:alert(1)')).toEqual({ problem: 'badPhoto' });
-    expect(handoverBody(lines, ' Teslim ', '  ')).toEqual({ body: { items: [{ productId: 'p1', quantity: 2 }], note: 'Teslim' } });
-    expect(handoverBody(lines, 'Teslim', ' https://cdn.example.com/a.jpg ')).toEqual({
+    expect(handoverBody([line], '   ', '')).toEqual({ problem: 'noteRequired' });
+    expect(handoverBody([line], 'Teslim', 'javascript:alert(1)')).toEqual({ problem: 'badPhoto' });
+    expect(handoverBody([line, ...none], ' Teslim ', '  ')).toEqual({ body: { items: [{ productId: 'p1', quantity: 2 }], note: 'Teslim' } });
+    expect(handoverBody([line], 'Teslim', ' https://cdn.example.com/a.jpg ')).toEqual({
       body: { items: [{ productId: 'p1', quantity: 2 }], note: 'Teslim', photoUrl: 'https://cdn.example.com/a.jpg' },
     });
   });
@@ -81,6 +90,49 @@ describe('hand-over', () => {
     ['x.example/a.png', false],
   ])('accepts %j as a photo address: %s', (text, ok) => {
     expect(isWebAddress(text)).toBe(ok);
+  });
+});
+
+describe('the feature switch', () => {
+  // Stored now: another device switched wifi on after the page read the business.
+  const stored = {
+    id: 'b1',
+    features: { order: true, wifi: true, suspendedProduct: true },
+    branches: [
+      { id: 'br1', features: { delivery: true } },
+      { id: 'br2', features: { delivery: false, suspendedProduct: true } },
+    ],
+  };
+
+  it('is shown as the branch has it, else as the business has it', () => {
+    expect(featureOn(stored, 'br1')).toBe(true);
+    expect(featureOn({ ...stored, branches: [{ id: 'br2', features: { suspendedProduct: false } }] }, 'br2')).toBe(false);
+    expect(featureOn({ id: 'b1' }, null)).toBe(false);
+  });
+
+  it.each([
+    [
+      "into the business's features when the branch has no value of its own",
+      'br1',
+      { method: 'put', path: '/api/vendor/businesses/update?businessId=b%201', body: { features: { order: true, wifi: true, suspendedProduct: false } } },
+      { order: true, wifi: true, suspendedProduct: false, delivery: true },
+    ],
+    [
+      "into the branch's own features",
+      'br2',
+      { method: 'patch', path: '/api/vendor/businesses/branches?businessId=b%201', body: { id: 'br2', features: { delivery: false, suspendedProduct: false } } },
+      { order: true, wifi: true, suspendedProduct: false, delivery: false },
+    ],
+    [
+      'into the business without a branch',
+      null,
+      { method: 'put', path: '/api/vendor/businesses/update?businessId=b%201', body: { features: { order: true, wifi: true, suspendedProduct: false } } },
+      { order: true, wifi: true, suspendedProduct: false },
+    ],
+  ])('is written %s, over what is stored now', (_name, branchId, request, shown) => {
+    const { features, ...sent } = featureWrite('b 1', stored, branchId, false);
+    expect(sent).toEqual(request);
+    expect(features).toEqual(shown);
   });
 });
 

@@ -1,13 +1,58 @@
 // Rules of the suspended products page: which product list carries the
-// donatable marks and how they are written over a fresh copy, the fund's
-// figures, the hand-over form's checks and body, and the history's dates.
-import { idText } from '@/lib/business';
+// donatable marks and how they are written over a fresh copy, the feature
+// switch written over the business as stored, the fund's figures, the
+// hand-over form's checks and body, and the history's dates.
+import { amountText, storedNumber } from '@/lib/amount';
+import { amountProblem, amountValue, type AmountRules } from '@/lib/amountField';
+import { businessBranches, idText, overlayBranch } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 import { changedById } from '@/lib/listWrite';
+import type { BusinessEntry } from '@/lib/store';
 
 type Obj = Record<string, unknown>;
 const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0);
+const num = (v: unknown) => storedNumber(v) ?? 0;
+
+/** The business of a "businesses?businessId=" answer. */
+export function firstBusiness(answer: unknown): BusinessEntry | null {
+  const list = isObject(answer) && Array.isArray(answer.businesses) ? answer.businesses.filter(isObject) : [];
+  return (list[0] as BusinessEntry | undefined) ?? null;
+}
+
+const branchOf = (entry: BusinessEntry, branchId: string | null) => businessBranches(entry).find((b) => idText(b.id) === branchId) ?? null;
+
+/** Whether the switch is on for the branch shown: its own value when it has one, else the business's. */
+export const featureOn = (entry: BusinessEntry, branchId: string | null): boolean =>
+  overlayBranch(entry, branchOf(entry, branchId)).suspendedProduct === true;
+
+export interface FeatureWrite {
+  method: 'put' | 'patch';
+  path: string;
+  body: Obj;
+  /** The panel's features afterwards: the business's with the branch's laid over them. */
+  features: Obj;
+}
+
+/**
+ * The switch written over the business as stored now: into the branch when
+ * the branch has its own value, else into the business; every other feature
+ * stays as stored (the service keeps a feature record whole).
+ */
+export function featureWrite(businessId: string, stored: BusinessEntry, branchId: string | null, on: boolean): FeatureWrite {
+  const q = encodeURIComponent(businessId);
+  const branch = branchOf(stored, branchId);
+  if (branch && isObject(branch.features) && 'suspendedProduct' in branch.features) {
+    const features = { ...branch.features, suspendedProduct: on };
+    return {
+      method: 'patch',
+      path: `/api/vendor/businesses/branches?businessId=${q}`,
+      body: { id: idText(branch.id), features },
+      features: overlayBranch(stored, { ...branch, features }),
+    };
+  }
+  const features = { ...(isObject(stored.features) ? stored.features : {}), suspendedProduct: on };
+  return { method: 'put', path: `/api/vendor/businesses/update?businessId=${q}`, body: { features }, features: overlayBranch({ ...stored, features }, branch) };
+}
 
 export interface MarkableProduct {
   id: string;
@@ -100,19 +145,22 @@ export interface HandoverLine {
   productId: string;
   productName: string;
   available: number;
-  quantity: number;
+  /** The quantity field's text; empty is none. */
+  text: string;
 }
 
 export const NOTE_LIMIT = 500;
 
-export const handoverLines = (fund: Fund | null): HandoverLine[] =>
-  (fund?.items ?? []).filter((i) => i.available > 0).map((i) => ({ productId: i.productId, productName: i.productName, available: i.available, quantity: 0 }));
+/** Hand-over quantities are whole numbers; an empty field hands nothing out. */
+export const QUANTITY_RULES: AmountRules = { whole: true, blank: 0 };
 
-/** The quantity typed, as a whole number kept between 0 and what is available. */
-export function handoverQuantity(text: string, available: number): number {
-  const n = Number.parseInt(text, 10);
-  if (!Number.isFinite(n)) return 0;
-  return Math.min(Math.max(0, available), Math.max(0, n));
+export const handoverLines = (fund: Fund | null): HandoverLine[] =>
+  (fund?.items ?? []).filter((i) => i.available > 0).map((i) => ({ productId: i.productId, productName: i.productName, available: i.available, text: '' }));
+
+/** The field's text as typed, except that a quantity above what is available is kept at what is available. */
+export function handoverText(text: string, available: number): string {
+  const n = amountValue(text, QUANTITY_RULES);
+  return n !== null && n > available ? amountText(Math.max(0, available)) : text;
 }
 
 /** Only web addresses are passed on as photos; anything else could run or mislead where it is shown. */
@@ -127,12 +175,17 @@ export function isWebAddress(text: string): boolean {
 
 export type HandoverProblem = 'noQuantity' | 'noteRequired' | 'badPhoto';
 
-export function handoverBody(
-  lines: HandoverLine[],
-  note: string,
-  photo: string,
-): { problem: HandoverProblem } | { body: { items: { productId: string; quantity: number }[]; note: string; photoUrl?: string } } {
-  const items = lines.filter((l) => l.quantity > 0).map((l) => ({ productId: l.productId, quantity: l.quantity }));
+export type HandoverCheck =
+  /** A quantity field's text is refused; the field names why. */
+  | { refused: true }
+  | { problem: HandoverProblem }
+  | { body: { items: { productId: string; quantity: number }[]; note: string; photoUrl?: string } };
+
+export function handoverBody(lines: HandoverLine[], note: string, photo: string): HandoverCheck {
+  if (lines.some((l) => amountProblem(l.text, QUANTITY_RULES) !== null)) return { refused: true };
+  const items = lines
+    .map((l) => ({ productId: l.productId, quantity: amountValue(l.text, QUANTITY_RULES) ?? 0 }))
+    .filter((i) => i.quantity > 0);
   if (items.length === 0) return { problem: 'noQuantity' };
   if (note.trim() === '') return { problem: 'noteRequired' };
   const photoUrl = photo.trim();

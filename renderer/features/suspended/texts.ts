@@ -108,11 +108,11 @@ export const suspendedTexts = definePageTexts({
     next: 'Next',
   },
   az: {
-    title: 'Askıda məhsul',
+    title: 'Asılı məhsul',
     noBusiness: 'Müəssisə seçilməyib.',
     loading: 'Yüklənir...',
     featureTitle: 'Xüsusiyyətin vəziyyəti',
-    featureHint: 'Askıda məhsul xüsusiyyətini müştərilər üçün açın və ya bağlayın.',
+    featureHint: 'Asılı məhsul xüsusiyyətini müştərilər üçün açın və ya bağlayın.',
     on: 'Açıq',
     off: 'Bağlı',
     saved: 'Yadda saxlanıldı.',

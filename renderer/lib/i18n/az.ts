@@ -77,6 +77,7 @@ export const az: Dictionary = {
     reload: 'Yenilə',
     connectionLost: 'Bağlantı kəsildi. Göstərilən məlumatlar köhnə ola bilər.',
     connectionRestored: 'Bağlantı bərpa olundu.',
+    offline: 'Serverə qoşulmaq mümkün olmadı.',
     loadFailed: 'Yüklənmədi',
     actionFailed: 'Əməliyyat tamamlanmadı. Zəhmət olmasa yenidən cəhd edin.',
     all: 'Hamısı',

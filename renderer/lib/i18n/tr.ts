@@ -77,6 +77,7 @@ export const tr = {
     reload: 'Yenile',
     connectionLost: 'Bağlantı kesildi. Gösterilen veriler güncel olmayabilir.',
     connectionRestored: 'Bağlantı geri geldi.',
+    offline: 'Sunucuya bağlanılamadı.',
     loadFailed: 'Yüklenemedi',
     actionFailed: 'İşlem tamamlanamadı. Lütfen tekrar deneyin.',
     all: 'Tümü',

@@ -27,7 +27,6 @@ export const paymentTexts = definePageTexts({
     save: 'Kaydet',
     saveFailed: 'Kaydedilemedi',
     loadFailed: 'Yüklenemedi',
-    offline: 'Bağlantı kesildi. Gösterilen veriler güncel olmayabilir.',
   },
   en: {
     title: 'Payment Settings',
@@ -55,7 +54,6 @@ export const paymentTexts = definePageTexts({
     save: 'Save',
     saveFailed: 'Could not save',
     loadFailed: 'Could not load',
-    offline: 'Connection lost. The data shown may be out of date.',
   },
   az: {
     title: 'Ödəniş Ayarları',
@@ -83,6 +81,5 @@ export const paymentTexts = definePageTexts({
     save: 'Yadda saxla',
     saveFailed: 'Yadda saxlanılmadı',
     loadFailed: 'Yüklənmədi',
-    offline: 'Bağlantı kəsildi. Göstərilən məlumatlar köhnə ola bilər.',
   },
 });

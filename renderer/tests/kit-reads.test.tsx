@@ -1,0 +1,76 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import useSWR from 'swr';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { ApiFetchError, type ApiRead } from '@/lib/api';
+import { revalidateReads } from '@/lib/cache';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let host: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  host = document.createElement('div');
+  document.body.append(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+const render = (node: React.ReactNode) => act(() => root.render(node));
+
+function failedRead(error: unknown): ApiRead<string[]> {
+  return { key: '/x', mutate: (async () => undefined) as never, isValidating: false, retry: () => {}, status: 'error', ok: false, stale: false, error };
+}
+
+describe('a failed read', () => {
+  // Nothing is shown under a failure, so it never says that what is shown may be old.
+  it.each([
+    ['no connection', new ApiFetchError('Network Error', 0), 'Sunucuya bağlanılamadı.'],
+    ["the service's own text", new ApiFetchError('x', 500, 'Ödeme servisi yanıt vermiyor'), 'Ödeme servisi yanıt vermiyor'],
+    ['no text of its own', new ApiFetchError('x', 500), 'Yüklenemedi'],
+  ])('%s', (_name, error, text) => {
+    render(<ReadState read={failedRead(error)}>{() => 'içerik'}</ReadState>);
+    expect(host.textContent).toContain(text);
+    expect(host.textContent).not.toContain('Gösterilen veriler güncel olmayabilir');
+    render(<ReadGate reads={[failedRead(error)]}>içerik</ReadGate>);
+    expect(host.textContent).toContain(text);
+    expect(host.querySelector('[data-testid="load-error"] button')).not.toBeNull();
+  });
+});
+
+describe('reading again after a write', () => {
+  it('fetches the shown reads of the keys asked for, and no other', async () => {
+    const fetcher = vi.fn(async (key: string) => `${key} ${Math.random()}`);
+    function Reader({ k }: { k: string }) {
+      const { data } = useSWR(k, fetcher);
+      return <span>{data}</span>;
+    }
+    await act(async () => {
+      root.render(
+        <>
+          <Reader k="/fund/history?page=1" />
+          <Reader k="/fund/history?page=2" />
+          <Reader k="/businesses" />
+        </>,
+      );
+    });
+    expect(fetcher).toHaveBeenCalledTimes(3);
+    fetcher.mockClear();
+    await act(async () => {
+      await revalidateReads((key) => key.startsWith('/fund/history?'));
+    });
+    expect(fetcher.mock.calls.map(([k]) => k).sort()).toEqual(['/fund/history?page=1', '/fund/history?page=2']);
+    fetcher.mockClear();
+    await act(async () => {
+      await revalidateReads('/businesses');
+    });
+    expect(fetcher.mock.calls.map(([k]) => k)).toEqual(['/businesses']);
+  });
+});

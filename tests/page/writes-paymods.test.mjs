@@ -1,0 +1,242 @@
+// The writes of the payments, modules and suspended products pages through
+// the four checks of the write table, and the hand-over quantity field read
+// with the kit's reader.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+import { writeTable } from './write-table.mjs';
+
+const h = pageHarness();
+
+const business = (state, id) => state.businesses.find((b) => b.id === id);
+const branch = (state, id, branchId) => business(state, id).branches.find((b) => b.id === branchId);
+const enableFund = (state) => {
+  business(state, 'b1').features.suspendedProduct = true;
+};
+const shown = (locator) => locator.count().then((n) => n > 0);
+
+// ---- payments ------------------------------------------------------------------
+
+const paymentsReady = ({ slot }) => slot.getByTestId('method-cash').and(slot.locator(':enabled')).waitFor();
+const paymentsSaved = ({ slot }) => shown(slot.getByTestId('payment-footer').getByText('✓ Kaydedildi.'));
+const saveMethods = async ({ slot }) => {
+  await slot.getByTestId('method-cash').click();
+  await slot.getByRole('button', { name: 'Kaydet' }).click();
+};
+const saveTakeAway = async ({ slot }) => {
+  await slot.getByTestId('feature-takeAway').click();
+  await slot.getByRole('button', { name: 'Kaydet' }).click();
+};
+const methodsRequest = (method, path) => method === 'PUT' && path === '/api/vendor/payment-settings';
+const branchFeaturesRequest = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
+
+const paymentRows = [
+  {
+    name: 'payments: save the payment methods',
+    page: 'odeme', business: 'b1', branch: 'br1',
+    ready: paymentsReady, start: saveMethods, request: methodsRequest,
+    switchTo: 'b2', shows: paymentsSaved,
+    // The provider's installments changed on another device after the page read them.
+    changeElsewhere: (state) => {
+      state.paymentSettings['b1|br1'].online.installments = [1, 3, 6, 9];
+    },
+    kept: (state) => JSON.stringify(state.paymentSettings['b1|br1']) === JSON.stringify({ cash: { enabled: false }, online: { enabled: true, installments: [1, 3, 6, 9] } }),
+    failRead: true,
+  },
+  {
+    name: 'payments: save the payment methods, answered in another branch',
+    page: 'odeme', business: 'b1', branch: 'br1',
+    ready: paymentsReady, start: saveMethods, request: methodsRequest,
+    switchBranch: 'br2', shows: paymentsSaved,
+  },
+  {
+    name: "payments: save a branch's features",
+    page: 'odeme', business: 'b1', branch: 'br1',
+    ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
+    switchTo: 'b2', shows: paymentsSaved,
+    // Another device switched delivery off and wifi on.
+    changeElsewhere: (state) => {
+      branch(state, 'b1', 'br1').features = { delivery: false, wifi: true };
+    },
+    kept: (state) => JSON.stringify(branch(state, 'b1', 'br1').features) === JSON.stringify({ delivery: false, wifi: true, takeAway: true }),
+    failRead: true,
+  },
+  {
+    name: "payments: save a branch's features, answered in another branch",
+    page: 'odeme', business: 'b1', branch: 'br1',
+    ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
+    switchBranch: 'br2', shows: paymentsSaved,
+  },
+  {
+    name: "payments: save the business's features",
+    page: 'odeme', business: 'b4',
+    ready: paymentsReady,
+    start: async ({ slot }) => {
+      await slot.getByTestId('feature-order').click();
+      await slot.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
+    switchTo: 'b8', shows: paymentsSaved,
+    changeElsewhere: (state) => {
+      business(state, 'b4').features.wifi = true;
+    },
+    kept: (state) => business(state, 'b4').features.wifi === true && business(state, 'b4').features.order === true,
+    failRead: true,
+  },
+];
+
+// ---- modules -------------------------------------------------------------------
+
+const moduleRows = [
+  {
+    name: 'modules: save the type and modules',
+    page: 'moduller', business: 'b2',
+    ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
+    start: async ({ slot }) => {
+      await slot.locator('[data-module="valet"]').getByRole('switch').click();
+      await slot.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'PATCH' && path === '/api/businesses/deniz-otel/modules',
+    // The hotel's answer must not land in the café (nor its type).
+    switchTo: 'b1',
+    shows: ({ slot }) => shown(slot.getByRole('status').getByText('Kaydedildi.')),
+    // Room charges were switched off elsewhere after the page read the business.
+    changeElsewhere: (state) => {
+      delete business(state, 'b2').modules.roomCharge;
+    },
+    kept: (state) => business(state, 'b2').modules.roomCharge !== true && business(state, 'b2').modules.valet === true,
+    failRead: true,
+  },
+];
+
+// ---- suspended products --------------------------------------------------------
+
+const fundUpdate = (method, path) => method === 'PUT' && path === '/api/vendor/businesses/update';
+const switchReady = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('Açık').and(slot.locator(':enabled')).waitFor();
+const switchOff = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('Açık').click();
+const switchSaved = ({ slot }) => shown(slot.getByTestId('feature-switch').getByText('Kaydedildi.'));
+const markSecond = async ({ slot }) => {
+  const donatable = slot.getByTestId('donatable');
+  await donatable.locator('[data-product-id="ortak_2"]').getByLabel('Askıya alınabilir').check();
+  await donatable.getByRole('button', { name: 'Kaydet' }).click();
+};
+
+const suspendedRows = [
+  {
+    name: 'suspended products: switch the feature',
+    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
+    ready: switchReady, start: switchOff, request: fundUpdate,
+    switchTo: 'b5', shows: switchSaved,
+    changeElsewhere: (state) => {
+      business(state, 'b1').features.wifi = true;
+    },
+    kept: (state) => business(state, 'b1').features.wifi === true && business(state, 'b1').features.suspendedProduct === false,
+    failRead: true,
+  },
+  {
+    name: 'suspended products: switch the feature, answered in another branch',
+    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
+    ready: switchReady, start: switchOff, request: fundUpdate,
+    switchBranch: 'br2', shows: switchSaved,
+  },
+  {
+    name: 'suspended products: save the donatable marks',
+    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
+    ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
+    start: markSecond, request: fundUpdate,
+    switchTo: 'b5',
+    shows: ({ slot }) => shown(slot.getByTestId('donatable').getByText('Kaydedildi.')),
+    // Orders used stock of another shared product meanwhile.
+    changeElsewhere: (state) => {
+      business(state, 'b1').defaultProducts.find((p) => p.id === 'ortak_4').stock = 1.75;
+    },
+    kept: (state) => {
+      const list = business(state, 'b1').defaultProducts;
+      return list.find((p) => p.id === 'ortak_4').stock === 1.75 && list.find((p) => p.id === 'ortak_2').suspendable === true;
+    },
+    failRead: true,
+  },
+  {
+    // The switch and the marks are two rows of the page: each is busy until its own answer.
+    name: 'suspended products: the switch and the marks at once',
+    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
+    ready: switchReady,
+    start: (ctx, i) => (i === 0 ? switchOff(ctx) : markSecond(ctx)),
+    request: fundUpdate,
+    busy: async ({ slot }, i) =>
+      i === 0
+        ? slot.getByTestId('feature-switch').getByRole('checkbox').isDisabled()
+        : shown(slot.getByTestId('donatable').getByRole('button', { name: 'Kaydediliyor...' })),
+  },
+  {
+    name: 'suspended products: record a hand-over',
+    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
+    ready: ({ slot }) => slot.getByLabel('Teslim Miktarı: Türk Kahvesi').waitFor(),
+    start: async ({ slot }) => {
+      const form = slot.getByTestId('handover');
+      await form.getByLabel('Teslim Miktarı: Türk Kahvesi').fill('1');
+      await form.getByLabel('Not (zorunlu)').fill('Gönüllülere');
+      await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === '/api/businesses/ayse-kafe/suspended-fund/dispense',
+    switchTo: 'b5',
+    shows: ({ slot }) => shown(slot.getByText('Teslim kaydedildi.')),
+    failRead: true,
+  },
+];
+
+writeTable(h, [...paymentRows, ...moduleRows, ...suspendedRows]);
+
+// ---- the hand-over quantity field ---------------------------------------------
+
+// Türk Kahvesi has 5 to hand out. typed: what the user types; field: what
+// the field holds then; sent: the quantity sent; problem: the text named
+// under the field, and nothing is sent.
+const READ = [
+  { typed: '3', field: '3', sent: 3 },
+  { typed: '1.500', field: '5', sent: 5 },
+];
+const REFUSED = [
+  { typed: '1.250,50', problem: 'Küsurat girilemez, tam sayı yazın' },
+  { typed: '22,5', problem: 'Küsurat girilemez, tam sayı yazın' },
+  { typed: '2,125', problem: 'Küsurat girilemez, tam sayı yazın' },
+  { typed: '-5', problem: 'Tutar eksi olamaz' },
+  { typed: 'abc', problem: 'Geçerli bir tutar girin (ör. 1.250,50)' },
+];
+
+async function openHandover() {
+  enableFund(h.state);
+  const opened = await h.openPanel({ page: 'askida-urun', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+  const form = opened.page.getByTestId('handover');
+  await form.getByLabel('Not (zorunlu)').fill('Gönüllülere');
+  return { ...opened, form, quantity: form.getByLabel('Teslim Miktarı: Türk Kahvesi') };
+}
+
+const dispenses = () => h.requests('/api/businesses/ayse-kafe/suspended-fund/dispense');
+
+describe('suspended products: the hand-over quantity', () => {
+  for (const { typed, field, sent } of READ) {
+    it(`reads ${JSON.stringify(typed)} as ${sent}`, async () => {
+      const { form, quantity, problems } = await openHandover();
+      await quantity.fill(typed);
+      assert.equal(await quantity.inputValue(), field);
+      await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+      await form.getByText('Teslim kaydedildi.').waitFor();
+      assert.deepEqual(dispenses().map((r) => r.body.items), [[{ productId: 'p1', quantity: sent }]]);
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  it('names a refused text under the field and sends nothing', async () => {
+    const { page, form, quantity, problems } = await openHandover();
+    for (const { typed, problem } of REFUSED) {
+      await quantity.fill(typed);
+      await form.locator('[data-product-id="p1"]').getByRole('alert').getByText(problem).waitFor();
+      await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+      await page.waitForLoadState('networkidle');
+      assert.equal(await quantity.inputValue(), typed, typed);
+      assert.deepEqual(dispenses(), [], typed);
+    }
+    assert.deepEqual(problems, []);
+  });
+});
