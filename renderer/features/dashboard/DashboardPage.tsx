@@ -239,7 +239,7 @@ export default function DashboardPage() {
                   ) : (
                     <ul className="divide-y divide-border">
                       {(stats.recentAppointments ?? []).map((a) => (
-                        <li key={a.id} data-row-id={a.id} className="flex flex-wrap items-center gap-2 py-2.5">
+                        <li key={a.id} data-row-id={a.id} aria-busy={write.isBusy(a.id) || undefined} className="flex flex-wrap items-center gap-2 py-2.5">
                           {/* The time never gives way: only the name and service are cut. */}
                           <span className="flex min-w-0 flex-1 text-sm">
                             <span className="min-w-0 truncate">
