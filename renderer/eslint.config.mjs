@@ -70,13 +70,8 @@ const pageDataRules = {
 
 // Page folders still moving onto the kit's one read and one write path.
 const notYetMoved = [
-  'account-analytics',
   'appointments',
   'branches',
-  'campaigns',
-  'content-alerts',
-  'customers',
-  'dashboard',
   'delivery-zones',
   'employees',
   'hotel',
@@ -86,7 +81,6 @@ const notYetMoved = [
   'pos',
   'products',
   'qr-menu',
-  'reports',
   'reservations',
   'rooms',
   'service-tracking',

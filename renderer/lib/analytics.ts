@@ -38,6 +38,46 @@ export function sparkScale(values: number[], height: number): Bar[] {
   return values.map((v) => ({ size: Math.max(2, (v / max) * height), opacity: v === 0 ? 0.2 : 0.85 }));
 }
 
+// ---- chart axes ----------------------------------------------------------------
+
+/** Width a 10 px axis label of this many characters needs, with room on both sides. */
+export function axisLabelWidth(chars: number): number {
+  return Math.ceil(chars * 6.5) + 4;
+}
+
+/** How many bars one axis label stands for, so that labels `labelPx` wide fit side by side across `width` px. */
+export function labelStep(count: number, width: number, labelPx: number): number {
+  if (count <= 0) return 1;
+  // Not measured yet: at most twelve labels.
+  if (!(width > 0)) return Math.max(1, Math.ceil(count / 12));
+  return Math.max(1, Math.ceil((labelPx * count) / width));
+}
+
+/** A label under bar `index`, over the bars from `from` to `to` (in bar widths from the chart's left edge). */
+export interface AxisLabel {
+  index: number;
+  from: number;
+  to: number;
+}
+
+/**
+ * The bars that carry a label: every `step`-th, each label centred on its bar
+ * over `step` bars, so that no two overlap and none reaches past an edge.
+ * They are counted back from the last bar that has room, so the newest bar
+ * is labelled or its nearest neighbour is.
+ */
+export function axisLabels(count: number, step: number): AxisLabel[] {
+  if (count <= 0) return [];
+  const half = step / 2;
+  const out: AxisLabel[] = [];
+  for (let i = Math.floor(count - 0.5 - half); i + 0.5 - half >= 0; i -= step) {
+    out.unshift({ index: i, from: i + 0.5 - half, to: i + 0.5 + half });
+  }
+  // Fewer bars than one label needs: one label across the whole chart.
+  if (out.length === 0) out.push({ index: count - 1, from: 0, to: count });
+  return out;
+}
+
 /** The index of the largest value; the first wins ties; -1 when empty. */
 export function peakIndex(values: number[]): number {
   let best = -1;

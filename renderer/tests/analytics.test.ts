@@ -2,9 +2,12 @@ import { describe, expect, it } from 'vitest';
 import {
   analyticsCsv,
   analyticsKey,
+  axisLabels,
+  axisLabelWidth,
   barScale,
   compactNumber,
   csvFileName,
+  labelStep,
   peakIndex,
   rankColor,
   readReport,
@@ -52,6 +55,49 @@ describe('chart scaling', () => {
   it('gives source shares, or none when nothing was earned', () => {
     expect(sourceShares({ orders: 50, appointments: 25, serviceOrders: 25 })).toEqual([50, 25, 25]);
     expect(sourceShares({ orders: 0, appointments: 0, serviceOrders: 0 })).toBeNull();
+  });
+});
+
+describe('chart axis labels', () => {
+  // The reports page's charts at 1280 × 800: about 420 px of bars for 30 days.
+  it.each<[string, number, number, number, number]>([
+    ['thirty days in a half-width chart', 30, 420, axisLabelWidth(6), 4],
+    ['thirty days across the page', 30, 700, axisLabelWidth(6), 2],
+    ['24 hours of two digits', 24, 420, axisLabelWidth(2), 1],
+    ['a week', 7, 420, axisLabelWidth(6), 1],
+    ['not measured yet: at most twelve labels', 30, 0, axisLabelWidth(6), 3],
+  ])('%s', (_name, count, width, labelPx, step) => {
+    expect(labelStep(count, width, labelPx)).toBe(step);
+  });
+
+  it.each<[number, number]>([
+    [30, 1],
+    [30, 3],
+    [30, 4],
+    [7, 2],
+    [12, 5],
+    [1, 1],
+  ])('%i bars, a label per %i: labels never overlap, stay inside the chart and sit on their bar', (count, step) => {
+    const labels = axisLabels(count, step);
+    expect(labels.length).toBeGreaterThan(0);
+    labels.forEach((l, i) => {
+      expect(l.from).toBeGreaterThanOrEqual(0);
+      expect(l.to).toBeLessThanOrEqual(count);
+      expect(l.to - l.from).toBeCloseTo(Math.min(step, count));
+      if (count >= step) expect((l.from + l.to) / 2).toBeCloseTo(l.index + 0.5);
+      if (i > 0) expect(l.from).toBeGreaterThanOrEqual(labels[i - 1].to - 1e-9);
+    });
+    // Evenly spaced, the last one as near the newest bar as its width lets it be.
+    expect(new Set(labels.slice(1).map((l, i) => l.index - labels[i].index)).size).toBeLessThanOrEqual(1);
+    expect(count - 1 - labels[labels.length - 1].index).toBeLessThan(Math.max(1, step));
+  });
+
+  it('every bar keeps its own label when each has room', () => {
+    expect(axisLabels(4, 1).map((l) => [l.index, l.from, l.to])).toEqual([[0, 0, 1], [1, 1, 2], [2, 2, 3], [3, 3, 4]]);
+  });
+
+  it('gives a chart narrower than one label a single label across it', () => {
+    expect(axisLabels(2, 5)).toEqual([{ index: 1, from: 0, to: 2 }]);
   });
 });
 

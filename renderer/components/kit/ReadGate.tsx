@@ -38,10 +38,12 @@ const isEmptyList = (data: unknown) => Array.isArray(data) && data.length === 0;
  * text (only from a read that succeeded) or the content built from its data.
  * `stale` is true while an earlier key's answer stands in for the asked one.
  */
-export function ReadState<T>({ read, loadingText, failedText, emptyText, isEmpty = isEmptyList, compact = true, children }: {
+export function ReadState<T>({ read, loadingText, failedText, retryLabel, emptyText, isEmpty = isEmptyList, compact = true, children }: {
   read: ApiRead<T>;
   loadingText?: string;
   failedText?: string;
+  /** The retry button's text where the page names it its own way. */
+  retryLabel?: string;
   /** Drawn when the read succeeded with nothing in it. */
   emptyText?: string;
   isEmpty?: (data: T) => boolean;
@@ -51,7 +53,7 @@ export function ReadState<T>({ read, loadingText, failedText, emptyText, isEmpty
   const { t } = useTexts();
   switch (read.status) {
     case 'error':
-      return <LoadError text={loadErrorText(read.error, t.common.offline, failedText ?? t.common.loadFailed)} onRetry={read.retry} />;
+      return <LoadError text={loadErrorText(read.error, t.common.offline, failedText ?? t.common.loadFailed)} onRetry={read.retry} retryLabel={retryLabel} />;
     case 'ok':
       if (emptyText !== undefined && isEmpty(read.data)) return <EmptyState text={emptyText} />;
       return <>{children(read.data, read.stale)}</>;

@@ -3,11 +3,13 @@
 import { CalendarRange, Download, RefreshCw } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
-import { analyticsCsv, analyticsKey, csvFileName, readReport, type Period } from '@/lib/analytics';
-import { loadErrorText, useApiUnchecked } from '@/lib/api';
+import { PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
+import { analyticsCsv, analyticsKey, csvFileName, readReport, type AnalyticsReport, type Period } from '@/lib/analytics';
+import { useApi } from '@/lib/api';
 import { formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import { saveTextFile } from '@/lib/save-file';
 import { useStore } from '@/lib/store';
 import AnalyticsSections from './AnalyticsSections';
@@ -20,15 +22,14 @@ interface Range {
 }
 
 export default function AccountAnalyticsPage() {
-  const { p, t, language } = usePageTexts(reportTexts);
+  const { p, t } = usePageTexts(reportTexts);
   const businessId = useStore((s) => s.businessId);
   const [period, setPeriod] = useState<Period>('monthly');
   const [draft, setDraft] = useState<Range>({ startDate: '', endDate: '' });
   const [range, setRange] = useState<Range | null>(null);
-  const read = useApiUnchecked<unknown>(analyticsKey(businessId, period, range));
-  const report = readReport(read.data);
-  const s = report?.summary;
-  const money = (n: number) => formatMoney(n, language);
+  const read = useApi<unknown>(analyticsKey(businessId, period, range));
+  // Only the asked period's own answer is exported.
+  const report = read.status === 'ok' && read.ok ? readReport(read.data) : null;
 
   const choose = (next: Exclude<Period, 'custom'>) => {
     setPeriod(next);
@@ -68,7 +69,7 @@ export default function AccountAnalyticsPage() {
             <Download className="h-4 w-4" aria-hidden />
             {p.export}
           </button>
-          <ActionButton icon={RefreshCw} busy={read.isValidating} disabled={!read.data && !read.error} onClick={() => void read.mutate()}>
+          <ActionButton icon={RefreshCw} busy={read.isValidating} disabled={read.status === 'idle' || read.status === 'loading'} onClick={read.retry}>
             {p.refresh}
           </ActionButton>
         </div>
@@ -100,25 +101,41 @@ export default function AccountAnalyticsPage() {
       </div>
       {period === 'custom' && range === null ? (
         <p className="py-10 text-center text-sm text-muted-foreground" data-testid="custom-pending">{p.custom}</p>
-      ) : read.error && !report ? (
-        <LoadError text={loadErrorText(read.error, p.analyticsLoadError, p.analyticsLoadError)} onRetry={() => void read.mutate()} retryLabel={p.retry} />
-      ) : !report ? (
-        <LoadingPlaceholder text={p.loading} />
       ) : (
-        <>
-          <div className="grid grid-cols-2 gap-3 xl:grid-cols-4" data-testid="analytics-tiles">
-            <Tile testId="a-revenue" label={p.revenue} value={money(s!.totalRevenue)} sub={p.allChannels} accent="#007d00" />
-            <Tile testId="a-net" label={p.net} value={money(s!.netAfterCommission)} sub={`${p.commissionLower}: ${money(s!.commissionAmount)}`} />
-            <Tile testId="a-orders" label={p.orders} value={s!.totalOrders} sub={`${s!.totalAppointments} ${p.appointmentLower} · ${s!.totalServiceOrders} ${p.serviceLower}`} />
-            <Tile testId="a-customers" label={p.customer} value={report.customerStats.totalInPeriod} sub={`${report.customerStats.newThisPeriod} ${p.newWord}`} />
-            <Tile testId="a-appointments" label={p.appointmentsAndService} value={s!.totalAppointments + s!.totalServiceOrders} sub={money(s!.appointmentRevenue + s!.serviceRevenue)} />
-            <Tile testId="a-basket" label={p.avgBasket} value={money(s!.avgOrderValue)} />
-            <Tile testId="a-cancelled" label={p.cancelled} value={s!.cancelledCount} sub={money(s!.cancelledRevenueLost)} />
-            <Tile testId="a-returning" label={p.returning} value={report.customerStats.returning} sub={p.loyalty} />
-          </div>
-          <AnalyticsSections report={report} />
-        </>
+        <ReadState read={read} failedText={p.analyticsLoadError} retryLabel={p.retry} loadingText={p.loading} compact={false}>
+          {(data) => {
+            const shown = readReport(data);
+            return shown && <Figures report={shown} />;
+          }}
+        </ReadState>
       )}
     </PageBody>
+  );
+}
+
+function Figures({ report }: { report: AnalyticsReport }) {
+  const { p, language } = usePageTexts(reportTexts);
+  const money = (n: number) => formatMoney(n, language);
+  const s = report.summary;
+  const count = (n: number, other: string, one: string) => countText(language, n, { one, other });
+  return (
+    <>
+      <div className="grid grid-cols-2 gap-3 xl:grid-cols-4" data-testid="analytics-tiles">
+        <Tile testId="a-revenue" label={p.revenue} value={money(s.totalRevenue)} sub={p.allChannels} accent="#007d00" />
+        <Tile testId="a-net" label={p.net} value={money(s.netAfterCommission)} sub={`${p.commissionLower}: ${money(s.commissionAmount)}`} />
+        <Tile
+          testId="a-orders"
+          label={p.orders}
+          value={s.totalOrders}
+          sub={`${count(s.totalAppointments, p.appointmentLower, p.appointmentLowerOne)} · ${count(s.totalServiceOrders, p.serviceLower, p.serviceLowerOne)}`}
+        />
+        <Tile testId="a-customers" label={p.customer} value={report.customerStats.totalInPeriod} sub={`${report.customerStats.newThisPeriod} ${p.newWord}`} />
+        <Tile testId="a-appointments" label={p.appointmentsAndService} value={s.totalAppointments + s.totalServiceOrders} sub={money(s.appointmentRevenue + s.serviceRevenue)} />
+        <Tile testId="a-basket" label={p.avgBasket} value={money(s.avgOrderValue)} />
+        <Tile testId="a-cancelled" label={p.cancelled} value={s.cancelledCount} sub={money(s.cancelledRevenueLost)} />
+        <Tile testId="a-returning" label={p.returning} value={report.customerStats.returning} sub={p.loyalty} />
+      </div>
+      <AnalyticsSections report={report} />
+    </>
   );
 }

@@ -13,14 +13,14 @@ const SOURCE_COLORS = ['#007d00', '#2784d5', '#e65f2a'];
 const KNOWN_METHODS = ['cash', 'online', 'doorPos', 'room_charge'] as const;
 const KNOWN_STATUSES = ['completed', 'pending', 'processing', 'failed'] as const;
 
-function ProductList({ rows, money, pieces }: { rows: AnalyticsReport['topProducts']; money: (n: number) => string; pieces: string }) {
+function ProductList({ rows, money, pieces }: { rows: AnalyticsReport['topProducts']; money: (n: number) => string; pieces: (n: number) => string }) {
   return (
     <ol className="flex flex-col divide-y divide-border">
       {rows.map((x, i) => (
         <li key={`${x.productId}-${i}`} className="flex items-center gap-3 py-2 text-sm">
           <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: rankColor(i) }} />
           <span className="min-w-0 flex-1 truncate" title={x.name}>{x.name}</span>
-          <span className="shrink-0 text-muted-foreground tabular-nums">{`${x.sold} ${pieces}`}</span>
+          <span className="shrink-0 text-muted-foreground tabular-nums">{pieces(x.sold)}</span>
           <span className="w-28 shrink-0 text-right font-medium tabular-nums">{money(x.revenue)}</span>
         </li>
       ))}
@@ -31,6 +31,7 @@ function ProductList({ rows, money, pieces }: { rows: AnalyticsReport['topProduc
 export default function AnalyticsSections({ report }: { report: AnalyticsReport }) {
   const { p, language } = usePageTexts(reportTexts);
   const money = (n: number) => formatMoney(n, language);
+  const pieces = (n: number) => countText(language, n, { one: p.piecesOne, other: p.pieces });
   const trDay = (d: string) => formatDateTime(d, 'dd MMM', 'tr');
   const trDate = (d: string) => formatDateTime(d, 'dd.MM.yyyy', 'tr');
   const series = report.revenueTimeSeries;
@@ -109,14 +110,14 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
       </Section>
 
       <Section title={p.topSellers} testId="section-top">
-        <ProductList rows={report.topProducts.slice(0, 10)} money={money} pieces={p.pieces} />
+        <ProductList rows={report.topProducts.slice(0, 10)} money={money} pieces={pieces} />
       </Section>
 
       <Section title={p.slowSellers} aside={p.slowHint} testId="section-slow">
         {report.slowProducts.length === 0 ? (
           <p className="py-4 text-center text-sm text-muted-foreground">{p.noSlow}</p>
         ) : (
-          <ProductList rows={report.slowProducts} money={money} pieces={p.pieces} />
+          <ProductList rows={report.slowProducts} money={money} pieces={pieces} />
         )}
       </Section>
 

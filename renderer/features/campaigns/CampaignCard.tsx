@@ -2,8 +2,10 @@
 import { Pencil, Trash2, UserCheck } from 'lucide-react';
 import Toggle from '@/components/kit/Toggle';
 import { campaignState, dottedDate, percentText, type Campaign } from '@/features/campaigns/campaigns';
+import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import { TONE_CLASSES } from '@/lib/status';
 import { campaignTexts } from './texts';
 
@@ -37,7 +39,11 @@ export default function CampaignCard({
   const state = campaignState(c, now);
   const look = STATES[state];
   const discount = c.discountType === 'fixed' ? formatMoney(c.discountValue ?? 0, language) : percentText(c.discountValue, language);
-  const usage = `${c.usageCount ?? 0}${typeof c.maxUsageCount === 'number' ? `/${c.maxUsageCount}` : ''} ${p.usage}`;
+  const used = storedNumber(c.usageCount) ?? 0;
+  const limit = storedNumber(c.maxUsageCount);
+  // "1 use", "3/200 uses": the word agrees with the limit when there is one, else with the count.
+  const figure = limit === null ? '{n}' : `${used}/{n}`;
+  const usage = countText(language, limit ?? used, { one: `${figure} ${p.usageOne}`, other: `${figure} ${p.usage}` });
   const scope = SCOPES[(c.appliesTo ?? 'all') as keyof typeof SCOPES] ?? 'scopeAll';
   const on = c.isActive === true;
   return (
@@ -78,10 +84,10 @@ export default function CampaignCard({
         />
         {canEdit && (
           <div className="ml-auto flex gap-1">
-            <button type="button" className="btn-ghost !h-8 !px-2" onClick={onEdit} aria-label={p.edit} title={p.edit}>
+            <button type="button" className="btn-ghost !h-8 !px-2" disabled={busy} onClick={onEdit} aria-label={p.edit} title={p.edit}>
               <Pencil className="h-4 w-4" aria-hidden />
             </button>
-            <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" onClick={onDelete} aria-label={p.remove} title={p.remove}>
+            <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" disabled={busy} onClick={onDelete} aria-label={p.remove} title={p.remove}>
               <Trash2 className="h-4 w-4" aria-hidden />
             </button>
           </div>

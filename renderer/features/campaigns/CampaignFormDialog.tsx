@@ -36,6 +36,7 @@ const random32 = () => crypto.getRandomValues(new Uint32Array(1))[0];
 export default function CampaignFormDialog({
   initial,
   editing,
+  busy,
   products,
   services,
   onClose,
@@ -43,16 +44,17 @@ export default function CampaignFormDialog({
 }: {
   initial: CampaignForm | null;
   editing: boolean;
+  /** The save is on its way. */
+  busy: boolean;
   products: CatalogItem[];
   services: CatalogItem[];
   onClose: () => void;
-  /** Resolves to an error text, or null when saved. */
-  onSubmit: (form: CampaignForm) => Promise<string | null>;
+  /** Saves the form; `fail` names why it was not saved. */
+  onSubmit: (form: CampaignForm, fail: (text: string) => void) => void;
 }) {
   const { p } = usePageTexts(campaignTexts);
   const [form, setForm] = useState<CampaignForm | null>(initial);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const [openedWith, setOpenedWith] = useState(initial);
   if (openedWith !== initial) {
     setOpenedWith(initial);
@@ -61,7 +63,7 @@ export default function CampaignFormDialog({
   }
   const set = (patch: Partial<CampaignForm>) => setForm((f) => (f ? { ...f, ...patch } : f));
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
     if (!form || busy) return;
     const problem = campaignError(form);
@@ -70,10 +72,7 @@ export default function CampaignFormDialog({
       return;
     }
     setError(null);
-    setBusy(true);
-    const failure = await onSubmit(form);
-    setBusy(false);
-    if (failure) setError(failure);
+    onSubmit(form, setError);
   };
 
   const groups = form ? campaignCategoryGroups(form.appliesTo, products, services) : [];
@@ -96,7 +95,7 @@ export default function CampaignFormDialog({
               </select>
             </Field>
             <Field label={form.discountType === 'percentage' ? p.percentValue : p.fixedValue} required>
-<AmountInput
+              <AmountInput
                 placeholder={form.discountType === 'percentage' ? '20' : '50'}
                 value={form.discountValue}
                 onChange={(discountValue) => set({ discountValue })}

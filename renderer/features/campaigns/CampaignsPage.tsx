@@ -7,7 +7,9 @@ import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, dataOf, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
 import {
   campaignBody,
@@ -15,10 +17,14 @@ import {
   campaignListOf,
   canEditCampaigns,
   defaultCampaignForm,
+  editedCampaignBody,
   formFromCampaign,
   type Campaign,
   type CampaignForm,
+  type CampaignScope,
+  type CatalogItem,
 } from '@/features/campaigns/campaigns';
+import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { businessListOf } from '@/lib/panel';
 import { useStore } from '@/lib/store';
@@ -27,26 +33,30 @@ import CampaignFormDialog from './CampaignFormDialog';
 import { campaignTexts } from './texts';
 
 export const NOTICE_MS = 3_500;
+// The row of a campaign not yet created.
+const NEW_ROW = 'new';
 
 function CampaignsBody() {
   const { p, t } = usePageTexts(campaignTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
-  const [editing, setEditing] = useState<{ campaign: Campaign | null; form: CampaignForm } | null>(null);
-  const [busyId, setBusyId] = useState<string | null>(null);
+  // The form with the catalogue it was opened from: a later failed read does not empty its item choice.
+  const [editing, setEditing] = useState<{ campaign: Campaign | null; form: CampaignForm; products: CatalogItem[]; services: CatalogItem[] } | null>(null);
   const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
   const noticeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
-  const business = findBusiness(businessListOf(businesses.data), businessId);
+  const businesses = useApi<unknown>('/api/vendor/businesses');
+  const business = findBusiness(businessListOf(dataOf(businesses)), businessId);
   const canEdit = canEditCampaigns(business?.userRole);
   const branch = branchId ? businessBranches(business).find((b) => idText(b.id) === branchId) ?? null : null;
 
   const key = businessId
     ? `/api/vendor/campaigns?businessId=${encodeURIComponent(businessId)}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`
     : null;
-  const read = useApiUnchecked<unknown>(key);
-  const { campaigns, products, services } = campaignListOf(read.data);
+  const read = useApi<unknown>(key);
+  const loaded = read.status === 'ok' ? campaignListOf(read.data) : null;
+  // Forms and switches stand on the campaign list read and on the user's role in the business.
+  const write = useWrite({ needs: [read, businesses] });
 
   useEffect(() => () => {
     if (noticeTimer.current) clearTimeout(noticeTimer.current);
@@ -58,41 +68,57 @@ function CampaignsBody() {
     noticeTimer.current = setTimeout(() => setNotice(null), NOTICE_MS);
   };
 
-  const openNew = () => setEditing({ campaign: null, form: defaultCampaignForm(campaignCategoryGroups('all', products, services)) });
-  const openEdit = (c: Campaign) =>
-    setEditing({ campaign: c, form: formFromCampaign(c, (scope) => campaignCategoryGroups(scope, products, services)) });
+  const open = (campaign: Campaign | null) => {
+    if (!loaded) return;
+    const { products, services } = loaded;
+    const groupsFor = (scope: CampaignScope) => campaignCategoryGroups(scope, products, services);
+    const form = campaign ? formFromCampaign(campaign, groupsFor) : defaultCampaignForm(groupsFor('all'));
+    setEditing({ campaign, form, products, services });
+  };
+  const openNew = () => open(null);
+  const openEdit = (c: Campaign) => open(c);
 
-  const save = async (form: CampaignForm): Promise<string | null> => {
-    if (!businessId || !editing) return p.failed;
-    const body = campaignBody(form, businessId, branchId);
-    try {
-      if (editing.campaign) {
-        await apiClient.put(`/api/vendor/campaigns?id=${encodeURIComponent(editing.campaign.campaignId)}`, body);
-      } else {
-        await apiClient.post('/api/vendor/campaigns', body);
-      }
-    } catch (error) {
-      return apiErrorMessage(error, p.failed);
-    }
-    tell(editing.campaign ? p.updated : p.created);
-    setEditing(null);
-    void read.mutate();
-    return null;
+  const save = (form: CampaignForm, fail: (text: string) => void) => {
+    if (!editing || key === null) return;
+    const { campaign, form: opened } = editing;
+    void write
+      .run({
+        row: campaign ? campaign.campaignId : NEW_ROW,
+        work: async (kit) => {
+          const business = kit.scope.businessId ?? '';
+          if (!campaign) return kit.send('post', '/api/vendor/campaigns', campaignBody(form, business, kit.scope.branchId));
+          // Only the user's own changes go over the campaign as it is stored now.
+          const stored = campaignListOf(await kit.fresh(key)).campaigns.find((c) => c.campaignId === campaign.campaignId);
+          if (!stored) throw new ListEntryGone();
+          const body = editedCampaignBody(stored, opened, form, business, kit.scope.branchId);
+          return kit.send('put', `/api/vendor/campaigns?id=${encodeURIComponent(campaign.campaignId)}`, body);
+        },
+        done: () => {
+          tell(campaign ? p.updated : p.created);
+          setEditing(null);
+          void read.mutate();
+        },
+        failed: (error) => {
+          fail(error instanceof ListEntryGone ? p.gone : apiErrorMessage(error, p.failed));
+          if (error instanceof ListEntryGone) void read.mutate();
+        },
+      })
+      .then((outcome) => {
+        // Not started: the list it stands on is not read (anew) or the campaign is still being saved.
+        if (outcome.status === 'refused') fail(p.failed);
+      });
   };
 
-  const toggle = async (c: Campaign) => {
-    setBusyId(c.campaignId);
-    try {
-      await apiClient.put(`/api/vendor/campaigns?id=${encodeURIComponent(c.campaignId)}`, { isActive: !c.isActive });
-      void read.mutate();
-    } catch {
-      tell(p.toggleFailed, true);
-    } finally {
-      setBusyId(null);
-    }
-  };
+  const toggle = (c: Campaign) =>
+    write.run({
+      row: c.campaignId,
+      work: (kit) => kit.send('put', `/api/vendor/campaigns?id=${encodeURIComponent(c.campaignId)}`, { isActive: !c.isActive }),
+      done: () => void read.mutate(),
+      failed: () => tell(p.toggleFailed, true),
+    });
 
   const remove = async (c: Campaign) => {
+    if (write.isBusy(c.campaignId)) return;
     const yes = await confirmDialog({
       title: p.deleteTitle,
       description: `"${c.name ?? ''}" ${p.deleteQuestion}`,
@@ -101,19 +127,20 @@ function CampaignsBody() {
       destructive: true,
     });
     if (!yes) return;
-    setBusyId(c.campaignId);
-    try {
-      await apiClient.delete(`/api/vendor/campaigns?id=${encodeURIComponent(c.campaignId)}`);
-      tell(p.deleted);
-      void read.mutate();
-    } catch {
-      tell(p.deleteFailed, true);
-    } finally {
-      setBusyId(null);
-    }
+    await write.run({
+      row: c.campaignId,
+      work: (kit) => kit.send('delete', `/api/vendor/campaigns?id=${encodeURIComponent(c.campaignId)}`),
+      done: () => {
+        tell(p.deleted);
+        void read.mutate();
+      },
+      failed: () => tell(p.deleteFailed, true),
+    });
   };
 
   const now = new Date();
+  const mayCreate = businessId !== null && canEdit && loaded !== null;
+  const editingRow = editing ? (editing.campaign ? editing.campaign.campaignId : NEW_ROW) : null;
   return (
     <PageBody testId="campaigns-page">
       <div className="flex flex-wrap items-start justify-between gap-3" data-onboarding-id="campaigns-header">
@@ -121,7 +148,7 @@ function CampaignsBody() {
           <h1 className="text-xl font-semibold">{p.title}</h1>
           <p className="text-sm text-muted-foreground">{p.subtitle}</p>
         </div>
-        {businessId && canEdit && (
+        {mayCreate && (
           <ActionButton variant="primary" icon={Plus} onClick={openNew}>
             {p.newCampaign}
           </ActionButton>
@@ -132,9 +159,9 @@ function CampaignsBody() {
           <span className="font-medium">{branch.name ?? branchId}</span> {p.branchNote}
         </p>
       )}
-      {businessId && !business && businesses.error && (
+      {businessId && businesses.status === 'error' && (
         <div data-testid="business-read-error">
-          <LoadError text={loadErrorText(businesses.error, t.common.connectionLost, p.failed)} onRetry={() => void businesses.mutate()} />
+          <LoadError text={loadErrorText(businesses.error, t.common.connectionLost, p.failed)} onRetry={businesses.retry} />
         </div>
       )}
       {businessId && business && !canEdit && (
@@ -147,42 +174,51 @@ function CampaignsBody() {
           {notice.text}
         </p>
       )}
-      <FrameState noBusinessText={businessId ? null : t.dashboard.selectBusiness} loading={read.data === undefined && !read.error} loadingText={p.loading}>
-        {read.data === undefined && read.error ? (
-          <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.loadFailed)} onRetry={() => void read.mutate()} />
-        ) : campaigns.length === 0 ? (
-          <div className="flex flex-col items-center gap-2 py-12 text-center" data-testid="empty-state">
-            <Megaphone className="h-8 w-8 text-muted-foreground" aria-hidden />
-            <p className="font-medium">{p.emptyTitle}</p>
-            <p className="text-sm text-muted-foreground">{p.emptyHint}</p>
-            {canEdit && (
-              <ActionButton variant="primary" icon={Plus} onClick={openNew}>
-                {p.createFirst}
-              </ActionButton>
-            )}
-          </div>
-        ) : (
-          <ul className="grid gap-3 lg:grid-cols-2" data-testid="campaign-list" data-onboarding-id="campaigns-list">
-            {campaigns.map((c) => (
-              <CampaignCard
-                key={c.campaignId}
-                campaign={c}
-                canEdit={canEdit}
-                busy={busyId === c.campaignId}
-                now={now}
-                onToggle={() => void toggle(c)}
-                onEdit={() => openEdit(c)}
-                onDelete={() => void remove(c)}
-              />
-            ))}
-          </ul>
-        )}
-      </FrameState>
+      {!businessId ? (
+        <FrameState noBusinessText={t.dashboard.selectBusiness} />
+      ) : (
+        <ReadState read={read} loadingText={p.loading} failedText={p.loadFailed} compact={false}>
+          {(data) => {
+            const { campaigns } = campaignListOf(data);
+            if (campaigns.length === 0) {
+              return (
+                <div className="flex flex-col items-center gap-2 py-12 text-center" data-testid="empty-state">
+                  <Megaphone className="h-8 w-8 text-muted-foreground" aria-hidden />
+                  <p className="font-medium">{p.emptyTitle}</p>
+                  <p className="text-sm text-muted-foreground">{p.emptyHint}</p>
+                  {canEdit && (
+                    <ActionButton variant="primary" icon={Plus} onClick={openNew}>
+                      {p.createFirst}
+                    </ActionButton>
+                  )}
+                </div>
+              );
+            }
+            return (
+              <ul className="grid gap-3 lg:grid-cols-2" data-testid="campaign-list" data-onboarding-id="campaigns-list">
+                {campaigns.map((c) => (
+                  <CampaignCard
+                    key={c.campaignId}
+                    campaign={c}
+                    canEdit={canEdit}
+                    busy={write.isBusy(c.campaignId)}
+                    now={now}
+                    onToggle={() => void toggle(c)}
+                    onEdit={() => openEdit(c)}
+                    onDelete={() => void remove(c)}
+                  />
+                ))}
+              </ul>
+            );
+          }}
+        </ReadState>
+      )}
       <CampaignFormDialog
         initial={editing?.form ?? null}
         editing={editing?.campaign != null}
-        products={products}
-        services={services}
+        busy={editingRow !== null && write.isBusy(editingRow)}
+        products={editing?.products ?? []}
+        services={editing?.services ?? []}
         onClose={() => setEditing(null)}
         onSubmit={save}
       />

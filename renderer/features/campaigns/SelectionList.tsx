@@ -18,9 +18,11 @@ import {
 } from '@/features/campaigns/campaigns';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import { campaignTexts } from './texts';
 
 const KIND_KEYS = { all: 'kindAll', products: 'kindProduct', services: 'kindService' } as const;
+const KINDS_KEYS = { all: 'kindAllMany', products: 'kindProductMany', services: 'kindServiceMany' } as const;
 
 export default function SelectionList({
   scope,
@@ -38,16 +40,22 @@ export default function SelectionList({
   const [folded, setFolded] = useState<string[]>([]);
   const locale = language === 'en' ? 'en' : language === 'az' ? 'az' : 'tr';
   const kind = p[KIND_KEYS[scope]];
+  const kinds = p[KINDS_KEYS[scope]];
   const { chosen, total } = selectionCount(selection, groups);
 
   if (total === 0) {
-    return <p className="text-sm text-muted-foreground" data-testid="selection-empty">{fill(p.noneYet, { 0: kind.toLocaleLowerCase(locale) })}</p>;
+    return <p className="text-sm text-muted-foreground" data-testid="selection-empty">{fill(p.noneYet, { 0: kinds.toLocaleLowerCase(locale) })}</p>;
   }
+  // "1 / 1 Product selected", "2 / 5 Products selected": the word agrees with the whole.
+  const counter = countText(language, total, {
+    one: fill(p.counter, { 0: chosen, 1: '{n}', 2: kind }),
+    other: fill(p.counter, { 0: chosen, 1: '{n}', 2: kinds }),
+  });
   const shown = searchGroups(groups, search);
   return (
     <div className="flex flex-col gap-2" data-testid="selection-list">
       <div className="flex flex-wrap items-center justify-between gap-2">
-        <span className="text-sm font-medium" data-testid="selection-counter">{fill(p.counter, { 0: chosen, 1: total, 2: kind })}</span>
+        <span className="text-sm font-medium" data-testid="selection-counter">{counter}</span>
         <div className="flex gap-2">
           <button type="button" className="text-xs font-medium text-primary hover:underline" onClick={() => onChange(fullSelection(groups))}>
             {p.selectAll}
@@ -57,7 +65,7 @@ export default function SelectionList({
           </button>
         </div>
       </div>
-      <SearchBox value={search} onChange={setSearch} placeholder={fill(p.searchPlaceholder, { 0: kind })} />
+      <SearchBox value={search} onChange={setSearch} placeholder={fill(p.searchPlaceholder, { 0: kinds })} />
       <div className="max-h-60 overflow-y-auto rounded-md border border-border">
         {shown.length === 0 ? (
           <p className="p-3 text-center text-sm text-muted-foreground">{p.noMatch}</p>

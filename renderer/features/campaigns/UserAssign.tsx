@@ -2,7 +2,7 @@
 // once at least two characters are typed.
 import { UserCheck, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { fetchJson } from '@/lib/api';
+import { useApi } from '@/lib/api';
 import { foundUsersOf, USER_SEARCH_DELAY_MS, userSearchPath, type FoundUser } from '@/features/campaigns/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import { campaignTexts } from './texts';
@@ -20,27 +20,14 @@ export default function UserAssign({
 }) {
   const { p } = usePageTexts(campaignTexts);
   const [text, setText] = useState('');
-  // null: nothing searched; 'failed': the search request failed.
-  const [results, setResults] = useState<FoundUser[] | 'failed' | null>(null);
-
+  // The text searched for: it follows the typed text once typing stops.
+  const [asked, setAsked] = useState('');
   useEffect(() => {
-    const path = userSearchPath(text);
-    if (!path) {
-      setResults(null);
-      return;
-    }
-    let live = true;
-    const timer = setTimeout(() => {
-      fetchJson<unknown>(path).then(
-        (answer) => live && setResults(foundUsersOf(answer)),
-        () => live && setResults('failed'),
-      );
-    }, USER_SEARCH_DELAY_MS);
-    return () => {
-      live = false;
-      clearTimeout(timer);
-    };
+    const timer = setTimeout(() => setAsked(text), USER_SEARCH_DELAY_MS);
+    return () => clearTimeout(timer);
   }, [text]);
+  const path = userSearchPath(text) === null ? null : userSearchPath(asked);
+  const search = useApi<unknown>(path);
 
   if (assigned) {
     return (
@@ -56,16 +43,17 @@ export default function UserAssign({
   return (
     <div className="flex flex-col gap-1">
       <input className="input" value={text} placeholder={p.userPlaceholder} aria-label={p.userPlaceholder} onChange={(e) => setText(e.target.value)} data-testid="user-search" />
-      {results === 'failed' ? (
+      {search.status === 'error' ? (
         <p className="text-xs text-destructive" role="alert" data-testid="user-search-error">
           {p.failed}
         </p>
-      ) : results !== null &&
-        (results.length === 0 ? (
+      ) : (
+        search.status === 'ok' &&
+        (foundUsersOf(search.data).length === 0 ? (
           <p className="text-xs text-muted-foreground">{p.noUser}</p>
         ) : (
           <ul className="max-h-40 overflow-y-auto rounded-md border border-border text-sm" data-testid="user-results">
-            {results.map((u) => (
+            {foundUsersOf(search.data).map((u) => (
               <li key={u.id}>
                 <button
                   type="button"
@@ -81,7 +69,8 @@ export default function UserAssign({
               </li>
             ))}
           </ul>
-        ))}
+        ))
+      )}
     </div>
   );
 }

@@ -7,6 +7,7 @@ import {
   campaignState,
   canEditCampaigns,
   defaultCampaignForm,
+  editedCampaignBody,
   dottedDate,
   formFromCampaign,
   fullSelection,
@@ -185,6 +186,41 @@ describe('the form', () => {
     expect([stored.startDate, stored.couponType, stored.discountValue]).toEqual(['2026-03-10', 'selectable', '10']);
     const whole = formFromCampaign({ campaignId: 'c2', appliesTo: 'services' }, groupsFor);
     expect(whole.selection).toEqual({ selectedCategories: ['Atölye'], selectedProducts: ['s1'], excludedProducts: [] });
+  });
+});
+
+describe('stored numbers in the form', () => {
+  it('shows them as the field reads them, so an untouched save sends the same values', () => {
+    const stored = { campaignId: 'c1', name: 'Kilo', discountType: 'fixed', discountValue: 2.125, minOrderAmount: 1250.5, maxUsageCount: 1500, startDate: '2026-03-01', endDate: '2026-04-01' };
+    const f = formFromCampaign(stored, () => []);
+    expect([f.discountValue, f.minOrderAmount, f.maxUsageCount]).toEqual(['2,125', '1250,5', '1500']);
+    expect(campaignError(f)).toBeNull();
+    const body = campaignBody(f, 'b1', null);
+    expect([body.discountValue, body.minOrderAmount, body.maxUsageCount]).toEqual([2.125, 1250.5, 1500]);
+  });
+
+  it('reads numbers the service sent as text, and leaves no minimum empty', () => {
+    const f = formFromCampaign({ campaignId: 'c1', discountValue: '12.5' as unknown as number, minOrderAmount: 0, maxUsageCount: null }, () => []);
+    expect([f.discountValue, f.minOrderAmount, f.maxUsageCount]).toEqual(['12,5', '', '']);
+  });
+});
+
+describe('an edit saved over what is stored now', () => {
+  const opened = { campaignId: 'c1', name: 'Yaz', description: 'eski', discountType: 'percentage', discountValue: 10, maxUsageCount: 100, startDate: '2026-03-01', endDate: '2026-04-01', couponType: 'selectable' };
+  const loaded = formFromCampaign(opened, () => []);
+
+  it("keeps fields changed elsewhere and sends the user's own change", () => {
+    const stored = { ...opened, description: 'başka cihazdan', maxUsageCount: 300, usageCount: 7 };
+    const body = editedCampaignBody(stored, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', 'br1');
+    expect(body).toMatchObject({ name: 'Yaz Sonu', description: 'başka cihazdan', maxUsageCount: 300, discountValue: 10, businessId: 'b1', branchId: 'br1' });
+    expect('usageCount' in body).toBe(false);
+  });
+
+  it("puts the user's value over a field changed elsewhere too, and drops a code no longer asked for", () => {
+    const codeForm = { ...loaded, couponType: 'code' as const, couponCode: 'YAZ10' };
+    const stored = { ...opened, couponType: 'code', couponCode: 'YAZ10', maxUsageCount: 300 };
+    const body = editedCampaignBody(stored, codeForm, { ...codeForm, couponType: 'selectable', maxUsageCount: '50' }, 'b1', null);
+    expect([body.couponType, 'couponCode' in body, body.maxUsageCount]).toEqual(['selectable', false, 50]);
   });
 });
 

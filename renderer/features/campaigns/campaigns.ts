@@ -1,8 +1,10 @@
 // The campaigns page's rules: a campaign's state at a moment, who may edit,
 // the form with its checks and the body it sends, and the choice of
 // products and services a discount applies to, grouped by category.
+import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
+import { applyRecordChange } from '@/lib/listWrite';
 import { foldedContains } from '@/lib/text-fold';
 
 export type DiscountType = 'percentage' | 'fixed';
@@ -73,9 +75,8 @@ const LOCAL_STAMP = /^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?$/;
 export function campaignBoundary(value: unknown, edge: 'start' | 'end'): number | null {
   if (typeof value !== 'string' || value.trim() === '') return null;
   const text = value.trim();
-  const day = DATE_ONLY.exec(text);
-  if (day) {
-    const midnight = Date.UTC(Number(day[1]), Number(day[2]) - 1, Number(day[3])) - ISTANBUL_OFFSET_MS;
+  if (DATE_ONLY.test(text)) {
+    const midnight = Date.parse(`${text}T00:00:00Z`) - ISTANBUL_OFFSET_MS;
     return edge === 'start' ? midnight : midnight + DAY_MS;
   }
   const at = LOCAL_STAMP.test(text) ? Date.parse(`${text.replace(' ', 'T')}Z`) - ISTANBUL_OFFSET_MS : new Date(text).getTime();
@@ -247,7 +248,8 @@ export function defaultCampaignForm(groups: CategoryGroup[], now: Date = new Dat
 }
 
 const SCOPES: CampaignScope[] = ['all', 'products', 'services'];
-const numText = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? String(v) : typeof v === 'string' ? v : '');
+/** A stored number in the field's own notation (2.125 → "2,125"), so that it is read back as the same value. */
+const fieldText = (v: unknown) => amountText(storedNumber(v));
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.flatMap((x) => (idOf(x) === null ? [] : [idOf(x)!])) : []);
 
 /** A stored campaign in the form; `groupsFor` gives the selection groups of a scope. */
@@ -270,12 +272,12 @@ export function formFromCampaign(c: Campaign, groupsFor: (scope: CampaignScope) 
     name: c.name ?? '',
     description: c.description ?? '',
     discountType: c.discountType === 'fixed' ? 'fixed' : 'percentage',
-    discountValue: numText(c.discountValue),
-    minOrderAmount: typeof c.minOrderAmount === 'number' && c.minOrderAmount > 0 ? String(c.minOrderAmount) : '',
+    discountValue: fieldText(c.discountValue),
+    minOrderAmount: (storedNumber(c.minOrderAmount) ?? 0) > 0 ? fieldText(c.minOrderAmount) : '',
     startDate: (c.startDate ?? '').slice(0, 10),
     endDate: (c.endDate ?? '').slice(0, 10),
     appliesTo,
-    maxUsageCount: numText(c.maxUsageCount),
+    maxUsageCount: fieldText(c.maxUsageCount),
     couponType: c.couponType === 'code' ? 'code' : 'selectable',
     couponCode: c.couponCode ?? '',
     assignedToUserId: c.assignedToUserId ?? null,
@@ -331,6 +333,27 @@ export function campaignBody(f: CampaignForm, businessId: string, branchId: stri
   };
 }
 
+export type CampaignBody = ReturnType<typeof campaignBody>;
+
+const BODY_FIELDS = [
+  'name', 'description', 'discountType', 'discountValue', 'minOrderAmount', 'startDate', 'endDate', 'appliesTo', 'maxUsageCount',
+  'couponType', 'couponCode', 'assignedToUserId', 'assignedToUserName', 'selectedCategories', 'selectedProducts', 'excludedProducts',
+] as const;
+
+/**
+ * The body of an edit: the campaign as it is stored now with only the fields
+ * the user changed in the form (from `loaded` to `edited`), so that a change
+ * made elsewhere since the form opened (a usage limit, a description) stays.
+ * The campaign is saved under the business and branch it is edited in.
+ */
+export function editedCampaignBody(stored: Campaign, loaded: CampaignForm, edited: CampaignForm, businessId: string, branchId: string | null): Partial<CampaignBody> {
+  const fresh: Record<string, unknown> = {};
+  for (const key of BODY_FIELDS) if (key in stored) fresh[key] = stored[key];
+  const before: Record<string, unknown> = campaignBody(loaded, businessId, branchId);
+  const after: Record<string, unknown> = campaignBody(edited, businessId, branchId);
+  return { ...applyRecordChange(fresh, before, after), businessId, branchId } as Partial<CampaignBody>;
+}
+
 // ---- personal coupons -----------------------------------------------------------
 
 export interface FoundUser {
@@ -380,7 +403,6 @@ export function dottedDate(value: unknown): string {
 
 /** A percentage as each language writes it: the sign before the number in Turkish, after it elsewhere. */
 export function percentText(value: unknown, language: string): string {
-  const n = value === null || value === undefined || value === '' ? 0 : Number(value);
-  const shown = Number.isFinite(n) ? n : 0;
+  const shown = storedNumber(value) ?? 0;
   return language === 'en' || language === 'az' ? `${shown}%` : `%${shown}`;
 }

@@ -2,8 +2,9 @@
 // platform passed on, filtered by status. It only reads.
 import { ShieldAlert } from 'lucide-react';
 import { useState } from 'react';
-import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
-import { loadErrorText, useApiUnchecked } from '@/lib/api';
+import { FrameState, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useApi } from '@/lib/api';
 import {
   ALERT_FILTERS,
   alertStatuses,
@@ -40,8 +41,7 @@ export default function ContentAlertsPage() {
   const { p, t, language } = usePageTexts(contentAlertTexts);
   const businessId = useStore((s) => s.businessId);
   const [filter, setFilter] = useState<AlertFilter>('all');
-  const read = useApiUnchecked<unknown>(businessId ? alertsPath(businessId, filter) : null);
-  const items = alertsOf(read.data);
+  const read = useApi<unknown>(businessId ? alertsPath(businessId, filter) : null);
 
   return (
     <PageBody testId="content-alerts-page">
@@ -66,41 +66,39 @@ export default function ContentAlertsPage() {
       </div>
       {!businessId ? (
         <FrameState noBusinessText={t.dashboard.selectBusiness} />
-      ) : read.error && read.data === undefined ? (
-        <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.loadFailed)} onRetry={() => void read.mutate()} />
-      ) : read.data === undefined ? (
-        <LoadingPlaceholder />
-      ) : items.length === 0 ? (
-        <EmptyState text={p.empty} />
       ) : (
-        <ul className="flex flex-col gap-3" data-testid="alert-list">
-          {items.map((a) => (
-            <li key={a.id} className="card flex gap-3 p-4" data-alert-id={a.id}>
-              <ShieldAlert className="mt-0.5 h-5 w-5 shrink-0 text-amber-500" aria-hidden />
-              <div className="flex min-w-0 flex-1 flex-col gap-1.5">
-                <div className="flex flex-wrap items-center gap-2">
-                  <Badge text={tableText(alertTargets, a.targetType, language)} tone="violet" testId="alert-target" />
-                  <Badge
-                    text={tableText(alertStatuses, a.status, language)}
-                    tone={STATUS_TONES[a.status ?? ''] ?? statusTone(a.status ?? '')}
-                    testId="alert-status"
-                  />
-                  <span className="ml-auto text-xs text-muted-foreground" data-testid="alert-time">
-                    {formatAlertTime(a.createdAt, language)}
-                  </span>
-                </div>
-                {a.targetNameSnapshot && <p className="break-words font-medium">{a.targetNameSnapshot}</p>}
-                <p className="text-sm" data-testid="alert-reason">
-                  <span className="text-muted-foreground">{`${p.subject}: `}</span>
-                  {tableText(reportReasons, a.reasonCode, language)}
-                </p>
-                {a.vendorNote && (
-                  <p className="whitespace-pre-line break-words rounded-md bg-muted/60 px-3 py-2 text-sm dark:bg-white/5">{a.vendorNote}</p>
-                )}
-              </div>
-            </li>
-          ))}
-        </ul>
+        <ReadState read={read} failedText={p.loadFailed} emptyText={p.empty} isEmpty={(data) => alertsOf(data).length === 0} compact={false}>
+          {(data) => (
+            <ul className="flex flex-col gap-3" data-testid="alert-list">
+              {alertsOf(data).map((a) => (
+                <li key={a.id} className="card flex gap-3 p-4" data-alert-id={a.id}>
+                  <ShieldAlert className="mt-0.5 h-5 w-5 shrink-0 text-amber-500" aria-hidden />
+                  <div className="flex min-w-0 flex-1 flex-col gap-1.5">
+                    <div className="flex flex-wrap items-center gap-2">
+                      <Badge text={tableText(alertTargets, a.targetType, language)} tone="violet" testId="alert-target" />
+                      <Badge
+                        text={tableText(alertStatuses, a.status, language)}
+                        tone={STATUS_TONES[a.status ?? ''] ?? statusTone(a.status ?? '')}
+                        testId="alert-status"
+                      />
+                      <span className="ml-auto text-xs text-muted-foreground" data-testid="alert-time">
+                        {formatAlertTime(a.createdAt, language)}
+                      </span>
+                    </div>
+                    {a.targetNameSnapshot && <p className="break-words font-medium">{a.targetNameSnapshot}</p>}
+                    <p className="text-sm" data-testid="alert-reason">
+                      <span className="text-muted-foreground">{`${p.subject}: `}</span>
+                      {tableText(reportReasons, a.reasonCode, language)}
+                    </p>
+                    {a.vendorNote && (
+                      <p className="whitespace-pre-line break-words rounded-md bg-muted/60 px-3 py-2 text-sm dark:bg-white/5">{a.vendorNote}</p>
+                    )}
+                  </div>
+                </li>
+              ))}
+            </ul>
+          )}
+        </ReadState>
       )}
     </PageBody>
   );

@@ -1,15 +1,28 @@
 // The customers page: who bought from or booked with the business, their
 // totals, and blocking or unblocking one after a question.
-import { Crown, RefreshCw } from 'lucide-react';
+import { Crown, Loader2, RefreshCw } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { EmptyState, FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
+import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
+import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid, { useMatchesMedia } from '@/components/kit/WindowedGrid';
-import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
-import { blockRequest, CUSTOMER_SORTS, customersOf, shownCustomers, tabCounts, type Customer, type CustomerSort, type CustomerTab } from '@/features/customers/customers';
+import { toastApiError, useApi } from '@/lib/api';
+import {
+  blockRequest,
+  canBlock,
+  CUSTOMER_SORTS,
+  customersOf,
+  shownCustomers,
+  tabCounts,
+  withBlocked,
+  type Customer,
+  type CustomerSort,
+  type CustomerTab,
+} from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
@@ -28,20 +41,23 @@ export default function CustomersPage() {
   const [search, setSearch] = useState('');
   const wide = useMatchesMedia('(min-width: 48rem)');
   const [sort, setSort] = useState<CustomerSort>('lastVisit');
-  const [detail, setDetail] = useState<Customer | null>(null);
-  const [busy, setBusy] = useState(false);
+  // The customer whose detail is open, by id: the dialog shows what the current read says of them.
+  const [detailId, setDetailId] = useState<string | null>(null);
 
   const key = businessId ? `/api/vendor/customers?businessId=${encodeURIComponent(businessId)}` : null;
-  const read = useApiUnchecked<unknown>(key);
-  const { customers, stats } = customersOf(read.data);
-  const counts = tabCounts(customers);
-  const shown = shownCustomers(customers, tab, search, sort);
+  const read = useApi<unknown>(key);
+  // Customers are the business's, whichever branch is chosen.
+  const write = useWrite({ needs: [read], level: 'business' });
+  const loaded = read.status === 'ok' ? customersOf(read.data) : null;
+  const counts = loaded && tabCounts(loaded.customers);
+  const detail = loaded?.customers.find((c) => c.id === detailId) ?? null;
+  const shown = loaded ? shownCustomers(loaded.customers, tab, search, sort) : [];
 
   const date = (v: string | null | undefined) => (v ? formatDateTime(v, 'dd MMM yyyy', language) || '-' : '-');
   const money = (v: number | null | undefined) => (typeof v === 'number' ? formatMoney(v, language) : '-');
 
   const toggleBlock = async (c: Customer) => {
-    if (!businessId || c.userId === null || c.userId === undefined || c.userId === '') return;
+    if (!canBlock(c) || write.isBusy(c.id)) return;
     const block = c.isBlocked !== true;
     const yes = await confirmDialog(
       block
@@ -49,17 +65,16 @@ export default function CustomersPage() {
         : { title: p.unblockTitle, description: p.unblockQuestion, confirmText: p.unblock },
     );
     if (!yes) return;
-    const req = blockRequest(c.userId, businessId, block);
-    setBusy(true);
-    try {
-      await apiClient.request({ method: req.method, url: req.url, data: req.body });
-      setDetail((d) => (d && d.id === c.id ? { ...d, isBlocked: block } : d));
-      void read.mutate();
-    } catch (error) {
-      toastApiError(error, p.failed);
-    } finally {
-      setBusy(false);
-    }
+    await write.run({
+      row: c.id,
+      work: (kit) => {
+        const req = blockRequest(c.userId, kit.scope.businessId ?? '', block);
+        return kit.send(req.method, req.url, req.body);
+      },
+      // The mark shows at once; the list is read again behind it.
+      done: () => void read.mutate((answer: unknown) => withBlocked(answer, c.id, block), { revalidate: true }),
+      failed: (error) => toastApiError(error, p.failed),
+    });
   };
 
   if (!businessId) {
@@ -106,9 +121,12 @@ export default function CustomersPage() {
       key: 'actions',
       header: p.colActions,
       render: (c) => (
-        <button type="button" className="whitespace-nowrap text-sm font-medium text-primary hover:underline" onClick={() => setDetail(c)}>
-          {p.detail}
-        </button>
+        <span className="inline-flex items-center gap-1.5">
+          <button type="button" className="whitespace-nowrap text-sm font-medium text-primary hover:underline" onClick={() => setDetailId(c.id)}>
+            {p.detail}
+          </button>
+          <RowBusy busy={write.isBusy(c.id)} />
+        </span>
       ),
     },
   ];
@@ -128,16 +146,16 @@ export default function CustomersPage() {
     <PageBody testId="customers-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{p.title}</h1>
-        <ActionButton icon={RefreshCw} busy={read.isValidating && read.data !== undefined} onClick={() => void read.mutate()}>
+        <ActionButton icon={RefreshCw} busy={read.isValidating && read.status === 'ok'} onClick={read.retry}>
           {p.refresh}
         </ActionButton>
       </div>
-      {stats && (
+      {loaded?.stats && (
         <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="customer-stats">
-          <StatCard label={p.statTotal} value={stats.total ?? 0} />
-          <StatCard label={p.statVip} value={stats.vip ?? 0} />
-          <StatCard label={p.statRevenue} value={formatMoney(stats.totalRevenue ?? 0, language)} />
-          <StatCard label={p.statAvgOrder} value={formatMoney(stats.avgOrder ?? 0, language)} />
+          <StatCard label={p.statTotal} value={loaded.stats.total ?? 0} />
+          <StatCard label={p.statVip} value={loaded.stats.vip ?? 0} />
+          <StatCard label={p.statRevenue} value={formatMoney(loaded.stats.totalRevenue ?? 0, language)} />
+          <StatCard label={p.statAvgOrder} value={formatMoney(loaded.stats.avgOrder ?? 0, language)} />
         </div>
       )}
       <SearchBox value={search} onChange={setSearch} placeholder={p.search} testId="customer-search" className="max-w-md" />
@@ -149,8 +167,8 @@ export default function CustomersPage() {
           onChange={(v) => setTab(v as CustomerTab)}
           items={[
             // No counts before the list is read: "(0)" would claim there are none.
-            { value: 'active', label: read.data === undefined ? p.tabActive : `${p.tabActive} (${counts.active})` },
-            { value: 'blocked', label: read.data === undefined ? p.tabBlocked : `${p.tabBlocked} (${counts.blocked})` },
+            { value: 'active', label: counts ? `${p.tabActive} (${counts.active})` : p.tabActive },
+            { value: 'blocked', label: counts ? `${p.tabBlocked} (${counts.blocked})` : p.tabBlocked },
           ]}
         />
         <select className="input !w-auto" aria-label={p.sortLabel} value={sort} onChange={(e) => setSort(e.target.value as CustomerSort)} data-testid="customer-sort">
@@ -161,52 +179,64 @@ export default function CustomersPage() {
           ))}
         </select>
       </div>
-      <FrameState loading={read.data === undefined && !read.error} loadingText={p.loading}>
-        {read.data === undefined && read.error ? (
-          <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.loadFailed)} onRetry={() => void read.mutate()} />
-        ) : shown.length === 0 ? (
-          empty
-        ) : (
-          <>
-            {/* Table from md: on, cards below: a list of thousands is drawn only where it shows. */}
-            {wide && (
-              <div className="hidden md:block">
-                <DataTable columns={columns} rows={shown} rowKey={(c) => c.id} testId="customer-table" />
-              </div>
-            )}
-            {!wide && (
-              <div className="md:hidden" data-testid="customer-cards">
-                <WindowedGrid
-                  items={shown}
-                  itemKey={customerKey}
-                  estimateRowHeight={64}
-                  rowGap={8}
-                  rowClassName=""
-                  renderItem={(c) => (
-                    <div className="card flex items-center gap-3 p-3" data-row-id={c.id}>
-                      <CustomerAvatar name={c.name} avatar={c.avatar} />
-                      <div className="min-w-0 flex-1">
-                        <div className="flex items-center gap-1.5">
-                          <span className="truncate font-medium">{c.name ?? '-'}</span>
-                          {c.isVip && <VipBadge text={p.vip} />}
+      <ReadState read={read} loadingText={p.loading} failedText={p.loadFailed} compact={false}>
+        {() =>
+          shown.length === 0 ? (
+            empty
+          ) : (
+            <>
+              {/* Table from md: on, cards below: a list of thousands is drawn only where it shows. */}
+              {wide && (
+                <div className="hidden md:block">
+                  <DataTable columns={columns} rows={shown} rowKey={(c) => c.id} testId="customer-table" />
+                </div>
+              )}
+              {!wide && (
+                <div className="md:hidden" data-testid="customer-cards">
+                  <WindowedGrid
+                    items={shown}
+                    itemKey={customerKey}
+                    estimateRowHeight={64}
+                    rowGap={8}
+                    rowClassName=""
+                    renderItem={(c) => (
+                      <div className="card flex items-center gap-3 p-3" data-row-id={c.id}>
+                        <CustomerAvatar name={c.name} avatar={c.avatar} />
+                        <div className="min-w-0 flex-1">
+                          <div className="flex items-center gap-1.5">
+                            <span className="truncate font-medium">{c.name ?? '-'}</span>
+                            {c.isVip && <VipBadge text={p.vip} />}
+                          </div>
+                          <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
                         </div>
-                        <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
+                        <RowBusy busy={write.isBusy(c.id)} />
+                        <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetailId(c.id)}>
+                          {p.detail}
+                        </button>
                       </div>
-                      <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetail(c)}>
-                        {p.detail}
-                      </button>
-                    </div>
-                  )}
-                />
-              </div>
-            )}
-            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, shown.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
-          </>
-        )}
-      </FrameState>
-      <CustomerDetailDialog customer={detail} busy={busy} onClose={() => setDetail(null)} onToggleBlock={(c) => void toggleBlock(c)} />
+                    )}
+                  />
+                </div>
+              )}
+              <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, shown.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
+            </>
+          )
+        }
+      </ReadState>
+      <CustomerDetailDialog
+        customer={detail}
+        busy={detail !== null && write.isBusy(detail.id)}
+        onClose={() => setDetailId(null)}
+        onToggleBlock={(c) => void toggleBlock(c)}
+      />
     </PageBody>
   );
+}
+
+/** A row whose block or unblock is on its way. */
+function RowBusy({ busy }: { busy: boolean }) {
+  if (!busy) return null;
+  return <Loader2 className="h-3.5 w-3.5 animate-spin text-muted-foreground" aria-hidden data-row-busy />;
 }
 
 function VipBadge({ text }: { text: string }) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blockRequest, customersOf, initialsOf, shownCustomers, tabCounts, type Customer } from '@/features/customers/customers';
+import { blockRequest, customersOf, initialsOf, shownCustomers, tabCounts, withBlocked, type Customer } from '@/features/customers/customers';
 
 const list: Customer[] = [
   { id: '1', name: 'şule doğan', email: 'sule@example.com', phone: '+90 532 111 22 33', lastVisit: '2026-03-01T10:00:00Z', totalSpent: 900, totalOrders: 3 },
@@ -62,10 +62,27 @@ describe('initials', () => {
 describe('block and unblock', () => {
   it('blocks for this business and unblocks everywhere, the id encoded', () => {
     expect(blockRequest('u/1 2', 'b 1', true)).toEqual({
-      method: 'POST',
+      method: 'post',
       url: '/api/vendor/customers/u%2F1%202/block?businessId=b%201',
       body: { scope: 'business' },
     });
-    expect(blockRequest(7, 'b1', false)).toEqual({ method: 'DELETE', url: '/api/vendor/customers/7/block?scope=all&businessId=b1' });
+    expect(blockRequest(7, 'b1', false)).toEqual({ method: 'delete', url: '/api/vendor/customers/7/block?scope=all&businessId=b1' });
+  });
+});
+
+describe('the block mark shown before the list is read again', () => {
+  it.each([
+    ['the wrapped answer', { customers: [{ id: 'a' }, { id: 'b', isBlocked: false }], stats: { total: 2 } }],
+    ['a plain list', [{ id: 'a' }, { id: 'b', isBlocked: false }]],
+  ])('marks only that customer in %s and keeps its shape', (_name, answer) => {
+    const marked = withBlocked(answer, 'b', true);
+    expect(customersOf(marked).customers.map((c) => [c.id, c.isBlocked === true])).toEqual([['a', false], ['b', true]]);
+    expect(customersOf(marked).stats).toEqual(customersOf(answer).stats);
+    expect(customersOf(answer).customers[1].isBlocked).toBe(false);
+  });
+
+  it('finds a customer without an id by its place, as the list names it', () => {
+    const marked = withBlocked([null, { name: 'x' }, { name: 'y' }], 'row-1', true);
+    expect(customersOf(marked).customers.map((c) => c.isBlocked === true)).toEqual([false, true]);
   });
 });

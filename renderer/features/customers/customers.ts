@@ -84,7 +84,7 @@ export function shownCustomers(list: Customer[], tab: CustomerTab, search: strin
 }
 
 export interface BlockRequest {
-  method: 'POST' | 'DELETE';
+  method: 'post' | 'delete';
   url: string;
   body?: { scope: 'business' };
 }
@@ -97,6 +97,28 @@ export function blockRequest(userId: string | number, businessId: string, block:
   const path = `/api/vendor/customers/${encodeURIComponent(String(userId))}/block`;
   const business = encodeURIComponent(businessId);
   return block
-    ? { method: 'POST', url: `${path}?businessId=${business}`, body: { scope: 'business' } }
-    : { method: 'DELETE', url: `${path}?scope=all&businessId=${business}` };
+    ? { method: 'post', url: `${path}?businessId=${business}`, body: { scope: 'business' } }
+    : { method: 'delete', url: `${path}?scope=all&businessId=${business}` };
+}
+
+/** Whether the customer has an account the business can block. */
+export function canBlock(c: Customer): c is Customer & { userId: string | number } {
+  return c.userId !== null && c.userId !== undefined && c.userId !== '';
+}
+
+/**
+ * The read's answer, in its own shape, with one customer's block mark set:
+ * shown at once while the list is read again.
+ */
+export function withBlocked(answer: unknown, id: string, blocked: boolean): unknown {
+  const mark = (list: unknown) => {
+    if (!Array.isArray(list)) return list;
+    let index = -1;
+    return list.map((c) => {
+      if (!isObject(c)) return c;
+      index += 1;
+      return (c.id == null ? `row-${index}` : String(c.id)) === id ? { ...c, isBlocked: blocked } : c;
+    });
+  };
+  return isObject(answer) ? { ...answer, customers: mark(answer.customers) } : mark(answer);
 }

@@ -24,11 +24,12 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
-import { useBusySet } from '@/components/kit/useBusySet';
-import { FrameState, PageBody } from '@/components/kit/PageFrame';
+import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
-import { apiClient, toastApiError, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { dataOf, toastApiError, useApi } from '@/lib/api';
 import { badgeText } from '@/lib/badge';
 import {
   CATALOGUE_SWITCHES,
@@ -110,17 +111,17 @@ export default function DashboardPage() {
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
   const features = useStore((s) => s.businessFeatures);
-  const busyRows = useBusySet();
-
   const q = businessId ? encodeURIComponent(businessId) : '';
   const switches = businessSwitches(modules, features);
-  const dashboard = useApiUnchecked<unknown>(businessId ? `/api/vendor/dashboard?businessId=${q}` : null);
-  const businesses = useApiUnchecked<unknown>('/api/vendor/businesses');
+  const dashboard = useApi<unknown>(businessId ? `/api/vendor/dashboard?businessId=${q}` : null);
+  const businesses = useApi<unknown>('/api/vendor/businesses');
   const needsCatalogue = CATALOGUE_SWITCHES.some((k) => switches[k] === true);
-  const catalogue = useApiUnchecked<unknown>(businessId && needsCatalogue ? `/api/vendor/businesses?businessId=${q}` : null);
-  const resources = useApiUnchecked<{ resources?: unknown[] }>(
+  const catalogue = useApi<unknown>(businessId && needsCatalogue ? `/api/vendor/businesses?businessId=${q}` : null);
+  const resources = useApi<{ resources?: unknown[] }>(
     businessId && switches.housekeeping === true ? `/api/vendor/resources?businessId=${q}` : null,
   );
+  // The appointment buttons stand on today's list of the figures read.
+  const write = useWrite({ needs: [dashboard] });
 
   if (!businessId) {
     return (
@@ -130,32 +131,28 @@ export default function DashboardPage() {
     );
   }
 
-  const stats = statsOf(dashboard.data);
-  const entry = businessListOf(businesses.data).find((b) => String(b.id) === businessId);
+  // The heading falls back to the page title until the business list answers.
+  const entry = businessListOf(dataOf(businesses)).find((b) => String(b.id) === businessId);
   const heading = (typeof entry?.name === 'string' && entry.name) || (typeof entry?.slug === 'string' && entry.slug) || t.dashboard.title;
 
+  // A gap is named only from content known to be missing: a failed or pending count names none.
   const counts: ContentCounts = {};
-  const catalogued = catalogue.data !== undefined && !catalogue.error ? catalogueCounts(catalogue.data) : null;
+  const catalogued = catalogue.status === 'ok' && catalogue.ok ? catalogueCounts(catalogue.data) : null;
   if (catalogued) Object.assign(counts, catalogued);
-  if (resources.data !== undefined && !resources.error) counts.rooms = Array.isArray(resources.data?.resources) ? resources.data.resources.length : 0;
+  if (resources.status === 'ok' && resources.ok) counts.rooms = Array.isArray(resources.data?.resources) ? resources.data.resources.length : 0;
   const gaps = setupGaps(switches, businessType, counts);
   const tiles = visibleTiles(switches, businessType);
 
   const refresh = () => {
-    void dashboard.mutate();
-    void businesses.mutate();
-    if (catalogue.data !== undefined || catalogue.error) void catalogue.mutate();
-    if (resources.data !== undefined || resources.error) void resources.mutate();
+    for (const read of [dashboard, businesses, catalogue, resources]) if (read.status !== 'idle') read.retry();
   };
 
   const setAppointment = (a: DashboardAppointment, status: 'confirmed' | 'cancelled') =>
-    busyRows.run(a.id, async () => {
-      try {
-        await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
-        await dashboard.mutate();
-      } catch (error) {
-        toastApiError(error, t.common.actionFailed);
-      }
+    write.run({
+      row: a.id,
+      work: (kit) => kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId: kit.scope.businessId }),
+      done: () => void dashboard.mutate(),
+      failed: (error) => toastApiError(error, t.common.actionFailed),
     });
 
   const openGap = (content: 'products' | 'services' | 'rooms') => {
@@ -169,141 +166,137 @@ export default function DashboardPage() {
     if (tryAction({ type: 'navigate', target: target.page, run })) run();
   };
 
-  const loading = stats === null && dashboard.error === undefined && dashboard.isLoading;
-  const failed = !loading && stats === null;
-
   return (
     <PageBody testId="dashboard-page">
       <div className="flex items-center justify-between gap-3">
         <h1 className="text-xl font-semibold" data-testid="dashboard-heading">
           {heading}
         </h1>
-        {stats && (
+        {dashboard.status === 'ok' && (
           <ActionButton icon={RefreshCw} busy={dashboard.isValidating} onClick={refresh}>
             {t.dashboard.refresh}
           </ActionButton>
         )}
       </div>
-      <FrameState
-        loading={loading}
-        error={failed ? t.dashboard.loadError : null}
-        onRetry={() => void dashboard.mutate()}
-        retryLabel={t.dashboard.retry}
-      >
-        {stats && (
-          <>
-            {gaps.length > 0 && (
-              <section className="card border-amber-300 p-4 dark:border-amber-800" data-testid="setup-gaps">
-                <h2 className="mb-2 flex items-center gap-2 text-sm font-semibold text-amber-700 dark:text-amber-400">
-                  <TriangleAlert className="h-4 w-4" aria-hidden />
-                  {t.featureDeps.setupGapsTitle}
-                </h2>
-                <ul className="flex flex-col gap-2">
-                  {gaps.map((gap) => (
-                    <li key={gap.content} className="flex flex-wrap items-center justify-between gap-2 text-sm" data-gap={gap.content}>
-                      <span>{gapLine(t, gap)}</span>
-                      <button type="button" className="btn-secondary !h-8" onClick={() => openGap(gap.content)}>
-                        {t.featureDeps[GAP_TEXTS[gap.content].go]}
-                      </button>
-                    </li>
-                  ))}
-                </ul>
-              </section>
-            )}
-            <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards" data-onboarding-id="dashboard-stats">
-              <StatCard label={t.dashboard.todayAppointments} value={countOf(stats.todayAppointments)} />
-              <StatCard label={t.dashboard.pendingOrders} value={countOf(stats.pendingOrders)} />
-              <StatCard label={t.dashboard.pendingPackageBookings} value={countOf(stats.pendingPackageBookings)} />
-              <StatCard label={t.dashboard.packageBookingsCompleted} value={countOf(stats.packageBookingsCompleted)} />
-              <StatCard label={t.dashboard.dailyRevenue} value={formatMoney(stats.dailyRevenue, language)} />
-              <StatCard label={t.dashboard.totalCustomers} value={countOf(stats.totalCustomers)} />
-            </div>
-            {(['management', 'business'] as TileGroup[]).map((group) => {
-              const inGroup = tiles.filter((tile) => tile.group === group);
-              if (inGroup.length === 0) return null;
-              return (
-                <section key={group} data-tile-group={group} data-onboarding-id="dashboard-tiles">
-                  <h2 className="mb-2 text-sm font-semibold text-muted-foreground">
-                    {group === 'management' ? t.dashboard.management : t.dashboard.businessSection}
+      <ReadState read={dashboard} failedText={t.dashboard.loadError} retryLabel={t.dashboard.retry} compact={false}>
+        {(data) => {
+          const stats = statsOf(data);
+          if (!stats) return <LoadError text={t.dashboard.loadError} onRetry={dashboard.retry} retryLabel={t.dashboard.retry} />;
+          return (
+            <>
+              {gaps.length > 0 && (
+                <section className="card border-amber-300 p-4 dark:border-amber-800" data-testid="setup-gaps">
+                  <h2 className="mb-2 flex items-center gap-2 text-sm font-semibold text-amber-700 dark:text-amber-400">
+                    <TriangleAlert className="h-4 w-4" aria-hidden />
+                    {t.featureDeps.setupGapsTitle}
                   </h2>
-                  <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-5 xl:grid-cols-6">
-                    {inGroup.map((tile) => (
-                      <Tile key={tile.id} tile={tile} count={tile.badge ? stats[tile.badge] : 0} />
+                  <ul className="flex flex-col gap-2">
+                    {gaps.map((gap) => (
+                      <li key={gap.content} className="flex flex-wrap items-center justify-between gap-2 text-sm" data-gap={gap.content}>
+                        <span>{gapLine(t, gap)}</span>
+                        <button type="button" className="btn-secondary !h-8" onClick={() => openGap(gap.content)}>
+                          {t.featureDeps[GAP_TEXTS[gap.content].go]}
+                        </button>
+                      </li>
                     ))}
-                  </div>
+                  </ul>
                 </section>
-              );
-            })}
-            <div className="grid gap-4 lg:grid-cols-2">
-              <section className="card p-4" data-testid="today-appointments">
-                <div className="mb-2 flex items-center justify-between">
-                  <h2 className="font-semibold">{t.dashboard.todayAppointments}</h2>
-                  <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('randevular')}>
-                    {t.dashboard.seeAll}
-                  </button>
-                </div>
-                {(stats.recentAppointments ?? []).length === 0 ? (
-                  <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noAppointments}</p>
-                ) : (
-                  <ul className="divide-y divide-border">
-                    {(stats.recentAppointments ?? []).map((a) => (
-                      <li key={a.id} data-row-id={a.id} className="flex flex-wrap items-center gap-2 py-2.5">
-                        {/* The time never gives way: only the name and service are cut. */}
-                        <span className="flex min-w-0 flex-1 text-sm">
-                          <span className="min-w-0 truncate">
-                            {[a.customerName, a.service].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+              )}
+              <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards" data-onboarding-id="dashboard-stats">
+                <StatCard label={t.dashboard.todayAppointments} value={countOf(stats.todayAppointments)} />
+                <StatCard label={t.dashboard.pendingOrders} value={countOf(stats.pendingOrders)} />
+                <StatCard label={t.dashboard.pendingPackageBookings} value={countOf(stats.pendingPackageBookings)} />
+                <StatCard label={t.dashboard.packageBookingsCompleted} value={countOf(stats.packageBookingsCompleted)} />
+                <StatCard label={t.dashboard.dailyRevenue} value={formatMoney(stats.dailyRevenue, language)} />
+                <StatCard label={t.dashboard.totalCustomers} value={countOf(stats.totalCustomers)} />
+              </div>
+              {(['management', 'business'] as TileGroup[]).map((group) => {
+                const inGroup = tiles.filter((tile) => tile.group === group);
+                if (inGroup.length === 0) return null;
+                return (
+                  <section key={group} data-tile-group={group} data-onboarding-id="dashboard-tiles">
+                    <h2 className="mb-2 text-sm font-semibold text-muted-foreground">
+                      {group === 'management' ? t.dashboard.management : t.dashboard.businessSection}
+                    </h2>
+                    <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-5 xl:grid-cols-6">
+                      {inGroup.map((tile) => (
+                        <Tile key={tile.id} tile={tile} count={tile.badge ? stats[tile.badge] : 0} />
+                      ))}
+                    </div>
+                  </section>
+                );
+              })}
+              <div className="grid gap-4 lg:grid-cols-2">
+                <section className="card p-4" data-testid="today-appointments">
+                  <div className="mb-2 flex items-center justify-between">
+                    <h2 className="font-semibold">{t.dashboard.todayAppointments}</h2>
+                    <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('randevular')}>
+                      {t.dashboard.seeAll}
+                    </button>
+                  </div>
+                  {(stats.recentAppointments ?? []).length === 0 ? (
+                    <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noAppointments}</p>
+                  ) : (
+                    <ul className="divide-y divide-border">
+                      {(stats.recentAppointments ?? []).map((a) => (
+                        <li key={a.id} data-row-id={a.id} aria-busy={write.isBusy(a.id) || undefined} className="flex flex-wrap items-center gap-2 py-2.5">
+                          {/* The time never gives way: only the name and service are cut. */}
+                          <span className="flex min-w-0 flex-1 text-sm">
+                            <span className="min-w-0 truncate">
+                              {[a.customerName, a.service].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                            </span>
+                            {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || a.service ? ' · ' : ''}${a.time}`}</span>}
                           </span>
-                          {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || a.service ? ' · ' : ''}${a.time}`}</span>}
-                        </span>
-                        <StatusBadge status={a.status} />
-                        {a.status === 'pending' && (
-                          <>
-                            <ActionButton small variant="primary" disabled={busyRows.isBusy(a.id)} onClick={() => void setAppointment(a, 'confirmed')}>
-                              {t.dashboard.confirm}
-                            </ActionButton>
-                            <ActionButton small disabled={busyRows.isBusy(a.id)} onClick={() => void setAppointment(a, 'cancelled')}>
-                              {t.dashboard.cancel}
-                            </ActionButton>
-                          </>
-                        )}
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </section>
-              <section className="card p-4" data-testid="recent-orders" data-onboarding-id="dashboard-recent-orders">
-                <div className="mb-2 flex items-center justify-between">
-                  <h2 className="font-semibold">{t.dashboard.recentOrders}</h2>
-                  <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('siparisler')}>
-                    {t.dashboard.seeAll}
-                  </button>
-                </div>
-                {(stats.recentOrders ?? []).length === 0 ? (
-                  <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noOrders}</p>
-                ) : (
-                  <ul className="divide-y divide-border">
-                    {(stats.recentOrders ?? []).map((o: DashboardOrder) => (
-                      <li key={o.id} data-row-id={o.id} className="flex items-center gap-3 py-2.5">
-                        <div className="min-w-0 flex-1">
-                          <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
-                          <div className="text-xs text-muted-foreground">
-                            {countOf(o.itemCount) > 0 ? `${countText(language, countOf(o.itemCount), { one: t.dashboard.itemsOne, other: t.dashboard.items })} · ` : ''}
-                            {formatMoney(o.total, language)}
+                          <StatusBadge status={a.status} />
+                          {a.status === 'pending' && (
+                            <>
+                              <ActionButton small variant="primary" disabled={write.isBusy(a.id)} onClick={() => void setAppointment(a, 'confirmed')}>
+                                {t.dashboard.confirm}
+                              </ActionButton>
+                              <ActionButton small disabled={write.isBusy(a.id)} onClick={() => void setAppointment(a, 'cancelled')}>
+                                {t.dashboard.cancel}
+                              </ActionButton>
+                            </>
+                          )}
+                        </li>
+                      ))}
+                    </ul>
+                  )}
+                </section>
+                <section className="card p-4" data-testid="recent-orders" data-onboarding-id="dashboard-recent-orders">
+                  <div className="mb-2 flex items-center justify-between">
+                    <h2 className="font-semibold">{t.dashboard.recentOrders}</h2>
+                    <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('siparisler')}>
+                      {t.dashboard.seeAll}
+                    </button>
+                  </div>
+                  {(stats.recentOrders ?? []).length === 0 ? (
+                    <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noOrders}</p>
+                  ) : (
+                    <ul className="divide-y divide-border">
+                      {(stats.recentOrders ?? []).map((o: DashboardOrder) => (
+                        <li key={o.id} data-row-id={o.id} className="flex items-center gap-3 py-2.5">
+                          <div className="min-w-0 flex-1">
+                            <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
+                            <div className="text-xs text-muted-foreground">
+                              {countOf(o.itemCount) > 0 ? `${countText(language, countOf(o.itemCount), { one: t.dashboard.itemsOne, other: t.dashboard.items })} · ` : ''}
+                              {formatMoney(o.total, language)}
+                            </div>
                           </div>
-                        </div>
-                        <div className="flex flex-col items-end gap-1">
-                          <StatusBadge status={o.status} />
-                          {o.createdAt && <span className="text-xs text-muted-foreground">{formatRelative(o.createdAt, language)}</span>}
-                        </div>
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </section>
-            </div>
-          </>
-        )}
-      </FrameState>
+                          <div className="flex flex-col items-end gap-1">
+                            <StatusBadge status={o.status} />
+                            {o.createdAt && <span className="text-xs text-muted-foreground">{formatRelative(o.createdAt, language)}</span>}
+                          </div>
+                        </li>
+                      ))}
+                    </ul>
+                  )}
+                </section>
+              </div>
+            </>
+          );
+        }}
+      </ReadState>
     </PageBody>
   );
 }

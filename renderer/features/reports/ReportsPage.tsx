@@ -4,11 +4,13 @@
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import { FilterTabs } from '@/components/kit/Filters';
-import { LoadError, PageBody } from '@/components/kit/PageFrame';
-import { analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, readReport, reportsCsv, type Period } from '@/lib/analytics';
-import { loadErrorText, useApiUnchecked } from '@/lib/api';
+import { PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
+import { analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, readReport, reportsCsv, type AnalyticsReport, type Period } from '@/lib/analytics';
+import { useApi } from '@/lib/api';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import { saveTextFile } from '@/lib/save-file';
 import { useStore } from '@/lib/store';
 import { BarChart, PairedBarChart } from '@/components/kit/report/Charts';
@@ -23,24 +25,19 @@ export default function ReportsPage() {
   const businessId = useStore((s) => s.businessId);
   const [period, setPeriod] = useState<Period>('monthly');
   const [tab, setTab] = useState<Tab>('overview');
-  const read = useApiUnchecked<unknown>(analyticsKey(businessId, period, null), { keepPreviousData: true });
-  const report = readReport(read.data);
-  const money = (n: number) => formatMoney(n, language);
-  const figure = (value: () => string) => (report ? value() : read.isLoading ? '...' : '--');
-  const s = report?.summary;
-
-  // While a new period loads the old numbers stay on screen, but they are no file of the new period.
+  const read = useApi<unknown>(analyticsKey(businessId, period, null), { keepPreviousData: true });
+  // While a new period loads the old numbers stay on screen (stale), but they are no file of the new period.
+  const report = read.status === 'ok' ? readReport(read.data) : null;
   const current = report !== null && read.ok;
+  const money = (n: number) => formatMoney(n, language);
+  const figure = (value: (r: AnalyticsReport) => string) => (report ? value(report) : read.status === 'loading' ? '...' : '--');
+  const s = report?.summary;
+  const count = (n: number, other: string, one: string) => countText(language, n, { one, other });
+
   const download = () => {
     if (!report || !current) return;
     saveTextFile(csvFileName('raporlar', period, istanbulTodayKey()), reportsCsv(period, report), 'text/csv;charset=utf-8;');
   };
-
-  const series = report?.revenueTimeSeries ?? [];
-  const dayLabels = series.map((d) => formatDateTime(d.date, 'dd MMM', language));
-  const hourly = report?.hourlyDistribution ?? [];
-  const peak = peakIndex(hourly.map((h) => h.count));
-  const products = report?.topProducts ?? [];
 
   return (
     <PageBody testId="reports-page">
@@ -54,22 +51,19 @@ export default function ReportsPage() {
           </button>
         </div>
       </div>
-      {read.error && (
-        <LoadError text={loadErrorText(read.error, p.reportsLoadError, p.reportsLoadError)} onRetry={() => void read.mutate()} retryLabel={t.common.retry} />
-      )}
       <div className="grid grid-cols-2 gap-3 xl:grid-cols-4" data-testid="report-tiles" data-onboarding-id="reports-tiles">
-        <Tile testId="tile-revenue" label={p.revenue} value={figure(() => money(s!.totalRevenue))} sub={s && `${p.commission}: ${money(s.commissionAmount)}`} />
-        <Tile testId="tile-net" label={p.net} value={figure(() => money(s!.netAfterCommission))} sub={s && `${p.avgOrder}: ${money(s.avgOrderValue)}`} />
+        <Tile testId="tile-revenue" label={p.revenue} value={figure((r) => money(r.summary.totalRevenue))} sub={s && `${p.commission}: ${money(s.commissionAmount)}`} />
+        <Tile testId="tile-net" label={p.net} value={figure((r) => money(r.summary.netAfterCommission))} sub={s && `${p.avgOrder}: ${money(s.avgOrderValue)}`} />
         <Tile
           testId="tile-orders"
           label={p.orders}
-          value={figure(() => compactNumber(s!.totalOrders + s!.totalAppointments + s!.totalServiceOrders))}
-          sub={s && `${s.totalOrders} ${p.ordersWord} + ${s.totalAppointments} ${p.appointmentsWord}`}
+          value={figure((r) => compactNumber(r.summary.totalOrders + r.summary.totalAppointments + r.summary.totalServiceOrders))}
+          sub={s && `${count(s.totalOrders, p.ordersWord, p.ordersWordOne)} + ${count(s.totalAppointments, p.appointmentsWord, p.appointmentsWordOne)}`}
         />
         <Tile
           testId="tile-customers"
           label={p.newCustomers}
-          value={figure(() => String(report!.customerStats.newThisPeriod))}
+          value={figure((r) => String(r.customerStats.newThisPeriod))}
           sub={report && `${p.customers}: ${report.customerStats.totalInPeriod}`}
         />
       </div>
@@ -83,70 +77,94 @@ export default function ReportsPage() {
           { value: 'time', label: p.tabTime },
         ]}
       />
-      {report && tab === 'overview' && (
-        <div className="grid gap-4 xl:grid-cols-2">
-          <Section title={p.revenueTrend} testId="revenue-trend">
-            <BarChart bars={series.map((d, i) => ({ label: dayLabels[i], value: d.total, tooltip: `${dayLabels[i]}: ${money(d.total)}` }))} />
-          </Section>
-          <Section
-            title={p.compare}
-            aside={
-              <span className="flex gap-3">
-                <span className="flex items-center gap-1"><span className="h-2 w-2 rounded-full bg-[#007d00]" />{p.orders}</span>
-                <span className="flex items-center gap-1"><span className="h-2 w-2 rounded-full bg-[#2784d5]" />{p.appointment}</span>
-              </span>
-            }
-          >
-            <PairedBarChart
-              labels={dayLabels}
-              first={series.map((d) => d.orders)}
-              second={series.map((d) => d.appointments)}
-              tooltips={series.map((d, i) => `${dayLabels[i]}: ${d.orders} ${p.orders} · ${d.appointments} ${p.appointment}`)}
-            />
-          </Section>
-        </div>
-      )}
-      {report && tab === 'products' && (
-        <div className="grid gap-4 xl:grid-cols-2">
-          <Section title={p.productSpread}>
-            {products.length === 0 ? (
-              <p className="py-6 text-center text-sm text-muted-foreground">{p.noProductSales}</p>
-            ) : (
-              <BarChart bars={products.map((x, i) => ({ label: x.name, value: x.sold, tooltip: `${x.name}: ${x.sold} ${p.pieces}`, color: rankColor(i) }))} />
-            )}
-          </Section>
-          <Section title={p.bestSellers} testId="best-sellers">
-            {products.length === 0 ? (
-              <p className="py-6 text-center text-sm text-muted-foreground">{p.noProductSales}</p>
-            ) : (
-              <ol className="flex flex-col divide-y divide-border">
-                {products.slice(0, 5).map((x, i) => (
-                  <li key={`${x.productId}-${i}`} className="flex items-center gap-3 py-2 text-sm">
-                    <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full text-xs font-semibold text-white" style={{ backgroundColor: rankColor(i) }}>
-                      {i + 1}
-                    </span>
-                    <span className="min-w-0 flex-1 truncate" title={x.name}>{x.name}</span>
-                    <span className="shrink-0 text-muted-foreground tabular-nums">{`${x.sold} ${p.pieces}`}</span>
-                    <span className="w-28 shrink-0 text-right font-medium tabular-nums">{money(x.revenue)}</span>
-                  </li>
-                ))}
-              </ol>
-            )}
-          </Section>
-        </div>
-      )}
-      {report && tab === 'time' && (
-        <div className="flex flex-col gap-4">
-          <Section title={p.hourly} testId="hourly">
-            <BarChart bars={hourly.map((h) => ({ label: hh(h.hour), value: h.count, tooltip: `${hh(h.hour)}:00 - ${h.count}` }))} />
-          </Section>
-          <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
-            <Tile testId="tile-peak" label={p.peakHour} value={peak < 0 ? '--' : `${hh(hourly[peak].hour)}:00`} />
-            <Tile label={p.orders} value={compactNumber(report.summary.totalOrders)} />
-            <Tile label={p.avgOrder} value={money(report.summary.avgOrderValue)} />
-          </div>
-        </div>
-      )}
+      <ReadState read={read} failedText={p.reportsLoadError} loadingText={p.loading}>
+        {(data) => {
+          const shown = readReport(data);
+          return shown && <ReportTab report={shown} tab={tab} />;
+        }}
+      </ReadState>
     </PageBody>
+  );
+}
+
+function ReportTab({ report, tab }: { report: AnalyticsReport; tab: Tab }) {
+  const { p, language } = usePageTexts(reportTexts);
+  const money = (n: number) => formatMoney(n, language);
+  const count = (n: number, other: string, one: string) => countText(language, n, { one, other });
+  const series = report.revenueTimeSeries;
+  const dayLabels = series.map((d) => formatDateTime(d.date, 'dd MMM', language));
+  const hourly = report.hourlyDistribution;
+  const peak = peakIndex(hourly.map((h) => h.count));
+  const products = report.topProducts;
+
+  if (tab === 'overview') {
+    return (
+      <div className="grid gap-4 xl:grid-cols-2">
+        <Section title={p.revenueTrend} testId="revenue-trend">
+          <BarChart bars={series.map((d, i) => ({ label: dayLabels[i], value: d.total, tooltip: `${dayLabels[i]}: ${money(d.total)}` }))} />
+        </Section>
+        <Section
+          title={p.compare}
+          testId="compare"
+          aside={
+            <span className="flex gap-3">
+              <span className="flex items-center gap-1"><span className="h-2 w-2 rounded-full bg-[#007d00]" />{p.orders}</span>
+              <span className="flex items-center gap-1"><span className="h-2 w-2 rounded-full bg-[#2784d5]" />{p.appointment}</span>
+            </span>
+          }
+        >
+          <PairedBarChart
+            labels={dayLabels}
+            first={series.map((d) => d.orders)}
+            second={series.map((d) => d.appointments)}
+            tooltips={series.map((d, i) => `${dayLabels[i]}: ${count(d.orders, p.tipOrders, p.tipOrdersOne)} · ${count(d.appointments, p.tipAppointments, p.tipAppointmentsOne)}`)}
+          />
+        </Section>
+      </div>
+    );
+  }
+  if (tab === 'products') {
+    const sold = (n: number) => count(n, p.pieces, p.piecesOne);
+    return (
+      <div className="grid gap-4 xl:grid-cols-2">
+        <Section title={p.productSpread}>
+          {products.length === 0 ? (
+            <p className="py-6 text-center text-sm text-muted-foreground">{p.noProductSales}</p>
+          ) : (
+            <BarChart eachLabel bars={products.map((x, i) => ({ label: x.name, value: x.sold, tooltip: `${x.name}: ${sold(x.sold)}`, color: rankColor(i) }))} />
+          )}
+        </Section>
+        <Section title={p.bestSellers} testId="best-sellers">
+          {products.length === 0 ? (
+            <p className="py-6 text-center text-sm text-muted-foreground">{p.noProductSales}</p>
+          ) : (
+            <ol className="flex flex-col divide-y divide-border">
+              {products.slice(0, 5).map((x, i) => (
+                <li key={`${x.productId}-${i}`} className="flex items-center gap-3 py-2 text-sm">
+                  <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full text-xs font-semibold text-white" style={{ backgroundColor: rankColor(i) }}>
+                    {i + 1}
+                  </span>
+                  <span className="min-w-0 flex-1 truncate" title={x.name}>{x.name}</span>
+                  <span className="shrink-0 text-muted-foreground tabular-nums">{sold(x.sold)}</span>
+                  <span className="w-28 shrink-0 text-right font-medium tabular-nums">{money(x.revenue)}</span>
+                </li>
+              ))}
+            </ol>
+          )}
+        </Section>
+      </div>
+    );
+  }
+  return (
+    <div className="flex flex-col gap-4">
+      <Section title={p.hourly} testId="hourly">
+        <BarChart bars={hourly.map((h) => ({ label: hh(h.hour), value: h.count, tooltip: `${hh(h.hour)}:00 - ${h.count}` }))} />
+      </Section>
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+        <Tile testId="tile-peak" label={p.peakHour} value={peak < 0 ? '--' : `${hh(hourly[peak].hour)}:00`} />
+        <Tile label={p.orders} value={compactNumber(report.summary.totalOrders)} />
+        <Tile label={p.avgOrder} value={money(report.summary.avgOrderValue)} />
+      </div>
+    </div>
   );
 }
