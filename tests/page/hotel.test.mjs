@@ -164,15 +164,16 @@ describe('hotel page', () => {
     await stayCard(page, 'st1').getByRole('button', { name: 'Folio →' }).waitFor();
     h.state.failReads = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
     await stayCard(page, 'st1').getByRole('button', { name: 'Folio →' }).click();
+    // The failure shows where the folio is drawn, with its retry.
     const folio = page.getByTestId('folio-view');
-    await folio.getByTestId('folio-retry').waitFor();
-    await page.getByTestId('hotel-error').waitFor();
+    await folio.getByTestId('load-error').getByText('Sunucu şu an yanıt vermiyor').waitFor();
     assert.equal(await folio.locator('[data-route-loading], .animate-spin').count(), 0);
+    assert.equal(await page.getByRole('button', { name: "Folio'yu Kapat" }).count(), 0);
 
     h.state.failReads = null;
-    await folio.getByTestId('folio-retry').click();
+    await folio.getByTestId('load-error').getByRole('button').click();
     await h.until(async () => (await text(page.getByTestId('folio-guest'))) === 'Hakan Erdem', 'the folio after the retry');
-    assert.equal(await page.getByTestId('hotel-error').count(), 0);
+    assert.equal(await folio.getByTestId('load-error').count(), 0);
   });
 
   it('sends no stay request for a business without a slug', async () => {
