@@ -6,7 +6,7 @@ import { LoadError } from '@/components/kit/PageFrame';
 import { LabelledTimeField } from '@/components/kit/TimeField';
 import { usePageTexts } from '@/lib/pageTexts';
 import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/features/rooms/roomCatalogue';
-import type { DepositMode, SettingsForm } from '@/features/rooms/rooms';
+import { percentOver, type DepositMode, type SettingsForm } from '@/features/rooms/rooms';
 import texts from './texts';
 
 export default function HotelSettings({
@@ -58,15 +58,14 @@ export default function HotelSettings({
                   <AmountInput className="!w-32" aria-label={p.depositFixed} value={form.depositAmount} onChange={(text) => set('depositAmount', text)} />
                 )}
                 {m.value === 'percent' && form.depositMode === 'percent' && (
-                  <input
-                    className="input !w-24"
-                    type="number"
-                    min={0}
-                    max={100}
-                    aria-label={p.depositPercent}
-                    value={form.depositPercent}
-                    onChange={(e) => set('depositPercent', e.target.value)}
-                  />
+                  <span className="flex flex-col gap-1">
+                    <AmountInput className="!w-24" aria-label={p.depositPercent} value={form.depositPercent} onChange={(text) => set('depositPercent', text)} />
+                    {percentOver(form.depositPercent) && (
+                      <span role="alert" className="text-xs text-destructive">
+                        {p.percentOver}
+                      </span>
+                    )}
+                  </span>
                 )}
               </div>
             ))}
