@@ -106,7 +106,8 @@ export default function RoomsPage() {
     }
   }, [businessId, storedSettings, filledFor]);
 
-  const dirty = settings !== null && filledFor === businessId && settingsDirty(settings.form, settings.loaded);
+  // While the edits are being saved there is nothing to ask about before leaving.
+  const dirty = !settingsWrite.isBusy('settings') && settings !== null && filledFor === businessId && settingsDirty(settings.form, settings.loaded);
 
   const saveSettings = async (): Promise<boolean> => {
     if (!settingsKey || !settings) return false;

@@ -171,6 +171,11 @@ describe('hotel settings form', () => {
     expect(settingsDirty({ ...stored, ...change }, stored)).toBe(dirty);
   });
 
+  it('refuses a cleared time instead of sending it empty', () => {
+    expect(settingsBody({ ...stored, checkInTime: '' })).toBeNull();
+    expect(settingsBody({ ...stored, checkOutTime: '' })).toBeNull();
+  });
+
   it('sends only the chosen mode’s figure', () => {
     expect(settingsBody({ ...stored, depositMode: 'none' })).toMatchObject({ reservationDepositAmount: 0, reservationDepositPercent: 0 });
     expect(settingsBody({ ...stored, depositMode: 'fixed', depositAmount: '250' })).toMatchObject({ reservationDepositAmount: 250, reservationDepositPercent: 0 });

@@ -311,11 +311,13 @@ export function percentOver(text: string): boolean {
   return n !== null && n > MAX_PERCENT;
 }
 
-/** The settings to send; null while the chosen deposit's field does not read. */
+/** The settings to send; null while the chosen deposit's field does not read or a time is cleared. */
 export function settingsBody(form: SettingsForm): Record<string, unknown> | null {
   const fixed = form.depositMode === 'fixed' ? amountValue(form.depositAmount) : 0;
   const percent = form.depositMode === 'percent' ? amountValue(form.depositPercent) : 0;
   if (fixed === null || percent === null || percent > MAX_PERCENT) return null;
+  // A cleared time is refused (its field says so), never sent as "".
+  if (form.checkInTime === '' || form.checkOutTime === '') return null;
   return {
     reservationDepositAmount: fixed,
     reservationDepositPercent: percent,

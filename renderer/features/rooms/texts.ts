@@ -81,6 +81,7 @@ export default definePageTexts({
     roomGone: 'Bu oda başka bir yerde silinmiş; liste yenilendi.',
     floorInvalid: 'Kat numarası tam sayı olmalı (ör. 2 veya -1).',
     percentOver: 'Yüzde 100’ü geçemez.',
+    timeRequired: 'Saat girin.',
   },
   en: {
     title: 'Rooms',
@@ -161,6 +162,7 @@ export default definePageTexts({
     roomGone: 'This room was deleted elsewhere; the list was refreshed.',
     floorInvalid: 'The floor must be a whole number (e.g. 2 or -1).',
     percentOver: 'The percentage cannot be over 100.',
+    timeRequired: 'Enter a time.',
   },
   az: {
     title: 'Otaqlar',
@@ -241,5 +243,6 @@ export default definePageTexts({
     roomGone: 'Bu otaq başqa yerdə silinib; siyahı yeniləndi.',
     floorInvalid: 'Mərtəbə tam ədəd olmalıdır (məs. 2 və ya -1).',
     percentOver: 'Faiz 100-dən çox ola bilməz.',
+    timeRequired: 'Saatı daxil edin.',
   },
 });
