@@ -54,4 +54,33 @@ describe('pages open across Istanbul midnight', () => {
     await page.clock.fastForward(120_000);
     await h.until(async () => (await dayField.inputValue()) === next, 'the new day');
   });
+
+  for (const [button, testId, typed] of [
+    ['Rezervasyon Al', 'parking-reservation-dialog', [['Müşteri Adı *', 'Hakan Yurt'], ['Telefon', '0532 765 43 21'], ['Plaka', '34 HY 1907']]],
+    ['Zaman Bloke Et', 'parking-block-dialog', [['Sebep (opsiyonel)', 'Gece bakımı']]],
+  ]) {
+    it(`keeps what was typed in an open parking form ("${button}") and moves only its date`, async () => {
+      const { at, day, next } = beforeMidnight();
+      const page = await openAt(at, 'otopark', 'parking-page');
+      await page.getByTestId('parking-page').getByRole('button', { name: button }).click();
+      const dialog = page.getByTestId(testId);
+      const date = dialog.getByLabel('Tarih');
+      assert.equal(await date.inputValue(), day);
+      for (const [label, text] of typed) await dialog.getByLabel(label, { exact: true }).fill(text);
+
+      await page.clock.fastForward(120_000);
+      await h.until(async () => (await date.inputValue()) === next, "the form's date on the new day");
+      for (const [label, text] of typed) assert.equal(await dialog.getByLabel(label, { exact: true }).inputValue(), text, label);
+
+      // A date the user chose is the user's: the next turn leaves it. The
+      // page's figure of the day's reservations tells that the day turned
+      // (two seeded for today, one for tomorrow).
+      const dayFigure = page.getByTestId('figure-day').locator('[data-stat-value]');
+      await h.until(async () => (await dayFigure.textContent()) === '2', "today's figure");
+      await date.fill(day);
+      await page.clock.fastForward(86_400_000);
+      await h.until(async () => (await dayFigure.textContent()) === '1', "tomorrow's figure");
+      assert.equal(await date.inputValue(), day);
+    });
+  }
 });

@@ -164,15 +164,45 @@ describe('hotel page', () => {
     await stayCard(page, 'st1').getByRole('button', { name: 'Folio →' }).waitFor();
     h.state.failReads = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
     await stayCard(page, 'st1').getByRole('button', { name: 'Folio →' }).click();
+    // The failure shows where the folio is drawn, with its retry.
     const folio = page.getByTestId('folio-view');
-    await folio.getByTestId('folio-retry').waitFor();
-    await page.getByTestId('hotel-error').waitFor();
+    await folio.getByTestId('load-error').getByText('Sunucu şu an yanıt vermiyor').waitFor();
     assert.equal(await folio.locator('[data-route-loading], .animate-spin').count(), 0);
+    assert.equal(await page.getByRole('button', { name: "Folio'yu Kapat" }).count(), 0);
 
     h.state.failReads = null;
-    await folio.getByTestId('folio-retry').click();
+    await folio.getByTestId('load-error').getByRole('button').click();
     await h.until(async () => (await text(page.getByTestId('folio-guest'))) === 'Hakan Erdem', 'the folio after the retry');
-    assert.equal(await page.getByTestId('hotel-error').count(), 0);
+    assert.equal(await folio.getByTestId('load-error').count(), 0);
+  });
+
+  it('shows a failed stays read with its retry instead of free rooms or empty lists, and offers no new stay', async () => {
+    h.state.failures['GET /api/businesses/stays'] = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+    const { page, problems } = await openHotel();
+    const failure = page.getByTestId('load-error');
+    await failure.getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    // No room is called free while nobody knows who is in it.
+    assert.equal(await page.getByTestId('rooms-overview').count(), 0);
+    assert.equal(await page.getByText('Boş', { exact: true }).count(), 0);
+    assert.equal(await page.getByRole('button', { name: 'Yeni Konaklama' }).isDisabled(), true);
+    assert.equal(await page.getByTestId('hotel-figures').count(), 0);
+    for (const name of ['Rezervasyon Talepleri', 'Misafirler']) {
+      await tab(page, name).click();
+      await failure.waitFor();
+      assert.equal(await page.getByTestId('empty-state').count(), 0, `the ${name} tab shows an empty list`);
+    }
+    assert.equal(await tab(page, 'Rezervasyon Talepleri').locator('[data-count]').count(), 0);
+
+    delete h.state.failures['GET /api/businesses/stays'];
+    await failure.getByRole('button').click();
+    await page.getByTestId('stay-guests').waitFor();
+    await tab(page, 'Konaklamalar').click();
+    await h.until(async () => (await page.locator('[data-room-id="r204"]').getAttribute('data-occupied')) === 'true', 'room 204 occupied');
+    await page.getByRole('button', { name: 'Yeni Konaklama' }).click();
+    const offered = await page.getByTestId('new-stay-dialog').getByLabel('Oda', { exact: true }).locator('option').evaluateAll((os) => os.map((o) => o.value));
+    assert.equal(offered.includes('r204'), false);
+    assert.deepEqual(stayWrites('POST'), []);
+    assert.deepEqual(problems, []);
   });
 
   it('sends no stay request for a business without a slug', async () => {

@@ -106,6 +106,36 @@ describe('reservations page', () => {
     assert.equal(await card(page, 'rv1').getByRole('button').count(), 0);
   });
 
+  it("keeps the reject question of one reservation open, with its typed reason, when another one's answer comes", async () => {
+    const { page, problems } = await openReservations();
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    h.state.holdAnswer = (method, path) => (method === 'PATCH' && path === '/api/vendor/reservations/rv1' ? held : null);
+    await card(page, 'rv1').getByRole('button', { name: 'Onayla', exact: true }).click();
+    await h.until(() => patches().length === 1, 'the confirmation sent');
+
+    await card(page, 'rv3').getByRole('button', { name: 'Reddet', exact: true }).click();
+    const dialog = page.getByTestId('reservation-dialog');
+    await dialog.getByLabel('Sebep (isteğe bağlı)').fill('Salon o saatte dolu');
+    // rv1 waits for its own answer; a second click starts nothing.
+    assert.equal(await card(page, 'rv1').getByRole('button', { name: 'Onayla', exact: true }).isDisabled(), true);
+    release();
+    await waitForResult(page, 'Rezervasyon güncellendi.');
+    await h.until(async () => /Onaylandı/.test(await card(page, 'rv1').textContent()), 'rv1 confirmed');
+    assert.equal(await dialog.isVisible(), true);
+    assert.equal(await dialog.getByLabel('Sebep (isteğe bağlı)').inputValue(), 'Salon o saatte dolu');
+
+    await dialog.getByRole('button', { name: 'Reddet', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(patches().map((r) => [r.path, r.body]), [
+      ['/api/vendor/reservations/rv1', { status: 'confirmed' }],
+      ['/api/vendor/reservations/rv3', { status: 'rejected', rejectReason: 'Salon o saatte dolu' }],
+    ]);
+    assert.deepEqual(problems, []);
+  });
+
   it('shows the notice to a business type that takes no reservations, even with the module on', async () => {
     Object.assign(h.state.businesses.find((b) => b.id === 'b1'), { businessType: 'restaurant', modules: { pos: true, reservation: true } });
     const { page } = await h.openPanel();

@@ -112,7 +112,7 @@ describe('rooms page', () => {
     const { page } = await openRooms();
     await page.getByRole('tab', { name: 'Otel ayarları' }).click();
     const form = page.getByTestId('hotel-settings');
-    assert.equal(await form.getByRole('spinbutton', { name: 'Yüzde (%)' }).inputValue(), '20');
+    assert.equal(await form.getByRole('textbox', { name: 'Yüzde (%)' }).inputValue(), '20');
     await form.getByLabel('Çıkış saati').fill('10:30');
     h.state.failures['PATCH /api/vendor/hotel-reservation-settings'] = [500, { error: 'x' }];
     await form.getByRole('button', { name: 'Kaydet' }).click();

@@ -70,10 +70,16 @@ describe('failed reads after a success', () => {
     const form = page.getByTestId('hotel-settings');
     await form.getByLabel('Çıkış saati').waitFor();
     await form.getByLabel('Çıkış saati').fill('10:30');
-    // The save goes through; the read after it fails.
-    h.state.failReads = FAILED;
+    // The save (its fresh read of the stored settings, then the write) goes
+    // through; the reads after it fail from the moment the write is stored.
+    h.state.holdAnswer = (method) => {
+      if (method !== 'PATCH') return null;
+      h.state.failReads = FAILED;
+      return null;
+    };
     await form.getByRole('button', { name: 'Kaydet' }).click();
     await form.getByTestId('load-error').waitFor();
+    h.state.holdAnswer = null;
     assert.equal(await form.getByLabel('Çıkış saati').count(), 0);
     h.state.failReads = null;
     await form.getByTestId('load-error').getByRole('button').click();

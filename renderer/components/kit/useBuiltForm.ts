@@ -34,6 +34,8 @@ export function useBuiltForm<F extends object, M>({
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `fresh` is a new function every render; opening and the key decide.
   }, [open, resetKey]);
   const set = <K extends keyof F>(key: K, value: F[K]) => setForm((f) => ({ ...f, [key]: value }));
+  /** Changes the form from what it is now (a default that moves on, the typed rest kept). */
+  const update = setForm as (change: (form: F) => F) => void;
   const submit = async () => {
     const built = build(form);
     if ('missing' in built) {
@@ -46,5 +48,5 @@ export function useBuiltForm<F extends object, M>({
     setBusy(false);
     if (ok) onSent();
   };
-  return { form, set, missing, busy, submit };
+  return { form, set, update, missing, busy, submit };
 }

@@ -5,11 +5,12 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
-import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, useApi } from '@/lib/api';
 import {
-  folioOf,
   freeRooms,
   hotelFigures,
   moduleOn,
@@ -28,13 +29,13 @@ import { useStore } from '@/lib/store';
 import FolioView from './FolioView';
 import NewStayDialog from './NewStayDialog';
 import { HousekeepingBoard, RoomsOverview } from './RoomBoards';
-import { StayGuests, StayRequests } from './StayLists';
+import { GuestSearch, StayGuests, StayRequests } from './StayLists';
 import texts from './texts';
 
 export type HotelTab = 'rooms' | 'requests' | 'guests' | 'housekeeping';
 
 export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: HotelTab }) {
-  const { p, t } = usePageTexts(texts);
+  const { p } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const slug = useStore((s) => s.businessSlug);
   const type = useStore((s) => s.businessType);
@@ -43,8 +44,6 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
   const [tab, setTab] = useState<HotelTab>(initialTab);
   const [folioView, setFolioView] = useState(false);
   const [folioStayId, setFolioStayId] = useState<string | null>(null);
-  const [closing, setClosing] = useState(false);
-  const [busyId, setBusyId] = useState<string | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
   const [search, setSearch] = useState('');
   const [newStayOpen, setNewStayOpen] = useState(false);
@@ -54,16 +53,21 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
   const housekeepingOn = moduleOn('housekeeping', type, modules);
   const base = roomsOn ? stayBase(slug) : null;
 
-  const inHouseRead = useApiUnchecked<unknown>(base ? `${base}/stays?status=checked_in` : null);
-  const allRead = useApiUnchecked<unknown>(base ? `${base}/stays` : null);
-  const roomsRead = useApiUnchecked<unknown>(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null);
-  const folioRead = useApiUnchecked<unknown>(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null);
+  const inHouseRead = useApi<unknown>(base ? `${base}/stays?status=checked_in` : null);
+  const allRead = useApi<unknown>(base ? `${base}/stays` : null);
+  const roomsRead = useApi<unknown>(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null);
+  const folioRead = useApi<unknown>(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null);
+  const write = useWrite();
 
-  const inHouse = staysOf(inHouseRead.data);
-  const all = staysOf(allRead.data);
-  const rooms = roomsOf(roomsRead.data, p.room);
-  const occupied = occupiedRoomIds(inHouse);
-  const requests = stayRequests(all);
+  // A business without a slug has no address for stays: it has none to show.
+  // Otherwise the lists, and the occupied rooms built from them, exist only
+  // once their reads have answered: a failed stays read never shows every room free.
+  const inHouse = base === null ? [] : inHouseRead.status === 'ok' ? staysOf(inHouseRead.data) : null;
+  const all = base === null ? [] : allRead.status === 'ok' ? staysOf(allRead.data) : null;
+  const rooms = roomsRead.status === 'ok' ? roomsOf(roomsRead.data, p.room) : null;
+  const occupied = inHouse === null ? null : occupiedRoomIds(inHouse);
+  const free = rooms === null || occupied === null ? null : freeRooms(rooms, occupied);
+  const stayReads = base === null ? [] : [allRead];
 
   const refetchLists = () => {
     void inHouseRead.mutate();
@@ -90,48 +94,36 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
     );
   }
 
-  const changeStatus = async (stay: Stay, status: string) => {
+  const changeStatus = (stay: Stay, status: string) => {
     if (!base) return;
-    setBusyId(stay.id);
     setActionError(null);
-    try {
-      await apiClient.patch(stayPath(base, stay.id), { status });
-      refetchLists();
-    } catch (error) {
-      setActionError(apiErrorMessage(error, p.updateFailed));
-    } finally {
-      setBusyId(null);
-    }
+    void write.run({
+      row: stay.id,
+      needs: [allRead],
+      work: (kit) => kit.send('patch', stayPath(base, stay.id), { status }),
+      done: refetchLists,
+      failed: (error) => setActionError(apiErrorMessage(error, p.updateFailed)),
+    });
   };
 
-  const closeFolio = async () => {
-    if (!base || !folioStayId) return;
+  const closeFolio = async (stayId: string) => {
+    if (!base) return;
+    // The question belongs to this hotel: a business switch answers it no.
     const yes = await confirmDialog({ title: p.closeTitle, description: p.closeText, confirmText: p.closeConfirm, destructive: true });
     if (!yes) return;
-    setClosing(true);
     setActionError(null);
-    try {
-      await apiClient.post(stayPath(base, folioStayId, '/folio'), { paymentMethod: 'cash' });
-      await folioRead.mutate();
-      refetchLists();
-    } catch (error) {
-      setActionError(apiErrorMessage(error, p.closeFailed));
-    } finally {
-      setClosing(false);
-    }
+    void write.run({
+      row: `folio:${stayId}`,
+      needs: [folioRead],
+      work: (kit) => kit.send('post', stayPath(base, stayId, '/folio'), { paymentMethod: 'cash' }),
+      done: () => {
+        void folioRead.mutate();
+        refetchLists();
+      },
+      failed: (error) => setActionError(apiErrorMessage(error, p.closeFailed)),
+    });
   };
 
-  const listsLoading = (base !== null && (inHouseRead.isLoading || allRead.isLoading)) || roomsRead.isLoading;
-  const listError = inHouseRead.error ?? allRead.error ?? roomsRead.error;
-  const error =
-    actionError ??
-    (listError
-      ? loadErrorText(listError, t.common.connectionLost, p.loadFailed)
-      : folioView && folioRead.error
-        ? loadErrorText(folioRead.error, t.common.connectionLost, p.folioLoadFailed)
-        : null);
-  const figures = hotelFigures(all);
-  const loaded = !listsLoading && (base === null || (inHouseRead.data !== undefined && allRead.data !== undefined)) && roomsRead.data !== undefined;
   const actionsOff = base === null;
 
   const chooseTab = (next: HotelTab) => {
@@ -154,72 +146,74 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
           >
             {p.refresh}
           </ActionButton>
-          <ActionButton icon={Plus} variant="primary" disabled={actionsOff} onClick={() => setNewStayOpen(true)}>
+          <ActionButton icon={Plus} variant="primary" disabled={actionsOff || free === null} onClick={() => setNewStayOpen(true)}>
             {p.newStay}
           </ActionButton>
         </div>
       </div>
-      {loaded && (
-        <div className="grid grid-cols-3 gap-3" data-testid="hotel-figures">
-          <StatCard label={p.figureOccupied} value={figures.occupied} testId="figure-occupied" />
-          <StatCard label={p.figureArrivals} value={figures.arrivals} testId="figure-arrivals" />
-          <StatCard label={p.figureDepartures} value={figures.departures} testId="figure-departures" />
-        </div>
-      )}
+      {all !== null && <Figures stays={all} />}
       <FilterTabs
         idPrefix="hotel"
         value={tab}
         onChange={(v) => chooseTab(v as HotelTab)}
         items={[
           { value: 'rooms', label: p.tabRooms },
-          { value: 'requests', label: p.tabRequests, count: allRead.data === undefined ? undefined : requests.length, onboardingId: 'hotel-tab-requests' },
+          { value: 'requests', label: p.tabRequests, count: all === null ? undefined : stayRequests(all).length, onboardingId: 'hotel-tab-requests' },
           { value: 'guests', label: p.tabGuests, onboardingId: 'hotel-tab-guests' },
           ...(housekeepingOn ? [{ value: 'housekeeping', label: p.tabHousekeeping, onboardingId: 'hotel-tab-housekeeping' }] : []),
         ]}
       />
-      {error && (
+      {actionError && (
         <div role="alert" data-testid="hotel-error" className="rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-300">
-          {error}
+          {actionError}
         </div>
       )}
-      {listsLoading ? (
-        <LoadingPlaceholder />
-      ) : tab === 'rooms' ? (
-        roomsRead.error ? null : <RoomsOverview rooms={rooms} occupied={occupied} />
+      {tab === 'rooms' ? (
+        <ReadGate reads={[roomsRead, ...(base === null ? [] : [inHouseRead])]} failedText={p.loadFailed}>
+          {rooms && occupied && <RoomsOverview rooms={rooms} occupied={occupied} />}
+        </ReadGate>
       ) : tab === 'requests' ? (
-        <StayRequests stays={requests} rooms={rooms} busyId={busyId} actionsOff={actionsOff} onStatus={(s, st) => void changeStatus(s, st)} />
+        <ReadGate reads={[...stayReads, roomsRead]} failedText={p.loadFailed}>
+          {all && rooms && (
+            <StayRequests stays={stayRequests(all)} rooms={rooms} isBusy={write.isBusy} actionsOff={actionsOff} onStatus={changeStatus} />
+          )}
+        </ReadGate>
       ) : tab === 'guests' && folioView ? (
         <FolioView
           stayId={folioStayId}
-          folio={folioRead.data !== undefined ? folioOf(folioRead.data) : null}
-          loading={folioRead.isLoading}
-          failed={folioRead.error !== undefined && !folioRead.isValidating}
-          closing={closing}
+          read={folioRead}
+          closing={folioStayId !== null && write.isBusy(`folio:${folioStayId}`)}
           onBack={() => setFolioView(false)}
-          onRetry={() => void folioRead.mutate()}
-          onClose={() => void closeFolio()}
+          onClose={(stayId) => void closeFolio(stayId)}
         />
       ) : tab === 'guests' ? (
-        <StayGuests
-          stays={stayGuests(all, rooms, search)}
-          rooms={rooms}
-          search={search}
-          onSearch={setSearch}
-          busyId={busyId}
-          actionsOff={actionsOff}
-          onStatus={(s, st) => void changeStatus(s, st)}
-          onFolio={(s) => {
-            setFolioStayId(s.id);
-            setFolioView(true);
-          }}
-        />
+        <GuestSearch search={search} onSearch={setSearch}>
+          <ReadGate reads={[...stayReads, roomsRead]} failedText={p.loadFailed}>
+            {all && rooms && (
+              <StayGuests
+                stays={stayGuests(all, rooms, search)}
+                rooms={rooms}
+                isBusy={write.isBusy}
+                actionsOff={actionsOff}
+                onStatus={changeStatus}
+                onFolio={(s) => {
+                  setFolioStayId(s.id);
+                  setFolioView(true);
+                }}
+              />
+            )}
+          </ReadGate>
+        </GuestSearch>
       ) : (
-        <HousekeepingBoard rooms={rooms} states={cleaning} onChange={setCleaning} />
+        <ReadGate reads={[roomsRead]} failedText={p.loadFailed}>
+          {rooms && <HousekeepingBoard rooms={rooms} states={cleaning} onChange={setCleaning} />}
+        </ReadGate>
       )}
       <NewStayDialog
         open={newStayOpen}
         base={base}
-        rooms={freeRooms(rooms, occupied)}
+        rooms={free ?? []}
+        needs={[roomsRead, inHouseRead]}
         onClose={() => setNewStayOpen(false)}
         onSaved={() => {
           setNewStayOpen(false);
@@ -227,5 +221,17 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
         }}
       />
     </PageBody>
+  );
+}
+
+function Figures({ stays }: { stays: Stay[] }) {
+  const { p } = usePageTexts(texts);
+  const figures = hotelFigures(stays);
+  return (
+    <div className="grid grid-cols-3 gap-3" data-testid="hotel-figures">
+      <StatCard label={p.figureOccupied} value={figures.occupied} testId="figure-occupied" />
+      <StatCard label={p.figureArrivals} value={figures.arrivals} testId="figure-arrivals" />
+      <StatCard label={p.figureDepartures} value={figures.departures} testId="figure-departures" />
+    </div>
   );
 }

@@ -1,8 +1,11 @@
-// The new-stay form: a free room, the guest, the dates and the rate.
+// The new-stay form: a free room, the guest, the dates and the rate. The
+// free rooms come from the rooms and in-house reads; the save does not start
+// while either of them is not in hand.
 import { useEffect, useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
-import { apiClient, apiErrorMessage, responseStatus } from '@/lib/api';
+import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
+import { apiErrorMessage, responseStatus } from '@/lib/api';
 import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
@@ -11,19 +14,21 @@ export default function NewStayDialog({
   open,
   base,
   rooms,
+  needs,
   onClose,
   onSaved,
 }: {
   open: boolean;
   base: string | null;
   rooms: Room[];
+  needs: readonly ReadyRead[];
   onClose: () => void;
   onSaved: () => void;
 }) {
   const { p } = usePageTexts(texts);
   const [form, setForm] = useState<NewStayForm>(() => newStayForm());
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const write = useWrite({ needs });
   const set = (key: keyof NewStayForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [key]: e.target.value }));
 
   // The dates follow the day the dialog opens, not the day the page was first shown.
@@ -40,17 +45,15 @@ export default function NewStayDialog({
       return;
     }
     if (!base || !body) return;
-    setBusy(true);
     setError(null);
-    try {
-      await apiClient.post(`${base}/stays`, body);
-      setForm(newStayForm());
-      onSaved();
-    } catch (e) {
-      setError(responseStatus(e) === 409 ? p.conflict : apiErrorMessage(e, p.saveFailed));
-    } finally {
-      setBusy(false);
-    }
+    await write.run({
+      work: (kit) => kit.send('post', `${base}/stays`, body),
+      done: () => {
+        setForm(newStayForm());
+        onSaved();
+      },
+      failed: (e) => setError(responseStatus(e) === 409 ? p.conflict : apiErrorMessage(e, p.saveFailed)),
+    });
   };
 
   return (
@@ -64,9 +67,9 @@ export default function NewStayDialog({
       onSubmit={() => void submit()}
       submitLabel={p.save}
       cancelLabel={p.cancel}
-      busy={busy}
+      busy={write.isBusy()}
       error={error}
-      submitDisabled={!base || !body}
+      submitDisabled={!base || !body || !write.ready}
       testId="new-stay-dialog"
     >
       <div className="grid gap-3 sm:grid-cols-2">

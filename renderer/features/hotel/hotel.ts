@@ -1,6 +1,7 @@
 // The hotel front desk's rules: where stay requests go, rooms from the
 // business's resources, occupancy, the day's figures on Istanbul days, the
 // request and guest lists, the new-stay form and the housekeeping cycle.
+import { storedNumber } from '@/lib/amount';
 import { amountValue } from '@/lib/amountField';
 import { istanbulDateKey, istanbulTodayKey } from '@/lib/dates';
 import { moduleAvailable } from '@/lib/panel';
@@ -172,11 +173,10 @@ export interface Folio {
 
 export function folioOf(answer: unknown): Folio {
   const a = (answer ?? {}) as { stay?: { folioStatus?: unknown; primaryGuest?: { fullName?: unknown } }; folio?: { total?: unknown; orders?: unknown } };
-  const total = Number(a.folio?.total);
   return {
     folioStatus: typeof a.stay?.folioStatus === 'string' ? a.stay.folioStatus : null,
     guestName: typeof a.stay?.primaryGuest?.fullName === 'string' ? a.stay.primaryGuest.fullName : '',
-    total: Number.isFinite(total) ? total : 0,
+    total: storedNumber(a.folio?.total) ?? 0,
     orders: Array.isArray(a.folio?.orders) ? (a.folio.orders as Folio['orders']) : [],
   };
 }

@@ -1,7 +1,9 @@
 // The parking page's three forms: setting up the spaces, a reservation and
-// a block. A form that cannot be sent says which field is missing.
+// a block. A form that cannot be sent says which field is missing. An open
+// form keeps what was typed when the Istanbul day turns; only its date moves
+// on, and only while it is still the day's default.
 import { Plus, Trash2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import { useBuiltForm } from '@/components/kit/useBuiltForm';
@@ -24,16 +26,42 @@ import {
 } from '@/features/parking/parking';
 import texts from './texts';
 
+/** Sends the form's body; true once the answer came in the scope it was sent in. */
 type Send = (body: Record<string, unknown>) => Promise<boolean>;
 
-export function SetupDialog({ open, onClose, onSave }: { open: boolean; onClose: () => void; onSave: Send }) {
+/** While the dialog stays open across the day's turn, a date still on the old day moves to the new one. */
+function useDayDefault<F extends { date: string }>(day: string, update: (change: (form: F) => F) => void) {
+  const shown = useRef(day);
+  useEffect(() => {
+    const was = shown.current;
+    shown.current = day;
+    if (was !== day) update((f) => (f.date === was ? { ...f, date: day } : f));
+  }, [day, update]);
+}
+
+export function SetupDialog({
+  open,
+  storedRate,
+  ready,
+  onClose,
+  onSave,
+}: {
+  open: boolean;
+  storedRate: number;
+  ready: boolean;
+  onClose: () => void;
+  onSave: (added: ParkingSlot[], rate: number) => Promise<boolean>;
+}) {
   const { p } = usePageTexts(texts);
-  const [rate, setRate] = useState(defaultSetup().rate);
+  const [rate, setRate] = useState(defaultSetup(storedRate).rate);
   const [rows, setRows] = useState<SetupRow[]>(defaultSetup().rows);
   const [busy, setBusy] = useState(false);
+  // Filled when the dialog opens, not again while it is open.
+  const stored = useRef(storedRate);
+  stored.current = storedRate;
   useEffect(() => {
     if (!open) return;
-    const d = defaultSetup();
+    const d = defaultSetup(stored.current);
     setRate(d.rate);
     setRows(d.rows);
   }, [open]);
@@ -42,7 +70,7 @@ export function SetupDialog({ open, onClose, onSave }: { open: boolean; onClose:
     const parkingHourlyRate = hourlyRate(rate);
     if (parkingHourlyRate === null) return;
     setBusy(true);
-    const ok = await onSave({ parkingSlots: setupSlots(rows, Date.now()), parkingHourlyRate });
+    const ok = await onSave(setupSlots(rows, Date.now()), parkingHourlyRate);
     setBusy(false);
     if (ok) onClose();
   };
@@ -56,7 +84,7 @@ export function SetupDialog({ open, onClose, onSave }: { open: boolean; onClose:
       busyLabel={p.saving}
       submitLabel={p.save}
       cancelLabel={p.cancel}
-      submitDisabled={rows.every((r) => r.name.trim() === '') || hourlyRate(rate) === null}
+      submitDisabled={!ready || rows.every((r) => r.name.trim() === '') || hourlyRate(rate) === null}
       testId="parking-setup-dialog"
       className="max-h-[90vh] max-w-lg overflow-y-auto"
     >
@@ -93,6 +121,7 @@ export function ReservationDialog({
   day,
   slots,
   businessId,
+  ready,
   onClose,
   onSend,
 }: {
@@ -100,19 +129,21 @@ export function ReservationDialog({
   day: string;
   slots: ParkingSlot[];
   businessId: string;
+  /** The car park's read is in hand: the form is built from its spaces. */
+  ready: boolean;
   onClose: () => void;
   onSend: Send;
 }) {
   const { p } = usePageTexts(texts);
-  const { form, set, missing, busy, submit } = useBuiltForm<ReservationForm, 'slot' | 'name' | 'phone'>({
+  const { form, set, update, missing, busy, submit } = useBuiltForm<ReservationForm, 'slot' | 'name' | 'phone'>({
     open,
-    resetKey: day,
     fresh: () => emptyReservation(day),
     build: (f) => reservationBody(f, slots, day, businessId),
     missingText: (m) => ({ slot: p.missingSlot, name: p.missingName, phone: p.missingPhone })[m],
     send: onSend,
     onSent: onClose,
   });
+  useDayDefault(day, update);
   const typeText = (t: unknown) => ({ normal: p.typeNormal, disabled: p.typeDisabled, electric: p.typeElectric })[slotKind(t)];
   return (
     <FormDialog
@@ -121,6 +152,7 @@ export function ReservationDialog({
       onClose={onClose}
       onSubmit={() => void submit()}
       busy={busy}
+      submitDisabled={!ready}
       submitLabel={p.createReservation}
       cancelLabel={p.cancel}
       error={missing}
@@ -153,6 +185,7 @@ export function BlockDialog({
   day,
   slots,
   businessId,
+  ready,
   onClose,
   onSend,
 }: {
@@ -160,19 +193,21 @@ export function BlockDialog({
   day: string;
   slots: ParkingSlot[];
   businessId: string;
+  /** The car park's read is in hand: the form is built from its spaces. */
+  ready: boolean;
   onClose: () => void;
   onSend: Send;
 }) {
   const { p } = usePageTexts(texts);
-  const { form, set, missing, busy, submit } = useBuiltForm({
+  const { form, set, update, missing, busy, submit } = useBuiltForm({
     open,
-    resetKey: day,
     fresh: () => emptyBlock(day),
     build: (f: BlockForm) => blockBody(f, businessId),
     missingText: (m) => (m === 'date' ? p.missingDate : p.missingReason),
     send: onSend,
     onSent: onClose,
   });
+  useDayDefault(day, update);
   return (
     <FormDialog
       open={open}
@@ -180,6 +215,7 @@ export function BlockDialog({
       onClose={onClose}
       onSubmit={() => void submit()}
       busy={busy}
+      submitDisabled={!ready}
       submitLabel={p.save}
       cancelLabel={p.cancel}
       error={missing}

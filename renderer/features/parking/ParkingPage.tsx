@@ -1,15 +1,27 @@
 // The parking page: a car park's spaces set up once with an hourly rate,
 // their states, reservations for a space and a time range, and blocks.
+// Every write is built from the car park's read and waits for it; each row
+// stays busy until its own answer.
 import { Ban, CalendarPlus, ParkingSquare, RefreshCw, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
-import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
+import { useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { useIstanbulToday } from '@/lib/useIstanbulToday';
 import { usePageTexts } from '@/lib/pageTexts';
-import { dayReservations, parkingFigures, parkingOf, type ParkingBlock, type ParkingReservation } from '@/features/parking/parking';
+import {
+  dayReservations,
+  parkingFigures,
+  parkingOf,
+  setupChange,
+  type ParkingBlock,
+  type ParkingData,
+  type ParkingReservation,
+  type ParkingSlot,
+} from '@/features/parking/parking';
 import { useStore } from '@/lib/store';
 import { BlockDialog, ReservationDialog, SetupDialog } from './ParkingDialogs';
 import SlotTiles from './SlotTiles';
@@ -18,7 +30,7 @@ import texts from './texts';
 type Tab = 'slots' | 'reservations' | 'blocks';
 
 export default function ParkingPage() {
-  const { p, t, language } = usePageTexts(texts);
+  const { p, t } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   // Today until the user picks a day; past midnight "today" moves on with the clock.
   const today = useIstanbulToday();
@@ -26,10 +38,11 @@ export default function ParkingPage() {
   const day = pickedDay ?? today;
   const [tab, setTab] = useState<Tab>('slots');
   const [dialog, setDialog] = useState<'setup' | 'reservation' | 'block' | null>(null);
-  const [busyRow, setBusyRow] = useState<string | null>(null);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const read = useApiUnchecked<unknown>(businessId ? `/api/vendor/parking?businessId=${q}` : null);
+  const key = businessId ? `/api/vendor/parking?businessId=${q}` : null;
+  const read = useApi<unknown>(key);
+  const write = useWrite({ needs: [read] });
 
   if (!businessId) {
     return (
@@ -39,55 +52,65 @@ export default function ParkingPage() {
     );
   }
 
-  const data = parkingOf(read.data);
-  const figures = parkingFigures(data, day);
-  const loading = read.data === undefined && !read.error;
-  const error = read.error ? loadErrorText(read.error, t.common.connectionLost, t.common.loadFailed) : null;
+  // Drawn only from the car park's own answer: a failed read shows no empty car park to set up.
+  const data: ParkingData | null = read.status === 'ok' ? parkingOf(read.data) : null;
+  const error = read.status === 'error' ? loadErrorText(read.error, t.common.connectionLost, t.common.loadFailed) : null;
+  const figures = data ? parkingFigures(data, day) : null;
+  const shownReservations = data ? dayReservations(data.reservations, day) : [];
 
-  /** One write; the parking data are read again after it. A failure keeps the form open. */
-  const write = async (run: () => Promise<unknown>): Promise<boolean> => {
-    try {
-      await run();
-      void read.mutate();
-      return true;
-    } catch (err) {
-      toastApiError(err, t.common.actionFailed);
-      return false;
-    }
+  /** One write of a row (or form); the car park is read again after it. A failure keeps the form open. */
+  const send = async (row: string, work: (kit: WriteKit) => Promise<unknown>): Promise<boolean> => {
+    const outcome = await write.run({
+      row,
+      work,
+      done: () => void read.mutate(),
+      failed: (err) => toastApiError(err, t.common.actionFailed),
+    });
+    return outcome.status === 'done';
   };
-  const remove = async (id: string, type: 'reservation' | 'block') => {
-    setBusyRow(id);
-    await write(() => apiClient.delete(`/api/vendor/parking?id=${encodeURIComponent(id)}&type=${type}&businessId=${q}`));
-    setBusyRow(null);
-  };
+  const remove = (id: string, type: 'reservation' | 'block') =>
+    void send(id, (kit) => kit.send('delete', `/api/vendor/parking?id=${encodeURIComponent(id)}&type=${type}&businessId=${q}`));
+  /** The spaces the user set up, over the car park as the service has it now. */
+  const setUp = (loaded: ParkingData, added: ParkingSlot[], rate: number) =>
+    send('setup', async (kit) => {
+      const fresh = parkingOf(await kit.fresh(`/api/vendor/parking?businessId=${q}`));
+      return kit.send('put', `/api/vendor/parking?businessId=${q}`, { businessId, ...setupChange(fresh, loaded, added, rate) });
+    });
 
+  const slots = data?.slots ?? [];
   const dialogs = (
     <>
-      <SetupDialog
-        open={dialog === 'setup'}
-        onClose={() => setDialog(null)}
-        onSave={(body) => write(() => apiClient.put(`/api/vendor/parking?businessId=${q}`, { businessId, ...body }))}
-      />
+      {data && (
+        <SetupDialog
+          open={dialog === 'setup'}
+          storedRate={data.rate}
+          ready={write.ready}
+          onClose={() => setDialog(null)}
+          onSave={(added, rate) => setUp(data, added, rate)}
+        />
+      )}
       <ReservationDialog
         open={dialog === 'reservation'}
         day={day}
-        slots={data.slots}
+        slots={slots}
         businessId={businessId}
+        ready={write.ready}
         onClose={() => setDialog(null)}
-        onSend={(body) => write(() => apiClient.post(`/api/vendor/parking?businessId=${q}`, body))}
+        onSend={(body) => send('reservation-form', (kit) => kit.send('post', `/api/vendor/parking?businessId=${q}`, body))}
       />
       <BlockDialog
         open={dialog === 'block'}
         day={day}
-        slots={data.slots}
+        slots={slots}
         businessId={businessId}
+        ready={write.ready}
         onClose={() => setDialog(null)}
-        onSend={(body) => write(() => apiClient.post('/api/vendor/parking', body))}
+        onSend={(body) => send('block-form', (kit) => kit.send('post', '/api/vendor/parking', body))}
       />
     </>
   );
 
-  if (!loading && !error && data.slots.length === 0) {
+  if (data && data.slots.length === 0) {
     return (
       <PageBody testId="parking-page">
         <h1 className="text-xl font-semibold">{p.title}</h1>
@@ -95,7 +118,7 @@ export default function ParkingPage() {
           <ParkingSquare className="h-10 w-10 text-primary" aria-hidden />
           <h2 className="text-lg font-semibold">{p.notSetUp}</h2>
           <p className="text-sm text-muted-foreground">{p.notSetUpHint}</p>
-          <ActionButton variant="primary" onClick={() => setDialog('setup')}>
+          <ActionButton variant="primary" disabled={!write.ready} onClick={() => setDialog('setup')}>
             {p.defineSlots}
           </ActionButton>
         </div>
@@ -132,7 +155,7 @@ export default function ParkingPage() {
       key: 'actions',
       header: p.colActions,
       render: (r) => (
-        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={busyRow === r.id} onClick={() => void remove(r.id, 'reservation')} />
+        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={write.isBusy(r.id)} disabled={!write.ready} onClick={() => remove(r.id, 'reservation')} />
       ),
     },
   ];
@@ -144,29 +167,30 @@ export default function ParkingPage() {
     {
       key: 'actions',
       header: p.colActions,
-      render: (b) => <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={busyRow === b.id} onClick={() => void remove(b.id, 'block')} />,
+      render: (b) => (
+        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={write.isBusy(b.id)} disabled={!write.ready} onClick={() => remove(b.id, 'block')} />
+      ),
     },
   ];
-  const shownReservations = dayReservations(data.reservations, day);
 
   return (
     <PageBody testId="parking-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{p.title}</h1>
         <div className="flex flex-wrap gap-2" data-onboarding-id="parking-actions">
-          <ActionButton icon={RefreshCw} busy={read.isValidating} aria-label={p.refresh} title={p.refresh} onClick={() => void read.mutate()} />
-          <ActionButton icon={Ban} onClick={() => setDialog('block')}>
+          <ActionButton icon={RefreshCw} busy={read.isValidating} aria-label={p.refresh} title={p.refresh} onClick={read.retry} />
+          <ActionButton icon={Ban} disabled={!write.ready} onClick={() => setDialog('block')}>
             {p.blockTime}
           </ActionButton>
-          <ActionButton variant="primary" icon={CalendarPlus} onClick={() => setDialog('reservation')}>
+          <ActionButton variant="primary" icon={CalendarPlus} disabled={!write.ready} onClick={() => setDialog('reservation')}>
             {p.reserve}
           </ActionButton>
         </div>
       </div>
-      {loading ? (
+      {error ? (
+        <LoadError text={error} onRetry={read.retry} />
+      ) : !data || !figures ? (
         <LoadingPlaceholder />
-      ) : error ? (
-        <LoadError text={error} onRetry={() => void read.mutate()} />
       ) : (
         <>
           <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="parking-figures" data-onboarding-id="parking-figures">
@@ -190,7 +214,7 @@ export default function ParkingPage() {
             <div className="flex flex-col gap-3">
               <div className="flex flex-wrap items-center gap-3">
                 <input type="date" className="input !w-44" aria-label={p.day} value={day} onChange={(e) => setDay(e.target.value)} data-testid="parking-day" />
-                <span className="text-sm text-muted-foreground" data-testid="day-count">{`${shownReservations.length} ${p.tabReservations.toLocaleLowerCase(language)}`}</span>
+                <span className="text-sm text-muted-foreground" data-testid="day-count">{p.dayCount(shownReservations.length)}</span>
               </div>
               {shownReservations.length === 0 ? (
                 <EmptyState text={p.noReservations} />

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   blockBody,
   dayReservations,
+  defaultSetup,
   emptyBlock,
   emptyReservation,
   HALF_HOURS,
@@ -9,9 +10,11 @@ import {
   parkingFigures,
   parkingOf,
   reservationBody,
+  setupChange,
   setupSlots,
   slotKind,
 } from '@/features/parking/parking';
+import texts from '@/features/parking/texts';
 
 describe('half-hour times', () => {
   it('lists the 48 times of a day from midnight', () => {
@@ -41,6 +44,36 @@ describe('setting up the spaces', () => {
     ['abc', null],
   ])('reads the hourly rate %j as %j', (text, rate) => {
     expect(hourlyRate(text)).toBe(rate);
+  });
+
+  it('shows the stored rate in the field’s notation, else the default', () => {
+    expect(defaultSetup(12.5).rate).toBe('12,5');
+    expect(defaultSetup(0).rate).toBe('20');
+    expect(hourlyRate(defaultSetup(2.125).rate)).toBe(2.125);
+  });
+
+  // The page read an empty car park; ten spaces were stored elsewhere before the setup was saved.
+  const stored = parkingOf({ parkingHourlyRate: 35, parkingSlots: Array.from({ length: 10 }, (_, i) => ({ id: `s${i}`, name: `Z-${i}`, status: 'available' })) });
+  const empty = parkingOf({ parkingHourlyRate: 0, parkingSlots: [] });
+  const added = setupSlots([{ name: 'A-1', type: 'normal' }], 1);
+
+  it.each<[string, number, number]>([
+    ['the rate the user set is the user’s change', 22.5, 22.5],
+    ['a rate left as it was read keeps the stored one', 0, 35],
+  ])('adds the set-up spaces to the stored ones: %s', (_name, rate, written) => {
+    const change = setupChange(stored, empty, added, rate);
+    expect(change.parkingSlots.map((s) => s.id)).toEqual([...stored.slots.map((s) => s.id), 'slot_1_0']);
+    expect(change.parkingHourlyRate).toBe(written);
+  });
+
+  it.each<[string, number, string]>([
+    ['en', 1, '1 reservation'],
+    ['en', 3, '3 reservations'],
+    ['tr', 1, '1 rezervasyon'],
+    ['tr', 3, '3 rezervasyonlar'],
+    ['az', 1, '1 rezervasiya'],
+  ])('counts the day’s reservations in %s: %i', (language, n, text) => {
+    expect(texts[language as 'tr' | 'en' | 'az'].dayCount(n)).toBe(text);
   });
 
   it.each<[unknown, string]>([

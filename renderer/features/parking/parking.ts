@@ -1,7 +1,9 @@
 // The parking page's rules: half-hour times, the spaces a setup sends, the
 // figures of a day, and the reservation and block bodies with the field
 // that is missing when one cannot be sent.
+import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue } from '@/lib/amountField';
+import { applyListChange } from '@/lib/listWrite';
 
 export interface ParkingSlot {
   id: string;
@@ -33,6 +35,7 @@ export interface ParkingBlock {
 }
 
 export interface ParkingData {
+  rate: number;
   slots: ParkingSlot[];
   reservations: ParkingReservation[];
   blocks: ParkingBlock[];
@@ -43,6 +46,7 @@ const listOf = <T>(v: unknown): T[] => (Array.isArray(v) ? v : []).filter((e): e
 export function parkingOf(answer: unknown): ParkingData {
   const a = (answer && typeof answer === 'object' ? answer : {}) as Record<string, unknown>;
   return {
+    rate: storedNumber(a.parkingHourlyRate) ?? 0,
     slots: listOf<ParkingSlot>(Array.isArray(a.parkingSlots) ? a.parkingSlots : a.slots),
     reservations: listOf<ParkingReservation>(a.reservations),
     blocks: listOf<ParkingBlock>(a.blocks),
@@ -68,7 +72,13 @@ export interface SetupRow {
   type: string;
 }
 
-export const defaultSetup = (): { rate: string; rows: SetupRow[] } => ({ rate: '20', rows: [{ name: 'A-1', type: 'normal' }] });
+export const DEFAULT_RATE = 20;
+
+/** The setup form: the stored hourly rate when there is one, else the default. */
+export const defaultSetup = (storedRate = 0): { rate: string; rows: SetupRow[] } => ({
+  rate: amountText(storedRate > 0 ? storedRate : DEFAULT_RATE),
+  rows: [{ name: 'A-1', type: 'normal' }],
+});
 
 /** The hourly rate as a Turkish user types it; null when the text is not an amount (blank is 0). */
 export function hourlyRate(text: string): number | null {
@@ -80,6 +90,18 @@ export function setupSlots(rows: SetupRow[], nowMs: number): { id: string; name:
   return rows
     .filter((r) => r.name.trim() !== '')
     .map((r, i) => ({ id: `slot_${nowMs}_${i}`, name: r.name.trim(), type: r.type || 'normal', status: 'available' as const }));
+}
+
+/**
+ * What a setup writes over the car park as the service has it now: the
+ * stored spaces with the ones the user added (a space stored elsewhere
+ * meanwhile is kept), and the user's rate only when it is the user's change.
+ */
+export function setupChange(fresh: ParkingData, loaded: ParkingData, added: ParkingSlot[], rate: number): { parkingSlots: ParkingSlot[]; parkingHourlyRate: number } {
+  return {
+    parkingSlots: applyListChange(fresh.slots, loaded.slots, [...loaded.slots, ...added], (s) => s.id || null),
+    parkingHourlyRate: rate === loaded.rate ? fresh.rate : rate,
+  };
 }
 
 // ---- figures and lists ------------------------------------------------------------------

@@ -1,4 +1,5 @@
 import { definePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 
 export default definePageTexts({
   tr: {
@@ -16,6 +17,7 @@ export default definePageTexts({
     figToday: 'Bugün Rezervasyon',
     tabSlots: 'Park Alanları',
     tabReservations: 'Rezervasyonlar',
+    dayCount: (n: number) => countText('tr', n, { one: '{n} rezervasyon', other: '{n} rezervasyonlar' }),
     tabBlocks: 'Bloke Zamanlar',
     stAvailable: 'Boş',
     stOccupied: 'Dolu',
@@ -95,6 +97,7 @@ export default definePageTexts({
     figToday: 'Reservations of the day',
     tabSlots: 'Parking spaces',
     tabReservations: 'Reservations',
+    dayCount: (n: number) => countText('en', n, { one: '{n} reservation', other: '{n} reservations' }),
     tabBlocks: 'Blocked times',
     stAvailable: 'Free',
     stOccupied: 'Occupied',
@@ -174,6 +177,7 @@ export default definePageTexts({
     figToday: 'Günün rezervasiyaları',
     tabSlots: 'Park yerləri',
     tabReservations: 'Rezervasiyalar',
+    dayCount: (n: number) => countText('az', n, { one: '{n} rezervasiya', other: '{n} rezervasiyalar' }),
     tabBlocks: 'Bloklu vaxtlar',
     stAvailable: 'Boş',
     stOccupied: 'Dolu',

@@ -32,10 +32,14 @@ export function ReservationStatus({ status }: { status: string }) {
 export default function ReservationCard({
   reservation: r,
   busy,
+  disabled,
   onAction,
 }: {
   reservation: Reservation;
+  /** This reservation's own change is under way. */
   busy: boolean;
+  /** The list is not the asked one's own answer yet: nothing may be changed from it. */
+  disabled: boolean;
   onAction: (r: Reservation, action: ReservationAction) => void;
 }) {
   const { p, language } = usePageTexts(texts);
@@ -72,7 +76,7 @@ export default function ReservationCard({
       {actions.length > 0 && (
         <div className="mt-1 flex flex-wrap gap-2">
           {actions.map((a) => (
-            <ActionButton key={a} small variant={a === 'confirm' ? 'primary' : 'danger'} disabled={busy} onClick={() => onAction(r, a)}>
+            <ActionButton key={a} small variant={a === 'confirm' ? 'primary' : 'danger'} disabled={disabled || busy} onClick={() => onAction(r, a)}>
               {labels[a]}
             </ActionButton>
           ))}

@@ -1,10 +1,13 @@
 // The reservations page: the business's bookings filtered by status and
-// time, confirmed, rejected with an optional reason or cancelled.
+// time, confirmed, rejected with an optional reason or cancelled. Each
+// reservation's buttons wait for its own answer, and an answer closes only
+// the question asked about its own reservation.
 import { useState } from 'react';
 import { FilterChips } from '@/components/kit/Filters';
 import { FormDialog, TextAreaField } from '@/components/kit/Fields';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
-import { apiClient, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   changeBody,
@@ -51,30 +54,34 @@ export default function ReservationsPage() {
 
   const [status, setStatus] = useState<StatusFilter>('all');
   const [when, setWhen] = useState<WhenFilter>('upcoming');
-  const [busyId, setBusyId] = useState<string | null>(null);
   const [result, setResult] = useState<ChangeResult | null>(null);
   const [asking, setAsking] = useState<{ reservation: Reservation; action: 'reject' | 'cancel' } | null>(null);
   const [reason, setReason] = useState('');
 
   const key = businessId && open ? reservationsPath(businessId, when, status) : null;
-  const read = useApiUnchecked<unknown>(key, { keepPreviousData: true });
+  const read = useApi<unknown>(key, { keepPreviousData: true });
+  // Built from the list of the filters asked now: not while another filter's list stands in.
+  const write = useWrite({ needs: [read] });
 
-  const change = async (r: Reservation, action: ReservationAction, text = '') => {
+  const change = (r: Reservation, action: ReservationAction, text = '') => {
     if (!businessId) return;
-    setBusyId(r.id);
-    try {
-      await apiClient.patch(
-        `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`,
-        changeBody(action, text),
-      );
-      setResult({ ok: true, text: p.updated });
-    } catch (error) {
-      setResult(changeFailure(error, { updated: p.updated, failed: p.failed, stale: p.stale }));
-    } finally {
-      setBusyId(null);
-      setAsking(null);
-      void read.mutate();
-    }
+    // Only the question about this reservation is its answer's to close.
+    const closeOwn = () => setAsking((a) => (a?.reservation.id === r.id ? null : a));
+    void write.run({
+      row: r.id,
+      work: (kit) =>
+        kit.send('patch', `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`, changeBody(action, text)),
+      done: () => {
+        setResult({ ok: true, text: p.updated });
+        closeOwn();
+        void read.mutate();
+      },
+      failed: (error) => {
+        setResult(changeFailure(error, { updated: p.updated, failed: p.failed, stale: p.stale }));
+        closeOwn();
+        void read.mutate();
+      },
+    });
   };
 
   const onAction = (r: Reservation, action: ReservationAction) => {
@@ -105,8 +112,8 @@ export default function ReservationsPage() {
     );
   }
 
-  const list = reservationsOf(read.data);
   const rejecting = asking?.action === 'reject';
+  const list = read.status === 'ok' ? reservationsOf(read.data) : null;
 
   return (
     <PageBody testId="reservations-page">
@@ -137,10 +144,10 @@ export default function ReservationsPage() {
         />
       </div>
       {result && <ResultNotice ok={result.ok} text={result.text} testId="result-box" />}
-      {read.data === undefined && !read.error ? (
+      {read.status === 'error' ? (
+        <LoadFailure error={read.error} onRetry={read.retry} />
+      ) : list === null ? (
         <LoadingPlaceholder />
-      ) : read.data === undefined ? (
-        <LoadFailure error={read.error} onRetry={() => void read.mutate()} />
       ) : list.length === 0 ? (
         <EmptyState text={p.emptyTitle}>
           <p className="text-xs">{p.emptyText}</p>
@@ -154,7 +161,7 @@ export default function ReservationsPage() {
           rowGap={12}
           columnRules={RESERVATION_COLUMNS}
           rowClassName="grid items-start gap-3 md:grid-cols-2 xl:grid-cols-3"
-          renderItem={(r) => <ReservationCard reservation={r} busy={busyId === r.id} onAction={onAction} />}
+          renderItem={(r) => <ReservationCard reservation={r} busy={write.isBusy(r.id)} disabled={!write.ready} onAction={onAction} />}
         />
       )}
       <FormDialog
@@ -164,7 +171,8 @@ export default function ReservationsPage() {
         onSubmit={() => asking && void change(asking.reservation, asking.action, reason)}
         submitLabel={rejecting ? p.reject : p.cancel}
         cancelLabel={p.back}
-        busy={asking !== null && busyId === asking.reservation.id}
+        busy={asking !== null && write.isBusy(asking.reservation.id)}
+        submitDisabled={!write.ready}
         destructive
         testId="reservation-dialog"
       >

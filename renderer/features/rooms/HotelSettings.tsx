@@ -6,7 +6,7 @@ import { LoadError } from '@/components/kit/PageFrame';
 import { LabelledTimeField } from '@/components/kit/TimeField';
 import { usePageTexts } from '@/lib/pageTexts';
 import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/features/rooms/roomCatalogue';
-import type { DepositMode, SettingsForm } from '@/features/rooms/rooms';
+import { percentOver, type DepositMode, type SettingsForm } from '@/features/rooms/rooms';
 import texts from './texts';
 
 export default function HotelSettings({
@@ -34,7 +34,16 @@ export default function HotelSettings({
     { value: 'percent', label: p.depositPercent },
   ];
   return (
-    <section className="card flex flex-col gap-4 p-4" data-testid="hotel-settings">
+    <form
+      className="card flex flex-col gap-4 p-4"
+      data-testid="hotel-settings"
+      noValidate
+      onSubmit={(e) => {
+        // Enter in a field saves as the button does: the time field has taken what was typed first.
+        e.preventDefault();
+        if (canSave) onSave();
+      }}
+    >
       <div>
         <h2 className="text-lg font-semibold">{p.opsTitle}</h2>
         <p className="text-sm text-muted-foreground">{p.opsText}</p>
@@ -43,8 +52,16 @@ export default function HotelSettings({
       {form && !loadError && (
         <>
           <div className="grid max-w-md grid-cols-2 gap-3">
-            <LabelledTimeField label={p.checkIn} value={form.checkInTime} onChange={(v) => set('checkInTime', v)} />
-            <LabelledTimeField label={p.checkOut} value={form.checkOutTime} onChange={(v) => set('checkOutTime', v)} />
+            {(['checkInTime', 'checkOutTime'] as const).map((key) => (
+              <div key={key} className="flex flex-col gap-1">
+                <LabelledTimeField label={key === 'checkInTime' ? p.checkIn : p.checkOut} value={form[key]} onChange={(v) => set(key, v)} />
+                {form[key] === '' && (
+                  <span role="alert" className="text-xs text-destructive">
+                    {p.timeRequired}
+                  </span>
+                )}
+              </div>
+            ))}
           </div>
           <fieldset className="flex flex-col gap-2">
             <legend className="mb-1 text-sm font-medium">{p.deposit}</legend>
@@ -58,15 +75,14 @@ export default function HotelSettings({
                   <AmountInput className="!w-32" aria-label={p.depositFixed} value={form.depositAmount} onChange={(text) => set('depositAmount', text)} />
                 )}
                 {m.value === 'percent' && form.depositMode === 'percent' && (
-                  <input
-                    className="input !w-24"
-                    type="number"
-                    min={0}
-                    max={100}
-                    aria-label={p.depositPercent}
-                    value={form.depositPercent}
-                    onChange={(e) => set('depositPercent', e.target.value)}
-                  />
+                  <span className="flex flex-col gap-1">
+                    <AmountInput className="!w-24" aria-label={p.depositPercent} value={form.depositPercent} onChange={(text) => set('depositPercent', text)} />
+                    {percentOver(form.depositPercent) && (
+                      <span role="alert" className="text-xs text-destructive">
+                        {p.percentOver}
+                      </span>
+                    )}
+                  </span>
                 )}
               </div>
             ))}
@@ -101,10 +117,10 @@ export default function HotelSettings({
         </>
       )}
       <div>
-        <ActionButton variant="primary" busy={saving} disabled={!canSave} onClick={onSave}>
+        <ActionButton type="submit" variant="primary" busy={saving} disabled={!canSave}>
           {p.save}
         </ActionButton>
       </div>
-    </section>
+    </form>
   );
 }

@@ -4,7 +4,17 @@ import { AmountField } from '@/components/kit/AmountField';
 import { Plus, X } from 'lucide-react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { usePageTexts } from '@/lib/pageTexts';
-import { BED_TYPES, CANCELLATION_POLICIES, MAX_IMAGES, ROOM_STATUSES, ROOM_TYPES, type RoomForm } from '@/features/rooms/rooms';
+import {
+  AREA_RULES,
+  BED_TYPES,
+  CANCELLATION_POLICIES,
+  CAPACITY_RULES,
+  MAX_IMAGES,
+  readFloor,
+  ROOM_STATUSES,
+  ROOM_TYPES,
+  type RoomForm,
+} from '@/features/rooms/rooms';
 import AmenityPicker from './AmenityPicker';
 import texts from './texts';
 
@@ -54,10 +64,17 @@ export default function RoomDialog({
           <SelectField label={p.type} value={form.type} onChange={field('type')} options={ROOM_TYPES.map((v) => ({ value: v, label: label(p, `type_${v}`) }))} />
           <SelectField label={p.status} value={form.status} onChange={field('status')} options={ROOM_STATUSES.map((v) => ({ value: v, label: label(p, `status_${v}`) }))} />
           <SelectField label={p.bedType} value={form.bedType} onChange={field('bedType')} options={[unset, ...BED_TYPES.map((v) => ({ value: v, label: label(p, `bed_${v}`) }))]} />
-          <TextField label={p.area} type="number" min={1} value={form.areaM2} onChange={field('areaM2')} />
-          <TextField label={p.capacity} type="number" min={1} value={form.capacity} onChange={field('capacity')} />
+          <AmountField label={p.area} rules={AREA_RULES} value={form.areaM2} onChange={(areaM2) => set('areaM2', areaM2)} />
+          <AmountField label={p.capacity} rules={CAPACITY_RULES} value={form.capacity} onChange={(capacity) => set('capacity', capacity)} />
           <AmountField label={p.price} value={form.price} onChange={(price) => set('price', price)} />
-          <TextField label={p.floor} type="number" value={form.floorNumber} onChange={field('floorNumber')} />
+          <TextField
+            label={p.floor}
+            inputMode="numeric"
+            autoComplete="off"
+            error={readFloor(form.floorNumber).ok ? null : p.floorInvalid}
+            value={form.floorNumber}
+            onChange={field('floorNumber')}
+          />
           <SelectField
             label={p.cancellation}
             value={form.cancellationPolicy}

@@ -1,13 +1,17 @@
 // The rooms page: the hotel's room catalogue and its booking settings.
-import { writeListChange } from '@/lib/listWrite';
+// Both are kept whole by the service: every write reads the stored one
+// afresh and puts only the user's change on it.
 import { Plus } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
-import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
+import { EmptyState, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { ApiFetchError, apiClient, fetchJson, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { ApiFetchError, loadErrorText, useApi } from '@/lib/api';
+import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   applyRoomChange,
@@ -17,8 +21,10 @@ import {
   roomForm,
   roomOf,
   settingsBody,
+  settingsChange,
   settingsDirty,
   settingsForm,
+  type Resource,
   type RoomChange,
   type RoomForm,
   type SettingsForm,
@@ -31,10 +37,25 @@ import texts from './texts';
 
 export const MESSAGE_MS = 3_000;
 
+// The catalogue is one list kept whole: one write at a time, so that a
+// second write never reads the list before the first one has stored it.
+const CATALOGUE = 'catalogue';
+
 type Tab = 'catalogue' | 'settings';
 interface Message {
   ok: boolean;
   text: string;
+}
+interface RoomEdit {
+  form: RoomForm;
+  editedId: string | null;
+  /** The room as the dialog opened it: only what the user changes from it is written. */
+  loaded: Resource | null;
+}
+interface SettingsEdit {
+  /** The settings as the form was filled: only what the user changes from them is written. */
+  loaded: SettingsForm;
+  form: SettingsForm;
 }
 
 /** The text of a catalogue write that failed: the service's message, else its error, else the fallback. */
@@ -53,18 +74,18 @@ export default function RoomsPage() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const roomsKey = businessId ? `/api/vendor/resources?businessId=${q}` : null;
   const settingsKey = businessId ? `/api/vendor/hotel-reservation-settings?businessId=${q}` : null;
-  const roomsRead = useApiUnchecked<unknown>(roomsKey);
-  const settingsRead = useApiUnchecked<unknown>(settingsKey);
+  const roomsRead = useApi<unknown>(roomsKey);
+  const settingsRead = useApi<unknown>(settingsKey);
+  const catalogue = useWrite({ needs: [roomsRead], level: 'business' });
+  const settingsWrite = useWrite({ needs: [settingsRead], level: 'business' });
 
   const [tab, setTab] = useState<Tab>('catalogue');
   const [message, setMessage] = useState<Message | null>(null);
   const messageTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const [dialog, setDialog] = useState<{ form: RoomForm; editedId: string | null } | null>(null);
+  const [dialog, setDialog] = useState<RoomEdit | null>(null);
   const [dialogError, setDialogError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [settings, setSettings] = useState<SettingsForm | null>(null);
+  const [settings, setSettings] = useState<SettingsEdit | null>(null);
   const [filledFor, setFilledFor] = useState<string | null>(null);
-  const [savingSettings, setSavingSettings] = useState(false);
 
   const show = (next: Message) => {
     setMessage(next);
@@ -75,84 +96,92 @@ export default function RoomsPage() {
     if (messageTimer.current) clearTimeout(messageTimer.current);
   }, []);
 
-  // The settings form is filled once per business, not on every background read.
+  // The settings form is filled once per business from its own answer, not on every background read.
+  const storedSettings = settingsRead.status === 'ok' && settingsRead.ok ? settingsRead.data : undefined;
   useEffect(() => {
-    if (businessId && settingsRead.data !== undefined && filledFor !== businessId) {
-      setSettings(settingsForm(settingsRead.data));
+    if (businessId && storedSettings !== undefined && filledFor !== businessId) {
+      const loaded = settingsForm(storedSettings);
+      setSettings({ loaded, form: loaded });
       setFilledFor(businessId);
     }
-  }, [businessId, settingsRead.data, filledFor]);
+  }, [businessId, storedSettings, filledFor]);
 
-  const stored = settingsRead.data !== undefined ? settingsForm(settingsRead.data) : null;
-  const dirty = settings !== null && stored !== null && filledFor === businessId && settingsDirty(settings, stored);
+  // While the edits are being saved there is nothing to ask about before leaving.
+  const dirty = !settingsWrite.isBusy('settings') && settings !== null && filledFor === businessId && settingsDirty(settings.form, settings.loaded);
 
   const saveSettings = async (): Promise<boolean> => {
     if (!settingsKey || !settings) return false;
     // The field names what it cannot read; nothing is sent in its place.
-    const body = settingsBody(settings);
-    if (!body) return false;
-    setSavingSettings(true);
-    try {
-      await apiClient.patch(settingsKey, body);
-      // The form refills from the values read back; an older cached copy
-      // would be written over the saved ones by the next save.
-      setSettings(null);
-      setFilledFor(null);
-      void settingsRead.mutate(undefined);
-      show({ ok: true, text: p.settingsSaved });
-      return true;
-    } catch {
-      show({ ok: false, text: p.settingsFailed });
-      return false;
-    } finally {
-      setSavingSettings(false);
-    }
+    if (!settingsBody(settings.form)) return false;
+    const { loaded, form } = settings;
+    const outcome = await settingsWrite.run({
+      row: 'settings',
+      work: async (kit) => {
+        const body = settingsChange(await kit.fresh(settingsKey), loaded, form);
+        await kit.send('patch', settingsKey, body);
+      },
+      done: () => {
+        // The form refills from the values read back; an older cached copy
+        // would be written over the saved ones by the next save.
+        setSettings(null);
+        setFilledFor(null);
+        void settingsRead.mutate(undefined);
+        show({ ok: true, text: p.settingsSaved });
+      },
+      failed: () => show({ ok: false, text: p.settingsFailed }),
+    });
+    return outcome.status === 'done';
   };
   const revertSettings = () => {
-    if (settingsRead.data !== undefined) setSettings(settingsForm(settingsRead.data));
+    setSettings((s) => (s ? { ...s, form: s.loaded } : s));
   };
   useUnsavedSource(dirty, saveSettings, revertSettings, 'rooms-hotel');
 
   /** Writes one room's change over the list as the service has it now. */
-  const writeCatalogue = async (change: RoomChange): Promise<boolean> => {
-    if (!roomsKey) return false;
-    setSaving(true);
-    try {
-      await writeListChange({
-        read: async () => resourcesOf(await fetchJson<unknown>(roomsKey)),
-        change: (fresh) => applyRoomChange(fresh, change),
-        write: (resources) => apiClient.put(roomsKey, { resources }),
-      });
-      void roomsRead.mutate();
-      show({ ok: true, text: p.catalogueSaved });
-      return true;
-    } catch (error) {
-      // The read before the write failed: nothing was written.
-      const text =
-        error instanceof ApiFetchError ? (error.serverMessage ?? p.catalogueFailed) : writeFailure(error, p.catalogueFailed, p.writeFailed);
-      show({ ok: false, text });
-      setDialogError(text);
-      return false;
-    } finally {
-      setSaving(false);
-    }
+  const writeCatalogue = async (change: RoomChange, onDone?: () => void) => {
+    if (!roomsKey) return;
+    await catalogue.run({
+      row: CATALOGUE,
+      work: async (kit) => {
+        const next = applyRoomChange(resourcesOf(await kit.fresh(roomsKey)), change);
+        if (next === null) throw new ListEntryGone();
+        await kit.send('put', roomsKey, { resources: next });
+      },
+      done: () => {
+        void roomsRead.mutate();
+        show({ ok: true, text: p.catalogueSaved });
+        onDone?.();
+      },
+      failed: (error) => {
+        // A failed read before the write wrote nothing.
+        const text =
+          error instanceof ListEntryGone
+            ? p.roomGone
+            : error instanceof ApiFetchError
+              ? (error.serverMessage ?? p.catalogueFailed)
+              : writeFailure(error, p.catalogueFailed, p.writeFailed);
+        if (error instanceof ListEntryGone) void roomsRead.mutate();
+        show({ ok: false, text });
+        setDialogError(text);
+      },
+    });
   };
 
-  const saveRoom = async () => {
+  const saveRoom = () => {
     if (!dialog) return;
     if (dialog.form.name.trim() === '') {
       setDialogError(p.nameRequired);
       return;
     }
-    // The price field names what it cannot read.
+    // A number field names what it cannot read.
     const entry = roomEntry(dialog.form, dialog.editedId);
     if (!entry) return;
     setDialogError(null);
-    const ok = await writeCatalogue({ kind: 'save', id: dialog.editedId, entry });
-    if (ok) setDialog(null);
+    void writeCatalogue({ kind: 'save', loaded: dialog.loaded, entry }, () => setDialog(null));
   };
 
   const deleteRoom = async (id: string) => {
+    // The question belongs to this hotel: a business switch answers it no.
     const yes = await confirmDialog({ title: p.deleteTitle, description: p.deleteText, confirmText: p.deleteConfirm, destructive: true });
     if (yes) await writeCatalogue({ kind: 'delete', id });
   };
@@ -166,12 +195,12 @@ export default function RoomsPage() {
     );
   }
 
-  const rooms = resourcesOf(roomsRead.data).map(roomOf);
-  const roomsFailed = roomsRead.data === undefined && roomsRead.error !== undefined;
-  const settingsError = settingsRead.error && settingsRead.data === undefined ? loadErrorText(settingsRead.error, t.common.connectionLost, t.common.loadFailed) : null;
+  const saving = catalogue.isBusy(CATALOGUE);
+  const settingsError =
+    settingsRead.status === 'error' ? loadErrorText(settingsRead.error, t.common.connectionLost, t.common.loadFailed) : null;
   const openNew = () => {
     setDialogError(null);
-    setDialog({ form: emptyRoomForm(), editedId: null });
+    setDialog({ form: emptyRoomForm(), editedId: null, loaded: null });
   };
 
   return (
@@ -190,45 +219,50 @@ export default function RoomsPage() {
       {tab === 'catalogue' ? (
         <div className="flex flex-col gap-3">
           <div className="flex justify-end">
-            <ActionButton icon={Plus} variant="primary" disabled={saving || roomsFailed} onClick={openNew}>
+            <ActionButton icon={Plus} variant="primary" disabled={saving || !catalogue.ready} onClick={openNew}>
               {p.newRoom}
             </ActionButton>
           </div>
-          {roomsRead.data === undefined && !roomsRead.error ? (
-            <LoadingPlaceholder />
-          ) : roomsFailed ? (
-            <LoadError text={loadErrorText(roomsRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={() => void roomsRead.mutate()} />
-          ) : rooms.length === 0 ? (
-            <EmptyState text={p.noRooms}>
-              <button type="button" className="btn-primary mt-2" disabled={saving} onClick={openNew}>
-                {p.newRoom}
-              </button>
-            </EmptyState>
-          ) : (
-            <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4" data-testid="room-list">
-              {rooms.map((r) => (
-                <RoomCard
-                  key={r.id}
-                  room={r}
-                  busy={saving}
-                  onEdit={() => {
-                    setDialogError(null);
-                    setDialog({ form: roomForm(r), editedId: r.id });
-                  }}
-                  onDelete={() => void deleteRoom(r.id)}
-                />
-              ))}
-            </div>
-          )}
+          <ReadState read={roomsRead} compact={false}>
+            {(data) => {
+              const rooms = resourcesOf(data).map(roomOf);
+              if (rooms.length === 0) {
+                return (
+                  <EmptyState text={p.noRooms}>
+                    <button type="button" className="btn-primary mt-2" disabled={saving} onClick={openNew}>
+                      {p.newRoom}
+                    </button>
+                  </EmptyState>
+                );
+              }
+              return (
+                <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4" data-testid="room-list">
+                  {rooms.map((r) => (
+                    <RoomCard
+                      key={r.id}
+                      room={r}
+                      busy={saving}
+                      onEdit={() => {
+                        const form = roomForm(r);
+                        setDialogError(null);
+                        setDialog({ form, editedId: r.id, loaded: roomEntry(form, r.id) ?? { id: r.id } });
+                      }}
+                      onDelete={() => void deleteRoom(r.id)}
+                    />
+                  ))}
+                </div>
+              );
+            }}
+          </ReadState>
         </div>
       ) : (
         <HotelSettings
-          form={settings}
+          form={settingsRead.status === 'ok' && settings ? settings.form : null}
           loadError={settingsError}
-          onRetry={() => void settingsRead.mutate()}
-          saving={savingSettings}
-          canSave={!savingSettings && settings !== null && settingsRead.data !== undefined && !settingsError}
-          onChange={setSettings}
+          onRetry={settingsRead.retry}
+          saving={settingsWrite.isBusy('settings')}
+          canSave={!settingsWrite.isBusy('settings') && settings !== null && settingsWrite.ready}
+          onChange={(form) => setSettings((s) => (s ? { ...s, form } : s))}
           onSave={() => void saveSettings()}
         />
       )}
@@ -239,7 +273,7 @@ export default function RoomsPage() {
         error={dialogError}
         onChange={(form) => setDialog((d) => (d ? { ...d, form } : d))}
         onClose={() => setDialog(null)}
-        onSave={() => void saveRoom()}
+        onSave={saveRoom}
       />
     </PageBody>
   );

@@ -9,6 +9,7 @@ import {
   roomForm,
   roomOf,
   settingsBody,
+  settingsChange,
   settingsDirty,
   settingsForm,
   usableImages,
@@ -90,7 +91,30 @@ describe('the room a dialog saves', () => {
       images: ['/a.jpg'],
       image: '/a.jpg',
     });
-    expect(roomEntry({ ...form, capacity: 'iki' }, 'r9')).toMatchObject({ id: 'r9', capacity: 1, pricePerUnit: 0 });
+    expect(roomEntry({ ...form, capacity: '' }, 'r9')).toMatchObject({ id: 'r9', capacity: 1, pricePerUnit: 0 });
+  });
+
+  it.each<[string, Partial<ReturnType<typeof emptyRoomForm>>, Record<string, unknown> | null]>([
+    ['Turkish decimals', { price: '1.250,50', areaM2: '22,5', floorNumber: '12' }, { pricePerUnit: 1250.5, areaM2: 22.5, floorNumber: 12 }],
+    ['a floor below the ground', { floorNumber: '-1' }, { floorNumber: -1 }],
+    ['blank area and floor', { areaM2: '', floorNumber: '' }, { areaM2: null, floorNumber: null }],
+    ['a capacity with a fraction', { capacity: '2,5' }, null],
+    ['a capacity that is no number', { capacity: 'iki' }, null],
+    ['a negative area', { areaM2: '-5' }, null],
+    ['a floor with a fraction', { floorNumber: '1,5' }, null],
+    ['a lone minus as floor', { floorNumber: '-' }, null],
+    ['a price that is no amount', { price: 'abc' }, null],
+  ])('number fields: %s', (_name, change, saved) => {
+    const entry = roomEntry({ ...emptyRoomForm(), name: 'Oda', ...change }, 'r1');
+    if (saved === null) expect(entry).toBeNull();
+    else expect(entry).toMatchObject(saved);
+  });
+
+  it('shows stored numbers as the fields read them back, so an unchanged room saves the same numbers', () => {
+    const room = roomOf({ id: 'r1', name: 'Oda', pricePerUnit: 2.125, areaM2: 22.5, floorNumber: -1, capacity: 3 });
+    const form = roomForm(room);
+    expect(form).toMatchObject({ price: '2,125', areaM2: '22,5', floorNumber: '-1', capacity: '3' });
+    expect(roomEntry(form, 'r1')).toMatchObject({ pricePerUnit: 2.125, areaM2: 22.5, floorNumber: -1, capacity: 3 });
   });
 
   it('starts editing from the usable images and normalised amenities', () => {
@@ -98,22 +122,23 @@ describe('the room a dialog saves', () => {
     expect(roomForm(room)).toMatchObject({ images: ['/b.jpg'], amenities: ['WiFi', 'Balkon'] });
   });
 
-  // Another user added r3 and renamed r2 after the page read the list.
+  // Another user added r3, renamed r2 and described r1 after the page read the list.
   const fresh = [
-    { id: 'r1', name: 'Oda 1', businessId: 'b2', extra: 'kept' },
+    { id: 'r1', name: 'Oda 1', businessId: 'b2', extra: 'kept', description: 'Başkasının yazdığı' },
     { id: 'r2', name: 'Oda 2 (yeni ad)' },
     { id: 'r3', name: 'Başkasının eklediği oda' },
   ];
+  const loaded = { id: 'r1', name: 'Oda 1', description: '' };
 
-  it.each<[string, Parameters<typeof applyRoomChange>[1], unknown[]]>([
-    ['an edit replaces only that room, keeping its other fields', { kind: 'save', id: 'r1', entry: { id: 'r1', name: 'Oda 1 Deluxe' } }, [
-      { id: 'r1', name: 'Oda 1 Deluxe', businessId: 'b2', extra: 'kept' },
+  it.each<[string, Parameters<typeof applyRoomChange>[1], unknown[] | null]>([
+    ['an edit changes only the fields the user changed in that room', { kind: 'save', loaded, entry: { ...loaded, name: 'Oda 1 Deluxe' } }, [
+      { id: 'r1', name: 'Oda 1 Deluxe', businessId: 'b2', extra: 'kept', description: 'Başkasının yazdığı' },
       fresh[1],
       fresh[2],
     ]],
-    ['a new room is appended with its empty id', { kind: 'save', id: null, entry: { id: '', name: 'Yeni' } }, [...fresh, { id: '', name: 'Yeni' }]],
+    ['a new room is appended with its empty id', { kind: 'save', loaded: null, entry: { id: '', name: 'Yeni' } }, [...fresh, { id: '', name: 'Yeni' }]],
     ['a delete removes only that room', { kind: 'delete', id: 'r2' }, [fresh[0], fresh[2]]],
-    ['an edited room deleted elsewhere is written back', { kind: 'save', id: 'r9', entry: { id: 'r9', name: 'Geri' } }, [...fresh, { id: 'r9', name: 'Geri' }]],
+    ['an edited room deleted elsewhere is not written back', { kind: 'save', loaded: { id: 'r9', name: 'Oda 9' }, entry: { id: 'r9', name: 'Geri' } }, null],
   ])('%s', (_name, change, expected) => {
     expect(applyRoomChange(fresh, change)).toEqual(expected);
   });
@@ -123,6 +148,8 @@ describe('hotel settings form', () => {
   it.each<[string, Record<string, unknown> | null, Partial<ReturnType<typeof settingsForm>>]>([
     ['a percentage without an amount', { reservationDepositAmount: 0, reservationDepositPercent: 20 }, { depositMode: 'percent', depositAmount: '0', depositPercent: '20' }],
     ['an amount wins over a percentage', { reservationDepositAmount: 150, reservationDepositPercent: 20 }, { depositMode: 'fixed', depositAmount: '150', depositPercent: '0' }],
+    ['a percentage with decimals, in the field’s notation', { reservationDepositPercent: 2.5 }, { depositMode: 'percent', depositPercent: '2,5' }],
+    ['an amount with decimals', { reservationDepositAmount: 1250.5 }, { depositMode: 'fixed', depositAmount: '1250,5' }],
     ['neither', { reservationDepositAmount: 0, reservationDepositPercent: 0 }, { depositMode: 'none', depositAmount: '0', depositPercent: '0' }],
     ['missing times and facilities', { facilities: 'wifi' }, { checkInTime: '14:00', checkOutTime: '11:00', facilities: [] }],
     ['stored times', { checkInTime: '15:00', checkOutTime: '12:00', facilities: ['spa'] }, { checkInTime: '15:00', checkOutTime: '12:00', facilities: ['spa'] }],
@@ -144,6 +171,11 @@ describe('hotel settings form', () => {
     expect(settingsDirty({ ...stored, ...change }, stored)).toBe(dirty);
   });
 
+  it('refuses a cleared time instead of sending it empty', () => {
+    expect(settingsBody({ ...stored, checkInTime: '' })).toBeNull();
+    expect(settingsBody({ ...stored, checkOutTime: '' })).toBeNull();
+  });
+
   it('sends only the chosen mode’s figure', () => {
     expect(settingsBody({ ...stored, depositMode: 'none' })).toMatchObject({ reservationDepositAmount: 0, reservationDepositPercent: 0 });
     expect(settingsBody({ ...stored, depositMode: 'fixed', depositAmount: '250' })).toMatchObject({ reservationDepositAmount: 250, reservationDepositPercent: 0 });
@@ -154,5 +186,32 @@ describe('hotel settings form', () => {
       checkOutTime: '11:00',
       facilities: ['spa', 'atm'],
     });
+  });
+
+  it.each<[string, string, number | null]>([
+    ['a Turkish decimal', '2,5', 2.5],
+    ['three decimals', '2,125', 2.125],
+    ['a whole percentage', '100', 100],
+    ['over 100', '150', null],
+    ['a negative one', '-5', null],
+    ['no number', 'abc', null],
+  ])('reads the percentage as the kit reader does: %s', (_name, text, percent) => {
+    const body = settingsBody({ ...stored, depositPercent: text });
+    if (percent === null) expect(body).toBeNull();
+    else expect(body).toMatchObject({ reservationDepositPercent: percent });
+  });
+
+  // Stored elsewhere after the form was filled: another check-in time and one more facility.
+  const storedNow = { reservationDepositAmount: 0, reservationDepositPercent: 20, checkInTime: '15:00', checkOutTime: '11:00', facilities: ['spa', 'atm', 'bar'] };
+  const filled = settingsForm({ reservationDepositPercent: 20, checkInTime: '14:00', checkOutTime: '11:00', facilities: ['spa', 'atm'] });
+
+  it.each<[string, Partial<ReturnType<typeof settingsForm>>, Record<string, unknown>]>([
+    ['another check-out time keeps the stored check-in time and facilities', { checkOutTime: '10:30' }, { ...storedNow, checkOutTime: '10:30' }],
+    ['a ticked facility is added to the stored ones', { facilities: ['spa', 'atm', 'sauna'] }, { ...storedNow, facilities: ['spa', 'atm', 'bar', 'sauna'] }],
+    ['a cleared facility is taken out of the stored ones', { facilities: ['atm'] }, { ...storedNow, facilities: ['atm', 'bar'] }],
+    ['a fixed deposit replaces the percentage', { depositMode: 'fixed', depositAmount: '500' }, { ...storedNow, reservationDepositAmount: 500, reservationDepositPercent: 0 }],
+    ['the user’s own check-in time wins', { checkInTime: '13:00' }, { ...storedNow, checkInTime: '13:00' }],
+  ])('a settings save over the stored ones: %s', (_name, change, written) => {
+    expect(settingsChange(storedNow, filled, { ...filled, ...change })).toEqual(written);
   });
 });

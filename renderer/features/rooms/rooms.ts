@@ -1,9 +1,11 @@
 // The rooms page's rules: rooms read from the business's resources, usable
 // images, amenity texts against the catalogue, the entry a room dialog
 // saves, one room's change applied to a freshly read list, and the hotel
-// settings form with its dirty test.
-import { amountValue } from '@/lib/amountField';
+// settings form with its dirty test and the change it makes to the stored one.
+import { amountText, storedNumber } from '@/lib/amount';
+import { amountValue, readAmountField } from '@/lib/amountField';
 import { isPlaceholderImage } from '@/lib/api';
+import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { roomAmenities, type AmenityEntry } from './roomCatalogue';
 
 export const ROOM_TYPES = ['single', 'double', 'suite', 'family', 'dorm'] as const;
@@ -36,10 +38,7 @@ export interface Room {
 }
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-const finite = (v: unknown): number | null => {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : Number.NaN;
-  return Number.isFinite(n) ? n : null;
-};
+const finite = storedNumber;
 
 export function resourcesOf(answer: unknown): Resource[] {
   const list = (answer as { resources?: unknown } | null | undefined)?.resources;
@@ -177,8 +176,11 @@ export function emptyRoomForm(): RoomForm {
   };
 }
 
+/** A stored floor as its field shows it: a floor below the ground keeps its minus. */
+const floorText = (v: number | null) => (v === null ? '' : v < 0 ? `-${amountText(-v)}` : amountText(v));
+
 export function roomForm(room: Room): RoomForm {
-  const n = (v: number | null) => (v === null ? '' : String(v));
+  const n = (v: number | null) => (v === null ? '' : amountText(v));
   return {
     id: room.id,
     name: room.name,
@@ -187,9 +189,9 @@ export function roomForm(room: Room): RoomForm {
     status: room.status,
     bedType: room.bedType,
     areaM2: n(room.areaM2),
-    capacity: String(room.capacity),
-    price: String(room.pricePerUnit),
-    floorNumber: n(room.floorNumber),
+    capacity: amountText(room.capacity),
+    price: amountText(room.pricePerUnit),
+    floorNumber: floorText(room.floorNumber),
     cancellationPolicy: room.cancellationPolicy,
     smokingAllowed: room.smokingAllowed,
     images: usableImages(room),
@@ -198,11 +200,27 @@ export function roomForm(room: Room): RoomForm {
   };
 }
 
-/** The room a dialog saves (a new room keeps the form's empty id); null while the price is not an amount. */
+/** How the room's number fields read: each field names its own refusal. */
+export const AREA_RULES = { blank: null };
+export const CAPACITY_RULES = { whole: true, blank: null };
+
+/** A floor number: a whole number, below the ground with a minus; blank is none. */
+export function readFloor(text: string): { ok: true; value: number | null } | { ok: false } {
+  const s = text.trim();
+  const below = s.startsWith('-');
+  const read = readAmountField(below ? s.slice(1) : s, { whole: true, blank: null });
+  if (!read.ok || (below && read.value === null)) return { ok: false };
+  return { ok: true, value: read.value === null ? null : below && read.value !== 0 ? -read.value : read.value };
+}
+
+/** The room a dialog saves (a new room keeps the form's empty id); null while a number field does not read. */
 export function roomEntry(form: RoomForm, editedId: string | null): Resource | null {
-  const capacity = finite(form.capacity);
   const price = amountValue(form.price);
-  if (price === null) return null;
+  const capacityRead = readAmountField(form.capacity, CAPACITY_RULES);
+  const areaRead = readAmountField(form.areaM2, AREA_RULES);
+  const floorRead = readFloor(form.floorNumber);
+  if (price === null || !capacityRead.ok || !areaRead.ok || !floorRead.ok) return null;
+  const capacity = capacityRead.value;
   const images = form.images.map((i) => i.trim()).filter((i) => i !== '').slice(0, MAX_IMAGES);
   const entry: Resource = {
     id: editedId ?? form.id,
@@ -214,28 +232,37 @@ export function roomEntry(form: RoomForm, editedId: string | null): Resource | n
     images,
     amenities: normaliseAmenities(form.amenities),
     status: form.status,
-    areaM2: finite(form.areaM2),
+    areaM2: areaRead.value,
     bedType: form.bedType || null,
     description: form.description,
     cancellationPolicy: form.cancellationPolicy || null,
     smokingAllowed: form.smokingAllowed,
-    floorNumber: finite(form.floorNumber),
+    floorNumber: floorRead.value,
   };
   if (form.addons !== undefined) entry.addons = form.addons;
   return entry;
 }
 
-export type RoomChange = { kind: 'save'; id: string | null; entry: Resource } | { kind: 'delete'; id: string };
+/**
+ * One room's change: a new room (`loaded` null), an edit (`loaded`: the
+ * entry the dialog opened with, so only the fields the user changed count)
+ * or a delete.
+ */
+export type RoomChange = { kind: 'save'; loaded: Resource | null; entry: Resource } | { kind: 'delete'; id: string };
+
+const roomId = (r: Resource) => str(r.id) || null;
 
 /**
  * The list to write: the service's list as just read, with only this room
- * changed, so rooms added or changed elsewhere meanwhile are kept.
+ * changed (only the fields the user changed), so rooms and fields changed
+ * elsewhere meanwhile are kept. Null when the edited room is gone from it.
  */
-export function applyRoomChange(fresh: Resource[], change: RoomChange): Resource[] {
+export function applyRoomChange(fresh: Resource[], change: RoomChange): Resource[] | null {
   if (change.kind === 'delete') return fresh.filter((r) => str(r.id) !== change.id);
-  const at = change.id === null || change.id === '' ? -1 : fresh.findIndex((r) => str(r.id) === change.id);
-  if (at === -1) return [...fresh, change.entry];
-  return fresh.map((r, i) => (i === at ? { ...r, ...change.entry, id: r.id } : r));
+  if (change.loaded === null) return [...fresh, change.entry];
+  const id = str(change.loaded.id);
+  if (!fresh.some((r) => str(r.id) === id)) return null;
+  return applyListChange(fresh, [change.loaded], [{ ...change.entry, id }], roomId);
 }
 
 // ---- hotel settings ------------------------------------------------------------
@@ -258,8 +285,8 @@ export function settingsForm(answer: unknown): SettingsForm {
   const time = (v: unknown, fallback: string) => (typeof v === 'string' && v !== '' ? v : fallback);
   return {
     depositMode: amount > 0 ? 'fixed' : percent > 0 ? 'percent' : 'none',
-    depositAmount: amount > 0 ? String(amount) : '0',
-    depositPercent: amount <= 0 && percent > 0 ? String(percent) : '0',
+    depositAmount: amount > 0 ? amountText(amount) : '0',
+    depositPercent: amount <= 0 && percent > 0 ? amountText(percent) : '0',
     checkInTime: time(a.checkInTime, '14:00'),
     checkOutTime: time(a.checkOutTime, '11:00'),
     facilities: Array.isArray(a.facilities) ? a.facilities.filter((x): x is string => typeof x === 'string') : [],
@@ -276,16 +303,46 @@ export function settingsDirty(form: SettingsForm, stored: SettingsForm): boolean
   return sorted(form.facilities) !== sorted(stored.facilities);
 }
 
-/** The settings to send; null while a fixed deposit is not an amount. */
+export const MAX_PERCENT = 100;
+
+/** Whether the percentage field's text is over 100 (the reader names every other refusal). */
+export function percentOver(text: string): boolean {
+  const n = amountValue(text);
+  return n !== null && n > MAX_PERCENT;
+}
+
+/** The settings to send; null while the chosen deposit's field does not read or a time is cleared. */
 export function settingsBody(form: SettingsForm): Record<string, unknown> | null {
-  const number = (v: string) => finite(v) ?? 0;
   const fixed = form.depositMode === 'fixed' ? amountValue(form.depositAmount) : 0;
-  if (fixed === null) return null;
+  const percent = form.depositMode === 'percent' ? amountValue(form.depositPercent) : 0;
+  if (fixed === null || percent === null || percent > MAX_PERCENT) return null;
+  // A cleared time is refused (its field says so), never sent as "".
+  if (form.checkInTime === '' || form.checkOutTime === '') return null;
   return {
     reservationDepositAmount: fixed,
-    reservationDepositPercent: form.depositMode === 'percent' ? number(form.depositPercent) : 0,
+    reservationDepositPercent: percent,
     checkInTime: form.checkInTime,
     checkOutTime: form.checkOutTime,
     facilities: form.facilities,
   };
+}
+
+/**
+ * The settings to write: the stored record as just read with only the user's
+ * change (from the form as it was filled to the form as it is) put on it.
+ * Facilities are a set: the ones the user ticked are added and the ones the
+ * user cleared are taken out, so one ticked elsewhere meanwhile stays.
+ */
+export function settingsChange(fresh: unknown, loaded: SettingsForm, edited: SettingsForm): Record<string, unknown> | null {
+  const after = settingsBody(edited);
+  if (after === null) return null;
+  const record = (fresh && typeof fresh === 'object' ? fresh : {}) as Record<string, unknown>;
+  const stored: Record<string, unknown> = { ...settingsBody(settingsForm(fresh)) };
+  for (const key of Object.keys(after)) if (key in record) stored[key] = record[key];
+  const { facilities: _loaded, ...before } = settingsBody(loaded) ?? {};
+  const { facilities: _edited, ...changed } = after;
+  const storedFacilities = settingsForm(fresh).facilities;
+  const added = edited.facilities.filter((f) => !loaded.facilities.includes(f) && !storedFacilities.includes(f));
+  const cleared = new Set(loaded.facilities.filter((f) => !edited.facilities.includes(f)));
+  return { ...applyRecordChange(stored, before, changed), facilities: [...storedFacilities.filter((f) => !cleared.has(f)), ...added] };
 }

@@ -78,6 +78,10 @@ export default definePageTexts({
     facilitiesHint: 'Müşteri sayfasında rozetler halinde gösterilir.',
     settingsSaved: 'Otel ayarları kaydedildi',
     settingsFailed: 'Kayıt başarısız',
+    roomGone: 'Bu oda başka bir yerde silinmiş; liste yenilendi.',
+    floorInvalid: 'Kat numarası tam sayı olmalı (ör. 2 veya -1).',
+    percentOver: 'Yüzde 100’ü geçemez.',
+    timeRequired: 'Saat girin.',
   },
   en: {
     title: 'Rooms',
@@ -155,6 +159,10 @@ export default definePageTexts({
     facilitiesHint: 'Shown as badges on the customer page.',
     settingsSaved: 'Hotel settings saved',
     settingsFailed: 'Saving failed',
+    roomGone: 'This room was deleted elsewhere; the list was refreshed.',
+    floorInvalid: 'The floor must be a whole number (e.g. 2 or -1).',
+    percentOver: 'The percentage cannot be over 100.',
+    timeRequired: 'Enter a time.',
   },
   az: {
     title: 'Otaqlar',
@@ -232,5 +240,9 @@ export default definePageTexts({
     facilitiesHint: 'Müştəri səhifəsində nişanlar kimi göstərilir.',
     settingsSaved: 'Otel ayarları yadda saxlanıldı',
     settingsFailed: 'Yadda saxlanmadı',
+    roomGone: 'Bu otaq başqa yerdə silinib; siyahı yeniləndi.',
+    floorInvalid: 'Mərtəbə tam ədəd olmalıdır (məs. 2 və ya -1).',
+    percentOver: 'Faiz 100-dən çox ola bilməz.',
+    timeRequired: 'Saatı daxil edin.',
   },
 });

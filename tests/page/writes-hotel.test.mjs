@@ -1,0 +1,552 @@
+// Every write of the hotel's pages (front desk, rooms, reservations, parking)
+// through the shared four checks; the questions asked before a write, which
+// belong to the hotel they were asked in; and the amount, percentage and
+// time fields of these pages, read as a Turkish user types them.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+import { writeTable } from './write-table.mjs';
+
+const h = pageHarness();
+const STAYS = '/api/businesses/deniz-otel/stays';
+const ROOMS = '/api/vendor/resources';
+const SETTINGS = '/api/vendor/hotel-reservation-settings';
+const PARKING = '/api/vendor/parking';
+const REFUSED = [500, { error: 'Kayıt kilitli' }];
+
+const tab = (slot, name) => slot.getByRole('tab', { name: new RegExp(`^${name}`) });
+const stay = (slot, id) => slot.locator(`[data-stay-id="${id}"]`);
+const roomCard = (slot, id) => slot.locator(`[data-room-card="${id}"]`);
+const reservation = (slot, id) => slot.locator(`[data-reservation-id="${id}"]`);
+const parkingRow = (slot, id) => slot.locator(`tr[data-row-id="${id}"]`);
+const shown = async (locator) => (await locator.count()) > 0;
+const disabled = async (locator) => (await locator.count()) > 0 && (await locator.first().isDisabled());
+const hotelRooms = (state) => state.resources.filter((r) => r.businessId === 'b2');
+
+const GUESTS = ['st2', 'st1'];
+const PENDING = ['rv1', 'rv3'];
+const TODAY_PARKING = ['pr1', 'pr2'];
+
+async function openGuests({ slot }) {
+  await tab(slot, 'Misafirler').click();
+  await slot.getByTestId('stay-guests').waitFor();
+}
+
+async function openFolio(ctx) {
+  await openGuests(ctx);
+  await stay(ctx.slot, 'st1').getByRole('button', { name: 'Folio →' }).click();
+  await ctx.slot.getByTestId('folio-total').waitFor();
+}
+
+async function openSettings({ slot }) {
+  await tab(slot, 'Otel ayarları').click();
+  await slot.getByTestId('hotel-settings').getByLabel('Çıkış saati').waitFor();
+}
+
+writeTable(h, [
+  // ---- the hotel front desk ----
+  {
+    name: 'hotel: approve a stay request',
+    page: 'otel',
+    business: 'b2',
+    ready: async ({ slot }) => {
+      await tab(slot, 'Rezervasyon Talepleri').click();
+      await slot.getByTestId('stay-requests').waitFor();
+    },
+    start: ({ slot }) => stay(slot, 'st3').getByRole('button', { name: 'Onayla' }).click(),
+    request: (method, path) => method === 'PATCH' && path === `${STAYS}/st3`,
+    switchTo: 'b6',
+    failRead: 'GET /api/businesses/stays',
+  },
+  {
+    name: 'hotel: check a guest in or out',
+    page: 'otel',
+    business: 'b2',
+    ready: openGuests,
+    start: ({ slot }, i = 0) => stay(slot, GUESTS[i]).getByRole('button', { name: /^Check-/ }).click(),
+    request: (method, path) => method === 'PATCH' && path.startsWith(`${STAYS}/`),
+    switchTo: 'b6',
+    failRead: 'GET /api/businesses/stays',
+    busy: ({ slot }, i) => disabled(stay(slot, GUESTS[i]).getByRole('button', { name: 'Folio →' })),
+  },
+  {
+    name: 'hotel: a new stay',
+    page: 'otel',
+    business: 'b2',
+    ready: ({ slot }) => slot.getByTestId('rooms-overview').waitFor(),
+    start: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Yeni Konaklama' }).click();
+      const dialog = page.getByTestId('new-stay-dialog');
+      await dialog.getByLabel('Oda', { exact: true }).selectOption('r102');
+      await dialog.getByLabel('Misafir Adı').fill('Barış Güneş');
+      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === STAYS,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByTestId('new-stay-dialog')),
+    // The free rooms come from the in-house stays: without them nothing is offered.
+    failRead: 'GET /api/businesses/stays',
+  },
+  {
+    name: 'hotel: close a folio',
+    page: 'otel',
+    business: 'b2',
+    ready: openFolio,
+    start: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: "Folio'yu Kapat" }).click();
+      await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Kapat' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === `${STAYS}/st1/folio`,
+    switchTo: 'b6',
+    failRead: 'GET /api/businesses/stays/folio',
+  },
+
+  // ---- the rooms page: the catalogue and the settings are kept whole ----
+  {
+    name: 'rooms: add a room',
+    page: 'otel-odalar',
+    business: 'b2',
+    ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
+    start: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Yeni oda' }).first().click();
+      const dialog = page.getByTestId('room-dialog');
+      await dialog.getByLabel('Oda adı *').fill('Bahçe Odası');
+      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'PUT' && path === ROOMS,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
+    changeElsewhere: (state) => state.resources.push({ id: 'r-else', businessId: 'b2', name: 'Başka cihazda eklenen oda' }),
+    kept: (state) => hotelRooms(state).some((r) => r.id === 'r-else') && hotelRooms(state).some((r) => r.name === 'Bahçe Odası'),
+    failRead: 'GET /api/vendor/resources',
+  },
+  {
+    name: 'rooms: edit a room',
+    page: 'otel-odalar',
+    business: 'b2',
+    ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
+    start: async ({ page, slot }) => {
+      await roomCard(slot, 'r101').getByRole('button', { name: 'Düzenle' }).click();
+      const dialog = page.getByTestId('room-dialog');
+      await dialog.getByLabel('Oda adı *').fill('Oda 101 Deluxe');
+      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'PUT' && path === ROOMS,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
+    // Another field of the same room, written on another device.
+    changeElsewhere: (state) => {
+      state.resources.find((r) => r.id === 'r101').description = 'Başka cihazda yazılan açıklama';
+    },
+    kept: (state) => {
+      const room = state.resources.find((r) => r.id === 'r101');
+      return room.description === 'Başka cihazda yazılan açıklama' && room.name === 'Oda 101 Deluxe';
+    },
+    failRead: 'GET /api/vendor/resources',
+  },
+  {
+    name: 'rooms: delete a room',
+    page: 'otel-odalar',
+    business: 'b2',
+    ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
+    start: async ({ page, slot }) => {
+      await roomCard(slot, 'r305').getByRole('button', { name: 'Sil' }).click();
+      await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil', exact: true }).click();
+    },
+    request: (method, path) => method === 'PUT' && path === ROOMS,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
+    changeElsewhere: (state) => {
+      state.resources.find((r) => r.id === 'r102').name = 'Aile Odası 102';
+    },
+    kept: (state) => hotelRooms(state).find((r) => r.id === 'r102')?.name === 'Aile Odası 102' && !hotelRooms(state).some((r) => r.id === 'r305'),
+    failRead: 'GET /api/vendor/resources',
+  },
+  {
+    name: 'rooms: save the hotel settings',
+    page: 'otel-odalar',
+    business: 'b2',
+    ready: openSettings,
+    start: async ({ slot }) => {
+      const form = slot.getByTestId('hotel-settings');
+      await form.locator('[data-facility="sauna"]').check();
+      await form.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'PATCH' && path === SETTINGS,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByText('Otel ayarları kaydedildi')),
+    // A facility ticked and a time changed on another device.
+    changeElsewhere: (state) => {
+      const s = state.hotelSettings.b2;
+      s.facilities = [...s.facilities, 'spa'];
+      s.checkInTime = '15:00';
+    },
+    kept: (state) => {
+      const s = state.hotelSettings.b2;
+      return s.facilities.includes('spa') && s.facilities.includes('sauna') && s.checkInTime === '15:00';
+    },
+    failRead: 'GET /api/vendor/hotel-reservation-settings',
+  },
+
+  // ---- reservations ----
+  {
+    name: 'reservations: confirm',
+    page: 'rezervasyonlar',
+    business: 'b2',
+    ready: ({ slot }) => reservation(slot, 'rv1').waitFor(),
+    start: ({ slot }, i = 0) => reservation(slot, PENDING[i]).getByRole('button', { name: 'Onayla', exact: true }).click(),
+    request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/reservations/'),
+    switchTo: 'b6',
+    shows: ({ slot }) => shown(slot.getByTestId('result-box')),
+    failRead: 'GET /api/vendor/reservations',
+    busy: ({ slot }, i) => disabled(reservation(slot, PENDING[i]).getByRole('button')),
+  },
+  {
+    name: 'reservations: reject with a reason',
+    page: 'rezervasyonlar',
+    business: 'b2',
+    ready: ({ slot }) => reservation(slot, 'rv3').waitFor(),
+    start: async ({ page, slot }) => {
+      await reservation(slot, 'rv3').getByRole('button', { name: 'Reddet', exact: true }).click();
+      const dialog = page.getByTestId('reservation-dialog');
+      await dialog.getByLabel('Sebep (isteğe bağlı)').fill('Salon o saatte dolu');
+      await dialog.getByRole('button', { name: 'Reddet', exact: true }).click();
+    },
+    request: (method, path) => method === 'PATCH' && path === '/api/vendor/reservations/rv3',
+    switchTo: 'b6',
+    shows: async ({ page, slot }) => (await shown(slot.getByTestId('result-box'))) || shown(page.getByTestId('reservation-dialog')),
+    failRead: 'GET /api/vendor/reservations',
+  },
+  {
+    name: 'reservations: cancel',
+    page: 'rezervasyonlar',
+    business: 'b2',
+    ready: ({ slot }) => reservation(slot, 'rv2').waitFor(),
+    start: async ({ page, slot }) => {
+      await reservation(slot, 'rv2').getByRole('button', { name: 'İptal et', exact: true }).click();
+      await page.getByTestId('reservation-dialog').getByRole('button', { name: 'İptal et', exact: true }).click();
+    },
+    request: (method, path) => method === 'PATCH' && path === '/api/vendor/reservations/rv2',
+    switchTo: 'b6',
+    shows: async ({ page, slot }) => (await shown(slot.getByTestId('result-box'))) || shown(page.getByTestId('reservation-dialog')),
+    failRead: 'GET /api/vendor/reservations',
+  },
+
+  // ---- parking ----
+  {
+    name: 'parking: set up the spaces',
+    page: 'otopark',
+    business: 'b2',
+    // A car park not set up yet, as the page reads it.
+    ready: async ({ h: harness, page, slot }) => {
+      harness.state.parking.b2 = { parkingHourlyRate: 0, parkingSlots: [], reservations: [], blocks: [] };
+      await page.evaluate(() => window.__movarkTest.revalidate());
+      await slot.getByTestId('parking-not-set-up').waitFor();
+    },
+    start: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Park Alanlarını Tanımla' }).click();
+      await page.getByTestId('parking-setup-dialog').getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'PUT' && path === PARKING,
+    switchTo: 'b6',
+    // Ten spaces set up on another device meanwhile.
+    changeElsewhere: (state) => {
+      state.parking.b2.parkingSlots = Array.from({ length: 10 }, (_, i) => ({ id: `slot_else_${i}`, name: `Z-${i + 1}`, type: 'normal', status: 'available' }));
+      state.parking.b2.parkingHourlyRate = 35;
+    },
+    kept: (state) => {
+      const names = state.parking.b2.parkingSlots.map((s) => s.name);
+      return names.length === 11 && names.includes('Z-10') && names.includes('A-1');
+    },
+    failRead: 'GET /api/vendor/parking',
+  },
+  {
+    name: 'parking: take a reservation',
+    page: 'otopark',
+    business: 'b2',
+    ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
+    start: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Rezervasyon Al' }).click();
+      const dialog = page.getByTestId('parking-reservation-dialog');
+      await dialog.getByLabel('Park Alanı Seçin *').selectOption('slot_1_2');
+      await dialog.getByLabel('Müşteri Adı *').fill('Hakan Yurt');
+      await dialog.getByLabel('Telefon').fill('0532 765 43 21');
+      await dialog.getByRole('button', { name: 'Rezervasyon Oluştur' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === PARKING,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByTestId('parking-reservation-dialog')),
+    failRead: 'GET /api/vendor/parking',
+  },
+  {
+    name: 'parking: block a time',
+    page: 'otopark',
+    business: 'b2',
+    ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
+    start: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Zaman Bloke Et' }).click();
+      const dialog = page.getByTestId('parking-block-dialog');
+      await dialog.getByLabel('Tüm Gün').check();
+      await dialog.getByLabel('Sebep (opsiyonel)').fill('Etkinlik');
+      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === PARKING,
+    switchTo: 'b6',
+    shows: ({ page }) => shown(page.getByTestId('parking-block-dialog')),
+    failRead: 'GET /api/vendor/parking',
+  },
+  {
+    // Refused by the service, so that each row stays in the list: its
+    // failure toast must show in its own business only.
+    name: 'parking: delete a reservation the service refuses',
+    page: 'otopark',
+    business: 'b2',
+    ready: async ({ slot }) => {
+      await tab(slot, 'Rezervasyonlar').click();
+      await parkingRow(slot, 'pr1').waitFor();
+    },
+    start: async ({ h: harness, slot }, i = 0) => {
+      harness.state.failures['DELETE /api/vendor/parking'] = REFUSED;
+      await parkingRow(slot, TODAY_PARKING[i]).getByRole('button', { name: 'Sil' }).click();
+    },
+    request: (method, path) => method === 'DELETE' && path === PARKING,
+    switchTo: 'b6',
+    failRead: 'GET /api/vendor/parking',
+    busy: ({ slot }, i) => disabled(parkingRow(slot, TODAY_PARKING[i]).getByRole('button', { name: 'Sil' })),
+  },
+  {
+    name: 'parking: delete a block',
+    page: 'otopark',
+    business: 'b2',
+    ready: async ({ slot }) => {
+      await tab(slot, 'Bloke Zamanlar').click();
+      await parkingRow(slot, 'pb1').waitFor();
+    },
+    start: ({ slot }) => parkingRow(slot, 'pb1').getByRole('button', { name: 'Sil' }).click(),
+    request: (method, path) => method === 'DELETE' && path === PARKING,
+    switchTo: 'b6',
+    failRead: 'GET /api/vendor/parking',
+  },
+]);
+
+// ---- questions asked before a write ----------------------------------------------
+
+describe('a question asked before a write', () => {
+  const questions = [
+    {
+      title: 'Odayı sil',
+      page: 'otel-odalar',
+      ask: async ({ slot }) => {
+        await slot.getByTestId('room-list').waitFor();
+        await roomCard(slot, 'r305').getByRole('button', { name: 'Sil' }).click();
+      },
+      writes: () => h.state.log.filter((r) => r.method === 'PUT' && r.path === ROOMS),
+    },
+    {
+      title: 'Folio kapat',
+      page: 'otel',
+      ask: async (ctx) => {
+        await openFolio(ctx);
+        await ctx.slot.getByRole('button', { name: "Folio'yu Kapat" }).click();
+      },
+      writes: () => h.state.log.filter((r) => r.method === 'POST' && r.path.endsWith('/folio')),
+    },
+  ];
+  for (const q of questions) {
+    it(`"${q.title}" is answered no when the business changes, and writes to neither hotel`, async () => {
+      const { page, problems } = await h.openPanel({ page: q.page, record: { version: 3, state: { businessId: 'b2' } } });
+      const slot = page.locator(`main#icerik [data-panel-slot="${q.page}"]`);
+      await q.ask({ page, slot });
+      const question = page.getByTestId('confirm-dialog');
+      await question.getByText(q.title, { exact: true }).waitFor();
+      // The switch comes from elsewhere (a notification), while the question is open.
+      const other = h.state.businesses.find((b) => b.id === 'b6');
+      await page.evaluate((b) => window.__movarkTest.store.setState({
+        businessId: b.id, businessObjectId: b.uuid, businessSlug: b.slug, businessType: b.businessType, modules: b.modules,
+        businessFeatures: b.features, selectedBranchId: b.branches[0].id,
+      }), other);
+      await question.waitFor({ state: 'detached' });
+      await page.keyboard.press('Enter');
+      await page.waitForLoadState('networkidle');
+      assert.deepEqual(q.writes(), []);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
+
+// ---- amount, percentage and time fields ----------------------------------------------
+
+const lastWrite = (method, path) => h.state.log.filter((r) => r.method === method && r.path === path);
+const AMOUNTS = [
+  ['1.250,50', 1250.5],
+  ['1.500', 1500],
+  ['22,5', 22.5],
+  ['2,125', 2.125],
+  ['-5', null],
+  ['abc', null],
+];
+
+// Each field's form is kept open by a refused save, so that every text is
+// tried in the same form; the body the page sent is what it read.
+const FIELDS = [
+  {
+    name: "hotel: a new stay's room rate",
+    page: 'otel',
+    method: 'POST',
+    path: STAYS,
+    keepOpen: 'POST /api/businesses/stays',
+    open: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Yeni Konaklama' }).click();
+      const dialog = page.getByTestId('new-stay-dialog');
+      await dialog.getByLabel('Oda', { exact: true }).selectOption('r102');
+      await dialog.getByLabel('Misafir Adı').fill('Barış Güneş');
+      return dialog.getByLabel('Oda Ücreti (₺)');
+    },
+    sent: (body) => body.roomRate,
+  },
+  {
+    name: "rooms: a room's nightly price",
+    page: 'otel-odalar',
+    method: 'PUT',
+    path: ROOMS,
+    keepOpen: 'PUT /api/vendor/resources',
+    store: (state) => Object.assign(state.resources.find((r) => r.id === 'r101'), { pricePerUnit: 2.125 }),
+    stored: ['2,125', 2.125],
+    open: async ({ page, slot }) => {
+      await roomCard(slot, 'r101').getByRole('button', { name: 'Düzenle' }).click();
+      return page.getByTestId('room-dialog').getByLabel('Gecelik fiyat (TL)');
+    },
+    sent: (body) => body.resources.find((r) => r.id === 'r101').pricePerUnit,
+  },
+  {
+    name: "rooms: a room's area",
+    page: 'otel-odalar',
+    method: 'PUT',
+    path: ROOMS,
+    keepOpen: 'PUT /api/vendor/resources',
+    store: (state) => Object.assign(state.resources.find((r) => r.id === 'r101'), { areaM2: 22.5 }),
+    stored: ['22,5', 22.5],
+    open: async ({ page, slot }) => {
+      await roomCard(slot, 'r101').getByRole('button', { name: 'Düzenle' }).click();
+      return page.getByTestId('room-dialog').getByLabel('Oda alanı (m²)');
+    },
+    sent: (body) => body.resources.find((r) => r.id === 'r101').areaM2,
+  },
+  {
+    name: 'rooms: a fixed deposit',
+    page: 'otel-odalar',
+    method: 'PATCH',
+    path: SETTINGS,
+    keepOpen: 'PATCH /api/vendor/hotel-reservation-settings',
+    store: (state) => Object.assign(state.hotelSettings.b2, { reservationDepositAmount: 2.125, reservationDepositPercent: 0 }),
+    stored: ['2,125', 2.125],
+    open: async (ctx) => {
+      await openSettings(ctx);
+      return ctx.slot.getByTestId('hotel-settings').getByRole('textbox', { name: 'Sabit tutar (TL)' });
+    },
+    sent: (body) => body.reservationDepositAmount,
+  },
+  {
+    name: 'rooms: a deposit percentage',
+    page: 'otel-odalar',
+    method: 'PATCH',
+    path: SETTINGS,
+    keepOpen: 'PATCH /api/vendor/hotel-reservation-settings',
+    store: (state) => Object.assign(state.hotelSettings.b2, { reservationDepositAmount: 0, reservationDepositPercent: 2.5 }),
+    stored: ['2,5', 2.5],
+    open: async (ctx) => {
+      await openSettings(ctx);
+      return ctx.slot.getByTestId('hotel-settings').getByRole('textbox', { name: 'Yüzde (%)' });
+    },
+    sent: (body) => body.reservationDepositPercent,
+    // A percentage is at most 100; "2,5" is two and a half per cent, never 25.
+    cases: [['2,5', 2.5], ['1.250,50', null], ['1.500', null], ['22,5', 22.5], ['2,125', 2.125], ['-5', null], ['abc', null]],
+  },
+  {
+    name: 'parking: the hourly rate of a new car park',
+    page: 'otopark',
+    method: 'PUT',
+    path: PARKING,
+    keepOpen: 'PUT /api/vendor/parking',
+    store: (state) => {
+      state.parking.b2 = { parkingHourlyRate: 12.5, parkingSlots: [], reservations: [], blocks: [] };
+    },
+    stored: ['12,5', 12.5],
+    open: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Park Alanlarını Tanımla' }).click();
+      return page.getByTestId('parking-setup-dialog').getByLabel('Saatlik Ücret (₺)');
+    },
+    sent: (body) => body.parkingHourlyRate,
+  },
+];
+
+/** The alert nearest to the field: the text that names what it refused. */
+const problemOf = (field) => field.locator('xpath=ancestor::*[.//*[@role="alert"]][1]').getByRole('alert').first();
+
+describe('amount and percentage fields', () => {
+  for (const f of FIELDS) {
+    it(`${f.name}: shows the stored value, reads Turkish text and names what it refuses`, async () => {
+      f.store?.(h.state);
+      const { page, problems } = await h.openPanel({ page: f.page, record: { version: 3, state: { businessId: 'b2' } } });
+      const slot = page.locator(`main#icerik [data-panel-slot="${f.page}"]`);
+      h.state.failures[f.keepOpen] = REFUSED;
+      const field = await f.open({ page, slot });
+      const writes = () => lastWrite(f.method, f.path);
+      const send = async (expected, what) => {
+        const before = writes().length;
+        await field.press('Enter');
+        if (expected === null) {
+          await problemOf(field).waitFor();
+          await page.waitForLoadState('networkidle');
+          assert.equal(writes().length, before, `${what} was sent`);
+          return;
+        }
+        await h.until(() => writes().length > before, `the write of ${what}`);
+        assert.equal(f.sent(writes().at(-1).body), expected, what);
+        await page.waitForLoadState('networkidle');
+      };
+      if (f.stored) {
+        const [text, value] = f.stored;
+        await h.until(async () => (await field.inputValue()) === text, `the stored ${text}`);
+        await send(value, 'the stored value saved back unchanged');
+      }
+      for (const [text, value] of f.cases ?? AMOUNTS) {
+        await field.fill(text);
+        await send(value, `"${text}"`);
+      }
+      assert.deepEqual(problems, []);
+    });
+  }
+});
+
+describe('time fields', () => {
+  for (const [label, key, stored] of [['Giriş saati', 'checkInTime', '14:00'], ['Çıkış saati', 'checkOutTime', '11:00']]) {
+    it(`rooms: the ${label.toLocaleLowerCase('tr')} is saved back unchanged, takes "1730" on Enter and refuses being cleared`, async () => {
+      const { page } = await h.openPanel({ page: 'otel-odalar', record: { version: 3, state: { businessId: 'b2' } } });
+      const slot = page.locator('main#icerik [data-panel-slot="otel-odalar"]');
+      await openSettings({ slot });
+      const form = slot.getByTestId('hotel-settings');
+      const field = form.getByLabel(label);
+      const patches = () => lastWrite('PATCH', SETTINGS);
+      h.state.failures['PATCH /api/vendor/hotel-reservation-settings'] = REFUSED;
+      assert.equal(await field.inputValue(), stored);
+      await field.press('Enter');
+      await h.until(() => patches().length === 1, 'the unchanged save');
+      assert.equal(patches()[0].body[key], stored);
+      await page.waitForLoadState('networkidle');
+
+      await field.fill('1730');
+      await field.press('Enter');
+      await h.until(() => patches().length === 2, 'the save on Enter');
+      assert.equal(patches()[1].body[key], '17:30');
+      await page.waitForLoadState('networkidle');
+
+      await field.fill('');
+      await form.getByText('Saat girin.').waitFor();
+      await field.press('Enter');
+      await form.getByRole('button', { name: 'Kaydet' }).click();
+      await page.waitForLoadState('networkidle');
+      assert.equal(patches().length, 2, 'a cleared time was sent');
+    });
+  }
+});
