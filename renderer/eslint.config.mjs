@@ -70,13 +70,11 @@ const pageDataRules = {
 const notYetMoved = [
   'account-analytics',
   'appointments',
-  'branches',
   'campaigns',
   'content-alerts',
   'customers',
   'dashboard',
   'delivery-zones',
-  'employees',
   'hotel',
   'messages',
   'modules',
