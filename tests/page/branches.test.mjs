@@ -130,6 +130,27 @@ describe('branches page', () => {
     assert.equal(created.isActive, true);
   });
 
+  it('deletes two shared services one after the other, so neither comes back', async () => {
+    const { page } = await openBranches();
+    await page.getByRole('tab', { name: 'Ortak Hizmetler' }).click();
+    const list = page.getByTestId('shared-entries');
+    // The first delete reaches the service only after the second was started.
+    let release;
+    const held = new Promise((r) => (release = r));
+    let puts = 0;
+    h.state.holdRequest = (method, path) => (method === 'PUT' && path === '/api/vendor/businesses/shared-catalog' && puts++ === 0 ? held : null);
+    for (const name of ['Kahve tadım atölyesi', 'Barista eğitimi (başlangıç)']) {
+      await list.getByRole('button', { name: `Sil ${name}` }).click();
+      await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
+    }
+    await h.until(() => puts === 1, 'the first delete');
+    release();
+    await h.until(() => bodies('PUT', '/api/vendor/businesses/shared-catalog').length === 2, 'both deletes');
+    await page.waitForLoadState('networkidle');
+    assert.deepEqual(b1().defaultServices, []);
+    await page.getByTestId('shared-count').getByText('0 hizmet').waitFor();
+  });
+
   it('adds and removes authorities at this page\'s levels and sets a member\'s hours back to the branch', async () => {
     const st2 = h.state.staff.find((m) => m.id === 'st2');
     st2.workingHours = [{ day: 'saturday', closed: false, timeRanges: [{ start: '10:00', end: '16:00' }] }];

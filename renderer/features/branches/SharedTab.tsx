@@ -3,11 +3,11 @@
 // shared entries with their form. Every write reads the catalogue afresh;
 // each entry is busy only while its own request runs.
 import { Pencil, Plus, Share2, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
+import { useWrite, type ReadyRead, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
@@ -75,6 +75,14 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
   const [picking, setPicking] = useState(false);
   const [form, setForm] = useState<Form | null>(null);
   const write = useWrite({ needs, level: 'business' });
+  // Writes of the one list take turns: each reads the list afresh only once the
+  // one before has stored its change, so two entries deleted at once both stay deleted.
+  const turn = useRef<Promise<unknown>>(Promise.resolve());
+  const writeList = (kit: WriteKit, change: (fresh: Entry[]) => Entry[] | null) => {
+    const mine = turn.current.then(() => (kit.current() ? writeSharedCatalogue(businessId, kind, change, kit) : undefined));
+    turn.current = mine.catch(() => undefined);
+    return mine;
+  };
   const service = kind === 'service';
   const list = service ? shared.defaultServices : shared.defaultProducts;
   const view = branchView(business, shared, branchId);
@@ -105,11 +113,8 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
       row: FORM,
       // An edit changes only what the form carries: option groups and any other stored field stay.
       work: (kit) =>
-        writeSharedCatalogue(
-          businessId,
-          kind,
-          (fresh) => (id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }]),
-          kit,
+        writeList(kit, (fresh) =>
+          id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }],
         ),
       done: () => {
         setForm(null);
@@ -130,7 +135,7 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
     if (!yes) return;
     await write.run({
       row: e.id,
-      work: (kit) => writeSharedCatalogue(businessId, kind, (fresh) => fresh.filter((x) => x.id !== e.id), kit),
+      work: (kit) => writeList(kit, (fresh) => fresh.filter((x) => x.id !== e.id)),
       done: onChanged,
       failed: (err) => toastApiError(err, p.actionFailed),
     });
