@@ -71,9 +71,7 @@ const pageDataRules = {
 // Page folders still moving onto the kit's one read and one write path.
 const notYetMoved = [
   'appointments',
-  'branches',
   'delivery-zones',
-  'employees',
   'messages',
   'orders',
   'pos',

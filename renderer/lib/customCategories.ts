@@ -1,7 +1,7 @@
 // The business's own category names are stored as one list: a change is
 // applied to the list read afresh, so a name added on another device stays.
-import { apiClient, fetchJson } from './api';
 import { writeListChange } from './listWrite';
+import { clientIo, type ListWriteIo } from './listWriteIo';
 import { branchView, businessOf } from './products';
 
 const businessPath = (businessId: string) => `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
@@ -13,10 +13,10 @@ function categoriesOf(answer: unknown, businessId: string): string[] {
 }
 
 /** Resolves with the list written; a change that no longer applies (name already there, or gone) writes nothing new. */
-export function writeCustomCategories(businessId: string, change: (fresh: string[]) => string[] | null): Promise<string[]> {
+export function writeCustomCategories(businessId: string, change: (fresh: string[]) => string[] | null, io: ListWriteIo = clientIo): Promise<string[]> {
   return writeListChange({
-    read: async () => categoriesOf(await fetchJson<unknown>(businessPath(businessId)), businessId),
+    read: async () => categoriesOf(await io.fresh(businessPath(businessId)), businessId),
     change: (fresh) => change(fresh) ?? fresh,
-    write: (customCategories) => apiClient.put(businessPath(businessId), { customCategories }),
+    write: (customCategories) => io.send('put', businessPath(businessId), { customCategories }),
   });
 }

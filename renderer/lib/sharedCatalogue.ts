@@ -1,8 +1,8 @@
 // Writes to the shared catalogue. The service stores the whole list, so a
 // write reads it afresh first and applies only this change: another
 // window's edit made meanwhile survives.
-import { apiClient, fetchJson } from './api';
 import { writeListChange } from './listWrite';
+import { clientIo, type ListWriteIo } from './listWriteIo';
 import { sharedOf, type Entry, type Kind } from './products';
 
 export { ListEntryGone as SharedEntryGone } from './listWrite';
@@ -11,14 +11,14 @@ export function sharedCatalogueKey(businessId: string): string {
   return `/api/vendor/businesses/shared-catalog?businessId=${encodeURIComponent(businessId)}`;
 }
 
-export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null): Promise<void> {
+export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null, io: ListWriteIo = clientIo): Promise<void> {
   const field = kind === 'service' ? 'defaultServices' : 'defaultProducts';
   await writeListChange({
     read: async () => {
-      const fresh = sharedOf(await fetchJson<unknown>(sharedCatalogueKey(businessId)), null);
+      const fresh = sharedOf(await io.fresh(sharedCatalogueKey(businessId)), null);
       return kind === 'service' ? fresh.defaultServices : fresh.defaultProducts;
     },
     change,
-    write: (next) => apiClient.put('/api/vendor/businesses/shared-catalog', { businessId, [field]: next }),
+    write: (next) => io.send('put', '/api/vendor/businesses/shared-catalog', { businessId, [field]: next }),
   });
 }

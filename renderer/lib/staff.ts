@@ -1,7 +1,11 @@
 // The employees page's rules: staff roles and statuses, the edit and invite
-// bodies, a member's schedule (upcoming count, the 14-day strip, the day's
-// timeline) and the branch managers with their permission levels.
+// bodies, a member's services as the service keeps them (one whole list), a
+// member's schedule (upcoming count, the 14-day strip, the day's timeline)
+// and the branch managers with their permission levels.
+import { storedNumber } from './amount';
+import { readAmountField } from './amountField';
 import { istanbulTodayKey } from './dates';
+import { applyListChange, changedFields } from './listWrite';
 
 export interface BlockedDate {
   id: string;
@@ -37,6 +41,30 @@ export function staffOf(answer: unknown): StaffMember[] {
   return listOf<StaffMember>(isObject(answer) ? answer.staff : null);
 }
 
+/** The business's staff list: also the fresh read of one member, which has no path of its own. */
+export function staffListPath(businessId: string): string {
+  return `/api/vendor/staff?businessId=${encodeURIComponent(businessId)}`;
+}
+
+export function staffMemberPath(businessId: string, memberId: string): string {
+  return `/api/vendor/staff/${encodeURIComponent(memberId)}?businessId=${encodeURIComponent(businessId)}`;
+}
+
+/** The member as a staff list answer has it, or null when it is gone. */
+export function memberIn(answer: unknown, memberId: string): StaffMember | null {
+  return staffOf(answer).find((m) => m.id === memberId) ?? null;
+}
+
+const idList = (v: unknown): string[] => (Array.isArray(v) ? v.map(String) : []);
+
+/**
+ * The service ids to store: the user's choice (from `loaded` to `edited`)
+ * put on the ids stored now, so a service assigned elsewhere meanwhile stays.
+ */
+export function serviceIdsChange(fresh: unknown, loaded: unknown, edited: readonly string[]): string[] {
+  return applyListChange(idList(fresh), idList(loaded), edited, (id) => id);
+}
+
 export function blockedDatesOf(answer: unknown): BlockedDate[] {
   return listOf<BlockedDate>(isObject(answer) ? answer.blockedDates : null);
 }
@@ -70,13 +98,11 @@ export function staffCounts(list: StaffMember[]): { active: number; pending: num
 
 // ---- bodies ---------------------------------------------------------------------
 
-/** Whole years, at least 0; nothing when the field is empty or not a number. */
-export function experienceYears(text: string): number | undefined {
-  const s = text.trim();
-  if (s === '') return undefined;
-  const n = Number(s.replace(',', '.'));
-  if (!Number.isFinite(n)) return undefined;
-  return Math.max(0, Math.trunc(n)) || 0;
+/** Whole years (a fraction is cut); undefined for an empty field, null for text that is no number of years. */
+export function experienceYears(text: string): number | undefined | null {
+  const read = readAmountField(text, { blank: null });
+  if (!read.ok) return null;
+  return read.value === null ? undefined : Math.trunc(read.value);
 }
 
 export interface StaffEditForm {
@@ -90,10 +116,11 @@ export interface StaffEditForm {
 }
 
 export function editFormOf(m: StaffMember): StaffEditForm {
+  const years = storedNumber(m.experience);
   return {
     displayName: m.displayName ?? '',
     profession: m.profession ?? '',
-    experience: typeof m.experience === 'number' ? String(m.experience) : '',
+    experience: years === null ? '' : String(Math.trunc(years)),
     bio: m.bio ?? '',
     phone: m.phone ?? '',
     phonePublic: m.phonePublic === true,
@@ -101,7 +128,7 @@ export function editFormOf(m: StaffMember): StaffEditForm {
   };
 }
 
-/** The owner's role is never sent: the owner stays the owner. */
+/** The owner's role is never sent: the owner stays the owner. Years that do not read are left out (the form refuses them first). */
 export function editBody(f: StaffEditForm, member: StaffMember): Record<string, unknown> {
   const body: Record<string, unknown> = {
     displayName: f.displayName.trim(),
@@ -111,9 +138,14 @@ export function editBody(f: StaffEditForm, member: StaffMember): Record<string, 
     phonePublic: f.phonePublic,
   };
   const years = experienceYears(f.experience);
-  if (years !== undefined) body.experience = years;
+  if (typeof years === 'number') body.experience = years;
   if (member.role !== 'owner') body.role = f.role;
   return body;
+}
+
+/** What a profile save sends: only the fields the user changed, so a field changed elsewhere meanwhile stays. */
+export function editChange(f: StaffEditForm, member: StaffMember): Record<string, unknown> {
+  return changedFields(editBody(editFormOf(member), member), editBody(f, member));
 }
 
 export function inviteBody(businessId: string, query: string, displayName: string, role: 'staff' | 'admin') {
@@ -139,6 +171,11 @@ export function staffAppointmentsOf(answer: unknown): StaffAppointment[] {
 
 export function staffAppointmentsPath(staffId: string, businessId: string): string {
   return `/api/vendor/staff/${encodeURIComponent(staffId)}/appointments?businessId=${encodeURIComponent(businessId)}&period=all&limit=200`;
+}
+
+/** An appointment's minutes, 0 when the service sent none. */
+export function durationOf(a: StaffAppointment): number {
+  return Math.max(0, storedNumber(a.duration) ?? 0);
 }
 
 export function upcomingCount(list: StaffAppointment[], todayKey: string): number {
@@ -194,7 +231,7 @@ export interface Timeline {
 export function timelineOf(list: StaffAppointment[], dayKey: string): Timeline {
   const day = list
     .filter((a) => a.date === dayKey && a.status !== 'cancelled' && minutesOf(a.time) !== null)
-    .map((a) => ({ a, start: minutesOf(a.time)!, duration: Math.max(0, Number(a.duration) || 0) }))
+    .map((a) => ({ a, start: minutesOf(a.time)!, duration: durationOf(a) }))
     .sort((x, y) => x.start - y.start);
   const startMinute = Math.min(DAY_START, ...day.map((d) => d.start));
   const endMinute = Math.max(DAY_END, ...day.map((d) => d.start + d.duration));

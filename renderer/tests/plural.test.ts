@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { reportTexts } from '@/components/kit/report/texts';
 import { paletteTexts } from '@/components/palette/texts';
 import { customerTexts } from '@/features/customers/texts';
+import { branchTexts } from '@/features/branches/texts';
 import { staffTexts } from '@/features/employees/texts';
 import orderTexts from '@/features/orders/texts';
 import reservationTexts from '@/features/reservations/texts';
@@ -30,6 +31,15 @@ const english: [string, (n: number) => string, [string, string, string]][] = [
     ['0 customers', '1 customer', '2 customers']],
   ['employees count line', (n) => countText('en', n, forms(staffTexts.en.countSuffixOne, staffTexts.en.countSuffix)),
     ['0 employees', '1 employee', '2 employees']],
+  ['upcoming appointments', (n) => countText('en', n, forms(staffTexts.en.upcomingOne, staffTexts.en.upcoming)),
+    ['0 upcoming appointments', '1 upcoming appointment', '2 upcoming appointments']],
+  ['branch count', (n) => countText('en', n, forms(branchTexts.en.branchUnitOne, branchTexts.en.branchUnit)), ['0 branches', '1 branch', '2 branches']],
+  ['authority count', (n) => countText('en', n, forms(branchTexts.en.authorityUnitOne, branchTexts.en.authorityUnit)),
+    ['0 authorities', '1 authority', '2 authorities']],
+  ['services assigned', (n) => countText('en', n, forms(branchTexts.en.servicesAssignedOne, branchTexts.en.servicesAssigned)),
+    ['0 services assigned', '1 service assigned', '2 services assigned']],
+  ['shared products', (n) => countText('en', n, forms(branchTexts.en.productUnitOne, branchTexts.en.productUnit)), ['0 products', '1 product', '2 products']],
+  ['shared services', (n) => countText('en', n, forms(branchTexts.en.serviceUnitOne, branchTexts.en.serviceUnit)), ['0 services', '1 service', '2 services']],
   ['pending orders badge', (n) => countText('en', n, forms(en.nav.pendingOrdersOne, en.nav.pendingOrders)),
     ['0 pending orders', '1 pending order', '2 pending orders']],
   ['unread messages badge', (n) => countText('en', n, forms(en.nav.unreadMessagesOne, en.nav.unreadMessages)),

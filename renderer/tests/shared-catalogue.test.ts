@@ -40,4 +40,13 @@ describe('writeSharedCatalogue', () => {
     await expect(writeSharedCatalogue('b1', 'product', (fresh) => replaceShared(fresh, 'p9', { name: 'x' }))).rejects.toBeInstanceOf(SharedEntryGone);
     expect(remote.puts).toEqual([]);
   });
+
+  it('reads and sends through the write kit it is given, not the client', async () => {
+    const sent: unknown[] = [];
+    const io = { fresh: vi.fn(async () => ({ defaultServices: [{ id: 's1', name: 'Tadım' }] })), send: vi.fn(async (_m: 'put', _p: string, body: unknown) => sent.push(body)) };
+    await writeSharedCatalogue('b1', 'service', (fresh) => fresh.filter((s) => s.id !== 's1'), io);
+    expect(io.fresh).toHaveBeenCalledWith('/api/vendor/businesses/shared-catalog?businessId=b1');
+    expect(sent).toEqual([{ businessId: 'b1', defaultServices: [] }]);
+    expect(remote.puts).toEqual([]);
+  });
 });

@@ -3,6 +3,7 @@ import {
   branchesOf,
   dayStrip,
   editBody,
+  editChange,
   editFormOf,
   editRole,
   experienceYears,
@@ -11,6 +12,7 @@ import {
   managerGroups,
   permissionsFor,
   roleKey,
+  serviceIdsChange,
   staffCounts,
   timelineOf,
   upcomingCount,
@@ -43,20 +45,26 @@ describe('roles', () => {
 });
 
 describe('the edit body', () => {
-  it.each<[string, number | undefined]>([
+  it.each<[string, number | undefined | null]>([
     ['3.7', 3],
     ['3,7', 3],
-    ['-2', 0],
-    ['-0.5', 0],
+    ['12', 12],
     ['', undefined],
     ['  ', undefined],
-    ['beş', undefined],
-    ['12', 12],
-  ])('experience %j is sent as %s', (text, years) => {
+    // Refused: the form names them and saves nothing.
+    ['-2', null],
+    ['beş', null],
+  ])('experience %j is read as %s', (text, years) => {
     expect(experienceYears(text)).toBe(years);
     const body = editBody({ ...editFormOf({ id: 'x', role: 'staff' }), displayName: 'A', experience: text }, { id: 'x', role: 'staff' });
-    expect(body.experience).toBe(years);
-    expect('experience' in body).toBe(years !== undefined);
+    expect(body.experience).toBe(typeof years === 'number' ? years : undefined);
+    expect('experience' in body).toBe(typeof years === 'number');
+  });
+
+  it('sends only the fields the user changed', () => {
+    const member: StaffMember = { id: 'm', role: 'staff', displayName: 'Mert', profession: 'Barista', bio: 'Eski', experience: 4, phone: '+90 5', phonePublic: true };
+    expect(editChange(editFormOf(member), member)).toEqual({});
+    expect(editChange({ ...editFormOf(member), profession: ' Baş Barista ', experience: '5' }, member)).toEqual({ profession: 'Baş Barista', experience: 5 });
   });
 
   it('trims the texts and never sends the owner’s role', () => {
@@ -145,5 +153,15 @@ describe('branch managers', () => {
     );
     expect(groups.map((g) => [g.name, g.managers.map((m) => m.userId)])).toEqual([['Merkez', ['u1', 'u3']], ['brX', ['u2']]]);
     expect(branchesOf([{ id: 1, name: 'A' }])).toEqual([{ id: '1', name: 'A' }]);
+  });
+});
+
+describe('a member\'s services', () => {
+  it('puts the user\'s choice on the ids stored now', () => {
+    // Loaded [a]; the user added b and removed a; c was assigned elsewhere meanwhile.
+    expect(serviceIdsChange(['a', 'c'], ['a'], ['b'])).toEqual(['c', 'b']);
+    // An id added elsewhere that the user added too is not doubled; a stored number id reads as text.
+    expect(serviceIdsChange([1, 'b'], ['1'], ['1', 'b'])).toEqual(['1', 'b']);
+    expect(serviceIdsChange(null, [], ['a'])).toEqual(['a']);
   });
 });

@@ -289,6 +289,7 @@ function baseState(now) {
     counter: 0,
     delayMs: 0, // answer delay, for tests that need a request in flight
     holdAnswer: null, // (method, path) => a promise the answer waits for, or null
+    holdRequest: null, // (method, path) => a promise the request waits for before the service acts on it, or null
     log: [], // {method, path, query, body, authorization, client}
     unknownRequests: [], // requests no route knows: a page asked for something not built here
     crossBusinessRequests: [], // vendor requests naming one business and touching another's record

@@ -122,6 +122,9 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
       return;
     }
+    // A request held before the service acts on it: two writes can then cross as they do on a slow line.
+    const before = state.holdRequest?.(req.method, url.pathname);
+    if (before) await before;
     const ctx = { state, req, body, url, query: url.searchParams, params: found.params, user };
     const result = found.handle(ctx);
     if (typeof result === 'function') {

@@ -51,7 +51,8 @@ describe('branches page', () => {
     await form.getByRole('button', { name: 'Kaydet' }).click();
     await card(page, added).getByText('Pasif', { exact: true }).waitFor();
     const patch = h.state.log.find((r) => r.method === 'PATCH' && r.path === '/api/vendor/businesses/branches');
-    assert.deepEqual(patch.body, { businessId: 'b1', id: added, name: 'Moda', address: '', city: 'İstanbul', district: 'Kadıköy', phone: '', email: '', isActive: false });
+    // Only what the user changed goes: a field changed on another device meanwhile stays.
+    assert.deepEqual(patch.body, { businessId: 'b1', id: added, district: 'Kadıköy', isActive: false });
 
     await card(page, added).getByRole('button', { name: 'Yeniden aç' }).click();
     await page.getByTestId('toast').getByText('Şube yeniden açıldı!').waitFor();
@@ -129,6 +130,27 @@ describe('branches page', () => {
     assert.equal(created.isActive, true);
   });
 
+  it('deletes two shared services one after the other, so neither comes back', async () => {
+    const { page } = await openBranches();
+    await page.getByRole('tab', { name: 'Ortak Hizmetler' }).click();
+    const list = page.getByTestId('shared-entries');
+    // The first delete reaches the service only after the second was started.
+    let release;
+    const held = new Promise((r) => (release = r));
+    let puts = 0;
+    h.state.holdRequest = (method, path) => (method === 'PUT' && path === '/api/vendor/businesses/shared-catalog' && puts++ === 0 ? held : null);
+    for (const name of ['Kahve tadım atölyesi', 'Barista eğitimi (başlangıç)']) {
+      await list.getByRole('button', { name: `Sil ${name}` }).click();
+      await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
+    }
+    await h.until(() => puts === 1, 'the first delete');
+    release();
+    await h.until(() => bodies('PUT', '/api/vendor/businesses/shared-catalog').length === 2, 'both deletes');
+    await page.waitForLoadState('networkidle');
+    assert.deepEqual(b1().defaultServices, []);
+    await page.getByTestId('shared-count').getByText('0 hizmet').waitFor();
+  });
+
   it('adds and removes authorities at this page\'s levels and sets a member\'s hours back to the branch', async () => {
     const st2 = h.state.staff.find((m) => m.id === 'st2');
     st2.workingHours = [{ day: 'saturday', closed: false, timeRanges: [{ start: '10:00', end: '16:00' }] }];
@@ -197,6 +219,64 @@ describe('branches page', () => {
       ['Sıcak İçecekler', 'Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
       ['Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
     ]);
+  });
+
+  it("points every tab at its own panel", async () => {
+    const { page, problems } = await openBranches();
+    await card(page, 'br1').waitFor();
+    const tabs = page.getByRole('tab');
+    assert.equal(await tabs.count(), 6);
+    for (const tab of await tabs.all()) {
+      await tab.click();
+      const panel = await page.evaluate((id) => {
+        const el = document.getElementById(id);
+        return el && { role: el.getAttribute('role'), labelledBy: el.getAttribute('aria-labelledby'), hidden: el.hidden };
+      }, await tab.getAttribute('aria-controls'));
+      assert.deepEqual(panel, { role: 'tabpanel', labelledBy: await tab.getAttribute('id'), hidden: false }, await tab.innerText());
+      // The other tabs' panels are there too, hidden.
+      for (const other of await tabs.all()) {
+        const id = await other.getAttribute('aria-controls');
+        assert.equal(await page.locator(`[id="${id}"][role="tabpanel"]`).count(), 1, id);
+      }
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  // [tab, the read that fails, what the tab draws once its reads answer]
+  const gates = [
+    ['Şubeler', 'GET /api/vendor/businesses?businessId', 'branch-list'],
+    ['Şubeler', 'GET /api/vendor/businesses/branches', 'branch-list'],
+    ['Ortak Ürünler', 'GET /api/vendor/businesses/shared-catalog', 'shared-products'],
+    ['Ortak Hizmetler', 'GET /api/vendor/businesses?businessId', 'shared-services'],
+    ['Ortak Paketler', 'GET /api/vendor/business-service-packages', 'shared-packages'],
+    ['Kategoriler', 'GET /api/vendor/businesses?businessId', 'categories-tab'],
+    ['Yetkililer', 'GET /api/vendor/staff', 'authorities-tab'],
+    ['Yetkililer', 'GET /api/vendor/businesses/managers', 'authorities-tab'],
+  ];
+  for (const [tab, read, content] of gates) {
+    it(`draws nothing of the ${tab} tab from a failed ${read.replace('GET ', '')} read`, async () => {
+      h.state.failures = { [read]: [500, { error: 'Okuma başarısız' }] };
+      const { page } = await openBranches();
+      await page.getByRole('tab', { name: tab }).click();
+      const panel = page.locator('[role="tabpanel"]:not([hidden])');
+      await panel.getByTestId('load-error').getByText('Okuma başarısız').waitFor();
+      assert.equal(await panel.getByTestId(content).count(), 0);
+      h.state.failures = {};
+      // The read's own retry may answer first and take the button away.
+      await panel.getByTestId('load-error').getByRole('button').click({ timeout: 5_000 }).catch(() => {});
+      await panel.getByTestId(content).waitFor();
+      assert.equal(await panel.getByTestId('load-error').count(), 0);
+    });
+  }
+
+  it('counts in the plural helper in English', async () => {
+    b1().branches = [b1().branches[0]];
+    const { page } = await openBranches({ language: 'en' });
+    await page.getByTestId('branch-count').getByText('1 branch', { exact: true }).waitFor();
+    await page.getByRole('tab', { name: 'Authorities' }).click();
+    await page.getByTestId('authority-search').fill('Kemal');
+    await page.getByTestId('authority-count').getByText('1 authority', { exact: true }).waitFor();
+    await page.getByTestId('staff-list').locator('[data-staff-id="st2"]').getByText('1 service assigned', { exact: true }).waitFor();
   });
 
   for (const theme of ['light', 'dark']) {

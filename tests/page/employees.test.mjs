@@ -76,9 +76,8 @@ describe('employees page', () => {
     await dialog.getByLabel('Rol').selectOption('admin');
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
     await page.getByTestId('toast').getByText('Kaydedildi').waitFor();
-    assert.deepEqual(sent('PATCH', '/api/vendor/staff/st2')[0].body, {
-      displayName: 'Mert Kaya', profession: 'Baş Barista', bio: '', phone: '+90 532 400 10 20', phonePublic: true, experience: 3, role: 'admin',
-    });
+    // Only what the user changed goes: a field changed on another device meanwhile stays.
+    assert.deepEqual(sent('PATCH', '/api/vendor/staff/st2')[0].body, { profession: 'Baş Barista', experience: 3, role: 'admin' });
     await dialog.waitFor({ state: 'detached' });
 
     await row(page, 'st1').getByRole('button', { name: 'Düzenle' }).click();
@@ -112,6 +111,22 @@ describe('employees page', () => {
     await page.getByTestId('toast').getByText('Çalışan kaldırıldı').waitFor();
     assert.equal(sent('DELETE', '/api/vendor/staff/st5').length, 1);
     await row(page, 'st5').waitFor({ state: 'detached' });
+  });
+
+  it('shows a failed catalogue read in the services dialog with its retry, not as no services', async () => {
+    h.state.failures = { 'GET /api/vendor/businesses/shared-catalog': [500, { error: 'Katalog alınamadı' }] };
+    const { page } = await openEmployees();
+    await row(page, 'st2').getByRole('button', { name: 'Hizmetler' }).click();
+    const dialog = page.getByTestId('services-dialog');
+    await dialog.getByTestId('load-error').getByText('Katalog alınamadı').waitFor();
+    assert.equal(await dialog.getByText('Henüz hizmet eklenmemiş.').count(), 0);
+    assert.equal(await dialog.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
+    h.state.failures = {};
+    await dialog.getByTestId('load-error').getByRole('button').click();
+    await dialog.locator('[data-service-id="ortak_svc_2"] input').check();
+    await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByTestId('toast').getByText('Hizmetler kaydedildi').waitFor();
+    assert.deepEqual(sent('PATCH', '/api/vendor/staff/st2')[0].body, { serviceIds: ['ortak_svc_1', 'ortak_svc_2'] });
   });
 
   it('adds and removes days off, with a refused date told inside the dialog', async () => {

@@ -1,14 +1,20 @@
 // Branch authorities with this page's levels, and below them which services
-// each staff member offers and their personal hours.
+// each staff member offers and their personal hours. A member's services and
+// week are stored whole: a save puts the user's change on the member as
+// stored now. Each authority and member is busy only while its own request runs.
 import { Clock, ListChecks, Trash2, UserPlus } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import { SearchBox } from '@/components/kit/Filters';
-import { apiClient, toastApiError } from '@/lib/api';
+import { useWrite, type ReadyRead, type WriteKit } from '@/components/kit/useWrite';
+import { toastApiError } from '@/lib/api';
 import { ADDABLE_LEVELS, addAuthorityBody, staffHoursBody, type Authority, type AuthorityLevel, type Branch, type StaffDay } from '@/features/branches/branches';
+import type { Language } from '@/lib/i18n';
+import { ListEntryGone } from '@/lib/listWrite';
+import { countText } from '@/lib/plural';
 import type { Entry } from '@/lib/products';
-import { roleKey, type StaffMember } from '@/lib/staff';
+import { memberIn, roleKey, serviceIdsChange, staffListPath, staffMemberPath, type StaffMember } from '@/lib/staff';
 import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { showToast } from '@/lib/toast';
@@ -19,26 +25,33 @@ type Member = StaffMember & { workingHours?: unknown };
 
 interface Props {
   businessId: string;
+  /** The authority, staff, catalogue and branch reads the tab is drawn from. */
+  needs: readonly ReadyRead[];
   branches: Branch[];
   authorities: Authority[];
   staff: Member[];
   services: Entry[];
   p: BranchTexts;
+  language: Language;
   levels: Record<string, string>;
   weekShort: string[];
+  /** The days' full names, Monday first. */
+  week: string[];
   onAuthoritiesChanged: () => void;
   onStaffChanged: () => void;
 }
 
-export default function AuthoritiesTab({ businessId, branches, authorities, staff, services, p, levels, weekShort, onAuthoritiesChanged, onStaffChanged }: Props) {
+const ADD = 'authority-add';
+const authorityRow = (a: Authority) => `${a.branchId}:${a.userId}`;
+
+export default function AuthoritiesTab({ businessId, needs, branches, authorities, staff, services, p, language, levels, weekShort, week, onAuthoritiesChanged, onStaffChanged }: Props) {
   const [adding, setAdding] = useState(false);
   const [email, setEmail] = useState('');
   const [branchId, setBranchId] = useState('');
   const [allBranches, setAllBranches] = useState(false);
   const [level, setLevel] = useState<AuthorityLevel>('full');
-  const [busy, setBusy] = useState(false);
   const [search, setSearch] = useState('');
-  const [removing, setRemoving] = useState<string | null>(null);
+  const write = useWrite({ needs, level: 'business' });
   const [choosing, setChoosing] = useState<Member | null>(null);
   const [timing, setTiming] = useState<Member | null>(null);
   const q = encodeURIComponent(businessId);
@@ -50,44 +63,42 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
     setLevel('full');
   };
 
-  const add = async () => {
-    setBusy(true);
-    try {
-      await apiClient.post(`/api/vendor/businesses/managers?businessId=${q}`, addAuthorityBody(businessId, email, branchId, level, allBranches));
-      reset();
-      setAdding(false);
-      onAuthoritiesChanged();
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-    } finally {
-      setBusy(false);
-    }
-  };
+  const add = () =>
+    void write.run({
+      row: ADD,
+      work: (kit) => kit.send('post', `/api/vendor/businesses/managers?businessId=${q}`, addAuthorityBody(businessId, email, branchId, level, allBranches)),
+      done: () => {
+        reset();
+        setAdding(false);
+        onAuthoritiesChanged();
+      },
+      failed: (err) => toastApiError(err, p.actionFailed),
+    });
 
-  const remove = async (a: Authority) => {
-    const key = `${a.branchId}:${a.userId}`;
-    setRemoving(key);
-    try {
-      await apiClient.delete(`/api/vendor/businesses/managers?businessId=${q}`, { data: { branchId: a.branchId, userId: a.userId, businessId } });
-      onAuthoritiesChanged();
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-    } finally {
-      setRemoving(null);
-    }
-  };
+  const remove = (a: Authority) =>
+    void write.run({
+      row: authorityRow(a),
+      work: (kit) => kit.send('delete', `/api/vendor/businesses/managers?businessId=${q}`, { branchId: a.branchId, userId: a.userId, businessId }),
+      done: onAuthoritiesChanged,
+      failed: (err) => toastApiError(err, p.actionFailed),
+    });
 
-  const patchMember = async (m: Member, body: Record<string, unknown>, done: string) => {
-    try {
-      await apiClient.patch(`/api/vendor/staff/${encodeURIComponent(m.id)}?businessId=${q}`, body);
-      showToast(done, { tone: 'success' });
-      onStaffChanged();
-      return true;
-    } catch (err) {
-      toastApiError(err, p.saveFailed);
-      return false;
-    }
-  };
+  /** Saves a change to the member as stored now: `body` builds what to send from the fresh member. */
+  const saveMember = (m: Member, body: (fresh: Member) => Record<string, unknown>, saved: string, close: () => void) =>
+    void write.run({
+      row: m.id,
+      work: async (kit: WriteKit) => {
+        const fresh: Member | null = memberIn(await kit.fresh(staffListPath(businessId)), m.id);
+        if (!fresh) throw new ListEntryGone();
+        await kit.send('patch', staffMemberPath(businessId, m.id), body(fresh));
+      },
+      done: () => {
+        showToast(saved, { tone: 'success' });
+        close();
+        onStaffChanged();
+      },
+      failed: (err) => toastApiError(err, p.saveFailed),
+    });
 
   const branchName = (id: string) => branches.find((b) => b.id === id)?.name ?? '';
   const shown = authorities.filter((a) => !search.trim() || foldedContains(a.name, search) || foldedContains(a.email, search));
@@ -123,12 +134,12 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
                   <p className="break-words text-xs text-muted-foreground">{[a.email, branchName(a.branchId)].filter(Boolean).join(' · ')}</p>
                 </div>
                 <span className="rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary" data-testid="authority-level">{levels[a.role] ?? (a.role || p.tabAuthorities)}</span>
-                <ActionButton small variant="danger" icon={Trash2} busy={removing === `${a.branchId}:${a.userId}`} aria-label={p.removeAuthority} title={p.removeAuthority} onClick={() => void remove(a)} />
+                <ActionButton small variant="danger" icon={Trash2} busy={write.isBusy(authorityRow(a))} aria-label={p.removeAuthority} title={p.removeAuthority} onClick={() => remove(a)} />
               </li>
             ))}
           </ul>
         )}
-        <p className="text-sm text-muted-foreground" data-testid="authority-count">{`${shown.length} ${p.authorityUnit}`}</p>
+        <p className="text-sm text-muted-foreground" data-testid="authority-count">{countText(language, shown.length, { one: p.authorityUnitOne, other: p.authorityUnit })}</p>
       </div>
 
       <div className="flex flex-col gap-3">
@@ -156,10 +167,12 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
                       <span className="ml-2 text-xs font-normal text-muted-foreground">{roleText(m.role)}</span>
                       {m.isActive === false && <span className="ml-2 rounded-full bg-muted px-2 py-0.5 text-xs text-muted-foreground">{p.passive}</span>}
                     </p>
-                    <p className="text-xs text-muted-foreground">{count === 0 ? p.noServicesAssigned : p.servicesAssigned({ n: String(count) })}</p>
+                    <p className="text-xs text-muted-foreground" data-testid="services-assigned">
+                      {count === 0 ? p.noServicesAssigned : countText(language, count, { one: p.servicesAssignedOne, other: p.servicesAssigned })}
+                    </p>
                   </div>
-                  <ActionButton small icon={ListChecks} onClick={() => setChoosing(m)}>{p.servicesButton}</ActionButton>
-                  <ActionButton small icon={Clock} onClick={() => setTiming(m)}>{p.hoursButton}</ActionButton>
+                  <ActionButton small icon={ListChecks} busy={write.isBusy(m.id)} onClick={() => setChoosing(m)}>{p.servicesButton}</ActionButton>
+                  <ActionButton small icon={Clock} disabled={write.isBusy(m.id)} onClick={() => setTiming(m)}>{p.hoursButton}</ActionButton>
                 </li>
               );
             })}
@@ -171,10 +184,10 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
         open={adding}
         title={p.addAuthority}
         onClose={() => setAdding(false)}
-        onSubmit={() => void add()}
+        onSubmit={add}
         submitLabel={p.add}
         cancelLabel={p.cancel}
-        busy={busy}
+        busy={write.isBusy(ADD)}
         submitDisabled={email.trim() === '' || branchId === ''}
         testId="authority-dialog"
       >
@@ -191,15 +204,28 @@ export default function AuthoritiesTab({ businessId, branches, authorities, staf
       </FormDialog>
 
       {choosing && (
-        <ServicesDialog member={choosing} services={services} p={p} onClose={() => setChoosing(null)} onSave={(ids) => patchMember(choosing, { serviceIds: ids }, p.servicesSaved)} />
+        <ServicesDialog
+          member={choosing}
+          services={services}
+          p={p}
+          busy={write.isBusy(choosing.id)}
+          onClose={() => setChoosing(null)}
+          onSave={(ids) =>
+            saveMember(choosing, (fresh) => ({ serviceIds: serviceIdsChange(fresh.serviceIds, choosing.serviceIds, ids) }), p.servicesSaved, () => setChoosing(null))
+          }
+        />
       )}
       {timing && (
         <HoursDialog
           member={timing}
           p={p}
           weekShort={weekShort}
+          week={week}
+          busy={write.isBusy(timing.id)}
           onClose={() => setTiming(null)}
-          onSave={(custom: boolean, week: StaffDay[]) => patchMember(timing, staffHoursBody(custom, week), p.hoursSaved)}
+          onSave={(custom: boolean, days: StaffDay[]) =>
+            saveMember(timing, (fresh) => staffHoursBody(custom, days, timing.workingHours, fresh.workingHours), p.hoursSaved, () => setTiming(null))
+          }
         />
       )}
     </section>

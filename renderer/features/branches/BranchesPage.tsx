@@ -1,19 +1,19 @@
 // The branches page: the branch list, the shared product, service and
 // package catalogues, the business's categories, and the authorities with
-// the staff's services and hours.
-import { useState } from 'react';
+// the staff's services and hours. Every tab has its panel, and a tab's
+// content is drawn only from reads that answered.
+import { useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
-import { writeCustomCategories } from '@/lib/customCategories';
-import { loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
+import { dataOf, useApi } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/features/branches/branches';
 import { packagesOf } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { branchView, sharedOf } from '@/lib/products';
+import { sharedOf } from '@/lib/products';
 import { sharedCatalogueKey } from '@/lib/sharedCatalogue';
-import { staffOf } from '@/lib/staff';
+import { staffListPath, staffOf } from '@/lib/staff';
 import { useStore } from '@/lib/store';
 import AuthoritiesTab from './AuthoritiesTab';
 import BranchesTab from './BranchesTab';
@@ -23,6 +23,8 @@ import SharedTab from './SharedTab';
 import { branchLists, branchTexts } from './texts';
 
 type Tab = 'branches' | 'products' | 'services' | 'packages' | 'categories' | 'authorities';
+const TABS: Tab[] = ['branches', 'products', 'services', 'packages', 'categories', 'authorities'];
+const ID_PREFIX = 'branches';
 
 /** The entry with the business's id, else the first. */
 function businessEntry(answer: unknown, businessId: string | null): Record<string, unknown> | null {
@@ -32,58 +34,41 @@ function businessEntry(answer: unknown, businessId: string | null): Record<strin
 }
 
 export default function BranchesPage() {
-  const { p, t, language } = usePageTexts(branchTexts);
-  const lists = branchLists[language] ?? branchLists.tr;
+  const { t } = usePageTexts(branchTexts);
   const businessId = useStore((s) => s.businessId);
-  const [tab, setTab] = useState<Tab>('branches');
-  // Taken from the business once, and again after a refresh or a change.
-  const [categories, setCategories] = useState<{ businessId: string; list: string[] } | null>(null);
-  const [categoriesBusy, setCategoriesBusy] = useState(false);
+  if (!businessId) return <NoBusiness text={t.dashboard.selectBusiness} />;
+  return <Branches businessId={businessId} />;
+}
 
-  const q = businessId ? encodeURIComponent(businessId) : '';
+function Branches({ businessId }: { businessId: string }) {
+  const { p, language } = usePageTexts(branchTexts);
+  const lists = branchLists[language] ?? branchLists.tr;
+  const [tab, setTab] = useState<Tab>('branches');
+
+  const q = encodeURIComponent(businessId);
   const managersKey = `/api/vendor/businesses/managers?businessId=${q}`;
   const packagesKey = `/api/vendor/business-service-packages?businessId=${q}`;
-  const staffKey = `/api/vendor/staff?businessId=${q}`;
   const needsShared = tab === 'products' || tab === 'services' || tab === 'authorities';
-  const branchesRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses/branches?businessId=${q}` : null);
-  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const sharedRead = useApiUnchecked<unknown>(businessId && needsShared ? sharedCatalogueKey(businessId) : null);
-  const managersRead = useApiUnchecked<unknown>(businessId && tab === 'authorities' ? managersKey : null);
-  const staffRead = useApiUnchecked<unknown>(businessId && tab === 'authorities' ? staffKey : null);
-  const packagesRead = useApiUnchecked<unknown>(businessId && tab === 'packages' ? packagesKey : null);
-  useIdlePrefetch(businessId ? [sharedCatalogueKey(businessId), managersKey, packagesKey] : null);
+  const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
+  const businessRead = useApi<unknown>(`/api/vendor/businesses?businessId=${q}`);
+  const sharedRead = useApi<unknown>(needsShared ? sharedCatalogueKey(businessId) : null);
+  const managersRead = useApi<unknown>(tab === 'authorities' ? managersKey : null);
+  const staffRead = useApi<unknown>(tab === 'authorities' ? staffListPath(businessId) : null);
+  const packagesRead = useApi<unknown>(tab === 'packages' ? packagesKey : null);
+  useIdlePrefetch([sharedCatalogueKey(businessId), managersKey, packagesKey]);
 
-  if (!businessId) return <NoBusiness text={t.dashboard.selectBusiness} />;
-
-  const branches = branchesOf(branchesRead.data);
-  const business = businessEntry(businessRead.data, businessId);
-  const shared = sharedOf(sharedRead.data, null);
-  const categoryList = categories?.businessId === businessId ? categories.list : branchView(business, shared, null).customCategories;
+  // Drawn only inside a gate of the reads they come from.
+  const branches = branchesOf(dataOf(branchesRead));
+  const business = businessEntry(dataOf(businessRead), businessId);
+  const shared = sharedOf(dataOf(sharedRead), null);
 
   const refresh = () => {
     void branchesRead.mutate();
     void businessRead.mutate();
-    setCategories(null);
   };
   const catalogueChanged = () => {
     void sharedRead.mutate();
     void businessRead.mutate();
-  };
-
-  const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
-    if (!businessId) return false;
-    setCategoriesBusy(true);
-    try {
-      const list = await writeCustomCategories(businessId, change);
-      setCategories({ businessId, list });
-      void businessRead.mutate();
-      return true;
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-      return false;
-    } finally {
-      setCategoriesBusy(false);
-    }
   };
 
   const items = [
@@ -95,18 +80,17 @@ export default function BranchesPage() {
     { value: 'authorities', label: p.tabAuthorities },
   ];
 
-  return (
-    <PageBody testId="branches-page">
-      <PageTabs items={items} value={tab} onValueChange={(v) => setTab(v as Tab)} idPrefix="branches" />
-      <div {...tabPanelProps('branches', tab)} className="pt-4" data-onboarding-id="branches-panel">
-        {tab === 'branches' && (
+  const content = (shown: Tab): ReactNode => {
+    switch (shown) {
+      case 'branches':
+        return (
           <BranchesTab
             businessId={businessId}
+            reads={[branchesRead, businessRead]}
             branches={branches}
             business={business}
-            loading={branchesRead.data === undefined && branchesRead.error === undefined}
-            loadError={branchesRead.error === undefined ? null : loadErrorText(branchesRead.error, t.common.connectionLost, p.loadFailed)}
             p={p}
+            language={language}
             shortDays={lists.shortDays}
             onRefresh={refresh}
             onPublished={() => {
@@ -114,40 +98,75 @@ export default function BranchesPage() {
               void sharedRead.mutate();
             }}
           />
-        )}
-        {(tab === 'products' || tab === 'services') && (
-          <ReadGate reads={[businessRead, sharedRead]}>
-            <SharedTab key={tab} kind={tab === 'products' ? 'product' : 'service'} businessId={businessId} business={business} shared={shared} p={p} language={language} onChanged={catalogueChanged} />
+        );
+      case 'products':
+      case 'services':
+        return (
+          <ReadGate reads={[businessRead, sharedRead]} failedText={p.loadFailed}>
+            <SharedTab
+              key={shown}
+              kind={shown === 'products' ? 'product' : 'service'}
+              businessId={businessId}
+              business={business}
+              shared={shared}
+              needs={[businessRead, sharedRead]}
+              p={p}
+              language={language}
+              onChanged={catalogueChanged}
+            />
           </ReadGate>
-        )}
-        {tab === 'packages' && (
-          <ReadGate reads={[packagesRead, branchesRead]}>
-            <PackagesTab packages={packagesOf(packagesRead.data)} branches={branches} p={p} language={language} />
+        );
+      case 'packages':
+        return (
+          <ReadGate reads={[packagesRead, branchesRead]} failedText={p.loadFailed}>
+            <PackagesTab packages={packagesOf(dataOf(packagesRead))} branches={branches} p={p} language={language} />
           </ReadGate>
-        )}
-        {/* The whole list is written back: only once the stored one has been read. */}
-        {tab === 'categories' && (
-          <ReadGate reads={[businessRead]}>
-            <CategoriesTab categories={categoryList} busy={categoriesBusy} p={p} onStore={storeCategories} />
+        );
+      case 'categories':
+        // The whole list is written back: only once the stored one has been read.
+        return (
+          <ReadGate reads={[businessRead]} failedText={p.loadFailed}>
+            <CategoriesTab businessId={businessId} businessRead={businessRead} business={business} p={p} />
           </ReadGate>
-        )}
-        {tab === 'authorities' && (
-          <ReadGate reads={[managersRead, staffRead, sharedRead, branchesRead]}>
+        );
+      case 'authorities':
+        return (
+          <ReadGate reads={[managersRead, staffRead, sharedRead, branchesRead]} failedText={p.loadFailed}>
             <AuthoritiesTab
               businessId={businessId}
+              needs={[managersRead, staffRead, sharedRead, branchesRead]}
               branches={branches}
-              authorities={authoritiesOf(managersRead.data)}
-              staff={staffOf(staffRead.data)}
+              authorities={authoritiesOf(dataOf(managersRead))}
+              staff={staffOf(dataOf(staffRead))}
               services={shared.defaultServices}
               p={p}
+              language={language}
               levels={lists.levels}
               weekShort={lists.weekShort}
+              week={lists.week}
               onAuthoritiesChanged={() => void managersRead.mutate()}
               onStaffChanged={() => void staffRead.mutate()}
             />
           </ReadGate>
-        )}
-      </div>
+        );
+    }
+  };
+
+  return (
+    <PageBody testId="branches-page">
+      <PageTabs items={items} value={tab} onValueChange={(v) => setTab(v as Tab)} idPrefix={ID_PREFIX} />
+      {/* One panel per tab, so that every tab's aria-controls names a panel that is there. */}
+      {TABS.map((value) => (
+        <div
+          key={value}
+          {...tabPanelProps(ID_PREFIX, value)}
+          hidden={value !== tab}
+          className="pt-4"
+          data-onboarding-id={value === tab ? 'branches-panel' : undefined}
+        >
+          {value === tab && content(value)}
+        </div>
+      ))}
     </PageBody>
   );
 }

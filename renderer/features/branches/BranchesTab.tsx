@@ -1,11 +1,17 @@
 // The branch list with each branch's opening state, the branch form,
-// reopening, publishing the shared catalogue in a branch and deleting.
+// reopening, publishing the shared catalogue in a branch and deleting. The
+// list and the opening states are drawn only from the branch and business
+// reads that answered; each branch is busy only while its own request runs.
 import { Pencil, Plus, RefreshCw, RotateCcw, Share2, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, TextField } from '@/components/kit/Fields';
-import { EmptyState, LoadingPlaceholder, ResultNotice } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
+import { EmptyState, ResultNotice } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, toastApiError, type ApiRead } from '@/lib/api';
+import type { Language } from '@/lib/i18n';
+import { countText } from '@/lib/plural';
 import {
   addBranchBody,
   branchAddress,
@@ -41,12 +47,12 @@ function statusText(s: OpenStatus, p: BranchTexts, shortDays: string[]): string 
 
 interface Props {
   businessId: string;
+  /** The branch and business reads: the list and its opening states are drawn, and written back, only once both answered. */
+  reads: ApiRead<unknown>[];
   branches: Branch[];
   business: Record<string, unknown> | null;
-  loading: boolean;
-  /** The failed read's text; the list is then unknown, not empty. */
-  loadError: string | null;
   p: BranchTexts;
+  language: Language;
   shortDays: string[];
   onRefresh: () => void;
   onPublished: () => void;
@@ -54,14 +60,16 @@ interface Props {
 
 type Editing = { branch: Branch | null; form: BranchForm };
 
-export default function BranchesTab({ businessId, branches, business, loading, loadError, p, shortDays, onRefresh, onPublished }: Props) {
+// The form's row; a branch's own requests use the branch's id.
+const FORM = 'branch-form';
+
+export default function BranchesTab({ businessId, reads, branches, business, p, language, shortDays, onRefresh, onPublished }: Props) {
   const [editing, setEditing] = useState<Editing | null>(null);
-  const [busy, setBusy] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
-  const [busyId, setBusyId] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<Branch | null>(null);
+  const write = useWrite({ needs: reads, level: 'business' });
   const q = encodeURIComponent(businessId);
   const now = useMinuteClock();
 
@@ -71,68 +79,64 @@ export default function BranchesTab({ businessId, branches, business, loading, l
     showToast(reopened ? p.reopened : p.added, { tone: 'success' });
   };
 
-  const save = async () => {
+  const save = () => {
     if (!editing) return;
-    setBusy(true);
+    const { branch, form } = editing;
     setFormError(null);
-    try {
-      if (editing.branch) {
-        await apiClient.patch(`/api/vendor/businesses/branches?businessId=${q}`, editBranchBody(businessId, editing.branch.id, editing.form));
-        onRefresh();
-      } else {
-        await apiClient.post('/api/payment/branch-add', addBranchBody(businessId, editing.form));
-        added(false);
-      }
-      setEditing(null);
-    } catch (err) {
-      setFormError(apiErrorMessage(err, p.error));
-    } finally {
-      setBusy(false);
-    }
+    void write.run({
+      row: FORM,
+      work: (kit) =>
+        branch
+          ? kit.send('patch', `/api/vendor/businesses/branches?businessId=${q}`, editBranchBody(businessId, branch, form))
+          : kit.send('post', '/api/payment/branch-add', addBranchBody(businessId, form)),
+      done: () => {
+        if (branch) onRefresh();
+        else added(false);
+        setEditing(null);
+      },
+      failed: (err) => setFormError(apiErrorMessage(err, p.error)),
+    });
   };
 
-  const reopen = async (b: Branch) => {
-    setBusyId(b.id);
+  const reopen = (b: Branch) => {
     setActionError(null);
-    try {
-      await apiClient.post('/api/payment/branch-add', { businessId, reactivateBranchId: b.id });
-      added(true);
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-    } finally {
-      setBusyId(null);
-    }
+    void write.run({
+      row: b.id,
+      work: (kit) => kit.send('post', '/api/payment/branch-add', { businessId, reactivateBranchId: b.id }),
+      done: () => added(true),
+      failed: (err) => toastApiError(err, p.actionFailed),
+    });
   };
 
-  const publish = async (b: Branch) => {
-    setBusyId(b.id);
+  const publish = (b: Branch) => {
     setActionError(null);
     setNotice(null);
-    try {
-      const res = await apiClient.post(`/api/vendor/businesses/shared-catalog/sync-branch?businessId=${q}`, { branchId: b.id, businessId }, { validateStatus: () => true });
-      if (res.status >= 400) throw Object.assign(new Error('failed'), { response: res });
-      setNotice(`${p.published} — ${p.publishedHint}`);
-      onPublished();
-    } catch (err) {
-      setActionError(apiErrorMessage(err, p.loadFailed));
-    } finally {
-      setBusyId(null);
-    }
+    void write.run({
+      row: b.id,
+      work: (kit) => kit.send('post', `/api/vendor/businesses/shared-catalog/sync-branch?businessId=${q}`, { branchId: b.id, businessId }),
+      done: () => {
+        setNotice(`${p.published} — ${p.publishedHint}`);
+        onPublished();
+      },
+      failed: (err) => setActionError(apiErrorMessage(err, p.loadFailed)),
+    });
   };
 
-  const remove = async () => {
+  const remove = () => {
     if (!deleting) return;
-    setBusy(true);
-    try {
-      await apiClient.delete(`/api/vendor/businesses/branches?businessId=${q}`, { data: { id: deleting.id, businessId } });
-      setDeleting(null);
-      onRefresh();
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-      setDeleting(null);
-    } finally {
-      setBusy(false);
-    }
+    const b = deleting;
+    void write.run({
+      row: b.id,
+      work: (kit) => kit.send('delete', `/api/vendor/businesses/branches?businessId=${q}`, { id: b.id, businessId }),
+      done: () => {
+        setDeleting(null);
+        onRefresh();
+      },
+      failed: (err) => {
+        toastApiError(err, p.actionFailed);
+        setDeleting(null);
+      },
+    });
   };
 
   const field = (key: 'name' | 'address' | 'city' | 'district' | 'phone' | 'email') => ({
@@ -140,7 +144,6 @@ export default function BranchesTab({ businessId, branches, business, loading, l
     onChange: (e: { target: { value: string } }) => setEditing((s) => (s ? { ...s, form: { ...s.form, [key]: e.target.value } } : s)),
   });
 
-  const errorLine = actionError ?? loadError;
   return (
     <section className="flex flex-col gap-4" data-testid="branches-tab">
       <div className="flex flex-wrap items-center gap-2">
@@ -148,73 +151,76 @@ export default function BranchesTab({ businessId, branches, business, loading, l
         <ActionButton icon={RefreshCw} onClick={onRefresh}>
           {p.refresh}
         </ActionButton>
-        <ActionButton variant="primary" icon={Plus} onClick={() => { setFormError(null); setEditing({ branch: null, form: emptyBranchForm() }); }}>
+        <ActionButton variant="primary" icon={Plus} disabled={!write.ready} onClick={() => { setFormError(null); setEditing({ branch: null, form: emptyBranchForm() }); }}>
           {p.addBranch}
         </ActionButton>
       </div>
-      {errorLine && <p role="alert" className="text-sm text-destructive">{errorLine}</p>}
+      {actionError && <p role="alert" className="text-sm text-destructive">{actionError}</p>}
       {notice && <ResultNotice ok text={notice} />}
-      {loading ? (
-        <LoadingPlaceholder />
-      ) : branches.length === 0 ? (
-        !loadError && <EmptyState text={p.noBranches}>
-          <p className="text-sm text-muted-foreground">{p.noBranchesHint}</p>
-        </EmptyState>
-      ) : (
-        <ul className="flex flex-col gap-3" data-testid="branch-list">
-          {branches.map((b) => {
-            const status = openStatusOf(hoursSourceOf(b.raw, business), now);
-            const open = status?.state === 'closingSoon' || status?.state === 'openUntil';
-            return (
-              <li key={b.id} className="card flex flex-wrap items-start gap-3 p-4" data-branch-id={b.id}>
-                <div className="min-w-0 flex-1">
-                  <div className="flex flex-wrap items-center gap-2">
-                    <span className="break-words font-semibold">{b.name}</span>
-                    {b.isMain && <span className="rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary" data-testid="main-badge">{p.main}</span>}
-                    {!b.isActive && <span className="rounded-full bg-muted px-2 py-0.5 text-xs text-muted-foreground">{p.passive}</span>}
-                  </div>
-                  {branchAddress(b) && <p className="break-words text-sm text-muted-foreground">{branchAddress(b)}</p>}
-                  {b.phone && <p className="text-sm text-muted-foreground">{b.phone}</p>}
-                  {status && (
-                    <p className={`text-sm ${open ? 'text-green-700 dark:text-green-400' : 'text-muted-foreground'}`} data-testid="open-status">
-                      {statusText(status, p, shortDays)}
-                    </p>
-                  )}
-                </div>
-                <div className="flex flex-wrap gap-2">
-                  {!b.isActive && (
-                    <ActionButton icon={RotateCcw} busy={busyId === b.id} onClick={() => void reopen(b)}>
-                      {p.reopen}
-                    </ActionButton>
-                  )}
-                  <ActionButton icon={Share2} title={p.publishTitle} busy={busyId === b.id} onClick={() => void publish(b)}>
-                    {p.publish}
-                  </ActionButton>
-                  <ActionButton icon={Pencil} onClick={() => { setFormError(null); setEditing({ branch: b, form: branchFormOf(b) }); }}>
-                    {p.edit}
-                  </ActionButton>
-                  {branchDeletable(b, branches.length) && (
-                    <ActionButton icon={Trash2} variant="danger" aria-label={`${p.delete} ${b.name}`} onClick={() => setDeleting(b)}>
-                      {p.delete}
-                    </ActionButton>
-                  )}
-                </div>
-              </li>
-            );
-          })}
-        </ul>
-      )}
-      {!loading && branches.length > 0 && <p className="text-sm text-muted-foreground" data-testid="branch-count">{`${branches.length} ${p.branchUnit}`}</p>}
+      <ReadGate reads={reads} failedText={p.loadFailed} compact={false}>
+        {branches.length === 0 ? (
+          <EmptyState text={p.noBranches}>
+            <p className="text-sm text-muted-foreground">{p.noBranchesHint}</p>
+          </EmptyState>
+        ) : (
+          <>
+            <ul className="flex flex-col gap-3" data-testid="branch-list">
+              {branches.map((b) => {
+                const status = openStatusOf(hoursSourceOf(b.raw, business), now);
+                const open = status?.state === 'closingSoon' || status?.state === 'openUntil';
+                const busy = write.isBusy(b.id);
+                return (
+                  <li key={b.id} className="card flex flex-wrap items-start gap-3 p-4" data-branch-id={b.id}>
+                    <div className="min-w-0 flex-1">
+                      <div className="flex flex-wrap items-center gap-2">
+                        <span className="break-words font-semibold">{b.name}</span>
+                        {b.isMain && <span className="rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary" data-testid="main-badge">{p.main}</span>}
+                        {!b.isActive && <span className="rounded-full bg-muted px-2 py-0.5 text-xs text-muted-foreground">{p.passive}</span>}
+                      </div>
+                      {branchAddress(b) && <p className="break-words text-sm text-muted-foreground">{branchAddress(b)}</p>}
+                      {b.phone && <p className="text-sm text-muted-foreground">{b.phone}</p>}
+                      {status && (
+                        <p className={`text-sm ${open ? 'text-green-700 dark:text-green-400' : 'text-muted-foreground'}`} data-testid="open-status">
+                          {statusText(status, p, shortDays)}
+                        </p>
+                      )}
+                    </div>
+                    <div className="flex flex-wrap gap-2">
+                      {!b.isActive && (
+                        <ActionButton icon={RotateCcw} busy={busy} onClick={() => reopen(b)}>
+                          {p.reopen}
+                        </ActionButton>
+                      )}
+                      <ActionButton icon={Share2} title={p.publishTitle} busy={busy} onClick={() => publish(b)}>
+                        {p.publish}
+                      </ActionButton>
+                      <ActionButton icon={Pencil} disabled={busy} onClick={() => { setFormError(null); setEditing({ branch: b, form: branchFormOf(b) }); }}>
+                        {p.edit}
+                      </ActionButton>
+                      {branchDeletable(b, branches.length) && (
+                        <ActionButton icon={Trash2} variant="danger" disabled={busy} aria-label={`${p.delete} ${b.name}`} onClick={() => setDeleting(b)}>
+                          {p.delete}
+                        </ActionButton>
+                      )}
+                    </div>
+                  </li>
+                );
+              })}
+            </ul>
+            <p className="text-sm text-muted-foreground" data-testid="branch-count">{countText(language, branches.length, { one: p.branchUnitOne, other: p.branchUnit })}</p>
+          </>
+        )}
+      </ReadGate>
 
       <FormDialog
         open={editing !== null}
         title={editing?.branch ? p.editBranch : p.addBranch}
         onClose={() => setEditing(null)}
-        onSubmit={() => void save()}
+        onSubmit={save}
         submitLabel={p.save}
         busyLabel={p.saving}
         cancelLabel={p.cancel}
-        busy={busy}
+        busy={write.isBusy(FORM)}
         error={formError}
         submitDisabled={!editing || editing.form.name.trim() === ''}
         testId="branch-form"
@@ -241,11 +247,11 @@ export default function BranchesTab({ businessId, branches, business, loading, l
         open={deleting !== null}
         title={p.deleteTitle}
         onClose={() => setDeleting(null)}
-        onSubmit={() => void remove()}
+        onSubmit={remove}
         submitLabel={p.delete}
         busyLabel={p.deleting}
         cancelLabel={p.cancel}
-        busy={busy}
+        busy={deleting !== null && write.isBusy(deleting.id)}
         destructive
         testId="branch-delete"
       >

@@ -1,14 +1,47 @@
-// The business's own categories; each change stores the whole list.
+// The business's own categories; each change is put on the list read afresh
+// and the whole list stored.
+import { useState } from 'react';
 import CategoryEditor from '@/components/kit/CategoryEditor';
+import { useWrite } from '@/components/kit/useWrite';
+import { toastApiError, type ApiRead } from '@/lib/api';
+import { writeCustomCategories } from '@/lib/customCategories';
+import { branchView } from '@/lib/products';
 import type { BranchTexts } from './texts';
 
-export default function CategoriesTab({ categories, busy, p, onStore }: { categories: string[]; busy: boolean; p: BranchTexts; onStore: (change: (fresh: string[]) => string[] | null) => Promise<boolean> }) {
+const ROW = 'categories';
+const NO_SHARED = { defaultServices: [], defaultProducts: [] };
+
+export default function CategoriesTab({ businessId, businessRead, business, p }: {
+  businessId: string;
+  businessRead: ApiRead<unknown>;
+  business: Record<string, unknown> | null;
+  p: BranchTexts;
+}) {
+  const write = useWrite({ needs: [businessRead], level: 'business' });
+  // The list just stored shows until the business read brings a newer answer.
+  const [written, setWritten] = useState<{ after: unknown; list: string[] } | null>(null);
+  const answer = businessRead.status === 'ok' ? businessRead.data : undefined;
+  const categories = written && written.after === answer ? written.list : branchView(business, NO_SHARED, null).customCategories;
+
+  const store = async (change: (fresh: string[]) => string[] | null) => {
+    const outcome = await write.run({
+      row: ROW,
+      work: (kit) => writeCustomCategories(businessId, change, kit),
+      done: (list) => {
+        setWritten({ after: answer, list });
+        void businessRead.mutate();
+      },
+      failed: (error) => toastApiError(error, p.actionFailed),
+    });
+    return outcome.status === 'done';
+  };
+
   return (
     <CategoryEditor
       categories={categories}
-      busy={busy}
+      busy={write.isBusy(ROW)}
       listTestId="category-list"
-      onStore={onStore}
+      onStore={store}
       texts={{
         title: p.categoriesTitle,
         hint: p.categoriesHint,

@@ -1,15 +1,18 @@
 // One shared catalogue (products or services): a branch's entries with the
 // shared ones marked and its own ones offered to the catalogue, and the
-// shared entries with their form. Every write reads the catalogue afresh.
+// shared entries with their form. Every write reads the catalogue afresh;
+// each entry is busy only while its own request runs.
 import { Pencil, Plus, Share2, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, toastApiError } from '@/lib/api';
+import { useWrite, type ReadyRead, type WriteKit } from '@/components/kit/useWrite';
+import { toastApiError } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import {
   branchView,
   emptyProductForm,
@@ -38,6 +41,8 @@ interface Props {
   businessId: string;
   business: Record<string, unknown> | null;
   shared: SharedCatalogue;
+  /** The business and catalogue reads the tab is drawn from. */
+  needs: readonly ReadyRead[];
   p: BranchTexts;
   language: Language;
   onChanged: () => void;
@@ -61,14 +66,23 @@ function Card({ item, unnamed, language, children, mark }: { item: Entry; unname
   );
 }
 
-export default function SharedTab({ kind, businessId, business, shared, p, language, onChanged }: Props) {
+const FORM = 'shared-form';
+
+export default function SharedTab({ kind, businessId, business, shared, needs, p, language, onChanged }: Props) {
   const { p: pp } = usePageTexts(productTexts);
   const [branchId, setBranchId] = useState<string | null>(null);
   const [pickBranchId, setPickBranchId] = useState<string | null>(null);
   const [picking, setPicking] = useState(false);
-  const [busyId, setBusyId] = useState<string | null>(null);
   const [form, setForm] = useState<Form | null>(null);
-  const [formBusy, setFormBusy] = useState(false);
+  const write = useWrite({ needs, level: 'business' });
+  // Writes of the one list take turns: each reads the list afresh only once the
+  // one before has stored its change, so two entries deleted at once both stay deleted.
+  const turn = useRef<Promise<unknown>>(Promise.resolve());
+  const writeList = (kit: WriteKit, change: (fresh: Entry[]) => Entry[] | null) => {
+    const mine = turn.current.then(() => (kit.current() ? writeSharedCatalogue(businessId, kind, change, kit) : undefined));
+    turn.current = mine.catch(() => undefined);
+    return mine;
+  };
   const service = kind === 'service';
   const list = service ? shared.defaultServices : shared.defaultProducts;
   const view = branchView(business, shared, branchId);
@@ -76,38 +90,38 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
   const unnamed = service ? p.unnamedService : p.unnamedProduct;
   const q = encodeURIComponent(businessId);
 
-  const makeShared = async (id: string, fromBranch: string | null) => {
-    setBusyId(id);
-    try {
-      const path = service ? 'add-service-from-branch' : 'add-from-branch';
-      await apiClient.post(`/api/vendor/businesses/shared-catalog/${path}?businessId=${q}`, { businessId, branchId: fromBranch, [service ? 'serviceId' : 'productId']: id });
-      onChanged();
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-    } finally {
-      setBusyId(null);
-    }
-  };
+  const makeShared = (id: string, fromBranch: string | null) =>
+    void write.run({
+      row: id,
+      work: (kit) =>
+        kit.send('post', `/api/vendor/businesses/shared-catalog/${service ? 'add-service-from-branch' : 'add-from-branch'}?businessId=${q}`, {
+          businessId,
+          branchId: fromBranch,
+          [service ? 'serviceId' : 'productId']: id,
+        }),
+      done: onChanged,
+      failed: (err) => toastApiError(err, p.actionFailed),
+    });
 
-  const save = async (values: ServiceForm | ProductForm) => {
+  const save = (values: ServiceForm | ProductForm) => {
     if (!form) return;
-    setFormBusy(true);
-    try {
-      const fields = service ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
-      // Groups go along only when the user changed them; otherwise the stored ones stay as they are.
-      if (!form.id || JSON.stringify(values.optionGroups) !== JSON.stringify(form.initial.optionGroups)) fields.optionGroups = values.optionGroups;
-      const id = form.id;
+    const fields = service ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
+    // Groups go along only when the user changed them; otherwise the stored ones stay as they are.
+    if (!form.id || JSON.stringify(values.optionGroups) !== JSON.stringify(form.initial.optionGroups)) fields.optionGroups = values.optionGroups;
+    const id = form.id;
+    void write.run({
+      row: FORM,
       // An edit changes only what the form carries: option groups and any other stored field stay.
-      await writeSharedCatalogue(businessId, kind, (fresh) =>
-        id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }],
-      );
-      setForm(null);
-      onChanged();
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-    } finally {
-      setFormBusy(false);
-    }
+      work: (kit) =>
+        writeList(kit, (fresh) =>
+          id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }],
+        ),
+      done: () => {
+        setForm(null);
+        onChanged();
+      },
+      failed: (err) => toastApiError(err, p.actionFailed),
+    });
   };
 
   const remove = async (e: Entry) => {
@@ -119,15 +133,12 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
       destructive: true,
     });
     if (!yes) return;
-    setBusyId(e.id);
-    try {
-      await writeSharedCatalogue(businessId, kind, (fresh) => fresh.filter((x) => x.id !== e.id));
-      onChanged();
-    } catch (err) {
-      toastApiError(err, p.actionFailed);
-    } finally {
-      setBusyId(null);
-    }
+    await write.run({
+      row: e.id,
+      work: (kit) => writeList(kit, (fresh) => fresh.filter((x) => x.id !== e.id)),
+      done: onChanged,
+      failed: (err) => toastApiError(err, p.actionFailed),
+    });
   };
 
   const openForm = (e: Entry | null) => {
@@ -159,8 +170,8 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
             {entries.map((e) => (
               <Card key={e.item.id} item={e.item} unnamed={unnamed} language={language} mark={e.shared ? p.shared : undefined}>
                 {!e.shared && (
-                  <ActionButton small icon={Share2} busy={busyId === e.item.id} onClick={() => void makeShared(e.item.id, view.branchId)}>
-                    {busyId === e.item.id ? p.adding : p.makeShared}
+                  <ActionButton small icon={Share2} busy={write.isBusy(e.item.id)} onClick={() => makeShared(e.item.id, view.branchId)}>
+                    {write.isBusy(e.item.id) ? p.adding : p.makeShared}
                   </ActionButton>
                 )}
               </Card>
@@ -172,7 +183,9 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
       <div className="flex flex-col gap-3">
         <div className="flex flex-wrap items-center gap-2">
           <h2 className="text-base font-semibold">{service ? p.sharedServices : p.sharedProducts}</h2>
-          <span className="mr-auto text-sm text-muted-foreground" data-testid="shared-count">{`${list.length} ${service ? p.serviceUnit : p.productUnit}`}</span>
+          <span className="mr-auto text-sm text-muted-foreground" data-testid="shared-count">
+            {countText(language, list.length, service ? { one: p.serviceUnitOne, other: p.serviceUnit } : { one: p.productUnitOne, other: p.productUnit })}
+          </span>
           {!service && (
             <ActionButton icon={Share2} onClick={() => { setPickBranchId(null); setPicking(true); }}>
               {p.fromBranch}
@@ -185,8 +198,8 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
         <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="shared-entries">
           {list.map((e) => (
             <Card key={e.id} item={e} unnamed={unnamed} language={language}>
-              <ActionButton small icon={Pencil} aria-label={`${p.edit} ${e.name ?? ''}`} onClick={() => openForm(e)} />
-              <ActionButton small variant="danger" icon={Trash2} busy={busyId === e.id} aria-label={`${p.delete} ${e.name ?? ''}`} onClick={() => void remove(e)} />
+              <ActionButton small icon={Pencil} disabled={write.isBusy(e.id)} aria-label={`${p.edit} ${e.name ?? ''}`} onClick={() => openForm(e)} />
+              <ActionButton small variant="danger" icon={Trash2} busy={write.isBusy(e.id)} aria-label={`${p.delete} ${e.name ?? ''}`} onClick={() => void remove(e)} />
             </Card>
           ))}
         </ul>
@@ -198,12 +211,12 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
           editing={form.id !== null}
           title={form.id ? p.editSharedService : p.newSharedService}
           initial={form.initial}
-          busy={formBusy}
+          busy={write.isBusy(FORM)}
           error={null}
           cargo={false}
           p={pp}
           onClose={() => setForm(null)}
-          onSave={(v) => void save(v)}
+          onSave={save}
         />
       )}
       {form?.kind === 'product' && (
@@ -212,13 +225,13 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
           editing={form.id !== null}
           title={form.id ? p.editSharedProduct : p.newSharedProduct}
           initial={form.initial}
-          busy={formBusy}
+          busy={write.isBusy(FORM)}
           error={null}
           cargo={false}
           p={pp}
           language={language}
           onClose={() => setForm(null)}
-          onSave={(v) => void save(v)}
+          onSave={save}
         />
       )}
 
@@ -236,8 +249,8 @@ export default function SharedTab({ kind, businessId, business, shared, p, langu
             <ul className="flex max-h-80 flex-col gap-2 overflow-y-auto">
               {ownOf(pickView.branchId).map((e) => (
                 <Card key={e.item.id} item={e.item} unnamed={unnamed} language={language}>
-                  <ActionButton small icon={Share2} busy={busyId === e.item.id} onClick={() => void makeShared(e.item.id, pickView.branchId)}>
-                    {busyId === e.item.id ? p.adding : p.makeShared}
+                  <ActionButton small icon={Share2} busy={write.isBusy(e.item.id)} onClick={() => makeShared(e.item.id, pickView.branchId)}>
+                    {write.isBusy(e.item.id) ? p.adding : p.makeShared}
                   </ActionButton>
                 </Card>
               ))}

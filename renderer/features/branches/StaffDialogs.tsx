@@ -1,9 +1,9 @@
 // A staff member's services (from the shared catalogue, grouped by category)
-// and personal working hours.
+// and personal working hours. A cleared time is refused with its day named.
 import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
 import { FormDialog } from '@/components/kit/Fields';
-import { serviceKey, staffWeekOf, type StaffDay } from '@/features/branches/branches';
+import { dayMissingTime, serviceKey, staffWeekOf, type StaffDay } from '@/features/branches/branches';
 import type { Entry } from '@/lib/products';
 import type { StaffMember } from '@/lib/staff';
 import TimeField from '@/components/kit/TimeField';
@@ -12,9 +12,8 @@ import type { BranchTexts } from './texts';
 
 type Member = StaffMember & { workingHours?: unknown };
 
-export function ServicesDialog({ member, services, p, onClose, onSave }: { member: Member; services: Entry[]; p: BranchTexts; onClose: () => void; onSave: (ids: string[]) => Promise<boolean> }) {
+export function ServicesDialog({ member, services, p, busy, onClose, onSave }: { member: Member; services: Entry[]; p: BranchTexts; busy: boolean; onClose: () => void; onSave: (ids: string[]) => void }) {
   const [ids, setIds] = useState<string[]>(() => (Array.isArray(member.serviceIds) ? member.serviceIds.map(String) : []));
-  const [busy, setBusy] = useState(false);
   const keys = services.map(serviceKey);
   const groups = new Map<string, Entry[]>();
   for (const s of services) {
@@ -31,11 +30,7 @@ export function ServicesDialog({ member, services, p, onClose, onSave }: { membe
       busyLabel={p.saving}
       cancelLabel={p.cancel}
       testId="staff-services-dialog"
-      onSubmit={async () => {
-        setBusy(true);
-        if (await onSave(ids)) onClose();
-        setBusy(false);
-      }}
+      onSubmit={() => onSave(ids)}
     >
       {services.length === 0 ? (
         <p className="text-sm text-muted-foreground">{p.noServicesDefined}</p>
@@ -68,12 +63,24 @@ export function ServicesDialog({ member, services, p, onClose, onSave }: { membe
   );
 }
 
-export function HoursDialog({ member, p, weekShort, onClose, onSave }: { member: Member; p: BranchTexts; weekShort: string[]; onClose: () => void; onSave: (custom: boolean, week: StaffDay[]) => Promise<boolean> }) {
+export function HoursDialog({ member, p, weekShort, week: dayNames, busy, onClose, onSave }: {
+  member: Member;
+  p: BranchTexts;
+  weekShort: string[];
+  /** The days' full names, for the refusal of a cleared time. */
+  week: string[];
+  busy: boolean;
+  onClose: () => void;
+  onSave: (custom: boolean, week: StaffDay[]) => void;
+}) {
   const stored = Array.isArray(member.workingHours) && member.workingHours.length > 0;
   const [custom, setCustom] = useState(stored);
   const [week, setWeek] = useState<StaffDay[]>(() => staffWeekOf(member.workingHours));
-  const [busy, setBusy] = useState(false);
-  const change = (i: number, next: Partial<StaffDay>) => setWeek((w) => w.map((d, j) => (j === i ? { ...d, ...next } : d)));
+  const [refused, setRefused] = useState<string | null>(null);
+  const change = (i: number, next: Partial<StaffDay>) => {
+    setRefused(null);
+    setWeek((w) => w.map((d, j) => (j === i ? { ...d, ...next } : d)));
+  };
   return (
     <FormDialog
       open
@@ -85,14 +92,15 @@ export function HoursDialog({ member, p, weekShort, onClose, onSave }: { member:
       cancelLabel={p.cancel}
       className="max-w-xl"
       testId="staff-hours-dialog"
-      onSubmit={async () => {
-        setBusy(true);
-        if (await onSave(custom, week)) onClose();
-        setBusy(false);
+      error={refused}
+      onSubmit={() => {
+        const missing = dayMissingTime(custom, week);
+        if (missing !== null) setRefused(p.hoursMissing({ day: dayNames[missing] ?? week[missing].day }));
+        else onSave(custom, week);
       }}
     >
       <div className="flex flex-col gap-1">
-        <Toggle on={custom} onChange={setCustom} label={p.customHours} testId="custom-hours" />
+        <Toggle on={custom} onChange={(on) => { setRefused(null); setCustom(on); }} label={p.customHours} testId="custom-hours" />
         <p className="text-xs text-muted-foreground">{custom ? p.customOn : p.customOff}</p>
       </div>
       {custom && (

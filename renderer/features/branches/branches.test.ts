@@ -4,6 +4,8 @@ import {
   addBranchBody,
   branchDeletable,
   branchesOf,
+  dayMissingTime,
+  editBranchBody,
   hoursSourceOf,
   openStatusOf,
   staffHoursBody,
@@ -70,6 +72,13 @@ describe('branch writes', () => {
     expect(other.id).toBe('7');
   });
 
+  it('sends only the fields of a branch the user changed', () => {
+    const [branch] = branchesOf([{ id: 'br1', name: 'Merkez ', city: 'Ankara', phone: '0312' }]);
+    expect(editBranchBody('b1', branch, { name: 'Merkez', address: '', city: 'Ankara', district: ' Çankaya ', phone: '0312', email: '', isActive: true })).toEqual({
+      businessId: 'b1', id: 'br1', district: 'Çankaya',
+    });
+  });
+
   it('sends the trimmed e-mail and the level id', () => {
     expect(addAuthorityBody('b1', ' ayse@ornek.com ', 'br1', 'readonly', true)).toEqual({ email: 'ayse@ornek.com', branchId: 'br1', role: 'readonly', allBranches: true, businessId: 'b1' });
   });
@@ -88,5 +97,24 @@ describe('staff week', () => {
   it('sends null when the branch hours apply', () => {
     expect(staffHoursBody(false, staffWeekOf(null))).toEqual({ workingHours: null });
     expect(staffHoursBody(true, staffWeekOf(null)).workingHours).toHaveLength(7);
+  });
+
+  it('puts the days the user changed on the week stored now', () => {
+    const loaded = [{ day: 'saturday', closed: false, timeRanges: [{ start: '10:00', end: '16:00' }] }];
+    // Meanwhile Saturday was moved elsewhere; the user changed only Monday.
+    const fresh = [{ day: 'saturday', closed: false, timeRanges: [{ start: '11:00', end: '15:00' }] }];
+    const week = staffWeekOf(loaded).map((d) => (d.day === 'monday' ? { ...d, timeRanges: [{ start: '08:00', end: '17:30' }] } : d));
+    const stored = staffHoursBody(true, week, loaded, fresh).workingHours!;
+    expect(stored[0].timeRanges).toEqual([{ start: '08:00', end: '17:30' }]);
+    expect(stored[5].timeRanges).toEqual([{ start: '11:00', end: '15:00' }]);
+  });
+
+  it('names the first open day with a cleared time', () => {
+    const week = staffWeekOf(null);
+    week[2] = { ...week[2], timeRanges: [{ start: '09:00', end: '' }] };
+    week[6] = { ...week[6], closed: true, timeRanges: [{ start: '', end: '' }] };
+    expect(dayMissingTime(true, week)).toBe(2);
+    expect(dayMissingTime(false, week)).toBeNull();
+    expect(dayMissingTime(true, staffWeekOf(null))).toBeNull();
   });
 });

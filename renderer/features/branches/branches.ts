@@ -1,8 +1,10 @@
 // The branches page's rules: a branch's opening state, the branch form and
 // what it sends, the authority levels of this page and a staff member's
 // personal week.
+import { storedNumber } from '@/lib/amount';
 import { idText } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
+import { applyListChange, changedFields } from '@/lib/listWrite';
 
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -47,7 +49,7 @@ export function branchDeletable(b: Branch, count: number): boolean {
   return !b.isMain && count > 1;
 }
 
-export interface BranchForm {
+export type BranchForm = {
   name: string;
   address: string;
   city: string;
@@ -55,7 +57,7 @@ export interface BranchForm {
   phone: string;
   email: string;
   isActive: boolean;
-}
+};
 
 export function emptyBranchForm(): BranchForm {
   return { name: '', address: '', city: '', district: '', phone: '', email: '', isActive: true };
@@ -76,8 +78,9 @@ export function addBranchBody(businessId: string, f: BranchForm) {
   return { businessId, quantity: 1, branch: trimmedBranch(f) };
 }
 
-export function editBranchBody(businessId: string, id: string, f: BranchForm) {
-  return { businessId, id, ...trimmedBranch(f) };
+/** An edit sends only the fields the user changed: a phone changed elsewhere meanwhile stays. */
+export function editBranchBody(businessId: string, branch: Branch, f: BranchForm) {
+  return { businessId, id: branch.id, ...changedFields(trimmedBranch(branchFormOf(branch)), trimmedBranch(f)) };
 }
 
 // ---- opening state --------------------------------------------------------------
@@ -118,9 +121,10 @@ export function weekdayOf(name: string): number | null {
 function minutesOf(v: unknown): number | null {
   const m = /^(\d{1,2}):(\d{2})$/.exec(text(v).trim());
   if (!m) return null;
-  const h = Number(m[1]);
-  const min = Number(m[2]);
-  return h <= 24 && min < 60 ? h * 60 + min : null;
+  // Stored hours are the service's own text: read as stored numbers, not as field text.
+  const h = storedNumber(m[1]);
+  const min = storedNumber(m[2]);
+  return h !== null && min !== null && h <= 24 && min < 60 ? h * 60 + min : null;
 }
 
 function rangeOf(open: unknown, close: unknown): Range | null {
@@ -256,7 +260,20 @@ export function staffWeekOf(stored: unknown): StaffDay[] {
   });
 }
 
-/** The personal week when switched on, else null: the branch's hours apply. */
-export function staffHoursBody(custom: boolean, week: StaffDay[]) {
-  return { workingHours: custom ? week : null };
+/** The first open day with a range missing its start or end (a cleared field), else null. */
+export function dayMissingTime(custom: boolean, week: StaffDay[]): number | null {
+  if (!custom) return null;
+  const at = week.findIndex((d) => !d.closed && d.timeRanges.some((r) => r.start.trim() === '' || r.end.trim() === ''));
+  return at < 0 ? null : at;
+}
+
+/**
+ * The personal week to store when switched on, else null (the branch's hours
+ * apply). The service keeps the week whole, so the days the user changed (from
+ * `loaded`, the member as the dialog opened) go onto the week stored now
+ * (`fresh`): a day changed elsewhere meanwhile stays.
+ */
+export function staffHoursBody(custom: boolean, week: StaffDay[], loaded: unknown = null, fresh: unknown = loaded) {
+  if (!custom) return { workingHours: null };
+  return { workingHours: applyListChange(staffWeekOf(fresh), staffWeekOf(loaded), week, (d) => d.day) };
 }

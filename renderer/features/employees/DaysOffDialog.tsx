@@ -1,15 +1,19 @@
 // A member's days off: the list with remove buttons and a new date from
-// today (Istanbul) on. Failures show inside the dialog.
+// today (Istanbul) on. Failures show inside the dialog; each day's removal
+// keeps only its own row busy.
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
-import { apiClient, apiErrorMessage } from '@/lib/api';
+import { useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { apiErrorMessage } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { blockedDatesOf, type BlockedDate, type StaffMember } from '@/lib/staff';
 import { staffTexts } from './texts';
+
+const ADD = 'add';
 
 export default function DaysOffDialog({
   member,
@@ -28,7 +32,7 @@ export default function DaysOffDialog({
   const [date, setDate] = useState('');
   const [note, setNote] = useState('');
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const write = useWrite({ level: 'business' });
   if (shownFor !== member) {
     setShownFor(member);
     setDays(Array.isArray(member?.blockedDates) ? member.blockedDates : []);
@@ -40,25 +44,26 @@ export default function DaysOffDialog({
 
   const base = `/api/vendor/staff/${encodeURIComponent(member.id)}/blocked-dates`;
   const query = `?businessId=${encodeURIComponent(businessId)}`;
-  const run = async (request: () => Promise<{ data: unknown; status: number }>) => {
-    setBusy(true);
+  const run = (row: string, request: (kit: WriteKit) => Promise<unknown>, added: boolean) => {
     setError(null);
-    try {
-      const res = await request();
-      setDays(blockedDatesOf(res.data));
-      setDate('');
-      setNote('');
-      onChanged();
-    } catch (e) {
-      setError(apiErrorMessage(e, p.failed));
-    } finally {
-      setBusy(false);
-    }
+    void write.run({
+      row,
+      work: request,
+      done: (answer) => {
+        setDays(blockedDatesOf(answer));
+        if (added) {
+          setDate('');
+          setNote('');
+        }
+        onChanged();
+      },
+      failed: (e) => setError(apiErrorMessage(e, p.failed)),
+    });
   };
   const dayText = (key: string) => formatDateTime(`${key}T12:00:00+03:00`, 'd MMMM yyyy', language) || key;
 
   return (
-    <ModalDialog open onClose={onClose} dismissible={!busy} testId="days-off-dialog">
+    <ModalDialog open onClose={onClose} dismissible={!write.anyBusy} testId="days-off-dialog">
       <div className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{fill(p.daysOffTitle, { name: member.displayName ?? '' })}</h2>
         {days.length === 0 ? (
@@ -72,8 +77,8 @@ export default function DaysOffDialog({
                   type="button"
                   className="rounded p-1 text-destructive hover:bg-muted disabled:opacity-50"
                   aria-label={p.removeDayOff}
-                  disabled={busy}
-                  onClick={() => void run(() => apiClient.delete(`${base}/${encodeURIComponent(d.id)}${query}`))}
+                  disabled={write.isBusy(d.id)}
+                  onClick={() => run(d.id, (kit) => kit.send('delete', `${base}/${encodeURIComponent(d.id)}${query}`), false)}
                 >
                   <Trash2 className="h-4 w-4" aria-hidden />
                 </button>
@@ -90,7 +95,7 @@ export default function DaysOffDialog({
             <span className="font-medium">{p.note}</span>
             <input className="input" value={note} onChange={(e) => setNote(e.target.value)} />
           </label>
-          <ActionButton variant="primary" busy={busy} disabled={date === ''} onClick={() => void run(() => apiClient.post(base + query, { date, note }))}>
+          <ActionButton variant="primary" busy={write.isBusy(ADD)} disabled={date === ''} onClick={() => run(ADD, (kit) => kit.send('post', base + query, { date, note }), true)}>
             {p.add}
           </ActionButton>
         </div>
@@ -100,7 +105,7 @@ export default function DaysOffDialog({
           </p>
         )}
         <div className="flex justify-end">
-          <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
+          <button type="button" className="btn-secondary" disabled={write.anyBusy} onClick={onClose}>
             {p.close}
           </button>
         </div>

@@ -5,23 +5,41 @@ import { CalendarDays, CalendarOff, ListChecks, Pencil, RefreshCw, Trash2, UserP
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import Toggle from '@/components/kit/Toggle';
-import { apiClient, apiErrorMessage, loadErrorText, resolveMediaUrl, toastApiError, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
+import { ListEntryGone } from '@/lib/listWrite';
 import { initialsOf } from '@/lib/messages';
 import { usePageTexts } from '@/lib/pageTexts';
-import { editBody, inviteBody, isActiveMember, roleKey, STATUS_KEYS, staffCounts, staffOf, type StaffEditForm, type StaffMember } from '@/lib/staff';
+import { countText } from '@/lib/plural';
+import { sharedCatalogueKey } from '@/lib/sharedCatalogue';
+import {
+  editChange,
+  inviteBody,
+  isActiveMember,
+  memberIn,
+  roleKey,
+  serviceIdsChange,
+  STATUS_KEYS,
+  staffCounts,
+  staffListPath,
+  staffMemberPath,
+  staffOf,
+  type StaffEditForm,
+  type StaffMember,
+} from '@/lib/staff';
 import { useStore } from '@/lib/store';
 import { showToast } from '@/lib/toast';
 import DaysOffDialog from './DaysOffDialog';
 import ManagersSection from './ManagersSection';
 import ScheduleDialog from './ScheduleDialog';
-import { EditDialog, InviteDialog, ServicesDialog, type ServiceChoice } from './StaffDialogs';
+import { EditDialog, InviteDialog, ServicesDialog } from './StaffDialogs';
 import { staffTexts } from './texts';
-import { countText } from '@/lib/plural';
 
 const STATUS_TONES: Record<string, string> = {
   active: 'bg-green-50 text-green-700 border-green-300 dark:bg-green-950 dark:text-green-300 dark:border-green-800',
@@ -30,90 +48,100 @@ const STATUS_TONES: Record<string, string> = {
   removed: 'bg-gray-50 text-gray-700 border-gray-300 dark:bg-gray-900 dark:text-gray-300 dark:border-gray-700',
 };
 
-function servicesOf(answer: unknown): ServiceChoice[] {
-  const list = answer && typeof answer === 'object' ? (answer as { defaultServices?: unknown }).defaultServices : null;
-  return (Array.isArray(list) ? list : []).flatMap((s) => {
-    const id = s && typeof s === 'object' ? (s as { id?: unknown }).id : null;
-    if (typeof id !== 'string' && typeof id !== 'number') return [];
-    const e = s as { name?: unknown; category?: unknown };
-    return [{ id: String(id), name: typeof e.name === 'string' ? e.name : String(id), category: typeof e.category === 'string' ? e.category : null }];
-  });
-}
+// The form rows of the page's writes; a member's own writes use the member's id.
+const INVITE = 'invite';
+const ADD_SELF = 'add-self';
 
 export default function EmployeesPage() {
-  const { p, t, language } = usePageTexts(staffTexts);
+  const { t } = usePageTexts(staffTexts);
   const businessId = useStore((s) => s.businessId);
+  if (!businessId) {
+    return (
+      <PageBody testId="employees-page">
+        <NoBusiness text={t.dashboard.selectBusiness} />
+      </PageBody>
+    );
+  }
+  return <Staff businessId={businessId} />;
+}
+
+function Staff({ businessId }: { businessId: string }) {
+  const { p, language } = usePageTexts(staffTexts);
   const branchId = useStore((s) => s.selectedBranchId);
   const [inviting, setInviting] = useState(false);
   const [editing, setEditing] = useState<StaffMember | null>(null);
   const [choosing, setChoosing] = useState<StaffMember | null>(null);
   const [daysOff, setDaysOff] = useState<StaffMember | null>(null);
   const [schedule, setSchedule] = useState<StaffMember | null>(null);
-  const [busyId, setBusyId] = useState<string | null>(null);
-  const [adding, setAdding] = useState(false);
 
-  const q = businessId ? encodeURIComponent(businessId) : '';
-  const read = useApiUnchecked<unknown>(businessId ? `/api/vendor/staff?businessId=${q}` : null);
-  const catalogue = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses/shared-catalog?businessId=${q}` : null);
-  const staff = staffOf(read.data);
-  const counts = staffCounts(staff);
-  const memberPath = (m: StaffMember) => `/api/vendor/staff/${encodeURIComponent(m.id)}?businessId=${q}`;
+  const read = useApi<unknown>(staffListPath(businessId));
+  const catalogue = useApi<unknown>(sharedCatalogueKey(businessId));
+  const write = useWrite({ needs: [read], level: 'business' });
+  const staff = read.status === 'ok' ? staffOf(read.data) : null;
+  const counts = staffCounts(staff ?? []);
   const reread = () => void read.mutate();
 
-  if (!businessId) {
-    return (
-      <PageBody testId="employees-page">
-        <FrameState noBusinessText={t.dashboard.selectBusiness} />
-      </PageBody>
-    );
-  }
+  const invite = (query: string, displayName: string, role: 'staff' | 'admin') =>
+    void write.run({
+      row: INVITE,
+      work: (kit) => kit.send<{ staff?: { displayName?: unknown } }>('post', '/api/vendor/staff', inviteBody(businessId, query, displayName, role)),
+      done: (answer) => {
+        const name = answer?.staff?.displayName;
+        showToast(fill(p.invited, { name: typeof name === 'string' ? name : query.trim() }), { tone: 'success' });
+        setInviting(false);
+        reread();
+      },
+      failed: (error) => toastApiError(error, p.inviteFailed),
+    });
 
-  const invite = async (query: string, displayName: string, role: 'staff' | 'admin') => {
-    try {
-      const res = await apiClient.post<{ staff?: { displayName?: unknown } }>('/api/vendor/staff', inviteBody(businessId, query, displayName, role));
-      const name = res.data?.staff?.displayName;
-      showToast(fill(p.invited, { name: typeof name === 'string' ? name : query.trim() }), { tone: 'success' });
-      setInviting(false);
-      reread();
-    } catch (error) {
-      toastApiError(error, p.inviteFailed);
-    }
-  };
+  const addMyself = () =>
+    void write.run({
+      row: ADD_SELF,
+      work: (kit) => kit.send('put', '/api/vendor/staff', { businessId, ...(branchId ? { branchId } : {}) }),
+      done: () => {
+        showToast(p.addedMyself, { tone: 'success' });
+        reread();
+      },
+      failed: (error) => toastApiError(error, p.failed),
+    });
 
-  const addMyself = async () => {
-    setAdding(true);
-    try {
-      await apiClient.put('/api/vendor/staff', { businessId, ...(branchId ? { branchId } : {}) });
-      showToast(p.addedMyself, { tone: 'success' });
-      reread();
-    } catch (error) {
-      toastApiError(error, p.failed);
-    } finally {
-      setAdding(false);
-    }
-  };
+  const switchActive = (m: StaffMember) =>
+    void write.run({
+      row: m.id,
+      work: (kit) => kit.send('patch', staffMemberPath(businessId, m.id), { isActive: !m.isActive }),
+      done: reread,
+      failed: (error) => toastApiError(error, p.actionFailed),
+    });
 
-  const patch = async (m: StaffMember, body: Record<string, unknown>, success: string | null, fallback: string) => {
-    setBusyId(m.id);
-    try {
-      await apiClient.patch(memberPath(m), body);
-      if (success) showToast(success, { tone: 'success' });
-      reread();
-      return true;
-    } catch (error) {
-      showToast(apiErrorMessage(error, fallback), { tone: 'error' });
-      return false;
-    } finally {
-      setBusyId(null);
-    }
-  };
+  const saveEdit = (m: StaffMember, form: StaffEditForm) =>
+    void write.run({
+      row: m.id,
+      work: (kit) => kit.send('patch', staffMemberPath(businessId, m.id), editChange(form, m)),
+      done: () => {
+        showToast(p.saved, { tone: 'success' });
+        setEditing(null);
+        reread();
+      },
+      failed: (error) => toastApiError(error, p.failed),
+    });
 
-  const saveEdit = async (m: StaffMember, form: StaffEditForm) => {
-    if (await patch(m, editBody(form, m), p.saved, p.failed)) setEditing(null);
-  };
-  const saveServices = async (m: StaffMember, ids: string[]) => {
-    if (await patch(m, { serviceIds: ids }, p.servicesSaved, p.failed)) setChoosing(null);
-  };
+  // The service keeps a member's services as one list: the choice goes onto the stored one.
+  const saveServices = (m: StaffMember, ids: string[]) =>
+    void write.run({
+      row: m.id,
+      needs: [catalogue],
+      work: async (kit) => {
+        const fresh = memberIn(await kit.fresh(staffListPath(businessId)), m.id);
+        if (!fresh) throw new ListEntryGone();
+        await kit.send('patch', staffMemberPath(businessId, m.id), { serviceIds: serviceIdsChange(fresh.serviceIds, m.serviceIds, ids) });
+      },
+      done: () => {
+        showToast(p.servicesSaved, { tone: 'success' });
+        setChoosing(null);
+        reread();
+      },
+      failed: (error) => toastApiError(error, p.failed),
+    });
 
   const remove = async (m: StaffMember) => {
     const yes = await confirmDialog({
@@ -124,16 +152,15 @@ export default function EmployeesPage() {
       destructive: true,
     });
     if (!yes) return;
-    setBusyId(m.id);
-    try {
-      await apiClient.delete(memberPath(m));
-      showToast(p.removed, { tone: 'success' });
-      reread();
-    } catch (error) {
-      toastApiError(error, p.failed);
-    } finally {
-      setBusyId(null);
-    }
+    await write.run({
+      row: m.id,
+      work: (kit) => kit.send('delete', staffMemberPath(businessId, m.id)),
+      done: () => {
+        showToast(p.removed, { tone: 'success' });
+        reread();
+      },
+      failed: (error) => toastApiError(error, p.failed),
+    });
   };
 
   const roleText = (role: unknown) => {
@@ -183,97 +210,109 @@ export default function EmployeesPage() {
             label={m.isActive ? p.deactivate : p.activate}
             title={m.isActive ? p.deactivate : p.activate}
             showLabel={false}
-            disabled={busyId === m.id}
-            onChange={() => void patch(m, { isActive: !m.isActive }, null, p.actionFailed)}
+            disabled={write.isBusy(m.id)}
+            onChange={() => switchActive(m)}
           />
         ) : null,
     },
     {
       key: 'actions',
       header: p.colActions,
-      render: (m) => (
-        <div className="flex min-w-[12rem] flex-wrap gap-1">
-          {isActiveMember(m) && (
-            <>
-              <ActionButton small variant="ghost" icon={CalendarDays} onClick={() => setSchedule(m)}>
-                {p.schedule}
-              </ActionButton>
-              <ActionButton small variant="ghost" icon={CalendarOff} onClick={() => setDaysOff(m)}>
-                {p.daysOff}
-              </ActionButton>
-              <ActionButton small variant="ghost" icon={ListChecks} onClick={() => setChoosing(m)}>
-                {p.services}
-              </ActionButton>
-            </>
-          )}
-          <ActionButton small variant="ghost" icon={Pencil} onClick={() => setEditing(m)}>
-            {p.edit}
-          </ActionButton>
-          {m.role !== 'owner' && (
-            <ActionButton small variant="ghost" icon={Trash2} className="text-destructive" busy={busyId === m.id} onClick={() => void remove(m)}>
-              {p.remove}
+      render: (m) => {
+        const busy = write.isBusy(m.id);
+        return (
+          <div className="flex min-w-[12rem] flex-wrap gap-1">
+            {isActiveMember(m) && (
+              <>
+                <ActionButton small variant="ghost" icon={CalendarDays} onClick={() => setSchedule(m)}>
+                  {p.schedule}
+                </ActionButton>
+                <ActionButton small variant="ghost" icon={CalendarOff} disabled={busy} onClick={() => setDaysOff(m)}>
+                  {p.daysOff}
+                </ActionButton>
+                <ActionButton small variant="ghost" icon={ListChecks} disabled={busy} onClick={() => setChoosing(m)}>
+                  {p.services}
+                </ActionButton>
+              </>
+            )}
+            <ActionButton small variant="ghost" icon={Pencil} disabled={busy} onClick={() => setEditing(m)}>
+              {p.edit}
             </ActionButton>
-          )}
-        </div>
-      ),
+            {m.role !== 'owner' && (
+              <ActionButton small variant="ghost" icon={Trash2} className="text-destructive" busy={busy} onClick={() => void remove(m)}>
+                {p.remove}
+              </ActionButton>
+            )}
+          </div>
+        );
+      },
     },
   ];
+
+  const addMyselfButton = (
+    <ActionButton busy={write.isBusy(ADD_SELF)} onClick={addMyself}>
+      {p.addMyself}
+    </ActionButton>
+  );
 
   return (
     <PageBody testId="employees-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <div>
           <h1 className="text-xl font-semibold">{p.title}</h1>
-          {staff.length > 0 && (
+          {staff !== null && staff.length > 0 && (
             <p className="text-sm text-muted-foreground" data-testid="staff-counts">
               {`${counts.active} ${p.activeCount}`}
               {counts.pending > 0 && ` · ${counts.pending} ${p.pendingCount}`}
             </p>
           )}
         </div>
-        {staff.length > 0 && (
+        {staff !== null && staff.length > 0 && (
           <div className="flex flex-wrap gap-2">
             <ActionButton icon={RefreshCw} busy={read.isValidating} onClick={reread}>
               {p.refresh}
             </ActionButton>
-            <ActionButton busy={adding} onClick={() => void addMyself()}>
-              {p.addMyself}
-            </ActionButton>
+            {addMyselfButton}
             <ActionButton variant="primary" icon={UserPlus} onClick={() => setInviting(true)}>
               {p.invite}
             </ActionButton>
           </div>
         )}
       </div>
-      <FrameState loading={read.data === undefined && !read.error} loadingText={p.loading}>
-        {read.data === undefined && read.error ? (
-          <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.loadFailed)} onRetry={reread} />
-        ) : staff.length === 0 ? (
-          <div className="card flex flex-col items-center gap-2 py-12 text-center" data-testid="empty-state">
-            <p className="font-medium">{p.emptyTitle}</p>
-            <p className="text-sm text-muted-foreground">{p.emptyHint}</p>
-            <div className="mt-2 flex gap-2">
-              <ActionButton busy={adding} onClick={() => void addMyself()}>
-                {p.addMyself}
-              </ActionButton>
-              <ActionButton variant="primary" icon={UserPlus} onClick={() => setInviting(true)}>
-                {p.inviteFirst}
-              </ActionButton>
+      <ReadState read={read} loadingText={p.loading} failedText={p.loadFailed} compact={false}>
+        {(data) => {
+          const list = staffOf(data);
+          return list.length === 0 ? (
+            <div className="card flex flex-col items-center gap-2 py-12 text-center" data-testid="empty-state">
+              <p className="font-medium">{p.emptyTitle}</p>
+              <p className="text-sm text-muted-foreground">{p.emptyHint}</p>
+              <div className="mt-2 flex gap-2">
+                {addMyselfButton}
+                <ActionButton variant="primary" icon={UserPlus} onClick={() => setInviting(true)}>
+                  {p.inviteFirst}
+                </ActionButton>
+              </div>
             </div>
-          </div>
-        ) : (
-          <>
-            <DataTable columns={columns} rows={staff} rowKey={(m) => m.id} testId="staff-table" />
-            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, staff.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
-          </>
-        )}
-      </FrameState>
+          ) : (
+            <>
+              <DataTable columns={columns} rows={list} rowKey={(m) => m.id} testId="staff-table" />
+              <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, list.length, { one: p.countSuffixOne, other: p.countSuffix })}</p>
+            </>
+          );
+        }}
+      </ReadState>
 
       <ManagersSection businessId={businessId} />
 
-      <InviteDialog open={inviting} onClose={() => setInviting(false)} onSubmit={invite} />
-      <EditDialog member={editing} onClose={() => setEditing(null)} onSubmit={saveEdit} />
-      <ServicesDialog member={choosing} services={servicesOf(catalogue.data)} onClose={() => setChoosing(null)} onSubmit={saveServices} />
+      <InviteDialog open={inviting} busy={write.isBusy(INVITE)} onClose={() => setInviting(false)} onSubmit={invite} />
+      <EditDialog member={editing} busy={editing !== null && write.isBusy(editing.id)} onClose={() => setEditing(null)} onSubmit={saveEdit} />
+      <ServicesDialog
+        member={choosing}
+        catalogue={catalogue}
+        busy={choosing !== null && write.isBusy(choosing.id)}
+        onClose={() => setChoosing(null)}
+        onSubmit={saveServices}
+      />
       <DaysOffDialog member={daysOff} businessId={businessId} onClose={() => setDaysOff(null)} onChanged={reread} />
       <ScheduleDialog member={schedule} businessId={businessId} onClose={() => setSchedule(null)} />
     </PageBody>

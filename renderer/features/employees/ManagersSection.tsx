@@ -1,11 +1,14 @@
 // Branch managers: grouped by branch with their permission level, assigned
 // by e-mail or phone at one of the six levels, and removed after a question.
-import { Loader2, Trash2, UserPlus } from 'lucide-react';
+// Assigning offers the branches of the branch read, so it waits for it.
+import { Trash2, UserPlus } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
-import { apiClient, apiErrorMessage, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, dataOf, toastApiError, useApi } from '@/lib/api';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { branchesOf, isKnownLevel, managerBody, managerGroups, managerPermissionLevels, managersOf, type Manager } from '@/lib/staff';
@@ -14,17 +17,18 @@ import { staffTexts } from './texts';
 
 type Texts = Record<string, string>;
 
+const ASSIGN = 'assign';
+const rowOf = (m: Manager) => `${m.branchId}:${m.userId}`;
+
 export default function ManagersSection({ businessId }: { businessId: string }) {
-  const { p, t } = usePageTexts(staffTexts);
+  const { p } = usePageTexts(staffTexts);
   const q = encodeURIComponent(businessId);
-  const managersRead = useApiUnchecked<unknown>(`/api/vendor/businesses/managers?businessId=${q}`);
-  const branchesRead = useApiUnchecked<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
-  const managers = managersOf(managersRead.data);
-  const branches = branchesOf(branchesRead.data);
-  const groups = managerGroups(managers, branches);
+  const managersRead = useApi<unknown>(`/api/vendor/businesses/managers?businessId=${q}`);
+  const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
+  const branches = branchesOf(dataOf(branchesRead));
+  const write = useWrite({ needs: [managersRead, branchesRead], level: 'business' });
   const [open, setOpen] = useState(false);
   const [form, setForm] = useState({ branchId: '', mode: 'email' as 'email' | 'phone', contact: '', level: 'full' });
-  const [busy, setBusy] = useState(false);
   const levelKey = (role: unknown) => (isKnownLevel(role) ? String(role) : 'custom');
   const text = (key: string) => (p as unknown as Texts)[key] ?? key;
 
@@ -33,23 +37,19 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
     setOpen(true);
   };
 
-  const add = async () => {
-    setBusy(true);
-    try {
-      const res = await apiClient.post<{ message?: unknown }>(
-        `/api/vendor/businesses/managers?businessId=${q}`,
-        managerBody(businessId, form.branchId, form.level, form.mode, form.contact),
-      );
-      const message = res.data?.message;
-      showToast(typeof message === 'string' && message.trim() !== '' ? message : p.managerAdded, { tone: 'success' });
-      setOpen(false);
-      void managersRead.mutate();
-    } catch (error) {
-      showToast(apiErrorMessage(error, p.managerFailed), { tone: 'error' });
-    } finally {
-      setBusy(false);
-    }
-  };
+  const add = () =>
+    void write.run({
+      row: ASSIGN,
+      work: (kit) =>
+        kit.send<{ message?: unknown }>('post', `/api/vendor/businesses/managers?businessId=${q}`, managerBody(businessId, form.branchId, form.level, form.mode, form.contact)),
+      done: (answer) => {
+        const message = answer?.message;
+        showToast(typeof message === 'string' && message.trim() !== '' ? message : p.managerAdded, { tone: 'success' });
+        setOpen(false);
+        void managersRead.mutate();
+      },
+      failed: (error) => showToast(apiErrorMessage(error, p.managerFailed), { tone: 'error' }),
+    });
 
   const remove = async (m: Manager) => {
     const yes = await confirmDialog({
@@ -60,13 +60,15 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
       destructive: true,
     });
     if (!yes) return;
-    try {
-      await apiClient.delete(`/api/vendor/businesses/managers?businessId=${q}`, { data: { branchId: m.branchId, userId: m.userId, businessId } });
-      showToast(p.managerRemoved, { tone: 'success' });
-      void managersRead.mutate();
-    } catch (error) {
-      toastApiError(error, p.actionFailed);
-    }
+    await write.run({
+      row: rowOf(m),
+      work: (kit) => kit.send('delete', `/api/vendor/businesses/managers?businessId=${q}`, { branchId: m.branchId, userId: m.userId, businessId }),
+      done: () => {
+        showToast(p.managerRemoved, { tone: 'success' });
+        void managersRead.mutate();
+      },
+      failed: (error) => toastApiError(error, p.actionFailed),
+    });
   };
 
   return (
@@ -74,60 +76,60 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h2 className="text-lg font-semibold">
           {p.managersTitle}{' '}
-          {managersRead.data !== undefined && <span className="text-sm font-normal text-muted-foreground">{`(${managers.length})`}</span>}
+          {managersRead.status === 'ok' && <span className="text-sm font-normal text-muted-foreground">{`(${managersOf(managersRead.data).length})`}</span>}
         </h2>
-        <ActionButton icon={UserPlus} onClick={openDialog}>
+        <ActionButton icon={UserPlus} disabled={!write.ready} onClick={openDialog}>
           {p.assignManager}
         </ActionButton>
       </div>
-      {managersRead.data === undefined && !managersRead.error ? (
-        <div className="flex justify-center py-6" role="status" data-route-loading="page">
-          <Loader2 className="h-5 w-5 animate-spin text-primary" aria-hidden />
-        </div>
-      ) : managersRead.data === undefined && managersRead.error ? (
-        <p role="alert" className="text-sm text-destructive">{loadErrorText(managersRead.error, t.common.connectionLost, p.managersFailed)}</p>
-      ) : groups.length === 0 ? (
-        <p className="text-sm text-muted-foreground">{p.noManagers}</p>
-      ) : (
-        <div className="grid gap-3 lg:grid-cols-2">
-          {groups.map((g) => (
-            <div key={g.branchId} className="card flex flex-col gap-2 p-4" data-branch={g.branchId}>
-              <div className="flex items-center justify-between">
-                <h3 className="font-semibold">{g.name}</h3>
-                <span className="text-xs text-muted-foreground">{fill(p.managerCount, { n: g.managers.length })}</span>
+      <ReadState read={managersRead} failedText={p.managersFailed} emptyText={p.noManagers} isEmpty={(data) => managersOf(data).length === 0}>
+        {(data) => (
+          <div className="grid gap-3 lg:grid-cols-2">
+            {managerGroups(managersOf(data), branches).map((g) => (
+              <div key={g.branchId} className="card flex flex-col gap-2 p-4" data-branch={g.branchId}>
+                <div className="flex items-center justify-between">
+                  <h3 className="font-semibold">{g.name}</h3>
+                  <span className="text-xs text-muted-foreground">{fill(p.managerCount, { n: g.managers.length })}</span>
+                </div>
+                <ul className="flex flex-col divide-y divide-border">
+                  {g.managers.map((m) => (
+                    <li key={m.userId} className="flex items-center gap-3 py-2" data-manager={m.userId}>
+                      <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">
+                        {Array.from((m.name ?? '?').trim())[0]?.toLocaleUpperCase('tr') ?? '?'}
+                      </span>
+                      <div className="min-w-0 flex-1">
+                        <div className="truncate text-sm font-medium">{m.name}</div>
+                        <div className="truncate text-xs text-muted-foreground">{m.email || m.phone || ''}</div>
+                      </div>
+                      <span className="shrink-0 rounded-full bg-muted px-2 py-0.5 text-xs dark:bg-white/10" data-testid="manager-level">
+                        {text(`level_${levelKey(m.role)}`)}
+                      </span>
+                      <button
+                        type="button"
+                        className="rounded p-1 text-destructive hover:bg-muted disabled:opacity-50"
+                        aria-label={`${p.removeManager}: ${m.name ?? m.userId}`}
+                        disabled={write.isBusy(rowOf(m))}
+                        onClick={() => void remove(m)}
+                      >
+                        <Trash2 className="h-4 w-4" aria-hidden />
+                      </button>
+                    </li>
+                  ))}
+                </ul>
               </div>
-              <ul className="flex flex-col divide-y divide-border">
-                {g.managers.map((m) => (
-                  <li key={m.userId} className="flex items-center gap-3 py-2" data-manager={m.userId}>
-                    <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">
-                      {Array.from((m.name ?? '?').trim())[0]?.toLocaleUpperCase('tr') ?? '?'}
-                    </span>
-                    <div className="min-w-0 flex-1">
-                      <div className="truncate text-sm font-medium">{m.name}</div>
-                      <div className="truncate text-xs text-muted-foreground">{m.email || m.phone || ''}</div>
-                    </div>
-                    <span className="shrink-0 rounded-full bg-muted px-2 py-0.5 text-xs dark:bg-white/10" data-testid="manager-level">
-                      {text(`level_${levelKey(m.role)}`)}
-                    </span>
-                    <button type="button" className="rounded p-1 text-destructive hover:bg-muted" aria-label={`${p.removeManager}: ${m.name ?? m.userId}`} onClick={() => void remove(m)}>
-                      <Trash2 className="h-4 w-4" aria-hidden />
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </div>
-          ))}
-        </div>
-      )}
+            ))}
+          </div>
+        )}
+      </ReadState>
       <FormDialog
         open={open}
         title={p.managerDialogTitle}
         onClose={() => setOpen(false)}
-        busy={busy}
+        busy={write.isBusy(ASSIGN)}
         submitLabel={p.assign}
         cancelLabel={p.cancel}
         submitDisabled={form.branchId === '' || form.contact.trim() === ''}
-        onSubmit={() => void add()}
+        onSubmit={add}
         testId="manager-dialog"
       >
         <p className="-mt-2 text-sm text-muted-foreground">{p.managerDialogHint}</p>

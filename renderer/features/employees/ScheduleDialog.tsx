@@ -3,13 +3,15 @@
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
-import { LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { loadErrorText, useApiUnchecked } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useApi } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import {
   clockOf,
   dayStrip,
+  durationOf,
   minutesOf,
   shiftDateKey,
   staffAppointmentsOf,
@@ -28,7 +30,7 @@ const STATUS_KEYS: Record<string, 'apptPending' | 'apptConfirmed' | 'apptCancell
 };
 
 export default function ScheduleDialog({ member, businessId, onClose }: { member: StaffMember | null; businessId: string; onClose: () => void }) {
-  const { p, t, language } = usePageTexts(staffTexts);
+  const { p, language } = usePageTexts(staffTexts);
   const today = istanbulTodayKey();
   const [day, setDay] = useState(today);
   const [shownFor, setShownFor] = useState<StaffMember | null>(null);
@@ -36,8 +38,9 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
     setShownFor(member);
     setDay(today);
   }
-  const read = useApiUnchecked<unknown>(member ? staffAppointmentsPath(member.id, businessId) : null);
-  const list = staffAppointmentsOf(read.data);
+  const read = useApi<unknown>(member ? staffAppointmentsPath(member.id, businessId) : null);
+  // The count and the strip's marks come only from an answer: a failed read marks no day free.
+  const list = read.status === 'ok' ? staffAppointmentsOf(read.data) : [];
   const busyDays = new Set(list.filter((a) => a.status !== 'cancelled').map((a) => a.date));
   const timeline = timelineOf(list, day);
   // The list below the timeline keeps cancelled appointments, with their status.
@@ -45,7 +48,7 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
     .filter((a) => a.date === day && minutesOf(a.time) !== null)
     .map((a) => {
       const start = minutesOf(a.time)!;
-      const duration = Math.max(0, Number(a.duration) || 0);
+      const duration = durationOf(a);
       return { a, start: clockOf(start), end: clockOf(start + duration), duration, at: start };
     })
     .sort((x, y) => x.at - y.at);
@@ -59,7 +62,11 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
           <div className="flex items-start justify-between gap-3">
             <div>
               <h2 className="text-lg font-semibold">{`${member.displayName ?? ''} · ${p.schedule}`}</h2>
-              <p className="text-sm text-muted-foreground" data-testid="upcoming">{`${upcomingCount(list, today)} ${p.upcoming}`}</p>
+              {read.status === 'ok' && (
+                <p className="text-sm text-muted-foreground" data-testid="upcoming">
+                  {countText(language, upcomingCount(list, today), { one: p.upcomingOne, other: p.upcoming })}
+                </p>
+              )}
             </div>
             <button type="button" className="btn-secondary" onClick={onClose}>
               {p.close}
@@ -89,16 +96,13 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
                 className={`flex flex-col items-center rounded-md px-1 py-1 text-xs ${key === day ? 'bg-primary text-primary-foreground' : 'hover:bg-muted dark:hover:bg-white/5'}`}
               >
                 <span>{formatDateTime(dayDate(key), 'EEE', language)}</span>
-                <span className="text-sm font-semibold">{Number(key.slice(8, 10))}</span>
+                <span className="text-sm font-semibold">{formatDateTime(dayDate(key), 'd', language)}</span>
                 <span className={`h-1 w-1 rounded-full ${busyDays.has(key) ? (key === day ? 'bg-primary-foreground' : 'bg-primary') : 'bg-transparent'}`} />
               </button>
             ))}
           </div>
-          {read.data === undefined && read.error ? (
-            <LoadError text={loadErrorText(read.error, t.common.connectionLost, p.failed)} onRetry={() => void read.mutate()} />
-          ) : read.data === undefined ? (
-            <LoadingPlaceholder compact />
-          ) : (
+          <ReadState read={read} failedText={p.failed}>
+            {() => (
             <>
               {timeline.blocks.length === 0 ? (
                 <p className="py-6 text-center text-sm text-muted-foreground">{p.noAppointments}</p>
@@ -138,7 +142,8 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
               </section>
               )}
             </>
-          )}
+            )}
+          </ReadState>
         </div>
       )}
     </ModalDialog>

@@ -1,9 +1,12 @@
 // The employees page's forms: inviting, editing a profile and choosing the
-// services a member offers.
+// services a member offers. Each is busy while its own write runs.
 import { useState } from 'react';
+import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import { ReadState } from '@/components/kit/ReadGate';
+import type { ApiRead } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { editFormOf, type StaffEditForm, type StaffMember } from '@/lib/staff';
+import { editFormOf, experienceYears, type StaffEditForm, type StaffMember } from '@/lib/staff';
 import { staffTexts } from './texts';
 
 /** Keeps a dialog's fields for one opening: they start afresh whenever the subject changes. */
@@ -19,16 +22,17 @@ function useFields<T>(subject: unknown, initial: () => T): [T, (patch: Partial<T
 
 export function InviteDialog({
   open,
+  busy,
   onClose,
   onSubmit,
 }: {
   open: boolean;
+  busy: boolean;
   onClose: () => void;
-  onSubmit: (query: string, displayName: string, role: 'staff' | 'admin') => Promise<void>;
+  onSubmit: (query: string, displayName: string, role: 'staff' | 'admin') => void;
 }) {
   const { p } = usePageTexts(staffTexts);
   const [f, set] = useFields(open, () => ({ query: '', displayName: '', role: 'staff' as 'staff' | 'admin' }));
-  const [busy, setBusy] = useState(false);
   return (
     <FormDialog
       open={open}
@@ -39,11 +43,7 @@ export function InviteDialog({
       cancelLabel={p.cancel}
       submitDisabled={f.query.trim() === ''}
       testId="invite-dialog"
-      onSubmit={async () => {
-        setBusy(true);
-        await onSubmit(f.query, f.displayName, f.role);
-        setBusy(false);
-      }}
+      onSubmit={() => onSubmit(f.query, f.displayName, f.role)}
     >
       <p className="-mt-2 text-sm text-muted-foreground">{p.inviteHint}</p>
       <TextField label={p.inviteQuery} value={f.query} onChange={(e) => set({ query: e.target.value })} autoFocus />
@@ -63,16 +63,18 @@ export function InviteDialog({
 
 export function EditDialog({
   member,
+  busy,
   onClose,
   onSubmit,
 }: {
   member: StaffMember | null;
+  busy: boolean;
   onClose: () => void;
-  onSubmit: (member: StaffMember, form: StaffEditForm) => Promise<void>;
+  onSubmit: (member: StaffMember, form: StaffEditForm) => void;
 }) {
   const { p } = usePageTexts(staffTexts);
   const [f, set] = useFields<StaffEditForm>(member, () => (member ? editFormOf(member) : editFormOf({ id: '' })));
-  const [busy, setBusy] = useState(false);
+  const yearsRefused = experienceYears(f.experience) === null;
   return (
     <FormDialog
       open={member !== null}
@@ -81,18 +83,21 @@ export function EditDialog({
       busy={busy}
       submitLabel={p.save}
       cancelLabel={p.cancel}
-      submitDisabled={f.displayName.trim() === ''}
+      submitDisabled={f.displayName.trim() === '' || yearsRefused}
       testId="edit-dialog"
-      onSubmit={async () => {
-        if (!member) return;
-        setBusy(true);
-        await onSubmit(member, f);
-        setBusy(false);
+      onSubmit={() => {
+        if (member && !yearsRefused) onSubmit(member, f);
       }}
     >
       <TextField label={p.displayName} value={f.displayName} onChange={(e) => set({ displayName: e.target.value })} />
       <TextField label={p.profession} value={f.profession} onChange={(e) => set({ profession: e.target.value })} />
-      <TextField label={p.experience} type="number" min={0} step="any" value={f.experience} onChange={(e) => set({ experience: e.target.value })} />
+      <AmountField
+        label={p.experience}
+        inputMode="numeric"
+        value={f.experience}
+        error={yearsRefused ? p.experienceInvalid : null}
+        onChange={(experience) => set({ experience })}
+      />
       <TextAreaField label={p.bio} value={f.bio} onChange={(e) => set({ bio: e.target.value })} />
       <TextField label={p.phone} type="tel" value={f.phone} onChange={(e) => set({ phone: e.target.value })} />
       <label className="flex items-center gap-2 text-sm">
@@ -121,20 +126,33 @@ export interface ServiceChoice {
   category?: string | null;
 }
 
+/** The shared catalogue's services, the ones a member can offer. */
+export function servicesOf(answer: unknown): ServiceChoice[] {
+  const list = answer && typeof answer === 'object' ? (answer as { defaultServices?: unknown }).defaultServices : null;
+  return (Array.isArray(list) ? list : []).flatMap((s) => {
+    const id = s && typeof s === 'object' ? (s as { id?: unknown }).id : null;
+    if (typeof id !== 'string' && typeof id !== 'number') return [];
+    const e = s as { name?: unknown; category?: unknown };
+    return [{ id: String(id), name: typeof e.name === 'string' ? e.name : String(id), category: typeof e.category === 'string' ? e.category : null }];
+  });
+}
+
 export function ServicesDialog({
   member,
-  services,
+  catalogue,
+  busy,
   onClose,
   onSubmit,
 }: {
   member: StaffMember | null;
-  services: ServiceChoice[];
+  /** The shared catalogue: the choice is drawn only from its answer, never from a failed read. */
+  catalogue: ApiRead<unknown>;
+  busy: boolean;
   onClose: () => void;
-  onSubmit: (member: StaffMember, ids: string[]) => Promise<void>;
+  onSubmit: (member: StaffMember, ids: string[]) => void;
 }) {
   const { p } = usePageTexts(staffTexts);
   const [f, set] = useFields(member, () => ({ ids: Array.isArray(member?.serviceIds) ? member.serviceIds.map(String) : [] }));
-  const [busy, setBusy] = useState(false);
   const toggle = (id: string) => set({ ids: f.ids.includes(id) ? f.ids.filter((x) => x !== id) : [...f.ids, id] });
   return (
     <FormDialog
@@ -144,30 +162,28 @@ export function ServicesDialog({
       busy={busy}
       submitLabel={p.save}
       cancelLabel={p.cancel}
+      submitDisabled={!catalogue.ok}
       testId="services-dialog"
-      onSubmit={async () => {
-        if (!member) return;
-        setBusy(true);
-        await onSubmit(member, f.ids);
-        setBusy(false);
+      onSubmit={() => {
+        if (member) onSubmit(member, f.ids);
       }}
     >
       <p className="-mt-2 text-sm text-muted-foreground">{p.servicesHint}</p>
-      {services.length === 0 ? (
-        <p className="text-sm text-muted-foreground">{p.noServices}</p>
-      ) : (
-        <ul className="flex max-h-72 flex-col divide-y divide-border overflow-y-auto rounded-md border border-border">
-          {services.map((s) => (
-            <li key={s.id}>
-              <label className="flex items-center gap-2 px-3 py-2 text-sm" data-service-id={s.id}>
-                <input type="checkbox" checked={f.ids.includes(s.id)} onChange={() => toggle(s.id)} />
-                <span className="min-w-0 flex-1 truncate">{s.name}</span>
-                {s.category && <span className="text-xs text-muted-foreground">{s.category}</span>}
-              </label>
-            </li>
-          ))}
-        </ul>
-      )}
+      <ReadState read={catalogue} failedText={p.servicesFailed} emptyText={p.noServices} isEmpty={(data) => servicesOf(data).length === 0}>
+        {(data) => (
+          <ul className="flex max-h-72 flex-col divide-y divide-border overflow-y-auto rounded-md border border-border">
+            {servicesOf(data).map((s) => (
+              <li key={s.id}>
+                <label className="flex items-center gap-2 px-3 py-2 text-sm" data-service-id={s.id}>
+                  <input type="checkbox" checked={f.ids.includes(s.id)} onChange={() => toggle(s.id)} />
+                  <span className="min-w-0 flex-1 truncate">{s.name}</span>
+                  {s.category && <span className="text-xs text-muted-foreground">{s.category}</span>}
+                </label>
+              </li>
+            ))}
+          </ul>
+        )}
+      </ReadState>
     </FormDialog>
   );
 }
