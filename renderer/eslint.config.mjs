@@ -48,7 +48,8 @@ const pageDataRules = {
   'no-restricted-syntax': [
     'error',
     {
-      selector: `MemberExpression[property.name=${SCOPED_SETTERS}], ObjectPattern > Property[key.name=${SCOPED_SETTERS}]`,
+      // The scoped store a write's done() (or useReadIntoStore) hands over is called `store`.
+      selector: `MemberExpression[property.name=${SCOPED_SETTERS}]:not([object.name='store']), ObjectPattern > Property[key.name=${SCOPED_SETTERS}], VariableDeclarator[id.name='store'][init.callee.property.name='getState']`,
       message: "A business-scoped store value is set in a write's answer, through the scoped store useWrite's done() is given.",
     },
     {
@@ -90,7 +91,6 @@ const notYetMoved = [
   'reservations',
   'rooms',
   'service-tracking',
-  'settings',
   'suspended',
   'taxi',
 ];
