@@ -11,8 +11,11 @@ export interface Scope {
   session: number;
 }
 
-/** Whether the branch counts: a business-wide record outlives a branch change. */
-export type ScopeLevel = 'business' | 'branch';
+/**
+ * What counts: a business-wide record outlives a branch change; an account's
+ * own record (its signed-in devices) outlives a business change, not a new session.
+ */
+export type ScopeLevel = 'session' | 'business' | 'branch';
 
 export function currentScope(): Scope {
   const s = useStore.getState();
@@ -20,7 +23,9 @@ export function currentScope(): Scope {
 }
 
 export function sameScope(a: Scope, b: Scope, level: ScopeLevel = 'branch'): boolean {
-  return a.session === b.session && a.businessId === b.businessId && (level === 'business' || a.branchId === b.branchId);
+  if (a.session !== b.session) return false;
+  if (level === 'session') return true;
+  return a.businessId === b.businessId && (level === 'business' || a.branchId === b.branchId);
 }
 
 /** Whether the scope taken earlier is still the one the user is in. */

@@ -108,6 +108,14 @@ describe('reviews tab', () => {
     await h.until(async () => (await card.locator('[data-catalog-review]').count()) === 1, 'only the package review');
     assert.equal(h.requests('/api/vendor/catalog-reviews').at(-1).query.packageId, 'pk1');
   });
+
+  it('writes review counts in the form their number takes in English', async () => {
+    const { page } = await openTab('Reviews', { language: 'en' });
+    await page.locator('[data-rating="google"]').getByText('Google · 214 reviews').waitFor();
+    const card = page.getByTestId('catalog-reviews');
+    await card.getByRole('button', { name: /Product and service reviews/ }).click();
+    await card.locator('[data-catalog-review="cr1"]').getByText('5.0 · 1 review', { exact: true }).waitFor();
+  });
 });
 
 describe('active devices tab', () => {
@@ -206,6 +214,22 @@ describe('active devices tab', () => {
     // A used offer is not deleted, and the new device shows after the re-read.
     assert.equal(bodies(`/api/auth/device-link/offer/${offerId}`, 'DELETE').length, 0);
     await page.getByTestId('device-list').getByText('Mutfak tableti', { exact: false }).waitFor({ timeout: 10_000 });
+  });
+
+  it('deletes an offer whose answer comes after the dialog closed', async () => {
+    const { page } = await openTab('Aktif cihazlar');
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'POST' && path === '/api/auth/device-link/offer' ? held : null);
+    await page.getByRole('button', { name: "Giriş QR'ını göster" }).click();
+    const dialog = page.getByTestId('device-link-dialog');
+    await h.until(() => h.state.deviceLink.offers.size === 1, 'the offer made');
+    await dialog.getByRole('button', { name: 'Kapat' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const [offerId] = [...h.state.deviceLink.offers.keys()];
+    release();
+    await h.until(() => bodies(`/api/auth/device-link/offer/${offerId}`, 'DELETE').length === 1, 'the late offer deleted');
+    assert.equal(h.state.deviceLink.offers.size, 0);
   });
 
   it('deletes an unused offer when the dialog closes', async () => {

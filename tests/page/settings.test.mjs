@@ -46,11 +46,11 @@ describe('settings page', () => {
     await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
     await page.getByTestId('settings-save').click();
     await waitForText(page, '✓ Kaydedildi.');
+    // Only what was changed is sent: the untouched categories stay as stored.
     const body = writes('PUT', '/api/vendor/businesses').at(-1);
-    assert.equal(body.slug, 'ayse-nin-yeri');
-    assert.equal(body.city, '');
-    assert.deepEqual([body.categoryId, body.categoryIds, body.primaryCategoryId], ['kafe', ['cafe'], 'cafe']);
+    assert.deepEqual(body, { slug: 'ayse-nin-yeri', city: '' });
     assert.equal(cafe().slug, 'ayse-nin-yeri');
+    assert.deepEqual([cafe().categoryId, cafe().categoryIds, cafe().primaryCategoryId], ['kafe', ['cafe'], 'cafe']);
     await waitForText(page, 'Değişiklik yok.');
     assert.deepEqual(problems, []);
   });
@@ -328,7 +328,7 @@ describe('settings: values that would be saved as something else', () => {
     });
   }
 
-  it('refuses to save a cleared opening time and names its day', async () => {
+  it('refuses to save a cleared opening time and names its channel and day', async () => {
     withoutBranches();
     const { page } = await openSettings();
     await tab(page, 'Saatler').click();
@@ -337,9 +337,21 @@ describe('settings: values that would be saved as something else', () => {
     const opens = monday.getByLabel('Açılış').first();
     await opens.fill('');
     await page.getByTestId('settings-save').click();
-    await page.getByTestId('settings-error').filter({ hasText: 'Pazartesi: açılış ve kapanış saatini girin ya da günü kapalı yapın' }).waitFor();
+    await page.getByTestId('settings-error').filter({ hasText: 'Genel — Pazartesi: açılış ve kapanış saatini girin ya da günü kapalı yapın' }).waitFor();
     assert.equal(writes('PUT', '/api/vendor/businesses').length, 0);
     // The day keeps its range, waiting for the time; it does not read closed.
     await monday.getByText('1 çalışma saati', { exact: true }).waitFor();
+  });
+
+  it('changes only the Turkish name of a name kept per language', async () => {
+    withoutBranches();
+    cafe().name = { tr: 'Ayşe Kafe', en: 'Ayse Cafe', az: 'Ayşe Kafe' };
+    const { page } = await openSettings();
+    const name = page.getByTestId('field-name');
+    await h.until(async () => (await name.inputValue()) === 'Ayşe Kafe', 'the Turkish name');
+    await name.fill('Ayşe Kafe & Pastane');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.deepEqual(cafe().name, { tr: 'Ayşe Kafe & Pastane', en: 'Ayse Cafe', az: 'Ayşe Kafe' });
   });
 });

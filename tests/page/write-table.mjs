@@ -12,11 +12,13 @@
 //   page        the panel page id to open; business: the business to open it in
 //   branch      (optional) the branch to select first
 //   prepare(state)  (optional) changes to the seed before the page opens
+//               (setup(state) is the same)
 //   ready(ctx)  waits until the page shows what the write is built from
 //   start(ctx, i = 0)  the user's steps that send the write (on row i for d)
 //   request(method, path)  true for the write's request
 //   switchTo    (a) the business to switch to while the answer is held;
-//               switchBranch instead switches the branch
+//               switchBranch instead switches the branch (a form with its
+//               changes unsaved asks first: its changes are given up)
 //   shows(ctx)  (a, optional) true when something of the held answer shows
 //   changeElsewhere(state), kept(state)  (b) a change made to the stored
 //               record after the page read it, and whether it survived
@@ -37,6 +39,7 @@ function record(row) {
 
 async function open(h, row) {
   row.prepare?.(h.state);
+  row.setup?.(h.state);
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);

@@ -3,7 +3,8 @@ import { ChevronDown } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
-import { apiClient, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite, type Write } from '@/components/kit/useWrite';
+import { dataOf, loadErrorText, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
@@ -16,11 +17,13 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
   const { p, language } = usePageTexts(texts);
   const [open, setOpen] = useState(false);
   const [target, setTarget] = useState<CatalogTarget | null>(null);
-  const read = useApiUnchecked<{ reviews?: CatalogReview[]; targets?: CatalogTarget[] }>(open ? catalogQuery(businessId, target) : null, {
+  const read = useApi<{ reviews?: CatalogReview[]; targets?: CatalogTarget[] }>(open ? catalogQuery(businessId, target) : null, {
     keepPreviousData: true,
   });
-  const reviews = Array.isArray(read.data?.reviews) ? read.data.reviews : [];
-  const targets = Array.isArray(read.data?.targets) ? read.data.targets : [];
+  const reply = useWrite({ needs: [read], level: 'business' });
+  const answer = dataOf(read);
+  const reviews = Array.isArray(answer?.reviews) ? answer.reviews : [];
+  const targets = Array.isArray(answer?.targets) ? answer.targets : [];
   const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
 
   return (
@@ -49,16 +52,16 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
               onChange={(v) => setTarget(targets.find((t) => targetKey(t) === v) ?? null)}
             />
           )}
-          {!read.data && read.isLoading ? (
-            <p className="text-sm text-muted-foreground">{p.loading}</p>
-          ) : read.error && !read.data ? (
+          {read.status === 'error' ? (
             <p className="text-sm text-destructive">{loadErrorText(read.error, p.offline, p.loadFailed)}</p>
+          ) : read.status !== 'ok' ? (
+            <p className="text-sm text-muted-foreground">{p.loading}</p>
           ) : reviews.length === 0 ? (
             <p className="text-sm text-muted-foreground">{p.catalogEmpty}</p>
           ) : (
             <ul className="flex flex-col gap-3">
               {reviews.map((r) => (
-                <CatalogReviewRow key={r.id} review={r} locale={locale} onSaved={() => void read.mutate()} />
+                <CatalogReviewRow key={r.id} review={r} locale={locale} write={reply} onSaved={() => void read.mutate()} />
               ))}
             </ul>
           )}
@@ -68,25 +71,24 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
   );
 }
 
-function CatalogReviewRow({ review, locale, onSaved }: { review: CatalogReview; locale: string; onSaved: () => void }) {
-  const { p } = usePageTexts(texts);
+function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogReview; locale: string; write: Write; onSaved: () => void }) {
+  const { p, language } = usePageTexts(texts);
   const [draft, setDraft] = useState('');
-  const [saving, setSaving] = useState(false);
+  const saving = write.isBusy(review.id);
   const badge = review.targetType === 'package' ? p.packages : review.targetType === 'product' ? p.product : p.service;
 
-  const save = async () => {
+  const save = () => {
     const body = catalogReply(review, draft);
     if (!body) return;
-    setSaving(true);
-    try {
-      await apiClient.patch(`/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body);
-      setDraft('');
-      onSaved();
-    } catch {
-      // Left as it was: the owner can try again.
-    } finally {
-      setSaving(false);
-    }
+    void write.run({
+      row: review.id,
+      work: (kit) => kit.send('patch', `/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body),
+      done: () => {
+        setDraft('');
+        onSaved();
+      },
+      // A failed reply stays in its box: the owner can try again.
+    });
   };
 
   return (
@@ -99,7 +101,8 @@ function CatalogReviewRow({ review, locale, onSaved }: { review: CatalogReview; 
         {review.targetName ?? ''} · {localDate(review.createdAt, locale)}
       </p>
       <p className="text-xs">
-        {typeof review.rating === 'number' ? `${review.rating.toFixed(1)} · ` : ''}1{p.reviewsWord}
+        {typeof review.rating === 'number' ? `${review.rating.toFixed(1)} · ` : ''}
+        {countText(language, 1, { one: p.reviewCountOne, other: p.reviewCount })}
       </p>
       {review.comment && <p className="whitespace-pre-line break-words">{review.comment}</p>}
       {review.reply && (
@@ -116,7 +119,7 @@ function CatalogReviewRow({ review, locale, onSaved }: { review: CatalogReview; 
         onChange={(e) => setDraft(e.target.value)}
       />
       <div>
-        <ActionButton small variant="primary" busy={saving} disabled={!draft.trim()} onClick={() => void save()}>
+        <ActionButton small variant="primary" busy={saving} disabled={!draft.trim() || !write.ready} onClick={save}>
           {saving ? p.saving : p.saveReply}
         </ActionButton>
       </div>

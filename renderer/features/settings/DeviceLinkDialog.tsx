@@ -4,8 +4,9 @@ import { AlertTriangle, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { QrPicture, QR_SIZE } from '@/components/auth/BridgeParts';
 import { ActionButton } from '@/components/kit/Button';
+import { useWrite } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient } from '@/lib/api';
+import { useApi } from '@/lib/api';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -31,40 +32,59 @@ const CHECK_MS = 2000;
 
 export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () => void; onApproved: () => void }) {
   const { p } = usePageTexts(texts);
+  // The offer is the account's: it outlives a business switch, not the session.
+  const write = useWrite({ level: 'session' });
+  const { run } = write;
   const [held, setHeld] = useState<HeldOffer | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [request, setRequest] = useState<LinkRequest | null>(null);
   const [password, setPassword] = useState('');
-  const [deciding, setDeciding] = useState(false);
   const [now, setNow] = useState(() => Date.now());
+  const deciding = write.isBusy('decide');
   const offerId = useRef<string | null>(null);
   const used = useRef(false);
-  const checking = useRef(false);
+  const closed = useRef(false);
 
-  const dropOffer = useCallback(() => {
-    const id = offerId.current;
-    offerId.current = null;
-    if (id && !used.current) void apiClient.delete(`${OFFER_PATH}/${encodeURIComponent(id)}`).catch(() => {});
-  }, []);
+  const dropOffer = useCallback(
+    (id: string) => void run({ row: `drop:${id}`, work: (kit) => kit.send('delete', `${OFFER_PATH}/${encodeURIComponent(id)}`) }),
+    [run],
+  );
 
-  const newOffer = useCallback(async () => {
+  const newOffer = useCallback(() => {
     setHeld(null);
     setFailure(null);
     setRequest(null);
     setPassword('');
-    try {
-      const { data } = await apiClient.post<DeviceLinkOffer>(OFFER_PATH, {});
-      offerId.current = data.offerId;
-      used.current = false;
-      setHeld(holdOffer(data, Date.now()));
-    } catch (error) {
-      setFailure(errorCode(error) === 'device_link_role_blocked' ? p.roleBlocked : p.qrFailed);
-    }
-  }, [p]);
+    void run({
+      row: 'offer',
+      work: async (kit) => {
+        const offer = await kit.send<DeviceLinkOffer>('post', OFFER_PATH, {});
+        // The dialog closed while the offer was being made: nobody will show it.
+        if (closed.current) {
+          await kit.send('delete', `${OFFER_PATH}/${encodeURIComponent(offer.offerId)}`).catch(() => {});
+          return null;
+        }
+        return offer;
+      },
+      done: (offer) => {
+        if (!offer || closed.current) return;
+        offerId.current = offer.offerId;
+        used.current = false;
+        setHeld(holdOffer(offer, Date.now()));
+      },
+      failed: (error) => setFailure(errorCode(error) === 'device_link_role_blocked' ? p.roleBlocked : p.qrFailed),
+    });
+  }, [run, p]);
 
   useEffect(() => {
-    void newOffer();
-    return dropOffer;
+    closed.current = false;
+    newOffer();
+    return () => {
+      closed.current = true;
+      const id = offerId.current;
+      offerId.current = null;
+      if (id && !used.current) dropOffer(id);
+    };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- one offer when the dialog opens; renewals come from the checks below.
   }, []);
 
@@ -73,57 +93,58 @@ export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () 
     return () => clearInterval(timer);
   }, []);
 
+  // While nobody has scanned it, the service is asked about the offer every
+  // few seconds (only while the window shows: a hidden one asks nothing).
+  const waiting = held !== null && request === null && !deciding;
+  const status = useApi<unknown>(waiting ? `${OFFER_PATH}/${encodeURIComponent(held.offer.offerId)}` : null, {
+    refreshInterval: CHECK_MS,
+    dedupingInterval: 0,
+    // A failed check asks again on the same clock rather than backing off.
+    onErrorRetry: (_error, _key, _config, revalidate, opts) => {
+      setTimeout(() => void revalidate(opts), CHECK_MS);
+    },
+  });
+  const answer = status.ok ? status.data : undefined;
   useEffect(() => {
-    if (!held || request || deciding) return;
-    const timer = setInterval(async () => {
-      if (checking.current || document.visibilityState !== 'visible') return;
-      checking.current = true;
-      try {
-        if (offerCheck(held, Date.now()) === 'renew') {
-          await newOffer();
-          return;
-        }
-        const id = held.offer.offerId;
-        const { data } = await apiClient.get(`${OFFER_PATH}/${encodeURIComponent(id)}`);
-        if (offerId.current !== id) return;
-        const outcome = statusOutcome(data);
-        if (outcome.kind === 'pending') setRequest(outcome.request);
-        else if (outcome.kind === 'renew') await newOffer();
-      } catch {
-        // The next check asks again.
-      } finally {
-        checking.current = false;
-      }
-    }, CHECK_MS);
-    return () => clearInterval(timer);
-  }, [held, request, deciding, newOffer]);
+    if (answer === undefined) return;
+    const outcome = statusOutcome(answer);
+    if (outcome.kind === 'pending') setRequest(outcome.request);
+    else if (outcome.kind === 'renew') newOffer();
+  }, [answer, newOffer]);
 
-  const decide = async (approve: boolean) => {
+  // An offer whose end passed by this clock is renewed at the first tick the window shows.
+  useEffect(() => {
+    if (!waiting || document.visibilityState !== 'visible') return;
+    if (offerCheck(held, now) === 'renew') newOffer();
+  }, [waiting, held, now, newOffer]);
+
+  const decide = (approve: boolean) => {
     const id = offerId.current;
     if (!id) return;
-    setDeciding(true);
-    try {
-      await apiClient.post(`${OFFER_PATH}/${encodeURIComponent(id)}`, { approve, ...(password ? { password } : {}) });
-      if (approve) {
-        used.current = true;
-        showToast(p.approved, { tone: 'success' });
-        onApproved();
-        onClose();
-      } else {
-        showToast(p.rejected);
-        await newOffer();
-      }
-    } catch (error) {
-      const kind = decisionFailure(errorCode(error));
-      if (kind === 'wrong-password') {
-        showToast(p.wrongPassword, { tone: 'error' });
-      } else {
-        showToast(kind === 'role-blocked' ? p.roleBlocked : p.failed, { tone: 'error' });
-        await newOffer();
-      }
-    } finally {
-      setDeciding(false);
-    }
+    void run({
+      row: 'decide',
+      work: (kit) => kit.send('post', `${OFFER_PATH}/${encodeURIComponent(id)}`, { approve, ...(password ? { password } : {}) }),
+      done: () => {
+        if (approve) {
+          used.current = true;
+          showToast(p.approved, { tone: 'success' });
+          onApproved();
+          onClose();
+        } else {
+          showToast(p.rejected);
+          newOffer();
+        }
+      },
+      failed: (error) => {
+        const kind = decisionFailure(errorCode(error));
+        if (kind === 'wrong-password') {
+          showToast(p.wrongPassword, { tone: 'error' });
+        } else {
+          showToast(kind === 'role-blocked' ? p.roleBlocked : p.failed, { tone: 'error' });
+          newOffer();
+        }
+      },
+    });
   };
 
   const ago = request ? minutesAgo(request.requestedAt, now) : null;
@@ -142,7 +163,7 @@ export default function DeviceLinkDialog({ onClose, onApproved }: { onClose: () 
         {failure ? (
           <div className="flex flex-col items-center gap-3 py-4 text-center" data-testid="device-link-error">
             <p className="text-sm text-destructive">{failure}</p>
-            <ActionButton onClick={() => void newOffer()}>{p.retry}</ActionButton>
+            <ActionButton onClick={newOffer}>{p.retry}</ActionButton>
           </div>
         ) : request ? (
           <div role="alert" className="flex flex-col gap-2" data-testid="device-link-request">

@@ -4,8 +4,10 @@ import { RefreshCw } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, useApiUnchecked } from '@/lib/api';
+import { useApi } from '@/lib/api';
 import { formatDateTime, formatRelative } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -28,14 +30,16 @@ import texts from './devicesTexts';
 import { countText } from '@/lib/plural';
 
 export const SESSIONS_PATH = '/api/auth/sessions';
+/** The row of signing out every other device. */
+const OTHERS = 'others';
 
 export default function DevicesTab() {
   const { p, t, language } = usePageTexts(texts);
   const names = t.activeDevices;
-  const read = useApiUnchecked<{ sessions?: DeviceEntry[] }>(SESSIONS_PATH);
-  const entries = Array.isArray(read.data?.sessions) ? read.data.sessions : null;
+  const read = useApi<{ sessions?: DeviceEntry[] }>(SESSIONS_PATH);
+  // The devices are the account's: a sign-out answered after a business switch still counts.
+  const write = useWrite({ needs: [read], level: 'session' });
   const [open, setOpen] = useState<DeviceEntry | null>(null);
-  const [busy, setBusy] = useState(false);
   const [linking, setLinking] = useState(false);
   const reload = read.mutate;
 
@@ -62,20 +66,19 @@ export default function DevicesTab() {
       destructive: true,
     });
     if (!yes) return;
-    setBusy(true);
-    try {
-      await apiClient.delete(`${SESSIONS_PATH}/${encodeURIComponent(entry.id)}`);
-      if (entry.current) {
-        useStore.getState().logout();
-        return;
-      }
-      showToast(p.signedOut, { tone: 'success' });
-      void reload();
-    } catch {
-      showToast(p.failed, { tone: 'error' });
-    } finally {
-      setBusy(false);
-    }
+    await write.run({
+      row: entry.id,
+      work: (kit) => kit.send('delete', `${SESSIONS_PATH}/${encodeURIComponent(entry.id)}`),
+      done: () => {
+        if (entry.current) {
+          useStore.getState().logout();
+          return;
+        }
+        showToast(p.signedOut, { tone: 'success' });
+        void reload();
+      },
+      failed: () => showToast(p.failed, { tone: 'error' }),
+    });
   };
 
   const signOutOthers = async () => {
@@ -87,16 +90,15 @@ export default function DevicesTab() {
       destructive: true,
     });
     if (!yes) return;
-    setBusy(true);
-    try {
-      const { data } = await apiClient.post<{ ended?: number }>(`${SESSIONS_PATH}/revoke-others`, {});
-      showToast(countText(language, typeof data?.ended === 'number' ? data.ended : 0, { one: p.othersEndedOne, other: p.othersEnded }), { tone: 'success' });
-      void reload();
-    } catch (error) {
-      showToast(errorCode(error) === 'SESSION_REQUIRED' ? p.sessionRequired : p.failed, { tone: 'error' });
-    } finally {
-      setBusy(false);
-    }
+    await write.run({
+      row: OTHERS,
+      work: (kit) => kit.send<{ ended?: number }>('post', `${SESSIONS_PATH}/revoke-others`, {}),
+      done: (data) => {
+        showToast(countText(language, typeof data?.ended === 'number' ? data.ended : 0, { one: p.othersEndedOne, other: p.othersEnded }), { tone: 'success' });
+        void reload();
+      },
+      failed: (error) => showToast(errorCode(error) === 'SESSION_REQUIRED' ? p.sessionRequired : p.failed, { tone: 'error' }),
+    });
   };
 
   return (
@@ -112,59 +114,59 @@ export default function DevicesTab() {
             {p.refresh}
           </button>
         </div>
-        {!entries && read.error ? (
-          <div className="flex items-center gap-3 text-sm">
-            <span className="text-destructive">{p.loadFailed}</span>
-            <ActionButton small onClick={() => void reload()}>
-              {p.retry}
-            </ActionButton>
-          </div>
-        ) : !entries ? (
-          <p className="text-sm text-muted-foreground">{p.loading}</p>
-        ) : (
-          <>
-            <ul className="flex flex-col divide-y divide-border" data-testid="device-list">
-              {entries.map((e) => {
-                const Icon = DEVICE_ICONS[kindIcon(e.clientKind)];
-                return (
-                  <li key={e.id}>
-                    <button
-                      type="button"
-                      className="flex w-full items-center gap-3 rounded-md px-2 py-2.5 text-left hover:bg-muted"
-                      data-device={e.id}
-                      onClick={() => setOpen(e)}
-                    >
-                      <span className="relative flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-muted">
-                        <Icon className="h-4 w-4" aria-hidden />
-                        {isActiveNow(e) && <span className="absolute right-0 top-0 h-2.5 w-2.5 rounded-full border-2 border-card bg-green-500" aria-hidden />}
-                      </span>
-                      <span className="min-w-0 flex-1">
-                        <span className="flex items-center gap-2">
-                          <span className="truncate font-medium">{deviceName(e, names)}</span>
-                          {e.current && <span className="shrink-0 rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary">{p.thisDevice}</span>}
-                        </span>
-                        <span className="block truncate text-xs text-muted-foreground">
-                          {kindName(e.clientKind, names)}
-                          {e.appVersion ? ` · ${e.appVersion}` : ''}
-                          {e.deviceLabel ? ` · ${p.reportedName}: ${e.deviceLabel}` : ''}
-                          {` · ${lastActive(e)}`}
-                        </span>
-                      </span>
-                    </button>
-                  </li>
-                );
-              })}
-              {!hasOtherDevices(entries) && <li className="px-2 py-2.5 text-sm text-muted-foreground">{p.noOthers}</li>}
-            </ul>
-            {hasOtherDevices(entries) && (
-              <div>
-                <ActionButton variant="danger" small disabled={busy} onClick={() => void signOutOthers()}>
-                  {p.signOutOthers}
-                </ActionButton>
-              </div>
-            )}
-          </>
-        )}
+        <ReadState read={read} loadingText={p.loading} failedText={p.loadFailed}>
+          {(answer) => {
+            const entries = Array.isArray(answer.sessions) ? answer.sessions : [];
+            // Every device is busy while everything but this device is being signed out.
+            const busy = (id: string) => write.isBusy(id) || write.isBusy(OTHERS);
+            return (
+              <>
+                <ul className="flex flex-col divide-y divide-border" data-testid="device-list">
+                  {entries.map((e) => {
+                    const Icon = DEVICE_ICONS[kindIcon(e.clientKind)];
+                    return (
+                      <li key={e.id}>
+                        <button
+                          type="button"
+                          className="flex w-full items-center gap-3 rounded-md px-2 py-2.5 text-left hover:bg-muted disabled:opacity-60"
+                          data-device={e.id}
+                          disabled={busy(e.id)}
+                          aria-busy={busy(e.id) || undefined}
+                          onClick={() => setOpen(e)}
+                        >
+                          <span className="relative flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-muted">
+                            <Icon className="h-4 w-4" aria-hidden />
+                            {isActiveNow(e) && <span className="absolute right-0 top-0 h-2.5 w-2.5 rounded-full border-2 border-card bg-green-500" aria-hidden />}
+                          </span>
+                          <span className="min-w-0 flex-1">
+                            <span className="flex items-center gap-2">
+                              <span className="truncate font-medium">{deviceName(e, names)}</span>
+                              {e.current && <span className="shrink-0 rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary">{p.thisDevice}</span>}
+                            </span>
+                            <span className="block truncate text-xs text-muted-foreground">
+                              {kindName(e.clientKind, names)}
+                              {e.appVersion ? ` · ${e.appVersion}` : ''}
+                              {e.deviceLabel ? ` · ${p.reportedName}: ${e.deviceLabel}` : ''}
+                              {` · ${lastActive(e)}`}
+                            </span>
+                          </span>
+                        </button>
+                      </li>
+                    );
+                  })}
+                  {!hasOtherDevices(entries) && <li className="px-2 py-2.5 text-sm text-muted-foreground">{p.noOthers}</li>}
+                </ul>
+                {hasOtherDevices(entries) && (
+                  <div>
+                    <ActionButton variant="danger" small busy={write.isBusy(OTHERS)} disabled={write.anyBusy} onClick={() => void signOutOthers()}>
+                      {p.signOutOthers}
+                    </ActionButton>
+                  </div>
+                )}
+              </>
+            );
+          }}
+        </ReadState>
       </section>
 
       <section className="card flex items-center justify-between gap-3 p-4">
@@ -209,7 +211,7 @@ export default function DevicesTab() {
               )}
             </dl>
             <div className="flex justify-end">
-              <ActionButton variant="danger" disabled={busy} onClick={() => void signOut(open)}>
+              <ActionButton variant="danger" disabled={write.isBusy(open.id) || write.isBusy(OTHERS) || !write.ready} onClick={() => void signOut(open)}>
                 {p.signOut}
               </ActionButton>
             </div>

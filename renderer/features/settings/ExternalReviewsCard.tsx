@@ -3,7 +3,8 @@ import { CheckCircle2, XCircle } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { TextField } from '@/components/kit/Fields';
-import { apiClient, apiErrorMessage } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
@@ -27,11 +28,12 @@ export default function ExternalReviewsCard({
   const [yandexUrl, setYandexUrl] = useState('');
   const [results, setResults] = useState<ScrapeResult[] | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [fetching, setFetching] = useState(false);
-  const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
+  const write = useWrite({ level: 'business' });
+  const fetching = write.isBusy('fetch');
+  const saving = write.isBusy('save');
 
-  const fetchReviews = async () => {
+  const fetchReviews = () => {
     setError(null);
     setResults(null);
     setSaved(false);
@@ -40,33 +42,32 @@ export default function ExternalReviewsCard({
       setError(p.needUrl);
       return;
     }
-    setFetching(true);
-    try {
-      const { data } = await apiClient.post<{ results?: ScrapeResult[] }>('/api/vendor/external-reviews/scrape', body);
-      setResults(Array.isArray(data?.results) ? data.results : null);
-    } catch (e) {
-      setError(apiErrorMessage(e, p.fetchFailed));
-    } finally {
-      setFetching(false);
-    }
+    void write.run({
+      row: 'fetch',
+      work: (kit) => kit.send<{ results?: ScrapeResult[] }>('post', '/api/vendor/external-reviews/scrape', body),
+      done: (data) => setResults(Array.isArray(data?.results) ? data.results : null),
+      failed: (e) => setError(apiErrorMessage(e, p.fetchFailed)),
+    });
   };
 
-  const saveGoogle = async () => {
+  const saveGoogle = () => {
     if (!businessId) return;
-    setSaving(true);
     setError(null);
     onPageError?.(null);
-    try {
-      await apiClient.post('/api/vendor/external-reviews/save', { businessId, googleUrl: googleUrl.trim() });
-      setSaved(true);
-      onSaved();
-    } catch (e) {
-      const text = apiErrorMessage(e, p.saveFailed);
-      if (onPageError) onPageError(text);
-      else setError(text);
-    } finally {
-      setSaving(false);
-    }
+    const googleUrlToSave = googleUrl.trim();
+    void write.run({
+      row: 'save',
+      work: (kit) => kit.send('post', '/api/vendor/external-reviews/save', { businessId, googleUrl: googleUrlToSave }),
+      done: () => {
+        setSaved(true);
+        onSaved();
+      },
+      failed: (e) => {
+        const text = apiErrorMessage(e, p.saveFailed);
+        if (onPageError) onPageError(text);
+        else setError(text);
+      },
+    });
   };
 
   return (
@@ -94,11 +95,11 @@ export default function ExternalReviewsCard({
         onChange={(e) => setYandexUrl(e.target.value)}
       />
       <div className="flex flex-wrap gap-2">
-        <ActionButton variant="primary" busy={fetching} disabled={saving || (!googleUrl.trim() && !yandexUrl.trim())} onClick={() => void fetchReviews()}>
+        <ActionButton variant="primary" busy={fetching} disabled={saving || (!googleUrl.trim() && !yandexUrl.trim())} onClick={fetchReviews}>
           {fetching ? p.fetching : p.fetch}
         </ActionButton>
         {canSaveGoogle(results) && (
-          <ActionButton busy={saving} disabled={fetching || !businessId || !googleUrl.trim()} onClick={() => void saveGoogle()}>
+          <ActionButton busy={saving} disabled={fetching || !businessId || !googleUrl.trim()} onClick={saveGoogle}>
             {saving ? p.saving : p.saveGoogle}
           </ActionButton>
         )}
@@ -116,7 +117,7 @@ export default function ExternalReviewsCard({
           <div key={r.source} className="rounded-md border border-border p-3 text-sm" data-result={r.source}>
             <p className="flex items-center gap-2">
               {r.error ? <XCircle className="h-4 w-4 text-destructive" aria-hidden /> : <CheckCircle2 className="h-4 w-4 text-green-600" aria-hidden />}
-              <strong>{capitalized(r.source)}</strong> <StarText text={resultSummary(r, { reviews: p.reviewsWord, total: p.totalWord })} />
+              <strong>{capitalized(r.source)}</strong> <StarText text={resultSummary(r, { reviews: (n) => countText(language, n, { one: p.reviewCountOne, other: p.reviewCount }), total: p.totalWord })} />
             </p>
             {r.error ? (
               <p className="mt-1 text-destructive">{r.error}</p>

@@ -1,7 +1,8 @@
 // The business's picture gallery and, read only, the pictures of reviews.
 import { ImagePlus, Loader2, X } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
-import { fetchJson, resolveMediaUrl } from '@/lib/api';
+import { useRef } from 'react';
+import { ReadState } from '@/components/kit/ReadGate';
+import { resolveMediaUrl, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
 
@@ -29,17 +30,7 @@ interface Props {
 export default function GalleryTab({ gallery, onChange, businessId, uploading, onUpload }: Props) {
   const { p } = usePageTexts(texts);
   const input = useRef<HTMLInputElement>(null);
-  const [photos, setPhotos] = useState<ReviewPhoto[] | null>(null);
-  useEffect(() => {
-    let live = true;
-    fetchJson(`/api/vendor/external-reviews/photos?businessId=${encodeURIComponent(businessId)}&limit=240`).then(
-      (a) => live && setPhotos(reviewPhotosOf(a)),
-      () => live && setPhotos([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [businessId]);
+  const photosRead = useApi<unknown>(`/api/vendor/external-reviews/photos?businessId=${encodeURIComponent(businessId)}&limit=240`);
 
   return (
     <div className="flex flex-col gap-4" data-testid="gallery-tab">
@@ -95,25 +86,25 @@ export default function GalleryTab({ gallery, onChange, businessId, uploading, o
           <h2 className="font-semibold">{p.reviewPhotos}</h2>
           <p className="text-sm text-muted-foreground">{p.reviewPhotosHint}</p>
         </div>
-        {photos === null ? (
-          <p className="flex items-center gap-2 text-sm text-muted-foreground">
-            <Loader2 size={14} className="animate-spin" aria-hidden />
-            {p.reviewPhotosLoading}
-          </p>
-        ) : photos.length === 0 ? (
-          <p className="text-sm text-muted-foreground">{p.noReviewPhotos}</p>
-        ) : (
-          <ul className="grid grid-cols-3 gap-2 sm:grid-cols-4 md:grid-cols-6">
-            {photos.map((ph, i) => (
-              <li key={`${ph.src}-${i}`} className="relative aspect-square overflow-hidden rounded-md bg-muted">
-                <img src={ph.src} alt={p.reviewPhotoAlt.replace('{n}', String(i + 1))} loading="lazy" className="h-full w-full object-cover" />
-                <span className="absolute bottom-1 left-1 rounded px-1.5 text-[10px] font-semibold text-white" style={{ background: ph.source === 'google' ? '#4285F4' : '#FC3F1D' }}>
-                  {ph.source === 'google' ? 'Google' : 'Yandex'}
-                </span>
-              </li>
-            ))}
-          </ul>
-        )}
+        <ReadState read={photosRead} loadingText={p.reviewPhotosLoading} failedText={p.loadFailed}>
+          {(answer) => {
+            const photos = reviewPhotosOf(answer);
+            return photos.length === 0 ? (
+              <p className="text-sm text-muted-foreground">{p.noReviewPhotos}</p>
+            ) : (
+              <ul className="grid grid-cols-3 gap-2 sm:grid-cols-4 md:grid-cols-6">
+                {photos.map((ph, i) => (
+                  <li key={`${ph.src}-${i}`} className="relative aspect-square overflow-hidden rounded-md bg-muted">
+                    <img src={ph.src} alt={p.reviewPhotoAlt.replace('{n}', String(i + 1))} loading="lazy" className="h-full w-full object-cover" />
+                    <span className="absolute bottom-1 left-1 rounded px-1.5 text-[10px] font-semibold text-white" style={{ background: ph.source === 'google' ? '#4285F4' : '#FC3F1D' }}>
+                      {ph.source === 'google' ? 'Google' : 'Yandex'}
+                    </span>
+                  </li>
+                ))}
+              </ul>
+            );
+          }}
+        </ReadState>
       </section>
     </div>
   );

@@ -2,7 +2,8 @@
 import { Camera, Loader2, Star, Upload } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { TextAreaField, TextField } from '@/components/kit/Fields';
-import { resolveMediaUrl } from '@/lib/api';
+import { dataOf, resolveMediaUrl, type ApiRead } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
 import { categoryTree } from '@/lib/categories';
 import { usePageTexts } from '@/lib/pageTexts';
 import { categoryGroupsFrom, localText, type SettingsGeneralForm } from '@/features/settings/settings';
@@ -20,12 +21,12 @@ interface Props {
   businessId: string;
   branchName: string | null;
   isBranch: boolean;
-  categoriesAnswer: unknown;
+  categoriesRead: ApiRead<unknown>;
   uploading: MediaKind | null;
   onUpload: (kind: MediaKind, file: File) => Promise<void>;
 }
 
-export default function GeneralTab({ form, onChange, business, businessId, branchName, isBranch, categoriesAnswer, uploading, onUpload }: Props) {
+export default function GeneralTab({ form, onChange, business, businessId, branchName, isBranch, categoriesRead, uploading, onUpload }: Props) {
   const { p, language } = usePageTexts(texts);
   const set = <K extends keyof SettingsGeneralForm>(key: K) => (value: SettingsGeneralForm[K]) => onChange((f) => ({ ...f, [key]: value }));
   const field = (key: 'name' | 'description' | 'phone' | 'email' | 'whatsapp' | 'address' | 'website' | 'instagram' | 'facebook' | 'city' | 'district') => ({
@@ -44,7 +45,7 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
   };
 
   const primaryName = (() => {
-    for (const g of categoryGroupsFrom(categoriesAnswer, categoryTree)) {
+    for (const g of categoryGroupsFrom(dataOf(categoriesRead), categoryTree)) {
       const c = g.children.find((x) => x.categoryId === form.primaryCategoryId);
       if (c) return localText(c.name, language);
     }
@@ -136,12 +137,17 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
           />
         )}
         {!isBranch && (
-          <CategoryPicker
-            answer={categoriesAnswer}
-            categoryIds={form.categoryIds}
-            primary={form.primaryCategoryId}
-            onChange={(next) => onChange((f) => ({ ...f, ...next }))}
-          />
+          // Categories are chosen only from the catalogue the service answered.
+          <ReadState read={categoriesRead} failedText={p.loadFailed}>
+            {(answer) => (
+              <CategoryPicker
+                answer={answer}
+                categoryIds={form.categoryIds}
+                primary={form.primaryCategoryId}
+                onChange={(next) => onChange((f) => ({ ...f, ...next }))}
+              />
+            )}
+          </ReadState>
         )}
         <TextAreaField label={p.description} rows={4} hint={p.descriptionHint} {...field('description')} />
       </section>

@@ -3,6 +3,7 @@ import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
 import Toggle from '@/components/kit/Toggle';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import { closedWeek, HOUR_PRESETS, type Channel, type ChannelHours, type Week } from '@/features/settings/settings';
 import texts from './texts';
 import TimeField from '@/components/kit/TimeField';
@@ -10,7 +11,7 @@ import TimeField from '@/components/kit/TimeField';
 const PRESETS = ['weekdays8', 'weekdays9', 'everyDay9', 'allDay'] as const;
 
 export default function HoursTab({ hours, channels, onChange }: { hours: ChannelHours; channels: Channel[]; onChange: (next: ChannelHours) => void }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const [picked, setPicked] = useState<Channel>('general');
   const channel = channels.includes(picked) ? picked : 'general';
   const week = hours[channel] ?? closedWeek();
@@ -74,7 +75,7 @@ export default function HoursTab({ hours, channels, onChange }: { hours: Channel
                   )
                 }
               />
-              <span className="text-xs text-muted-foreground">{d.closed ? p.closed : p.rangeCount.replace('{n}', String(d.timeRanges.length))}</span>
+              <span className="text-xs text-muted-foreground">{d.closed ? p.closed : countText(language, d.timeRanges.length, { one: p.rangeCountOne, other: p.rangeCount })}</span>
             </div>
             {!d.closed && (
               <div className="flex flex-col gap-2 pl-2 md:pl-36">

@@ -1,14 +1,17 @@
 // What customers say about the business: site reviews with replies, reviews
 // kept from the map services, their photos, and catalog item reviews.
-import { Loader2, X } from 'lucide-react';
+import { X } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
+import { ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { useWrite, type Write } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import {
   localDate,
   reviewRows,
@@ -37,25 +40,25 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
-  const site = useApiUnchecked<{ reviews?: SiteReview[] }>(q && `/api/reviews?businessId=${q}`);
-  const google = useApiUnchecked<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`);
-  const yandex = useApiUnchecked<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
-  const stats = useApiUnchecked<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
-  const photosRead = useApiUnchecked<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
+  const site = useApi<{ reviews?: SiteReview[] }>(q && `/api/reviews?businessId=${q}`);
+  const google = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`);
+  const yandex = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
+  const stats = useApi<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
+  const photosRead = useApi<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
+  const reply = useWrite({ needs: [site] });
 
   const [source, setSource] = useState<SourceFilter>('all');
   const [stars, setStars] = useState<number | null>(null);
   const [photosOpen, setPhotosOpen] = useState(false);
 
-  const siteReviews = list<SiteReview>(site.data?.reviews);
-  const googleReviews = list<SavedReview>(google.data?.reviews);
-  const yandexReviews = list<SavedReview>(yandex.data?.reviews);
-  const photos = usablePhotos(photosRead.data?.photos);
-  const failed = [site, google, yandex, stats].find((r) => r.error)?.error;
-  const loadError = failed ? loadErrorText(failed, p.offline, p.loadFailed) : null;
-  const loading = [site, google, yandex].some((r) => r.isLoading);
+  // Counts, filters and rows are drawn only once every review read answered.
+  const siteReviews = list<SiteReview>(dataOf(site)?.reviews);
+  const googleReviews = list<SavedReview>(dataOf(google)?.reviews);
+  const yandexReviews = list<SavedReview>(dataOf(yandex)?.reviews);
+  const photos = usablePhotos(dataOf(photosRead)?.photos);
   const rows = reviewRows(siteReviews, googleReviews, yandexReviews, source, stars);
   const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
+  const reviewCount = (n: number) => countText(language, n, { one: p.reviewCountOne, other: p.reviewCount });
 
   const reloadSaved = () => {
     void google.mutate();
@@ -65,8 +68,8 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
   const counts = { site: siteReviews.length, google: googleReviews.length, yandex: yandexReviews.length };
   const ratingCards = (
     [
-      ['google', google.data?.google, googleReviews.length],
-      ['yandex', yandex.data?.yandex, yandexReviews.length],
+      ['google', dataOf(google)?.google, googleReviews.length],
+      ['yandex', dataOf(yandex)?.yandex, yandexReviews.length],
     ] as const
   ).filter(([, summary]) => isNum(summary?.rating));
 
@@ -80,104 +83,101 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
           <p className="text-sm text-muted-foreground">{p.intro}</p>
         </div>
 
-        {(photos.length > 0 || photosRead.isLoading) && (
-          <div className="flex flex-col gap-2">
-            <div className="flex items-center justify-between">
-              <h3 className="font-medium">{p.photos}</h3>
-              <ActionButton small variant="ghost" onClick={() => setPhotosOpen(true)}>
-                {p.showAll}
+        <ReadState read={photosRead} loadingText={p.photosLoading} failedText={p.loadFailed}>
+          {() =>
+            photos.length > 0 && (
+              <div className="flex flex-col gap-2">
+                <div className="flex items-center justify-between">
+                  <h3 className="font-medium">{p.photos}</h3>
+                  <ActionButton small variant="ghost" onClick={() => setPhotosOpen(true)}>
+                    {p.showAll}
+                  </ActionButton>
+                </div>
+                <div className="flex gap-2 overflow-x-auto pb-1">
+                  {photos.slice(0, 40).map((ph, i) => (
+                    <PhotoTile key={i} photo={ph} />
+                  ))}
+                </div>
+              </div>
+            )
+          }
+        </ReadState>
+
+        <ReadGate reads={[site, google, yandex, stats]} loadingText={p.loading} failedText={p.loadFailed}>
+          <FilterChips
+            items={[
+              { value: 'all', label: fill(p.all, { n: counts.site + counts.google + counts.yandex }) },
+              { value: 'site', label: `${p.site} (${counts.site})` },
+              { value: 'google', label: `Google (${counts.google})` },
+              { value: 'yandex', label: `Yandex (${counts.yandex})` },
+            ]}
+            value={source}
+            onChange={(v) => setSource(v as SourceFilter)}
+          />
+
+          <div className="grid gap-3 sm:grid-cols-2">
+            {(['google', 'yandex'] as const).map((from) => {
+              const s = dataOf(stats)?.[from];
+              if (!s || !s.total) return null;
+              return (
+                <div key={from} className="rounded-md border border-border p-3" data-stars={from}>
+                  <h3 className="mb-2 text-sm font-medium">{from === 'google' ? p.googleStars : p.yandexStars}</h3>
+                  {starBars(s).map((bar) => (
+                    <button
+                      key={bar.stars}
+                      type="button"
+                      aria-pressed={stars === bar.stars}
+                      className={`flex w-full items-center gap-2 rounded px-1 py-0.5 text-xs hover:bg-muted ${stars === bar.stars ? 'bg-muted' : ''}`}
+                      onClick={() => setStars((cur) => (cur === bar.stars ? null : bar.stars))}
+                    >
+                      <span className="w-6 text-right">
+                        <StarText text={`${bar.stars}★`} />
+                      </span>
+                      <span className="h-2 flex-1 overflow-hidden rounded bg-muted">
+                        <span className={`block h-full ${from === 'google' ? 'bg-[#4285F4]' : 'bg-[#FC3F1D]'}`} style={{ width: `${bar.percent}%` }} />
+                      </span>
+                      <span className="w-10 text-right tabular-nums">{bar.count}</span>
+                    </button>
+                  ))}
+                </div>
+              );
+            })}
+          </div>
+          {stars !== null && (
+            <div>
+              <ActionButton small variant="ghost" icon={X} onClick={() => setStars(null)}>
+                {p.clearFilter}
               </ActionButton>
             </div>
-            {photos.length === 0 ? (
-              <p className="text-sm text-muted-foreground">{p.photosLoading}</p>
-            ) : (
-              <div className="flex gap-2 overflow-x-auto pb-1">
-                {photos.slice(0, 40).map((ph, i) => (
-                  <PhotoTile key={i} photo={ph} />
-                ))}
-              </div>
-            )}
-          </div>
-        )}
+          )}
 
-        <FilterChips
-          items={[
-            { value: 'all', label: fill(p.all, { n: counts.site + counts.google + counts.yandex }) },
-            { value: 'site', label: `${p.site} (${counts.site})` },
-            { value: 'google', label: `Google (${counts.google})` },
-            { value: 'yandex', label: `Yandex (${counts.yandex})` },
-          ]}
-          value={source}
-          onChange={(v) => setSource(v as SourceFilter)}
-        />
-
-        <div className="grid gap-3 sm:grid-cols-2">
-          {(['google', 'yandex'] as const).map((from) => {
-            const s = stats.data?.[from];
-            if (!s || !s.total) return null;
-            return (
-              <div key={from} className="rounded-md border border-border p-3" data-stars={from}>
-                <h3 className="mb-2 text-sm font-medium">{from === 'google' ? p.googleStars : p.yandexStars}</h3>
-                {starBars(s).map((bar) => (
-                  <button
-                    key={bar.stars}
-                    type="button"
-                    aria-pressed={stars === bar.stars}
-                    className={`flex w-full items-center gap-2 rounded px-1 py-0.5 text-xs hover:bg-muted ${stars === bar.stars ? 'bg-muted' : ''}`}
-                    onClick={() => setStars((cur) => (cur === bar.stars ? null : bar.stars))}
-                  >
-                    <span className="w-6 text-right">
-                      <StarText text={`${bar.stars}★`} />
+          {ratingCards.length > 0 && (
+            <div className="grid gap-3 sm:grid-cols-2">
+              {ratingCards.map(([from, summary, saved]) => (
+                <div key={from} className="flex items-center gap-3 rounded-md border border-border p-3" data-rating={from}>
+                  <span className="text-2xl font-bold">{summary!.rating!.toFixed(1)}</span>
+                  <span className="flex flex-col">
+                    <Stars rating={summary!.rating!} />
+                    <span className="text-xs text-muted-foreground">
+                      {from === 'google' ? 'Google · ' : 'Yandex · '}
+                      {reviewCount(isNum(summary!.totalReviews) ? summary!.totalReviews : saved)}
                     </span>
-                    <span className="h-2 flex-1 overflow-hidden rounded bg-muted">
-                      <span className={`block h-full ${from === 'google' ? 'bg-[#4285F4]' : 'bg-[#FC3F1D]'}`} style={{ width: `${bar.percent}%` }} />
-                    </span>
-                    <span className="w-10 text-right tabular-nums">{bar.count}</span>
-                  </button>
-                ))}
-              </div>
-            );
-          })}
-        </div>
-        {stars !== null && (
-          <div>
-            <ActionButton small variant="ghost" icon={X} onClick={() => setStars(null)}>
-              {p.clearFilter}
-            </ActionButton>
-          </div>
-        )}
-
-        {ratingCards.length > 0 && (
-          <div className="grid gap-3 sm:grid-cols-2">
-            {ratingCards.map(([from, summary, saved]) => (
-              <div key={from} className="flex items-center gap-3 rounded-md border border-border p-3" data-rating={from}>
-                <span className="text-2xl font-bold">{summary!.rating!.toFixed(1)}</span>
-                <span className="flex flex-col">
-                  <Stars rating={summary!.rating!} />
-                  <span className="text-xs text-muted-foreground">
-                    {from === 'google' ? 'Google · ' : 'Yandex · '}
-                    {isNum(summary!.totalReviews) ? summary!.totalReviews : saved}
-                    {p.reviewsWord}
                   </span>
-                </span>
-              </div>
-            ))}
-          </div>
-        )}
+                </div>
+              ))}
+            </div>
+          )}
 
-        {loading && (
-          <p className="flex items-center gap-2 text-sm text-muted-foreground">
-            <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
-            {p.loading}
-          </p>
-        )}
-        {loadError && <p className="text-sm text-destructive">{loadError}</p>}
-        {!loading && !loadError && rows.length === 0 && <p className="text-sm text-muted-foreground">{p.empty}</p>}
-        <ul className="flex flex-col gap-3" data-testid="review-rows">
-          {rows.map((row) => (
-            <ReviewItem key={row.key} row={row} locale={locale} onReplied={() => void site.mutate()} />
-          ))}
-        </ul>
+          {rows.length === 0 ? (
+            <p className="text-sm text-muted-foreground">{p.empty}</p>
+          ) : (
+            <ul className="flex flex-col gap-3" data-testid="review-rows">
+              {rows.map((row) => (
+                <ReviewItem key={row.key} row={row} locale={locale} write={reply} onReplied={() => void site.mutate()} />
+              ))}
+            </ul>
+          )}
+        </ReadGate>
       </section>
 
       {businessId && <CatalogReviewsCard businessId={businessId} />}
@@ -204,13 +204,13 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
   );
 }
 
-function ReviewItem({ row, locale, onReplied }: { row: ReviewRow; locale: string; onReplied: () => void }) {
+function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale: string; write: Write; onReplied: () => void }) {
   const { p } = usePageTexts(texts);
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState('');
   const [error, setError] = useState<string | null>(null);
-  const [sending, setSending] = useState(false);
   const review = row.site;
+  const sending = write.isBusy(row.key);
 
   const toggle = () => {
     if (editing) {
@@ -222,23 +222,24 @@ function ReviewItem({ row, locale, onReplied }: { row: ReviewRow; locale: string
     setEditing(true);
   };
 
-  const send = async () => {
-    if (!review?.id) return;
-    if (!draft.trim()) {
+  const send = () => {
+    const id = review?.id;
+    if (!id) return;
+    const reply = draft.trim();
+    if (!reply) {
       setError(p.replyBlank);
       return;
     }
-    setSending(true);
     setError(null);
-    try {
-      await apiClient.put('/api/reviews', { reviewId: review.id, reply: draft.trim() });
-      onReplied();
-      setEditing(false);
-    } catch (e) {
-      setError(apiErrorMessage(e, p.replyFailed));
-    } finally {
-      setSending(false);
-    }
+    void write.run({
+      row: row.key,
+      work: (kit) => kit.send('put', '/api/reviews', { reviewId: id, reply }),
+      done: () => {
+        onReplied();
+        setEditing(false);
+      },
+      failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
+    });
   };
 
   return (
@@ -275,7 +276,7 @@ function ReviewItem({ row, locale, onReplied }: { row: ReviewRow; locale: string
             </p>
           )}
           <div className="flex gap-2">
-            <ActionButton small variant="primary" busy={sending} onClick={() => void send()}>
+            <ActionButton small variant="primary" busy={sending} disabled={sending || !write.ready} onClick={send}>
               {p.send}
             </ActionButton>
             <ActionButton

@@ -1,11 +1,12 @@
 // The settings page: one strip of tabs over the selected business or branch,
 // a save bar for the tabs that edit, and the unsaved-changes guard.
-import { Loader2, RefreshCw } from 'lucide-react';
+import { RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
-import { LoadError, PageBody } from '@/components/kit/PageFrame';
+import { LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, loadErrorText, retryFailedReads } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, loadErrorText } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { localText, tabDirty, uploadBatch, uploadFolder, visibleChannels, type EditableKey } from '@/features/settings/settings';
@@ -24,14 +25,6 @@ import texts from './texts';
 import { useSettingsValues } from './useSettingsValues';
 
 const ID_PREFIX = 'ayarlar';
-
-async function uploadOne(file: File, folder: string): Promise<unknown> {
-  const body = new FormData();
-  body.append('file', file);
-  body.append('folder', folder);
-  const res = await apiClient.post<{ url?: unknown }>('/api/upload', body);
-  return res.data?.url;
-}
 
 function prefetchKeys(businessId: string | null): string[] {
   const keys = ['/api/auth/sessions'];
@@ -75,37 +68,35 @@ export default function SettingsPage() {
   const anyDirty = Object.values(s.dirty).some(Boolean);
   useUnsavedSource(anyDirty, s.saveEverything, s.revertAll, 'ayarlar');
 
-  const [uploadingMedia, setUploadingMedia] = useState<MediaKind | null>(null);
-  const [galleryUploading, setGalleryUploading] = useState(false);
-  const uploadMedia = async (kind: MediaKind, file: File) => {
-    if (!businessId) return;
-    setUploadingMedia(kind);
+  // Pictures are uploaded for the record being edited: one picked for one
+  // branch never lands in the next branch's form.
+  const upload = useWrite({ needs: [s.businessRead] });
+  const uploadingMedia: MediaKind | null = upload.isBusy('logo') ? 'logo' : upload.isBusy('cover') ? 'cover' : null;
+  const galleryUploading = upload.isBusy('gallery');
+  const uploadFiles = (row: MediaKind | 'gallery', files: File[], took: (urls: string[]) => void) => {
+    if (!businessId) return Promise.resolve();
     s.setPageError(null);
-    try {
-      const url = await uploadOne(file, uploadFolder(businessId, branchId, kind));
-      if (typeof url === 'string' && url !== '') s.edit('general', (f) => ({ ...f, [kind === 'logo' ? 'logo' : 'coverImage']: url }));
-    } catch (error) {
-      s.setPageError(apiErrorMessage(error, p.uploadFailed));
-    } finally {
-      setUploadingMedia(null);
-    }
+    const folder = uploadFolder(businessId, branchId, row);
+    return upload
+      .run({
+        row,
+        work: (kit) =>
+          uploadBatch(files, async (file) => {
+            const body = new FormData();
+            body.append('file', file);
+            body.append('folder', folder);
+            return (await kit.send<{ url?: unknown }>('post', '/api/upload', body))?.url;
+          }),
+        done: took,
+        failed: (error) => s.setPageError(apiErrorMessage(error, p.uploadFailed)),
+      })
+      .then(() => undefined);
   };
-  const uploadGallery = async (files: File[]) => {
-    if (!businessId) return;
-    setGalleryUploading(true);
-    s.setPageError(null);
-    try {
-      const urls = await uploadBatch(files, (f) => uploadOne(f, uploadFolder(businessId, branchId, 'gallery')));
-      s.edit('gallery', (g) => [...g, ...urls]);
-    } catch (error) {
-      s.setPageError(apiErrorMessage(error, p.uploadFailed));
-    } finally {
-      setGalleryUploading(false);
-    }
-  };
-
-  const loadError = [s.businessRead.error, s.categoriesRead.error, s.paymentRead.error].find(Boolean);
-  const loadText = loadError ? loadErrorText(loadError, p.offline, p.loadFailed) : null;
+  const uploadMedia = (kind: MediaKind, file: File) =>
+    uploadFiles(kind, [file], ([url]) => {
+      if (url) s.edit('general', (f) => ({ ...f, [kind === 'logo' ? 'logo' : 'coverImage']: url }));
+    });
+  const uploadGallery = (files: File[]) => uploadFiles('gallery', files, (urls) => s.edit('gallery', (g) => [...g, ...urls]));
 
   if (!businessId) {
     return (
@@ -115,44 +106,47 @@ export default function SettingsPage() {
       </PageBody>
     );
   }
-  if (s.businessRead.isLoading && !s.businessRead.data) {
+  if (s.businessRead.status === 'error') {
     return (
       <PageBody testId="settings-page">
-        <div className="card flex items-center justify-center gap-2 p-6 text-sm text-muted-foreground">
-          <Loader2 size={16} className="animate-spin" aria-hidden />
-          {p.loading}
-        </div>
-      </PageBody>
-    );
-  }
-  if (!business || !record || !values) {
-    return (
-      <PageBody testId="settings-page">
-        {loadText ? (
-          <LoadError text={loadText} onRetry={() => retryFailedReads(s.businessRead, s.categoriesRead, s.paymentRead)} />
-        ) : (
-          <div className="card p-6 text-center text-sm text-muted-foreground" data-testid="settings-no-record">{p.notFound}</div>
-        )}
+        <LoadError text={loadErrorText(s.businessRead.error, p.offline, p.loadFailed)} onRetry={s.businessRead.retry} />
         <DevicesTab />
       </PageBody>
     );
   }
+  if (s.businessRead.status !== 'ok' || !values) {
+    if (s.businessRead.status === 'ok' && (!business || !record)) {
+      return (
+        <PageBody testId="settings-page">
+          <div className="card p-6 text-center text-sm text-muted-foreground" data-testid="settings-no-record">{p.notFound}</div>
+          <DevicesTab />
+        </PageBody>
+      );
+    }
+    return (
+      <PageBody testId="settings-page">
+        <LoadingPlaceholder text={p.loading} />
+      </PageBody>
+    );
+  }
+  if (!business || !record) return null;
 
   const branchName = branchId ? localText(record.name) : null;
   const heading = branchName ? `${branchName} — ${p.title}` : localText(business.name) || p.title;
   const saves = savingTabs.has(tab);
   const dirtyHere = tabDirty(tab, s.dirty);
   const paymentUnread = tab === 'payment' && !s.payment;
+  const saving = saves && s.isSaving(tab);
   const barText = !saves
     ? p.noSaving
     : s.savedTab === tab
       ? p.saved
-      : s.saving
+      : saving
         ? p.saving
         : dirtyHere
           ? p.dirty
           : p.clean;
-  const notice = s.pageError ?? loadText;
+  const notice = s.pageError;
   const switches = values.features;
 
   const panel = (key: SettingsTab): ReactNode => {
@@ -166,7 +160,7 @@ export default function SettingsPage() {
             businessId={businessId}
             branchName={branchName}
             isBranch={!!branchId}
-            categoriesAnswer={s.categoriesRead.data}
+            categoriesRead={s.categoriesRead}
             uploading={uploadingMedia}
             onUpload={uploadMedia}
           />
@@ -177,14 +171,19 @@ export default function SettingsPage() {
         return <FeaturesTab features={values.features} onChange={(f) => s.edit('features', f)} />;
       case 'payment':
         return (
-          <PaymentForm
-            paymentSettings={s.payment}
-            features={values.features}
-            onPaymentSettingsChange={s.setPayment}
-            onFeaturesChange={(f) => s.edit('features', f)}
-            providerStatus={s.providerStatus}
-            loading={s.paymentRead.isLoading}
-          />
+          <>
+            {s.paymentRead.status === 'error' && (
+              <LoadError text={loadErrorText(s.paymentRead.error, p.offline, p.loadFailed)} onRetry={s.paymentRead.retry} />
+            )}
+            <PaymentForm
+              paymentSettings={s.payment}
+              features={values.features}
+              onPaymentSettingsChange={s.setPayment}
+              onFeaturesChange={(f) => s.edit('features', f)}
+              providerStatus={s.providerStatus}
+              loading={s.paymentRead.status === 'loading'}
+            />
+          </>
         );
       case 'gallery':
         return <GalleryTab gallery={values.gallery} onChange={(g) => s.edit('gallery', g)} businessId={businessId} uploading={galleryUploading} onUpload={uploadGallery} />;
@@ -211,7 +210,7 @@ export default function SettingsPage() {
             type="button"
             className="btn-secondary inline-flex items-center gap-1.5"
             data-testid="settings-refresh"
-            disabled={s.businessRead.isLoading || s.businessRead.isValidating}
+            disabled={s.businessRead.isValidating}
             onClick={() => void s.refresh()}
           >
             <RefreshCw size={14} aria-hidden />
@@ -245,17 +244,17 @@ export default function SettingsPage() {
       >
         <span className="text-sm text-muted-foreground" data-testid="save-bar-text" aria-live="polite">{barText}</span>
         <div className="flex gap-2">
-          <button type="button" className="btn-secondary" data-testid="settings-revert" disabled={s.saving || !dirtyHere || !saves} onClick={() => s.revertTab(tab as EditableKey)}>
+          <button type="button" className="btn-secondary" data-testid="settings-revert" disabled={saving || !dirtyHere || !saves} onClick={() => s.revertTab(tab as EditableKey)}>
             {p.revert}
           </button>
           <button
             type="button"
             className="btn-primary"
             data-testid="settings-save"
-            disabled={s.saving || galleryUploading || !dirtyHere || !saves || paymentUnread}
+            disabled={saving || galleryUploading || !dirtyHere || !saves || paymentUnread}
             onClick={() => void s.saveTab(tab as EditableKey)}
           >
-            {s.saving ? p.saving : p.save}
+            {saving ? p.saving : p.save}
           </button>
         </div>
       </div>

@@ -1,7 +1,7 @@
-// The slug field with its availability mark; a stale answer is ignored.
+// The slug field with its availability mark for the address typed now.
 import { Check, Loader2, X } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
-import { fetchJson } from '@/lib/api';
+import { useEffect, useState } from 'react';
+import { useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { cleanSlug, slugNeedsCheck, type SlugState } from '@/features/settings/settings';
 import texts from './texts';
@@ -10,37 +10,28 @@ const CHECK_DELAY_MS = 500;
 
 export default function SlugField({ value, storedSlug, businessId, onChange }: { value: string; storedSlug: string; businessId: string; onChange: (v: string) => void }) {
   const { p } = usePageTexts(texts);
-  const [state, setState] = useState<SlugState>('idle');
-  const asked = useRef(0);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  useEffect(() => () => {
-    if (timer.current) clearTimeout(timer.current);
-  }, []);
-
-  const type = (typed: string) => {
-    onChange(typed);
-    if (timer.current) clearTimeout(timer.current);
-    const ask = ++asked.current;
-    const cleaned = slugNeedsCheck(typed, storedSlug);
-    if (!cleaned) {
-      setState('idle');
-      return;
-    }
-    setState('checking');
-    timer.current = setTimeout(() => {
-      fetchJson<{ available?: unknown }>(
-        `/api/vendor/businesses/check-slug?slug=${encodeURIComponent(cleaned)}&bizId=${encodeURIComponent(businessId)}`,
-      ).then(
-        (answer) => {
-          if (ask === asked.current) setState(answer?.available === true ? 'available' : answer?.available === false ? 'taken' : 'idle');
-        },
-        () => {
-          if (ask === asked.current) setState('idle');
-        },
-      );
-    }, CHECK_DELAY_MS);
-  };
-
+  // The address asked about once typing paused; the mark is the answer for
+  // the address asked now, so an older answer never shows.
+  const wanted = slugNeedsCheck(value, storedSlug);
+  const [asked, setAsked] = useState<string | null>(null);
+  useEffect(() => {
+    const timer = setTimeout(() => setAsked(wanted), CHECK_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [wanted]);
+  const check = useApi<{ available?: unknown }>(
+    asked && asked === wanted ? `/api/vendor/businesses/check-slug?slug=${encodeURIComponent(asked)}&bizId=${encodeURIComponent(businessId)}` : null,
+  );
+  const state: SlugState = !wanted
+    ? 'idle'
+    : check.status === 'ok'
+      ? check.data?.available === true
+        ? 'available'
+        : check.data?.available === false
+          ? 'taken'
+          : 'idle'
+      : check.status === 'error'
+        ? 'idle'
+        : 'checking';
   const border = state === 'available' ? 'border-emerald-500' : state === 'taken' ? 'border-destructive' : '';
   return (
     <div className="flex flex-col gap-1.5">
@@ -57,7 +48,7 @@ export default function SlugField({ value, storedSlug, businessId, onChange }: {
             className={`input w-full pr-8 ${border}`}
             placeholder={p.slugPlaceholder}
             value={value}
-            onChange={(e) => type(e.target.value)}
+            onChange={(e) => onChange(e.target.value)}
           />
           <span className="absolute right-2 top-1/2 -translate-y-1/2">
             {state === 'checking' && <Loader2 size={16} className="animate-spin text-muted-foreground" aria-hidden />}

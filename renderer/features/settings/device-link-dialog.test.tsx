@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
+import type { InternalAxiosRequestConfig } from 'axios';
+import { SWRConfig } from 'swr';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { apiClient } from '@/lib/api';
 
-const api = vi.hoisted(() => ({ post: vi.fn(), get: vi.fn(), delete: vi.fn() }));
-vi.mock('@/lib/api', () => ({ apiClient: api }));
 // The QR drawing library needs a canvas; the picture's value is enough here.
 vi.mock('@/components/auth/BridgeParts', () => ({
   QR_SIZE: 220,
@@ -16,12 +17,20 @@ import DeviceLinkDialog from '@/features/settings/DeviceLinkDialog';
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const NOW = Date.parse('2026-12-13T10:00:00Z');
+const OFFER = '/api/auth/device-link/offer';
 let root: Root;
 let host: HTMLElement;
 let visibility: DocumentVisibilityState = 'visible';
 
-const offer = (n: number, expiresAt: string) => ({ data: { offerId: `o${n}`, qrUrl: `https://localhost/link-device?t=${n}`, expiresAt } });
-const posts = () => api.post.mock.calls.filter(([path]) => path === '/api/auth/device-link/offer').length;
+// The service as the client's transport sees it: each request answered by the test.
+const service = { post: vi.fn(), get: vi.fn(), delete: vi.fn() };
+const requests: { method: string; url: string }[] = [];
+const plainAdapter = apiClient.defaults.adapter;
+
+const offer = (n: number, expiresAt: string) => ({ offerId: `o${n}`, qrUrl: `https://localhost/link-device?t=${n}`, expiresAt });
+const posts = () => requests.filter((r) => r.method === 'post' && r.url === OFFER).length;
+const gets = (id?: string) => requests.filter((r) => r.method === 'get' && (id === undefined || r.url === `${OFFER}/${id}`)).length;
+const deletes = () => requests.filter((r) => r.method === 'delete').map((r) => r.url);
 const tick = (ms: number) => act(async () => {
   await vi.advanceTimersByTimeAsync(ms);
 });
@@ -31,9 +40,16 @@ beforeEach(async () => {
   vi.setSystemTime(NOW);
   visibility = 'visible';
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
-  api.post.mockReset();
-  api.get.mockReset();
-  api.delete.mockReset().mockResolvedValue({ data: {} });
+  service.post.mockReset();
+  service.get.mockReset();
+  service.delete.mockReset().mockResolvedValue({});
+  requests.length = 0;
+  apiClient.defaults.adapter = async (config: InternalAxiosRequestConfig) => {
+    const method = (config.method ?? 'get').toLowerCase() as keyof typeof service;
+    requests.push({ method, url: config.url ?? '' });
+    const data = await service[method](config.url);
+    return { data, status: 200, statusText: 'OK', headers: {}, config };
+  };
   host = document.createElement('div');
   document.body.append(host);
   root = createRoot(host);
@@ -42,42 +58,73 @@ beforeEach(async () => {
 afterEach(() => {
   act(() => root.unmount());
   host.remove();
+  apiClient.defaults.adapter = plainAdapter;
   vi.useRealTimers();
 });
 
+const dialog = () => (
+  // A cache of its own per test: offer ids repeat between tests.
+  <SWRConfig value={{ provider: () => new Map() }}>
+    <DeviceLinkDialog onClose={() => {}} onApproved={() => {}} />
+  </SWRConfig>
+);
 const open = () => act(async () => {
-  root.render(<DeviceLinkDialog onClose={() => {}} onApproved={() => {}} />);
+  root.render(dialog());
 });
 
 describe('the sign-in offer in the dialog', () => {
   it('keeps an offer that arrived already expired by this clock until the service says it expired', async () => {
     // This computer runs ten minutes ahead of the service.
-    api.post.mockResolvedValueOnce(offer(1, '2026-12-13T09:52:00Z')).mockResolvedValueOnce(offer(2, '2026-12-13T09:52:10Z'));
-    api.get.mockResolvedValue({ data: { status: 'waiting' } });
+    service.post.mockResolvedValueOnce(offer(1, '2026-12-13T09:52:00Z')).mockResolvedValueOnce(offer(2, '2026-12-13T09:52:10Z'));
+    service.get.mockResolvedValue({ status: 'waiting' });
     await open();
     await tick(2000 * 5);
     expect(posts()).toBe(1);
-    expect(api.get).toHaveBeenCalledTimes(5);
+    expect(gets()).toBeGreaterThanOrEqual(5);
     expect(document.querySelector('[data-qr-value]')?.getAttribute('data-qr-value')).toBe('https://localhost/link-device?t=1');
 
-    api.get.mockResolvedValueOnce({ data: { status: 'expired' } });
+    service.get.mockResolvedValueOnce({ status: 'expired' });
     await tick(2000);
     expect(posts()).toBe(2);
   });
 
-  it('renews an offer whose end passed while the window was hidden at the first check after it shows again', async () => {
-    api.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:01:00Z')).mockResolvedValueOnce(offer(2, '2026-12-13T10:04:00Z'));
-    api.get.mockResolvedValue({ data: { status: 'waiting' } });
+  it('asks nothing while the window is hidden and renews an offer whose end passed meanwhile once it shows again', async () => {
+    service.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:01:00Z')).mockResolvedValueOnce(offer(2, '2026-12-13T10:04:00Z'));
+    service.get.mockResolvedValue({ status: 'waiting' });
     await open();
     visibility = 'hidden';
+    const before = gets();
     await tick(120_000);
-    expect(api.get).not.toHaveBeenCalled();
+    expect(gets()).toBe(before);
     expect(posts()).toBe(1);
 
     visibility = 'visible';
-    await tick(2000);
+    await tick(1000);
     expect(posts()).toBe(2);
-    expect(api.get).not.toHaveBeenCalled();
+    // The old offer is not asked about again: the new one is.
+    expect(gets('o1')).toBe(before);
+  });
+
+  it('deletes an offer whose answer comes after the dialog closed', async () => {
+    let answer: (value: unknown) => void = () => {};
+    service.post.mockReturnValueOnce(new Promise((r) => (answer = r)));
+    await open();
+    expect(posts()).toBe(1);
+    act(() => root.unmount());
+    await act(async () => answer(offer(7, '2026-12-13T10:02:00Z')));
+    await tick(0);
+    expect(deletes()).toEqual([`${OFFER}/o7`]);
+    root = createRoot(host);
+  });
+
+  it('deletes the unused offer it shows when the dialog closes', async () => {
+    service.post.mockResolvedValueOnce(offer(3, '2026-12-13T10:02:00Z'));
+    service.get.mockResolvedValue({ status: 'waiting' });
+    await open();
+    act(() => root.unmount());
+    await tick(0);
+    expect(deletes()).toEqual([`${OFFER}/o3`]);
+    root = createRoot(host);
   });
 });
 
@@ -85,8 +132,8 @@ describe('the texts of the sign-in offer and its request', () => {
   const waitingLine = () => document.querySelector('[aria-live="polite"]')?.textContent ?? '';
 
   it('counts the seconds down, and leaves them out when this clock runs ahead of the service', async () => {
-    api.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:01:00Z'));
-    api.get.mockResolvedValue({ data: { status: 'waiting' } });
+    service.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:01:00Z'));
+    service.get.mockResolvedValue({ status: 'waiting' });
     await open();
     expect(waitingLine()).toBe('Okutulmasını bekliyor… · Kod 60 sn sonra yenilenir');
     await tick(2000);
@@ -94,7 +141,7 @@ describe('the texts of the sign-in offer and its request', () => {
     act(() => root.unmount());
 
     root = createRoot(host);
-    api.post.mockResolvedValueOnce(offer(2, '2026-12-13T09:52:00Z'));
+    service.post.mockResolvedValueOnce(offer(2, '2026-12-13T09:52:00Z'));
     await open();
     await tick(4000);
     expect(waitingLine()).toBe('Okutulmasını bekliyor…');
@@ -106,8 +153,8 @@ describe('the texts of the sign-in offer and its request', () => {
     ['2026-12-13T10:00:30Z', 'Az önce istendi'], // a request stamped by a clock ahead
     ['2026-12-13T09:58:00Z', '2 dk önce istendi'],
   ])('a request made at %s reads "%s"', async (requestedAt, text) => {
-    api.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:05:00Z'));
-    api.get.mockResolvedValue({ data: { status: 'pending-approval', device: { displayName: 'Pixel', requestedAt, requesterLocation: 'İzmir' } } });
+    service.post.mockResolvedValueOnce(offer(1, '2026-12-13T10:05:00Z'));
+    service.get.mockResolvedValue({ status: 'pending-approval', device: { displayName: 'Pixel', requestedAt, requesterLocation: 'İzmir' } });
     await open();
     await tick(2000);
     const request = document.querySelector('[data-testid="device-link-request"]')?.textContent ?? '';

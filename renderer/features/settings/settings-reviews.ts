@@ -114,8 +114,8 @@ export function capitalized(s: string): string {
 }
 
 /** What follows the source's name: "12 yorum · ⭐ 4.6 · toplam 230". */
-export function resultSummary(r: ScrapeResult, words: { reviews: string; total: string }): string {
-  let line = `${r.count ?? 0}${words.reviews}`;
+export function resultSummary(r: ScrapeResult, words: { reviews: (n: number) => string; total: string }): string {
+  let line = words.reviews(r.count ?? 0);
   if (isNum(r.rating)) line += ` \u00b7 \u2b50 ${r.rating}`;
   if (isNum(r.totalReviews)) line += ` \u00b7 ${words.total} ${r.totalReviews}`;
   return line;

@@ -175,7 +175,7 @@ describe('reviews', () => {
   });
 
   it('summarises a result', () => {
-    const words = { reviews: ' yorum', total: 'toplam' };
+    const words = { reviews: (n: number) => `${n} yorum`, total: 'toplam' };
     expect(resultSummary({ source: 'google', count: 12, rating: 4.6, totalReviews: 230 }, words)).toBe('12 yorum · ⭐ 4.6 · toplam 230');
     expect(resultSummary({ source: 'yandex', count: 0 }, words)).toBe('0 yorum');
   });

@@ -13,6 +13,7 @@ import {
   generalSaveRequest,
   galleryFrom,
   HOUR_PRESETS,
+  hoursToSave,
   normalizeWeek,
   saveAll,
   saveAllOrder,
@@ -86,33 +87,47 @@ describe('slug', () => {
 describe('the general save', () => {
   const base = formFromRecord(business, business);
   const cats = { categoryIds: base.categoryIds, primaryCategoryId: base.primaryCategoryId };
+  const fresh = { business, record: business };
 
-  it('sends an emptied city as empty text and leaves out fields that were empty', () => {
-    const { body } = generalSaveRequest({ ...base, city: '' }, base, business, 'b1', null, cats);
-    expect(body.city).toBe('');
-    expect(body).not.toHaveProperty('district');
-    expect(body).not.toHaveProperty('logo');
-    expect(body).not.toHaveProperty('location');
+  it('sends only the changed fields: an emptied city as empty text, an emptied picture not at all', () => {
+    const withLogo = { ...base, logo: '/uploads/logo.png' };
+    const { body } = generalSaveRequest({ ...withLogo, city: '', logo: '' }, withLogo, fresh, 'b1', null, cats);
+    expect(body).toEqual({ city: '' });
   });
 
-  it('sends stored categories unknown to the catalogue as read unless changed', () => {
+  it('changes only the edited language of a name kept per language, and keeps a plain name plain', () => {
+    const named = { ...business, name: { tr: 'Ayşe Kafe', en: 'Ayse Cafe', az: 'Ayşe Kafe' }, description: { tr: 'Kahve', en: 'Coffee' } };
+    const form = formFromRecord(named, named);
+    expect([form.name, form.description]).toEqual(['Ayşe Kafe', 'Kahve']);
+    const { body } = generalSaveRequest({ ...form, name: 'Ayşe Kafe & Pastane' }, form, { business: named, record: named }, 'b1', null, cats);
+    expect(body).toEqual({ name: { tr: 'Ayşe Kafe & Pastane', en: 'Ayse Cafe', az: 'Ayşe Kafe' } });
+    expect(generalSaveRequest({ ...base, name: 'Yeni' }, base, fresh, 'b1', null, cats).body).toEqual({ name: 'Yeni' });
+  });
+
+  it('lays a changed social account on the stored ones as read now', () => {
+    const now = { ...business, socialMedia: { instagram: 'aysekafe', facebook: 'aysekafe.fb', tiktok: 'ayse' } };
+    const { body } = generalSaveRequest({ ...base, instagram: 'ayse.kafe' }, base, { business: now, record: now }, 'b1', null, cats);
+    expect(body).toEqual({ socialMedia: { instagram: 'ayse.kafe', facebook: 'aysekafe.fb', tiktok: 'ayse' } });
+  });
+
+  it('sends stored categories unknown to the catalogue only when they were changed', () => {
     const odd = { ...business, categoryId: 'uzay-istasyonu', categoryIds: ['uzay-istasyonu'], primaryCategoryId: 'uzay-istasyonu' };
     const form = formFromRecord(odd, odd);
     expect(form.categoryIds).toEqual(['restaurant']);
-    const kept = generalSaveRequest({ ...form, phone: '+90 555' }, form, odd, 'b1', null, { categoryIds: form.categoryIds, primaryCategoryId: form.primaryCategoryId });
-    expect(kept.body).toMatchObject({ categoryId: 'uzay-istasyonu', categoryIds: ['uzay-istasyonu'], primaryCategoryId: 'uzay-istasyonu' });
-    const changed = generalSaveRequest({ ...form, categoryIds: ['cafe'], primaryCategoryId: 'cafe' }, form, odd, 'b1', null, { categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
+    const kept = generalSaveRequest({ ...form, phone: '+90 555' }, form, { business: odd, record: odd }, 'b1', null, { categoryIds: form.categoryIds, primaryCategoryId: form.primaryCategoryId });
+    expect(kept.body).toEqual({ phone: '+90 555' });
+    const changed = generalSaveRequest({ ...form, categoryIds: ['cafe'], primaryCategoryId: 'cafe' }, form, { business: odd, record: odd }, 'b1', null, { categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
     expect(changed.body).toMatchObject({ categoryId: 'cafe', categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
   });
 
   it('never sends slug, categories, web site or social media for a branch', () => {
-    const form = formFromRecord(business.branches[0], business);
-    const req = generalSaveRequest({ ...form, slug: 'yeni', locationSet: true }, form, business, 'b1', 'br1', cats);
+    const branch = business.branches[0];
+    const form = formFromRecord(branch, business);
+    const edited = { ...form, slug: 'yeni', website: 'https://x.test', instagram: 'x', categoryIds: ['cafe'], phone: '1', locationSet: true };
+    const req = generalSaveRequest(edited, form, { business, record: branch }, 'b1', 'br1', cats);
     expect(req.method).toBe('PATCH');
     expect(req.path).toBe('/api/vendor/businesses/branches?businessId=b1');
-    expect(Object.keys(req.body).sort()).toEqual(
-      ['address', 'city', 'description', 'district', 'email', 'id', 'location', 'name', 'phone', 'whatsapp'],
-    );
+    expect(req.body).toEqual({ id: 'br1', phone: '1', location: { lat: form.locationLat, lng: form.locationLng } });
   });
 });
 
@@ -268,16 +283,41 @@ describe('category picker', () => {
 });
 
 describe('hours with a time left empty', () => {
-  it('names the first open day with an empty time in any channel', () => {
-    const week = (): Week => closedWeek().map((d, i) => (i < 3 ? { ...d, closed: false, timeRanges: [{ open: '09:00', close: '17:00' }] } : d));
+  const week = (): Week => closedWeek().map((d, i) => (i < 3 ? { ...d, closed: false, timeRanges: [{ open: '09:00', close: '17:00' }] } : d));
+
+  it('names the first open day with an empty time, and its channel', () => {
     const general = week();
     expect(incompleteDay({ general })).toBeNull();
-    const delivery = week();
-    delivery[2] = { ...delivery[2], timeRanges: [{ open: '09:00', close: '17:00' }, { open: '', close: '22:00' }] };
-    expect(incompleteDay({ general, menu: delivery })).toBe(2);
+    const menu = week();
+    menu[2] = { ...menu[2], timeRanges: [{ open: '09:00', close: '17:00' }, { open: '', close: '22:00' }] };
+    expect(incompleteDay({ general, menu })).toEqual({ channel: 'menu', day: 2 });
+    const parking = week();
+    parking[1] = { ...parking[1], timeRanges: [{ open: '09:00', close: '' }] };
+    expect(incompleteDay({ general, menu, parking })).toEqual({ channel: 'parking', day: 1 });
     // A closed day's ranges are not sent, so they do not count.
     const closed = week();
     closed[1] = { ...closed[1], closed: true, timeRanges: [{ open: '', close: '' }] };
     expect(incompleteDay({ general: closed })).toBeNull();
+  });
+});
+
+describe('hours to save', () => {
+  const open = (from: string, to: string) => ({ closed: false, timeRanges: [{ open: from, close: to }] });
+  const week = (over: Record<number, { closed: boolean; timeRanges: { open: string; close: string }[] }> = {}): Week =>
+    closedWeek().map((d, i) => (over[i] ? { day: d.day, ...over[i] } : d));
+
+  it('keeps a day and a channel changed elsewhere and lays only the edited day on them', () => {
+    const loaded = { general: week({ 0: open('08:00', '17:00') }) };
+    const edited = { general: week({ 0: open('09:30', '17:00') }) };
+    const fresh = { general: week({ 0: open('08:00', '17:00'), 6: open('10:00', '14:00') }), menu: week({ 1: open('11:00', '15:00') }) };
+    const next = hoursToSave(fresh, loaded, edited);
+    expect(next.general?.[0]).toEqual({ day: 'Pazartesi', ...open('09:30', '17:00') });
+    expect(next.general?.[6]).toEqual({ day: 'Pazar', ...open('10:00', '14:00') });
+    expect(next.menu).toEqual(fresh.menu);
+  });
+
+  it('adds a channel the owner filled that the stored hours lack', () => {
+    const parking = week({ 2: open('00:00', '23:59') });
+    expect(hoursToSave({ general: week() }, { general: week() }, { general: week(), parking }).parking).toEqual(parking);
   });
 });

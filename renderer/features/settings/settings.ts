@@ -1,6 +1,8 @@
 // The settings page's values: read from the business record, compared with
 // their baselines, and turned into the requests that save them.
+import { storedNumber } from '@/lib/amount';
 import { normalizeBusinessCategories } from '@/lib/categories';
+import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { featureDependencies, unmetDependencies } from '@/lib/panel';
 
 type Rec = Record<string, unknown>;
@@ -35,9 +37,9 @@ export interface SettingsGeneralForm {
 
 function storedPoint(location: unknown): { lat: number; lng: number } | null {
   if (!isRec(location)) return null;
-  const lat = Number(location.lat);
-  const lng = Number(location.lng);
-  if (!Number.isFinite(lat) || !Number.isFinite(lng)) return null;
+  const lat = storedNumber(location.lat);
+  const lng = storedNumber(location.lng);
+  if (lat === null || lng === null) return null;
   if (lat === 0 && lng === 0) return null;
   if (Math.abs(lat) > 90 || Math.abs(lng) > 180) return null;
   // The default point is what an unset location was saved as.
@@ -52,15 +54,26 @@ export function localText(v: unknown, language = 'tr'): string {
   return '';
 }
 
+/**
+ * The record's own texts (name, description) are edited in the service's
+ * main language; a text stored per language keeps its other languages.
+ */
+export const FORM_LANGUAGE = 'tr';
+
+/** The text to store for an edited one: only the edited language changes in a text kept per language. */
+export function perLanguage(stored: unknown, typed: string, language = FORM_LANGUAGE): unknown {
+  return isRec(stored) ? { ...stored, [language]: typed } : typed;
+}
+
 /** The general form of the edited record R of business B. */
 export function formFromRecord(record: Rec, business: Rec): SettingsGeneralForm {
   const point = storedPoint(record.location);
   const categories = normalizeBusinessCategories(business);
   const social = isRec(business.socialMedia) ? business.socialMedia : {};
   return {
-    name: localText(record.name),
+    name: localText(record.name, FORM_LANGUAGE),
     slug: text(business.slug),
-    description: text(record.description),
+    description: localText(record.description, FORM_LANGUAGE),
     phone: text(record.phone),
     email: text(record.email) || text(business.email),
     whatsapp: text(record.whatsapp),
@@ -192,52 +205,48 @@ function sameList(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((x, i) => x === b[i]);
 }
 
+const sameField = (a: unknown, b: unknown) =>
+  Array.isArray(a) && Array.isArray(b) ? sameList(a as string[], b as string[]) : a === b;
+
 /**
- * The general save. Empty pictures, city and district are left out, except a
- * city or district the owner emptied, which is sent empty so it is cleared.
+ * The general save: only the fields the owner changed, put on the record as
+ * stored now (`fresh`), so a field saved elsewhere since the page read it is
+ * not written back. A changed text kept per language changes only its edited
+ * language. Empty pictures are left out; a city or district the owner emptied
+ * is sent empty so it is cleared.
  */
 export function generalSaveRequest(
   form: SettingsGeneralForm,
   baseline: SettingsGeneralForm,
-  business: Rec,
+  fresh: { business: Rec; record: Rec },
   businessId: string,
   branchId: string | null,
   categories: { categoryIds: string[]; primaryCategoryId: string },
 ): SaveRequest {
-  const common: Rec = {
-    name: form.name,
-    description: form.description,
-    phone: form.phone,
-    email: form.email,
-    whatsapp: form.whatsapp,
-    address: form.address,
-  };
-  if (form.coverImage) common.coverImage = form.coverImage;
-  if (form.logo) common.logo = form.logo;
-  for (const key of ['city', 'district'] as const) {
-    if (form[key] || baseline[key]) common[key] = form[key];
+  const changed = (key: keyof SettingsGeneralForm) => !sameField(form[key], baseline[key]);
+  const common: Rec = {};
+  for (const key of ['name', 'description'] as const) if (changed(key)) common[key] = perLanguage(fresh.record[key], form[key]);
+  for (const key of ['phone', 'email', 'whatsapp', 'address', 'city', 'district'] as const) if (changed(key)) common[key] = form[key];
+  for (const key of ['coverImage', 'logo'] as const) if (changed(key) && form[key]) common[key] = form[key];
+  if (form.locationSet && (changed('locationLat') || changed('locationLng') || changed('locationSet'))) {
+    common.location = { lat: form.locationLat, lng: form.locationLng };
   }
-  if (form.locationSet) common.location = { lat: form.locationLat, lng: form.locationLng };
   if (branchId) return { method: 'PATCH', path: branchPath(businessId), body: { id: branchId, ...common } };
 
-  // Categories the owner did not touch go back as they were read, so a
-  // catalogue that does not know them never rewrites them.
-  const touched =
-    !sameList(form.categoryIds, baseline.categoryIds) || form.primaryCategoryId !== baseline.primaryCategoryId;
-  const categoryFields = touched
-    ? { categoryId: categories.primaryCategoryId, categoryIds: categories.categoryIds, primaryCategoryId: categories.primaryCategoryId }
-    : { categoryId: business.categoryId, categoryIds: business.categoryIds, primaryCategoryId: business.primaryCategoryId };
-  return {
-    method: 'PUT',
-    path: businessPath(businessId),
-    body: {
-      ...common,
-      slug: slugToSend(form.slug, baseline.slug),
-      ...categoryFields,
-      website: form.website,
-      socialMedia: { instagram: form.instagram, facebook: form.facebook },
-    },
-  };
+  const body: Rec = { ...common };
+  if (changed('slug')) body.slug = slugToSend(form.slug, baseline.slug);
+  // Categories the owner did not touch are not sent, so a catalogue that does
+  // not know them never rewrites them.
+  if (changed('categoryIds') || changed('primaryCategoryId')) {
+    Object.assign(body, { categoryId: categories.primaryCategoryId, categoryIds: categories.categoryIds, primaryCategoryId: categories.primaryCategoryId });
+  }
+  if (changed('website')) body.website = form.website;
+  if (changed('instagram') || changed('facebook')) {
+    const social = { instagram: baseline.instagram, facebook: baseline.facebook };
+    const edited = { instagram: form.instagram, facebook: form.facebook };
+    body.socialMedia = applyRecordChange(isRec(fresh.business.socialMedia) ? fresh.business.socialMedia : {}, social, edited);
+  }
+  return { method: 'PUT', path: businessPath(businessId), body };
 }
 
 /** Hours, features: the branch endpoint with a branch selected, else the business. */
@@ -302,15 +311,29 @@ function foldDay(name: string): string {
 }
 const DAY_BY_FOLD = new Map(DAYS.map((d) => [foldDay(d), d]));
 
-/** The index of the first open day (0 = Monday) with a time left empty in any channel, or null. */
-export function incompleteDay(hours: ChannelHours): number | null {
-  let first: number | null = null;
-  for (const week of Object.values(hours)) {
-    (week ?? []).forEach((d, i) => {
-      if (!d.closed && d.timeRanges.some((r) => r.open === '' || r.close === '') && (first === null || i < first)) first = i;
-    });
+/** The first open day (0 = Monday) with a time left empty, and its channel; null when every open day has its times. */
+export function incompleteDay(hours: ChannelHours): { channel: Channel; day: number } | null {
+  let first: { channel: Channel; day: number } | null = null;
+  for (const channel of CHANNELS) {
+    const day = (hours[channel] ?? []).findIndex((d) => !d.closed && d.timeRanges.some((r) => r.open === '' || r.close === ''));
+    if (day >= 0 && (first === null || day < first.day)) first = { channel, day };
   }
   return first;
+}
+
+/**
+ * The hours to store: the stored hours as read now with the owner's change
+ * laid on them, channel by channel and day by day, so a day changed
+ * elsewhere since the page read the hours is kept.
+ */
+export function hoursToSave(fresh: ChannelHours, loaded: ChannelHours, edited: ChannelHours): ChannelHours {
+  const out: ChannelHours = { ...fresh };
+  for (const channel of CHANNELS) {
+    const mine = edited[channel];
+    if (mine === undefined || JSON.stringify(mine) === JSON.stringify(loaded[channel])) continue;
+    out[channel] = applyListChange(fresh[channel] ?? closedWeek(), loaded[channel] ?? closedWeek(), mine, (d) => d.day);
+  }
+  return out;
 }
 
 export const closedWeek = (): Week => DAYS.map((day) => ({ day, closed: true, timeRanges: [] }));

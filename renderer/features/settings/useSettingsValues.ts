@@ -1,10 +1,15 @@
 // The settings page's editable values: read from the records, seeded once per
-// record, compared with baselines, saved per tab and all together.
+// record, compared with baselines, saved per tab and all together. Every save
+// goes through the kit's write: it reads the stored record afresh and sends
+// only the owner's change, and its answer lands only in the business and
+// branch it was started in.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { mutate } from 'swr';
-import { apiClient, apiErrorMessage, useApiUnchecked } from '@/lib/api';
+import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
+import { useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
 import { overlayBranch } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
+import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { paymentSettingsOf, providerStatusOf, type PaymentSettings } from '@/lib/payments';
 import {
   channelHoursFrom,
@@ -12,12 +17,14 @@ import {
   formFromRecord,
   galleryFrom,
   generalDirty,
-  incompleteDay,
   generalSaveRequest,
+  hoursToSave,
+  incompleteDay,
   jsonDirty,
   recordSaveRequest,
   saveAll,
   valuesAfterRead,
+  type Channel,
   type ChannelHours,
   type DirtyFlags,
   type EditableKey,
@@ -37,6 +44,13 @@ export interface RecordValues {
   gallery: string[];
 }
 
+export type SettingsTexts = {
+  saveFailed: string;
+  notFound: string;
+  hoursIncomplete: string;
+  days: string;
+} & Record<`channel_${Channel}`, string>;
+
 const copy = <T,>(v: T): T => JSON.parse(JSON.stringify(v)) as T;
 const SAVED_MARK_MS = 2_000;
 
@@ -46,11 +60,31 @@ function businessOf(answer: unknown): Rec | null {
   return null;
 }
 
-function send(req: SaveRequest) {
-  return req.method === 'PUT' ? apiClient.put(req.path, req.body) : apiClient.patch(req.path, req.body);
+function branchRecord(business: Rec, branchId: string | null): BusinessBranch | null {
+  if (!branchId) return null;
+  return (editedRecord(business, branchId) as BusinessBranch | null) ?? null;
 }
 
-export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: string; days: string }) {
+/** The store's switches after the record's features were written. */
+function storedSwitches(business: Rec, branchId: string | null, features: Rec): Rec {
+  const branch = branchRecord(business, branchId);
+  return branch ? overlayBranch(business as BusinessEntry, { ...branch, features }) : { ...features };
+}
+
+/** The business or branch edited here is no longer stored. */
+class RecordGone extends Error {}
+
+function send(kit: WriteKit, req: SaveRequest) {
+  return kit.send(req.method === 'PUT' ? 'put' : 'patch', req.path, req.body);
+}
+
+/** What one save wrote that its answer puts in place. */
+interface Saved {
+  features?: { business: Rec; features: Rec };
+  payment?: { sent: PaymentSettings; stored: PaymentSettings };
+}
+
+export function useSettingsValues(texts: SettingsTexts) {
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
   const enc = businessId ? encodeURIComponent(businessId) : '';
@@ -58,11 +92,13 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
   const paymentKey = businessId
     ? `/api/vendor/payment-settings?businessId=${enc}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`
     : null;
-  const businessRead = useApiUnchecked<unknown>(businessKey);
-  const categoriesRead = useApiUnchecked<unknown>('/api/categories');
-  const paymentRead = useApiUnchecked<unknown>(paymentKey);
+  const businessRead = useApi<unknown>(businessKey);
+  const categoriesRead = useApi<unknown>('/api/categories');
+  const paymentRead = useApi<unknown>(paymentKey);
+  const { run: runWrite, isBusy } = useWrite({ needs: [businessRead] });
 
-  const business = useMemo(() => businessOf(businessRead.data), [businessRead.data]);
+  const businessAnswer = businessRead.ok ? dataOf(businessRead) : undefined;
+  const business = useMemo(() => businessOf(businessAnswer), [businessAnswer]);
   const record = useMemo(() => editedRecord(business, branchId), [business, branchId]);
   const fromRecord = useMemo<RecordValues | null>(
     () =>
@@ -82,8 +118,9 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
   const seededKey = useRef<string | null>(null);
   const justSaved = useRef(new Set<EditableKey>());
 
-  const readRef = useRef({ fromRecord, record, payment: paymentRead.data });
-  readRef.current = { fromRecord, record, payment: paymentRead.data };
+  const paymentAnswer = paymentRead.ok ? dataOf(paymentRead) : undefined;
+  const readRef = useRef({ fromRecord, record, payment: paymentAnswer });
+  readRef.current = { fromRecord, record, payment: paymentAnswer };
 
   /** Seeds from the last read: all values for a new record, else only the ones just saved. */
   const applyRead = useCallback(() => {
@@ -104,16 +141,14 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     applyRead();
   }, [fromRecord, applyRead]);
 
-  // The store follows the record, keeping the selected branch's overlay.
-  const setBusinessFeatures = useStore((s) => s.setBusinessFeatures);
-  const setBusinessType = useStore((s) => s.setBusinessType);
-  const setModules = useStore((s) => s.setModules);
-  useEffect(() => {
-    if (!business) return;
-    if (isRec(business.features)) setBusinessFeatures({ businessId, branchId }, overlayBranch(business as BusinessEntry, branchRecord(business, branchId)));
-    if (typeof business.businessType === 'string') setBusinessType({ businessId }, business.businessType);
-    if (isRec(business.modules)) setModules({ businessId }, business.modules);
-  }, [business, businessId, branchId, setBusinessFeatures, setBusinessType, setModules]);
+  // The sidebar's switches follow the record, keeping the selected branch's overlay.
+  useReadIntoStore(businessRead, (answer, store) => {
+    const b = businessOf(answer);
+    if (!b) return;
+    if (isRec(b.features)) store.setBusinessFeatures(overlayBranch(b as BusinessEntry, branchRecord(b, branchId)));
+    if (typeof b.businessType === 'string') store.setBusinessType(b.businessType);
+    if (isRec(b.modules)) store.setModules(b.modules);
+  });
 
   // The payment form belongs to one business and branch: it holds another's
   // values until the new branch's read answers, and shows and saves nothing then.
@@ -130,9 +165,9 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     setPaymentFor(scope);
   }, []);
   useEffect(() => {
-    if (!paymentRead.ok || !paymentScope || paymentScope === paymentSeeded.current) return;
-    seedPayment(paymentRead.data, paymentScope);
-  }, [paymentRead.ok, paymentRead.data, paymentScope, seedPayment]);
+    if (paymentAnswer === undefined || !paymentScope || paymentScope === paymentSeeded.current) return;
+    seedPayment(paymentAnswer, paymentScope);
+  }, [paymentAnswer, paymentScope, seedPayment]);
   const paymentShown = paymentRead.ok && paymentFor !== null && paymentFor === paymentScope;
   const payment = paymentShown ? paymentEdit : null;
   const setPayment = useCallback(
@@ -150,7 +185,6 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     payment: paymentShown && jsonDirty(paymentEdit, paymentBaseline),
   };
 
-  const [saving, setSaving] = useState(false);
   const [pageError, setPageError] = useState<string | null>(null);
   const [savedTab, setSavedTab] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -158,131 +192,152 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     if (savedTimer.current) clearTimeout(savedTimer.current);
   }, []);
 
-  const latest = useRef({ values, baselines, payment, business, dirty });
-  latest.current = { values, baselines, payment, business, dirty };
+  const latest = useRef({ values, baselines, payment, paymentBaseline, dirty, paymentRead });
+  latest.current = { values, baselines, payment, paymentBaseline, dirty, paymentRead };
 
-  const reread = useCallback(
-    () => Promise.all([businessKey && mutate(businessKey), mutate('/api/categories'), paymentKey && mutate(paymentKey)]),
-    [businessKey, paymentKey],
-  );
+  const { mutate: rereadBusiness } = businessRead;
+  const { mutate: rereadCategories } = categoriesRead;
+  const { mutate: rereadPayment } = paymentRead;
 
   /** The header's refresh: every value seeds again from what is read. */
   const refresh = useCallback(async () => {
     seededKey.current = null;
     paymentSeeded.current = null;
-    await reread();
+    await Promise.all([rereadBusiness(), rereadCategories(), rereadPayment()]);
     // A read that brought nothing new leaves the cache as it was: seed here.
     if (seededKey.current === null) applyRead();
-    const paymentAnswer = readRef.current.payment;
-    if (paymentSeeded.current === null && paymentAnswer !== undefined) seedPayment(paymentAnswer, `${businessId}|${branchId ?? ''}`);
-  }, [reread, applyRead, seedPayment, businessId, branchId]);
+    const answer = readRef.current.payment;
+    if (paymentSeeded.current === null && answer !== undefined) seedPayment(answer, `${businessId}|${branchId ?? ''}`);
+  }, [rereadBusiness, rereadCategories, rereadPayment, applyRead, seedPayment, businessId, branchId]);
 
-  const saveFeatures = useCallback(async (): Promise<boolean> => {
-    const { values: v, business: b } = latest.current;
-    if (!businessId || !v || !b) return false;
-    await send(recordSaveRequest(businessId, branchId, { features: v.features }));
-    const branch = branchRecord(b, branchId);
-    useStore.getState().setBusinessFeatures(
-      { businessId, branchId },
-      branch ? overlayBranch(b as BusinessEntry, { ...branch, features: v.features }) : { ...v.features },
-    );
-    justSaved.current.add('features');
-    return true;
-  }, [businessId, branchId]);
+  const hoursRefusal = useCallback(
+    (gap: { channel: Channel; day: number }) =>
+      texts.hoursIncomplete.replace('{channel}', texts[`channel_${gap.channel}`]).replace('{day}', texts.days.split('|')[gap.day] ?? ''),
+    [texts],
+  );
 
-  /** One value's save request(s); throws the request's failure. */
-  const saveValue = useCallback(
-    async (key: EditableKey): Promise<boolean> => {
-      const { values: v, baselines: base, payment: pay, business: b, dirty: d } = latest.current;
-      if (!businessId || !b) return false;
-      if (key === 'payment') {
-        if (!pay) return false;
-        if (d.payment) {
-          await apiClient.put('/api/vendor/payment-settings', { businessId, paymentSettings: pay, ...(branchId ? { branchId } : {}) });
-          setPaymentBaseline(copy(pay));
-        }
-        if (d.features) return saveFeatures();
-        return true;
-      }
-      if (!v || !base) return false;
-      if (key === 'general') {
-        let categories = { categoryIds: v.general.categoryIds, primaryCategoryId: v.general.primaryCategoryId };
-        if (!branchId) {
-          const check = validateCategorySelection(v.general.categoryIds, v.general.primaryCategoryId);
-          if (!check.ok) {
-            setPageError(check.error);
-            return false;
-          }
-          categories = check;
-        }
-        await send(generalSaveRequest(v.general, base.general, b, businessId, branchId, categories));
-      } else if (key === 'hours') {
-        // A cleared time would be stored as an empty range and the day read back closed.
-        const day = incompleteDay(v.hours);
-        if (day !== null) {
-          setPageError(texts.hoursIncomplete.replace('{day}', texts.days.split('|')[day] ?? ''));
+  /** One tab's save; true once the service took it. */
+  const runSave = useCallback(
+    async (key: EditableKey, markTab: boolean): Promise<boolean> => {
+      const { values: v, baselines: base, payment: pay, paymentBaseline: payBase, dirty: d, paymentRead: payRead } = latest.current;
+      if (!businessId || !businessKey || !paymentKey || !v || !base) return false;
+      if (key === 'payment' && (!pay || !payBase)) return false;
+      setPageError(null);
+      let categories = { categoryIds: v.general.categoryIds, primaryCategoryId: v.general.primaryCategoryId };
+      if (key === 'general' && !branchId) {
+        const check = validateCategorySelection(v.general.categoryIds, v.general.primaryCategoryId);
+        if (!check.ok) {
+          setPageError(check.error);
           return false;
         }
-        await send(recordSaveRequest(businessId, branchId, { channelWorkingHours: v.hours, workingHours: v.hours.general ?? [] }));
-      } else if (key === 'gallery') {
-        await send({ method: 'PUT', path: `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`, body: { gallery: v.gallery } });
-      } else if (key === 'features') {
-        return saveFeatures();
+        categories = check;
       }
-      justSaved.current.add(key);
-      return true;
-    },
-    [businessId, branchId, saveFeatures, texts.hoursIncomplete, texts.days],
-  );
-
-  const runSave = useCallback(
-    async (key: EditableKey, markTab: string | null): Promise<boolean> => {
-      setSaving(true);
-      setPageError(null);
-      try {
-        const ok = await saveValue(key);
-        if (!ok) return false;
-        await reread();
-        // The saved value takes what was read, also when the read brought nothing new.
-        if (justSaved.current.size) applyRead();
-        if (markTab) {
-          setSavedTab(markTab);
-          if (savedTimer.current) clearTimeout(savedTimer.current);
-          savedTimer.current = setTimeout(() => setSavedTab(null), SAVED_MARK_MS);
+      if (key === 'hours') {
+        // A cleared time would be stored as an empty range and the day read back closed.
+        const gap = incompleteDay(v.hours);
+        if (gap !== null) {
+          setPageError(hoursRefusal(gap));
+          return false;
         }
-        return true;
-      } catch (error) {
-        justSaved.current.clear();
-        setPageError(apiErrorMessage(error, texts.saveFailed, { allowRawMessage: true }));
-        return false;
-      } finally {
-        setSaving(false);
       }
+
+      const freshRecord = async (kit: WriteKit) => {
+        const b = businessOf(await kit.fresh(businessKey));
+        const rec = editedRecord(b, branchId);
+        if (!b || !rec) throw new RecordGone();
+        return { business: b, record: rec };
+      };
+      const saveFeatures = async (kit: WriteKit) => {
+        const fresh = await freshRecord(kit);
+        const features = applyRecordChange(isRec(fresh.record.features) ? fresh.record.features : {}, base.features, v.features);
+        await send(kit, recordSaveRequest(businessId, branchId, { features }));
+        return { business: fresh.business, features };
+      };
+
+      const outcome = await runWrite<Saved>({
+        row: key,
+        needs: key === 'payment' ? [payRead] : [],
+        work: async (kit) => {
+          if (key === 'payment') {
+            const saved: Saved = {};
+            if (d.payment && pay && payBase) {
+              const stored = applyRecordChange(paymentSettingsOf(await kit.fresh(paymentKey)), payBase, pay);
+              await kit.send('put', '/api/vendor/payment-settings', { businessId, paymentSettings: stored, ...(branchId ? { branchId } : {}) });
+              saved.payment = { sent: pay, stored };
+            }
+            // The payment tab switches features too: they are saved with it.
+            if (d.features && kit.current()) saved.features = await saveFeatures(kit);
+            return saved;
+          }
+          if (key === 'features') return { features: await saveFeatures(kit) };
+          const fresh = await freshRecord(kit);
+          if (key === 'general') {
+            await send(kit, generalSaveRequest(v.general, base.general, fresh, businessId, branchId, categories));
+          } else if (key === 'hours') {
+            const hours = hoursToSave(channelHoursFrom(fresh.record, fresh.business), base.hours, v.hours);
+            await send(kit, recordSaveRequest(businessId, branchId, { channelWorkingHours: hours, workingHours: hours.general ?? [] }));
+          } else {
+            const gallery = applyListChange(galleryFrom(fresh.business), base.gallery, v.gallery, (src) => src);
+            await send(kit, { method: 'PUT', path: `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`, body: { gallery } });
+          }
+          return {};
+        },
+        done: (saved, store) => {
+          if (saved.features) {
+            store.setBusinessFeatures(storedSwitches(saved.features.business, branchId, saved.features.features));
+            justSaved.current.add('features');
+          }
+          if (saved.payment) {
+            const { sent, stored } = saved.payment;
+            setPaymentBaseline(copy(stored));
+            // Edits made while the save ran stay on top of what was stored.
+            setPaymentEdit((now) => (now ? copy(applyRecordChange(stored, sent, now)) : now));
+            void rereadPayment();
+          }
+          if (key !== 'payment') justSaved.current.add(key);
+          // The saved value takes what is read, also when the read brings nothing new.
+          void rereadBusiness().then(() => {
+            if (justSaved.current.size) applyRead();
+          });
+          if (markTab) {
+            setSavedTab(key);
+            if (savedTimer.current) clearTimeout(savedTimer.current);
+            savedTimer.current = setTimeout(() => setSavedTab(null), SAVED_MARK_MS);
+          }
+        },
+        failed: (error) => {
+          const text =
+            error instanceof RecordGone
+              ? texts.notFound
+              : error instanceof ApiFetchError
+                ? (error.serverMessage ?? texts.saveFailed)
+                : apiErrorMessage(error, texts.saveFailed);
+          setPageError(text);
+        },
+      });
+      return outcome.status === 'done';
     },
-    [saveValue, reread, applyRead, texts.saveFailed],
+    [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, applyRead, texts],
   );
 
-  const saveTab = useCallback((tab: EditableKey) => runSave(tab, tab), [runSave]);
-  const saveEverything = useCallback(
-    () => saveAll(latest.current.dirty, (key) => runSave(key, null)),
-    [runSave],
-  );
+  const saveTab = useCallback((tab: EditableKey) => runSave(tab, true), [runSave]);
+  const saveEverything = useCallback(() => saveAll(latest.current.dirty, (key) => runSave(key, false)), [runSave]);
 
   const revertTab = useCallback((tab: EditableKey) => {
     const base = latest.current.baselines;
     if (tab === 'payment') {
-      setPaymentEdit(copy(paymentBaseline));
+      setPaymentEdit(copy(latest.current.paymentBaseline));
       if (latest.current.dirty.features && base) setValues((v) => v && { ...v, features: copy(base.features) });
       return;
     }
     if (base) setValues((v) => v && { ...v, [tab]: copy(base[tab]) });
-  }, [paymentBaseline]);
+  }, []);
 
   const revertAll = useCallback(() => {
     const base = latest.current.baselines;
     if (base) setValues(copy(base));
-    setPaymentEdit(copy(paymentBaseline));
-  }, [paymentBaseline]);
+    setPaymentEdit(copy(latest.current.paymentBaseline));
+  }, []);
 
   const edit = useCallback(<K extends keyof RecordValues>(key: K, next: RecordValues[K] | ((prev: RecordValues[K]) => RecordValues[K])) => {
     setValues((v) => v && { ...v, [key]: typeof next === 'function' ? (next as (p: RecordValues[K]) => RecordValues[K])(v[key]) : next });
@@ -296,13 +351,13 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     businessRead,
     categoriesRead,
     paymentRead,
-    providerStatus: providerStatusOf(paymentRead.data),
+    providerStatus: providerStatusOf(paymentAnswer),
     values,
     edit,
     payment,
     setPayment,
     dirty,
-    saving,
+    isSaving: isBusy,
     pageError,
     setPageError,
     savedTab,
@@ -312,9 +367,4 @@ export function useSettingsValues(texts: { saveFailed: string; hoursIncomplete: 
     revertTab,
     revertAll,
   };
-}
-
-function branchRecord(business: Rec, branchId: string | null): BusinessBranch | null {
-  if (!branchId) return null;
-  return (editedRecord(business, branchId) as BusinessBranch | null) ?? null;
 }
