@@ -29,6 +29,8 @@ export interface CartPanelProps {
   subtotal: number;
   discount: number;
   selling: boolean;
+  /** The catalogue read the sale takes its branch from is ok. */
+  canSell: boolean;
   onComplete: () => void;
 }
 
@@ -195,7 +197,7 @@ export default function CartPanel(props: CartPanelProps) {
           <span className="tabular-nums">{money(subtotal - discount)}</span>
         </div>
       </div>
-      <ActionButton variant="primary" className="w-full" busy={props.selling} disabled={cart.length === 0} onClick={props.onComplete}>
+      <ActionButton variant="primary" className="w-full" busy={props.selling} disabled={cart.length === 0 || !props.canSell} onClick={props.onComplete}>
         {p.complete}
       </ActionButton>
     </aside>
