@@ -29,7 +29,7 @@ export interface CartPanelProps {
   subtotal: number;
   discount: number;
   selling: boolean;
-  /** The catalogue read the sale takes its branch from is ok. */
+  /** The catalogue read the sale (and a coupon check) is built from is ok. */
   canSell: boolean;
   onComplete: () => void;
 }
@@ -128,7 +128,7 @@ export default function CartPanel(props: CartPanelProps) {
               className="flex gap-2"
               onSubmit={(e) => {
                 e.preventDefault();
-                if (coupons.code.trim() !== '' && !coupons.checking) props.onCheckCode();
+                if (coupons.code.trim() !== '' && !coupons.checking && props.canSell) props.onCheckCode();
               }}
             >
               <input
@@ -139,7 +139,7 @@ export default function CartPanel(props: CartPanelProps) {
                 aria-invalid={coupons.error ? true : undefined}
                 onChange={(e) => props.onCode(e.target.value)}
               />
-              <button type="submit" className="btn-secondary" disabled={coupons.code.trim() === '' || coupons.checking}>
+              <button type="submit" className="btn-secondary" disabled={coupons.code.trim() === '' || coupons.checking || !props.canSell}>
                 {coupons.checking ? p.checking : p.apply}
               </button>
             </form>

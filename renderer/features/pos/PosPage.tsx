@@ -128,8 +128,10 @@ export default function PosPage() {
   const checkCode = () => {
     if (!businessId) return;
     setCouponError(null);
+    // A coupon is for a cart of the catalogue read: checked only while that read is ok.
     void write.run({
       row: 'coupon',
+      needs: [businessRead],
       work: (kit) => kit.send<{ coupon?: unknown }>('post', '/api/coupons', { businessId: kit.scope.businessId, code: code.trim() }),
       done: (answer) => {
         const found = toCoupon(answer?.coupon);
