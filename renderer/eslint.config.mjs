@@ -78,10 +78,7 @@ const notYetMoved = [
   'appointments',
   'delivery-zones',
   'messages',
-  'orders',
-  'pos',
   'products',
-  'qr-menu',
   'service-tracking',
   'taxi',
 ];

@@ -2,6 +2,7 @@
 // of an order card, added items against the last confirmation, and the
 // item lists that the add and remove writes send.
 
+import { storedNumber } from './amount';
 import { foldedContains, foldTurkish } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
@@ -75,10 +76,7 @@ export function orderTransitions(status: string, deliveryType: string | null | u
   }
 }
 
-const num = (v: unknown) => {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : Number.NaN;
-  return Number.isFinite(n) ? n : 0;
-};
+const num = (v: unknown) => storedNumber(v) ?? 0;
 
 export function lineAmount(item: OrderItem): number {
   return num(item.price ?? item.unitPrice) * num(item.quantity);
@@ -197,23 +195,24 @@ export function pagedOf(answer: unknown): PagedOrders | null {
 }
 
 export type OrderTab = 'scheduled' | 'pending' | 'active' | 'completed';
+/** The tabs listed from the open read; the completed tab has a paged read of its own. */
+export type OpenTab = Exclude<OrderTab, 'completed'>;
 
-export function orderCounts(open: Order[], paged: PagedOrders | null): Record<OrderTab, number> {
+/** Orders per tab; completed is known only from the paged read (null until it answered). */
+export function orderCounts(open: Order[], paged: PagedOrders | null): Record<OpenTab, number> & { completed: number | null } {
   return {
     scheduled: open.filter((o) => o.status === 'scheduled').length,
     pending: open.filter((o) => o.status === 'pending').length,
     active: open.filter((o) => stageOf(o.status) === 'active').length,
-    completed: paged ? paged.total : open.filter((o) => stageOf(o.status) === 'closed').length,
+    completed: paged ? paged.total : null,
   };
 }
 
-/** What a tab lists; the search filters every list except the paged one. */
-export function tabOrders(tab: OrderTab, open: Order[], paged: PagedOrders | null, search: string): Order[] {
-  if (tab === 'completed' && paged) return paged.orders;
-  const stage = tab === 'completed' ? 'closed' : tab;
+/** What an open tab lists, filtered by the search. */
+export function tabOrders(tab: OpenTab, open: Order[], search: string): Order[] {
   const needle = foldedSearch(search.trim());
   return open
-    .filter((o) => stageOf(o.status) === stage)
+    .filter((o) => stageOf(o.status) === tab)
     .filter((o) => !needle || searchTextsOf(o).some((text) => text.includes(needle)));
 }
 

@@ -121,17 +121,15 @@ describe('amounts, numbers and lists', () => {
     order({ id: 'd1', status: 'delivered' }),
   ];
 
-  it('counts by stage; the paged total wins for completed', () => {
-    expect(orderCounts(open, null)).toEqual({ scheduled: 1, pending: 150, active: 2, completed: 1 });
+  it('counts by stage; completed only from the paged read, unknown without it', () => {
+    expect(orderCounts(open, null)).toEqual({ scheduled: 1, pending: 150, active: 2, completed: null });
     expect(orderCounts(open, { orders: [], total: 57, totalPages: 3 })).toEqual({ scheduled: 1, pending: 150, active: 2, completed: 57 });
   });
 
-  it('filters every tab but the paged one by number or id', () => {
-    expect(tabOrders('pending', open, null, ' 1149 ').map((o) => o.id)).toEqual(['p149']);
-    expect(tabOrders('active', open, null, 'R1').map((o) => o.id)).toEqual(['r1']);
-    expect(tabOrders('completed', open, null, '').map((o) => o.id)).toEqual(['d1']);
-    const paged = { orders: [order({ id: 'z9', status: 'cancelled' })], total: 1, totalPages: 1 };
-    expect(tabOrders('completed', open, paged, 'nothing-matches').map((o) => o.id)).toEqual(['z9']);
+  it('filters the open tabs by number or id', () => {
+    expect(tabOrders('pending', open, ' 1149 ').map((o) => o.id)).toEqual(['p149']);
+    expect(tabOrders('active', open, 'R1').map((o) => o.id)).toEqual(['r1']);
+    expect(tabOrders('scheduled', open, '').map((o) => o.id)).toEqual(['a1']);
   });
 
   it('searches each read as it is, folding Turkish letters and case, also after earlier searches', () => {
@@ -141,11 +139,11 @@ describe('amounts, numbers and lists', () => {
       ['104', ['x2']],
       ['4', ['şube-İ7', 'x2']],
       ['zz', []],
-    ] as const) expect(tabOrders('pending', first, null, search).map((o) => o.id)).toEqual(ids);
+    ] as const) expect(tabOrders('pending', first, search).map((o) => o.id)).toEqual(ids);
     // A new read of the same order carries its new number.
     const second = [order({ id: 'x2', orderNumber: 2077 })];
-    expect(tabOrders('pending', second, null, '2077').map((o) => o.id)).toEqual(['x2']);
-    expect(tabOrders('pending', second, null, '104')).toEqual([]);
+    expect(tabOrders('pending', second, '2077').map((o) => o.id)).toEqual(['x2']);
+    expect(tabOrders('pending', second, '104')).toEqual([]);
   });
 });
 

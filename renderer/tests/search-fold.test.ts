@@ -35,6 +35,6 @@ describe('panel searches fold Turkish letters and case', () => {
 
   it('finds an order by its number in the open tabs', () => {
     const open = [{ id: 'a1', orderNumber: 'SP-104', status: 'pending' }, { id: 'a2', orderNumber: 'SP-233', status: 'pending' }] as Order[];
-    expect(tabOrders('pending', open, null, 'sp-10').map((o) => o.id)).toEqual(['a1']);
+    expect(tabOrders('pending', open, 'sp-10').map((o) => o.id)).toEqual(['a1']);
   });
 });

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { SearchBox } from '@/components/kit/Filters';
 import { LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { useApiUnchecked } from '@/lib/api';
+import { useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
   canAddProducts,
@@ -33,7 +33,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
   const [menuOpen, setMenuOpen] = useState(false);
   const [search, setSearch] = useState('');
   const canAdd = order !== null && canAddProducts(order);
-  const menu = useApiUnchecked<{ products?: MenuProduct[] }>(
+  const menu = useApi<{ products?: MenuProduct[] }>(
     canAdd && menuOpen && businessSlug ? `/api/public/business/${encodeURIComponent(businessSlug)}/menu` : null,
   );
   const close = () => {
@@ -81,11 +81,11 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
               {menuOpen && (
                 <>
                   <SearchBox value={search} onChange={setSearch} placeholder={t.orders.productSearch} />
-                  {menu.error ? (
+                  {menu.status === 'error' ? (
                     <p role="alert" className="text-sm text-destructive">
                       {t.orders.productsFailed}
                     </p>
-                  ) : menu.data === undefined ? (
+                  ) : menu.status !== 'ok' ? (
                     <LoadingPlaceholder compact />
                   ) : (
                     <ul className="flex max-h-64 flex-col gap-1 overflow-y-auto">

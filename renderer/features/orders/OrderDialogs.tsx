@@ -1,5 +1,6 @@
 // The small dialogs of an order: cancel, delivery, cargo tracking and the
-// removal of items added after the last confirmation.
+// removal of items added after the last confirmation. Each is busy while
+// its order's write runs and is closed by the page when that answer comes.
 import { useEffect, useState } from 'react';
 import { FormDialog, TextAreaField, TextField } from '@/components/kit/Fields';
 import { fill } from '@/lib/i18n';
@@ -7,10 +8,17 @@ import { addedItems, orderNumberText, type Order } from '@/lib/orders';
 import { useTexts } from '@/lib/texts';
 import { countText } from '@/lib/plural';
 
-export function CancelDialog({ order, onClose, onSubmit }: { order: Order | null; onClose: () => void; onSubmit: (reason: string) => Promise<void> }) {
+interface DialogProps<A extends unknown[]> {
+  order: Order | null;
+  /** The order's write runs. */
+  busy: boolean;
+  onClose: () => void;
+  onSubmit: (order: Order, ...args: A) => void;
+}
+
+export function CancelDialog({ order, busy, onClose, onSubmit }: DialogProps<[reason: string]>) {
   const { t } = useTexts();
   const [reason, setReason] = useState('');
-  const [busy, setBusy] = useState(false);
   useEffect(() => setReason(''), [order?.id]);
   return (
     <FormDialog
@@ -22,19 +30,15 @@ export function CancelDialog({ order, onClose, onSubmit }: { order: Order | null
       submitLabel={t.orders.cancelOrder}
       destructive
       testId="cancel-dialog"
-      onSubmit={() => {
-        setBusy(true);
-        void onSubmit(reason).finally(() => setBusy(false));
-      }}
+      onSubmit={() => order && onSubmit(order, reason)}
     >
       <TextAreaField label={t.orders.cancelPrompt} rows={3} placeholder={t.orders.cancelPlaceholder} value={reason} onChange={(e) => setReason(e.target.value)} />
     </FormDialog>
   );
 }
 
-export function DeliveryDialog({ order, onClose, onSubmit }: { order: Order | null; onClose: () => void; onSubmit: () => Promise<void> }) {
+export function DeliveryDialog({ order, busy, onClose, onSubmit }: DialogProps<[]>) {
   const { t } = useTexts();
-  const [busy, setBusy] = useState(false);
   return (
     <FormDialog
       open={order !== null}
@@ -44,29 +48,17 @@ export function DeliveryDialog({ order, onClose, onSubmit }: { order: Order | nu
       cancelLabel={t.orders.dismiss}
       submitLabel={t.orders.markDelivered}
       testId="delivery-dialog"
-      onSubmit={() => {
-        setBusy(true);
-        void onSubmit().finally(() => setBusy(false));
-      }}
+      onSubmit={() => order && onSubmit(order)}
     >
       <p className="text-sm">{order ? fill(t.orders.deliveryPrompt, { 0: orderNumberText(order) }) : ''}</p>
     </FormDialog>
   );
 }
 
-export function CargoDialog({
-  order,
-  onClose,
-  onSubmit,
-}: {
-  order: Order | null;
-  onClose: () => void;
-  onSubmit: (code: string, carrier: string) => Promise<void>;
-}) {
+export function CargoDialog({ order, busy, onClose, onSubmit }: DialogProps<[code: string, carrier: string]>) {
   const { t } = useTexts();
   const [code, setCode] = useState('');
   const [carrier, setCarrier] = useState('');
-  const [busy, setBusy] = useState(false);
   useEffect(() => {
     setCode(order?.cargoTrackingCode ?? '');
     setCarrier(order?.cargoCarrier ?? '');
@@ -82,10 +74,7 @@ export function CargoDialog({
       submitLabel={t.orders.update}
       submitDisabled={code.trim() === ''}
       testId="cargo-dialog"
-      onSubmit={() => {
-        setBusy(true);
-        void onSubmit(code.trim(), carrier.trim()).finally(() => setBusy(false));
-      }}
+      onSubmit={() => order && onSubmit(order, code.trim(), carrier.trim())}
     >
       <TextField label={t.orders.trackingCode} placeholder={t.orders.trackingPlaceholder} value={code} onChange={(e) => setCode(e.target.value)} />
       <TextField label={t.orders.carrier} placeholder={t.orders.carrierPlaceholder} value={carrier} onChange={(e) => setCarrier(e.target.value)} />
@@ -96,18 +85,15 @@ export function CargoDialog({
 export function RemoveAddedDialog({
   order,
   notice,
+  busy,
   onClose,
   onSubmit,
-}: {
-  order: Order | null;
+}: DialogProps<[note: string]> & {
   /** Set when the added items changed since the dialog opened. */
   notice: string | null;
-  onClose: () => void;
-  onSubmit: (note: string) => Promise<void>;
 }) {
   const { t, language } = useTexts();
   const [note, setNote] = useState('');
-  const [busy, setBusy] = useState(false);
   useEffect(() => setNote(''), [order?.id]);
   const added = order ? addedItems(order) : [];
   return (
@@ -122,10 +108,7 @@ export function RemoveAddedDialog({
       destructive
       error={notice}
       testId="remove-dialog"
-      onSubmit={() => {
-        setBusy(true);
-        void onSubmit(note).finally(() => setBusy(false));
-      }}
+      onSubmit={() => order && onSubmit(order, note)}
     >
       <p className="text-sm">{countText(language, added.length, { one: t.orders.removeCountOne, other: t.orders.removeCount })}</p>
       <ul className="flex flex-col gap-1 text-sm text-orange-600 dark:text-orange-400" data-testid="added-items">

@@ -4,12 +4,13 @@
 import { RefreshCw } from 'lucide-react';
 import { startTransition, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import { useBusySet } from '@/components/kit/useBusySet';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { EmptyState, FrameState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
+import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
-import { apiClient, fetchJson, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
+import { toastApiError, useApi } from '@/lib/api';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import {
   addedItems,
@@ -26,9 +27,11 @@ import {
   type CardAction,
   type MenuProduct,
   type MenuVariant,
+  type OpenTab,
   type Order,
   type OrderTab,
 } from '@/lib/orders';
+import { countText } from '@/lib/plural';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import { showToast } from '@/lib/toast';
@@ -36,7 +39,6 @@ import OrderCard from './OrderCard';
 import OrderDetailDialog from './OrderDetailDialog';
 import PackageRequests from './PackageRequests';
 import { CancelDialog, CargoDialog, DeliveryDialog, RemoveAddedDialog } from './OrderDialogs';
-import { countText } from '@/lib/plural';
 
 type Tab = OrderTab | 'package-requests';
 const TABS: Tab[] = ['scheduled', 'pending', 'active', 'completed', 'package-requests'];
@@ -49,6 +51,7 @@ const ORDER_COLUMNS: ColumnRule[] = [
   { query: '(min-width: 48rem)', columns: 2 },
 ];
 const orderKey = (o: Order) => o.id;
+const NO_ORDERS: Order[] = [];
 
 const EMPTY_KEYS = {
   scheduled: 'emptyScheduled',
@@ -56,6 +59,9 @@ const EMPTY_KEYS = {
   active: 'emptyActive',
   completed: 'emptyCompleted',
 } as const;
+
+/** Closes a dialog only while it still shows the order the answer is about. */
+const closeFor = (id: string) => (now: Order | null) => (now?.id === id ? null : now);
 
 export default function OrdersPage() {
   const { t, language } = useTexts();
@@ -69,10 +75,8 @@ export default function OrdersPage() {
   const [search, setSearch] = useState('');
   const [query, setQuery] = useState('');
   const [page, setPage] = useState(1);
-  const busyOrders = useBusySet();
   const [copiedOrder, setCopiedOrder] = useState<string | null>(null);
   const [detail, setDetail] = useState<Order | null>(null);
-  const [adding, setAdding] = useState(false);
   const [cancelling, setCancelling] = useState<Order | null>(null);
   const [delivering, setDelivering] = useState<Order | null>(null);
   const [tracking, setTracking] = useState<Order | null>(null);
@@ -87,8 +91,10 @@ export default function OrdersPage() {
   const pagedKey = businessId
     ? `/api/vendor/orders?businessId=${q}&status=closed&page=${page}&limit=${PAGE_SIZE}&q=${encodeURIComponent(query)}`
     : null;
-  const openRead = useApiUnchecked<unknown>(openKey);
-  const pagedRead = useApiUnchecked<unknown>(pagedKey, { keepPreviousData: true });
+  const openRead = useApi<unknown>(openKey);
+  const pagedRead = useApi<unknown>(pagedKey, { keepPreviousData: true });
+  // Every order write is built from the open list; the page is the business's, whatever its branch.
+  const write = useWrite({ needs: [openRead], level: 'business' });
   useIdlePrefetch(
     businessId
       ? [`/api/vendor/business-service-bookings?businessId=${q}&status=pending`, `/api/vendor/business-service-bookings?businessId=${q}`]
@@ -132,8 +138,11 @@ export default function OrdersPage() {
     searchTimer.current = setTimeout(() => startTransition(() => setQuery(text.trim())), SEARCH_DELAY_MS);
   };
 
-  const open = useMemo(() => ordersOf(openRead.data), [openRead.data]);
-  const paged = useMemo(() => pagedOf(pagedRead.data), [pagedRead.data]);
+  // Built only from answers of the keys asked now: a failed read is its error, never an empty list.
+  const openData = openRead.status === 'ok' ? openRead.data : undefined;
+  const pagedData = pagedRead.status === 'ok' ? pagedRead.data : undefined;
+  const open = useMemo(() => (openData === undefined ? NO_ORDERS : ordersOf(openData)), [openData]);
+  const paged = useMemo(() => (pagedData === undefined ? null : pagedOf(pagedData)), [pagedData]);
   const counts = useMemo(() => orderCounts(open, paged), [open, paged]);
   const refetch = () => {
     void openRead.mutate();
@@ -142,39 +151,49 @@ export default function OrdersPage() {
 
   // ---- writes -----------------------------------------------------------------
 
-  const patchOrder = (order: Order, body: Record<string, unknown>, fallback = t.common.actionFailed) =>
-    busyOrders.run(order.id, async () => {
-      try {
-        await apiClient.patch('/api/vendor/orders', { orderId: order.id, ...body, businessId });
+  type Reply = { done?: () => void; failed?: () => void; fallback?: string };
+
+  /** One change of one order; the order's buttons stay busy until its own answer. */
+  const patchOrder = (order: Order, body: Record<string, unknown>, { done, failed, fallback = t.common.actionFailed }: Reply = {}) =>
+    write.run({
+      row: order.id,
+      work: (kit) => kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId }),
+      done: () => {
+        done?.();
         refetch();
-        return true;
-      } catch (error) {
+      },
+      failed: (error) => {
         toastApiError(error, fallback);
-        return false;
-      }
+        failed?.();
+      },
     });
 
-  const setStatus = (order: Order, status: string, reason?: string) => {
+  const setStatus = (order: Order, status: string, reason?: string, reply?: Reply) => {
     const body: Record<string, unknown> = { status };
-    if (status === 'cancelled' && reason && reason.trim() !== '') {
-      return patchOrder(order, { status, businessId, cancelReason: reason.trim() });
-    }
-    return patchOrder(order, body);
+    if (status === 'cancelled' && reason && reason.trim() !== '') body.cancelReason = reason.trim();
+    return patchOrder(order, body, reply);
   };
 
   const paymentLink = (order: Order) =>
-    busyOrders.run(order.id, async () => {
-      try {
-        const res = await apiClient.post<{ paymentLink?: unknown }>('/api/orders/generate-payment-link', { orderId: order.id });
-        const link = res.data?.paymentLink;
+    write.run({
+      row: order.id,
+      work: async (kit) => {
+        const answer = await kit.send<{ paymentLink?: unknown }>('post', '/api/orders/generate-payment-link', { orderId: order.id });
+        const link = answer?.paymentLink;
         if (typeof link !== 'string' || link === '') throw new Error('no link');
-        await navigator.clipboard.writeText(link);
-        setCopiedOrder(order.id);
-        if (copiedTimer.current) clearTimeout(copiedTimer.current);
-        copiedTimer.current = setTimeout(() => setCopiedOrder(null), COPIED_MS);
-      } catch (error) {
-        toastApiError(error, t.common.actionFailed);
-      }
+        return link;
+      },
+      done: (link) => {
+        navigator.clipboard.writeText(link).then(
+          () => {
+            setCopiedOrder(order.id);
+            if (copiedTimer.current) clearTimeout(copiedTimer.current);
+            copiedTimer.current = setTimeout(() => setCopiedOrder(null), COPIED_MS);
+          },
+          (error) => toastApiError(error, t.common.actionFailed),
+        );
+      },
+      failed: (error) => toastApiError(error, t.common.actionFailed),
     });
 
   const onAction = (order: Order, action: CardAction) => {
@@ -202,62 +221,59 @@ export default function OrdersPage() {
   };
 
   /** The order as the service has it now; a guest may have changed it since the list was read. */
-  const freshOrder = async (id: string): Promise<Order | null> => {
-    if (!openKey) return null;
-    const answer = await fetchJson<unknown>(openKey);
-    void openRead.mutate(answer as never, { revalidate: false });
-    return ordersOf(answer).find((o) => o.id === id) ?? null;
+  const freshOrder = async (fresh: (path: string) => Promise<unknown>, id: string): Promise<Order> => {
+    const found = openKey ? ordersOf(await fresh(openKey)).find((o) => o.id === id) : undefined;
+    if (!found) throw new Error('order gone');
+    return found;
   };
 
-  const addProduct = async (order: Order, product: MenuProduct, variant: MenuVariant | null) => {
-    setAdding(true);
-    try {
-      const fresh = await freshOrder(order.id);
-      if (!fresh) throw new Error('order gone');
-      // Cancelled or paid meanwhile: adding would set it back to pending.
-      if (!canAddProducts(fresh)) {
-        setDetail(fresh);
-        showToast(t.ordersExtra.addItemClosed, { tone: 'error' });
+  const addProduct = (order: Order, product: MenuProduct, variant: MenuVariant | null) =>
+    write.run({
+      row: order.id,
+      work: async (kit) => {
+        const fresh = await freshOrder(kit.fresh, order.id);
+        // Cancelled or paid meanwhile: adding would set it back to pending.
+        if (!canAddProducts(fresh)) return { added: false, order: fresh };
+        const next = withItem(fresh, newItem(product, variant, new Date()));
+        await kit.send('patch', '/api/vendor/orders', { orderId: order.id, items: next.items, status: 'pending', businessId: kit.scope.businessId });
+        return { added: true, order: next };
+      },
+      done: ({ added, order: now }) => {
+        setDetail((d) => (d?.id === order.id ? now : d));
+        if (added) showToast(`${t.ordersExtra.addItemSuccess} ${t.ordersExtra.addItemPending}`, { tone: 'success' });
+        else showToast(t.ordersExtra.addItemClosed, { tone: 'error' });
         refetch();
-        return;
-      }
-      const next = withItem(fresh, newItem(product, variant, new Date()));
-      await apiClient.patch('/api/vendor/orders', { orderId: order.id, items: next.items, status: 'pending', businessId });
-      setDetail(next);
-      showToast(`${t.ordersExtra.addItemSuccess} ${t.ordersExtra.addItemPending}`, { tone: 'success' });
-      refetch();
-    } catch (error) {
-      toastApiError(error, t.ordersExtra.addItemFail);
-    } finally {
-      setAdding(false);
-    }
-  };
+      },
+      failed: (error) => toastApiError(error, t.ordersExtra.addItemFail),
+    });
 
-  const removeAdded = async (order: Order, note: string) => {
-    let fresh: Order | null;
-    try {
-      fresh = await freshOrder(order.id);
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-      setRemoving(null);
-      return;
-    }
-    if (fresh && !sameItems(addedItems(fresh), addedItems(order))) {
-      // Ask again over what is there now instead of dropping what the dialog did not show.
-      setRemoving(fresh);
-      setRemoveNotice(t.ordersExtra.addedItemsChanged);
-      return;
-    }
-    setRemoving(null);
-    if (!fresh) {
-      toastApiError(null, t.common.actionFailed);
-      refetch();
-      return;
-    }
-    const body: Record<string, unknown> = { items: confirmedItems(fresh) };
-    if (note.trim() !== '') body.cancelledAddedNote = note.trim();
-    await patchOrder(fresh, body);
-  };
+  const removeAdded = (order: Order, note: string) =>
+    write.run({
+      row: order.id,
+      work: async (kit) => {
+        const fresh = await freshOrder(kit.fresh, order.id);
+        // Asked again over what is there now instead of dropping what the dialog did not show.
+        if (!sameItems(addedItems(fresh), addedItems(order))) return { changed: fresh };
+        const body: Record<string, unknown> = { orderId: order.id, items: confirmedItems(fresh), businessId: kit.scope.businessId };
+        if (note.trim() !== '') body.cancelledAddedNote = note.trim();
+        await kit.send('patch', '/api/vendor/orders', body);
+        return { changed: null };
+      },
+      done: ({ changed }) => {
+        if (changed) {
+          setRemoving((now) => (now?.id === order.id ? changed : now));
+          setRemoveNotice(t.ordersExtra.addedItemsChanged);
+          return;
+        }
+        setRemoving(closeFor(order.id));
+        refetch();
+      },
+      failed: (error) => {
+        toastApiError(error, t.common.actionFailed);
+        setRemoving(closeFor(order.id));
+        refetch();
+      },
+    });
 
   const openOrder = (order: Order) => {
     setDetail(order);
@@ -275,17 +291,15 @@ export default function OrdersPage() {
   const actOnCard = useCallback((o: Order, a: CardAction) => latest.current.onAction(o, a), []);
 
   const listTab: OrderTab = tab === 'package-requests' ? 'pending' : tab;
+  const openTab: OpenTab = listTab === 'completed' ? 'pending' : listTab;
   // Typing updates the box at once; the list follows when the engine has time.
   const filterText = useDeferredValue(search);
-  const shown = useMemo(() => tabOrders(listTab, open, paged, filterText), [listTab, open, paged, filterText]);
-  const firstLoadFailed = openRead.data === undefined && openRead.error !== undefined;
-  const loading = openRead.data === undefined && !openRead.error;
-  // Until the first list arrives the figures are unknown, not zero.
-  const known = openRead.data !== undefined;
-  const figure = (n: number) => (known ? n : '–');
-  const pagedList = listTab === 'completed' && paged !== null;
-  const countLine = pagedList ? paged.total : shown.length;
-  const { isBusy } = busyOrders;
+  const shown = useMemo(() => tabOrders(openTab, open, filterText), [openTab, open, filterText]);
+  const listed = listTab === 'completed' ? (paged?.orders ?? NO_ORDERS) : shown;
+  // Until the open list arrives the figures are unknown, not zero; the completed one waits for its own read.
+  const known = openRead.status === 'ok';
+  const figure = (n: number | null) => (known && n !== null ? n : '–');
+  const { isBusy } = write;
   const renderCard = useCallback(
     (o: Order) => <OrderCard order={o} busy={isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />,
     [isBusy, copiedOrder, openCard, actOnCard],
@@ -295,7 +309,7 @@ export default function OrdersPage() {
     () => (
       <WindowedGrid
         testId="order-list"
-        items={shown}
+        items={listed}
         itemKey={orderKey}
         estimateRowHeight={220}
         rowGap={12}
@@ -304,7 +318,12 @@ export default function OrdersPage() {
         renderItem={renderCard}
       />
     ),
-    [shown, renderCard],
+    [listed, renderCard],
+  );
+  const countLine = (n: number) => (
+    <p className="text-center text-xs text-muted-foreground" data-testid="count-line">
+      {countText(language, n, { one: t.orders.countSuffixOne, other: t.orders.countSuffix })}
+    </p>
   );
 
   if (!businessId) {
@@ -315,6 +334,8 @@ export default function OrdersPage() {
       </PageBody>
     );
   }
+
+  const dialogBusy = (order: Order | null) => order !== null && write.isBusy(order.id);
 
   return (
     <PageBody testId="orders-page">
@@ -335,7 +356,7 @@ export default function OrdersPage() {
             { value: 'scheduled', label: t.orders.tabScheduled, count: known ? counts.scheduled : undefined },
             { value: 'pending', label: t.orders.tabPending, count: known ? counts.pending : undefined },
             { value: 'active', label: t.orders.tabActive, count: known ? counts.active : undefined },
-            { value: 'completed', label: t.orders.tabCompleted, count: known ? counts.completed : undefined },
+            { value: 'completed', label: t.orders.tabCompleted, count: counts.completed ?? undefined },
             { value: 'package-requests', label: t.orders.tabPackageRequests },
           ]}
         />
@@ -349,35 +370,38 @@ export default function OrdersPage() {
           </>
         )}
       </div>
-      {tab !== 'package-requests' && (
-        <FrameState loading={loading} loadingText={t.orders.loading}>
-          {firstLoadFailed ? (
-            <LoadError text={loadErrorText(openRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={refetch} />
-          ) : shown.length === 0 ? (
-            pagedRead.isLoading && listTab === 'completed' && paged === null ? (
-              <LoadingPlaceholder text={t.orders.loading} compact />
-            ) : (
-              <EmptyState text={t.orders[EMPTY_KEYS[listTab]]} />
-            )
-          ) : (
-            grid
-          )}
-          {pagedList && paged.totalPages > 1 && (
-            <div className="flex items-center justify-center gap-3 text-sm" data-testid="pager">
-              <button type="button" className="btn-secondary !h-8" disabled={page <= 1} onClick={() => setPage((p) => Math.max(1, p - 1))}>
-                {t.orders.previous}
-              </button>
-              <span>{`${page} / ${paged.totalPages}`}</span>
-              <button type="button" className="btn-secondary !h-8" disabled={page >= paged.totalPages} onClick={() => setPage((p) => p + 1)}>
-                {t.orders.next}
-              </button>
-            </div>
-          )}
-          {!firstLoadFailed && (
-            <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, countLine, { one: t.orders.countSuffixOne, other: t.orders.countSuffix })}</p>
-          )}
-        </FrameState>
-      )}
+      {tab !== 'package-requests' &&
+        (listTab === 'completed' ? (
+          // The completed tab is its own paged read: its failure shows here, never another list.
+          <ReadState read={pagedRead} loadingText={t.orders.loading}>
+            {() => (
+              <>
+                {listed.length === 0 ? <EmptyState text={t.orders.emptyCompleted} /> : grid}
+                {paged !== null && paged.totalPages > 1 && (
+                  <div className="flex items-center justify-center gap-3 text-sm" data-testid="pager">
+                    <button type="button" className="btn-secondary !h-8" disabled={page <= 1} onClick={() => setPage((n) => Math.max(1, n - 1))}>
+                      {t.orders.previous}
+                    </button>
+                    <span>{`${page} / ${paged.totalPages}`}</span>
+                    <button type="button" className="btn-secondary !h-8" disabled={page >= paged.totalPages} onClick={() => setPage((n) => n + 1)}>
+                      {t.orders.next}
+                    </button>
+                  </div>
+                )}
+                {countLine(paged?.total ?? 0)}
+              </>
+            )}
+          </ReadState>
+        ) : (
+          <ReadState read={openRead} loadingText={t.orders.loading}>
+            {() => (
+              <>
+                {shown.length === 0 ? <EmptyState text={t.orders[EMPTY_KEYS[openTab]]} /> : grid}
+                {countLine(shown.length)}
+              </>
+            )}
+          </ReadState>
+        ))}
       {packagesMounted && (
         <div hidden={tab !== 'package-requests'} data-testid="package-requests">
           <PackageRequests />
@@ -387,46 +411,53 @@ export default function OrdersPage() {
       <OrderDetailDialog
         order={detail}
         businessSlug={businessSlug}
-        adding={adding}
+        adding={dialogBusy(detail)}
         onClose={() => setDetail(null)}
         onAdd={(o, p, v) => void addProduct(o, p, v)}
         onTrack={(o) => setTracking(o)}
       />
       <CancelDialog
         order={cancelling}
+        busy={dialogBusy(cancelling)}
         onClose={() => setCancelling(null)}
-        onSubmit={async (reason) => {
-          if (cancelling) await setStatus(cancelling, 'cancelled', reason);
-          setCancelling(null);
+        onSubmit={(order, reason) => {
+          const close = () => setCancelling(closeFor(order.id));
+          void setStatus(order, 'cancelled', reason, { done: close, failed: close });
         }}
       />
       <DeliveryDialog
         order={delivering}
+        busy={dialogBusy(delivering)}
         onClose={() => setDelivering(null)}
-        onSubmit={async () => {
-          if (delivering) await setStatus(delivering, 'delivered');
-          setDelivering(null);
+        onSubmit={(order) => {
+          const close = () => setDelivering(closeFor(order.id));
+          void setStatus(order, 'delivered', undefined, { done: close, failed: close });
         }}
       />
       <CargoDialog
         order={tracking}
+        busy={dialogBusy(tracking)}
         onClose={() => setTracking(null)}
-        onSubmit={async (code, carrier) => {
-          if (tracking) {
-            const ok = await patchOrder(tracking, { cargoTrackingCode: code, cargoCarrier: carrier });
-            if (ok && detail?.id === tracking.id) setDetail({ ...detail, cargoTrackingCode: code, cargoCarrier: carrier });
-          }
-          setTracking(null);
+        onSubmit={(order, code, carrier) => {
+          const close = () => setTracking(closeFor(order.id));
+          void patchOrder(order, { cargoTrackingCode: code, cargoCarrier: carrier }, {
+            done: () => {
+              close();
+              setDetail((d) => (d?.id === order.id ? { ...d, cargoTrackingCode: code, cargoCarrier: carrier } : d));
+            },
+            failed: close,
+          });
         }}
       />
       <RemoveAddedDialog
         order={removing}
         notice={removeNotice}
+        busy={dialogBusy(removing)}
         onClose={() => {
           setRemoving(null);
           setRemoveNotice(null);
         }}
-        onSubmit={(note) => (removing ? removeAdded(removing, note) : Promise.resolve())}
+        onSubmit={(order, note) => void removeAdded(order, note)}
       />
     </PageBody>
   );

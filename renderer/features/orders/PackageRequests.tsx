@@ -1,21 +1,25 @@
 // The orders page's "package-requests" tab: customers' requests for service
-// packages, with every answer the business can give.
-import { AmountInput } from '@/components/kit/AmountField';
+// packages, with every answer the business can give. What is typed for a
+// request (and a file uploaded for it) stays with that request.
 import { MessageCircle, Package, RefreshCw, Upload } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
+import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { CountBadge } from '@/components/kit/Filters';
+import { ReadState } from '@/components/kit/ReadGate';
 import TimeField from '@/components/kit/TimeField';
+import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
-import { EmptyState, LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { apiClient, isPlaceholderImage, loadErrorText, resolveMediaUrl, toastApiError, useApiUnchecked } from '@/lib/api';
+import { amountText, storedNumber } from '@/lib/amount';
+import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { navigateTo } from '@/lib/navigation';
 import { bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
+import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 import { usePageTexts } from '@/lib/pageTexts';
+import { countText } from '@/lib/plural';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
-import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 
 type Filter = 'pending' | 'all';
 type Panel = 'reject' | 'inspection' | 'quote' | 'deliver';
@@ -54,21 +58,28 @@ interface Fields {
 }
 const EMPTY: Fields = { reason: '', date: '', time: '', inspectionNote: '', quoteNote: '', amount: '', links: '', deliveryNote: '' };
 
+/** Drafts by request id: an answer for one request never fills another's panel. */
+type Drafts = Readonly<Record<string, Fields>>;
+
+const withLink = (links: string, url: string) => (links.trim() ? `${links.replace(/\s+$/, '')}\n${url}` : url);
+
 export default function PackageRequests() {
-  const { p, t, language } = usePageTexts(packageTexts);
+  const { p, language } = usePageTexts(packageTexts);
   const businessId = useStore((s) => s.businessId);
   const [filter, setFilter] = useState<Filter>('pending');
   const [panel, setPanel] = useState<{ id: string; kind: Panel } | null>(null);
-  const [fields, setFields] = useState<Fields>(EMPTY);
-  const [busy, setBusy] = useState<string | null>(null);
+  const [drafts, setDrafts] = useState<Drafts>({});
   const [linkError, setLinkError] = useState<string | null>(null);
+  const [inspectionMissing, setInspectionMissing] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const pendingKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}&status=pending` : null;
   const allKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}` : null;
-  const pendingRead = useApiUnchecked<unknown>(pendingKey);
-  const allRead = useApiUnchecked<unknown>(filter === 'all' ? allKey : null);
+  const pendingRead = useApi<unknown>(pendingKey);
+  const allRead = useApi<unknown>(filter === 'all' ? allKey : null);
   const read = filter === 'pending' ? pendingRead : allRead;
+  // Each request's buttons are busy until that request's own answer.
+  const write = useWrite({ needs: [read], level: 'business' });
 
   const reread = () => {
     void pendingRead.mutate();
@@ -77,65 +88,93 @@ export default function PackageRequests() {
 
   useEffect(() => onRealtimeEvent('new-business-service-booking', () => reread()));
 
-  const list = bookingsOf(read.data);
-  const pendingCount = bookingsOf(pendingRead.data).length;
+  const pendingCount = pendingRead.status === 'ok' ? bookingsOf(pendingRead.data).length : undefined;
 
-  const set = (patch: Partial<Fields>) => setFields((f) => ({ ...f, ...patch }));
-  const openPanel = (id: string, kind: Panel) => {
+  const fieldsOf = (id: string) => drafts[id] ?? EMPTY;
+  const setDraft = (id: string, change: (f: Fields) => Fields) => setDrafts((all) => ({ ...all, [id]: change(all[id] ?? EMPTY) }));
+  const dropDraft = (id: string) =>
+    setDrafts((all) => {
+      if (!(id in all)) return all;
+      const { [id]: _dropped, ...rest } = all;
+      return rest;
+    });
+  const openPanel = (b: Booking, kind: Panel) => {
     setLinkError(null);
-    if (panel?.id !== id) setFields(EMPTY);
-    setPanel(panel?.id === id && panel.kind === kind ? null : { id, kind });
-  };
-  const closePanels = () => {
-    setPanel(null);
-    setFields(EMPTY);
-    setLinkError(null);
-  };
-
-  const act = async (b: Booking, body: Record<string, unknown>) => {
-    setBusy(b.id);
-    try {
-      await apiClient.patch(`/api/business-service-bookings/${encodeURIComponent(b.id)}`, body);
-      closePanels();
-      reread();
-    } catch (err) {
-      toastApiError(err, p.saveFailed);
-    } finally {
-      setBusy(null);
+    setInspectionMissing(false);
+    // A new quote starts at the one given before, in the field's own notation.
+    if (kind === 'quote' && fieldsOf(b.id).amount === '') {
+      const quoted = storedNumber(b.quotedPrice);
+      if (quoted !== null) setDraft(b.id, (f) => ({ ...f, amount: amountText(quoted) }));
     }
+    setPanel(panel?.id === b.id && panel.kind === kind ? null : { id: b.id, kind });
+  };
+  /** Closes the request's panel (when it is the open one) and forgets what was typed for it. */
+  const finish = (id: string) => {
+    setPanel((now) => (now?.id === id ? null : now));
+    dropDraft(id);
+    setLinkError(null);
+    setInspectionMissing(false);
+  };
+
+  const act = (b: Booking, body: Record<string, unknown>) =>
+    write.run({
+      row: b.id,
+      work: (kit) => kit.send('patch', `/api/business-service-bookings/${encodeURIComponent(b.id)}`, body),
+      done: () => {
+        finish(b.id);
+        reread();
+      },
+      failed: (err) => toastApiError(err, p.saveFailed),
+    });
+
+  const planInspection = (b: Booking) => {
+    const f = fieldsOf(b.id);
+    if (f.date === '' || f.time === '') {
+      setInspectionMissing(true);
+      return;
+    }
+    setInspectionMissing(false);
+    void act(b, { action: 'schedule_inspection', inspectionDate: f.date, inspectionTime: f.time, quoteNote: f.inspectionNote });
   };
 
   const deliver = (b: Booking) => {
-    const { links, refused } = splitDeliveryLinks(fields.links);
+    const f = fieldsOf(b.id);
+    const { links, refused } = splitDeliveryLinks(f.links);
     if (refused.length > 0) {
       setLinkError(p.badLinks({ links: refused.join(', ') }));
       return;
     }
     setLinkError(null);
-    void act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: fields.deliveryNote });
+    void act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: f.deliveryNote });
   };
 
-  const upload = async (b: Booking, file: File | undefined) => {
+  const upload = (b: Booking, file: File | undefined) => {
     if (!file) return;
-    setBusy(b.id);
-    try {
-      const data = new FormData();
-      data.append('file', file);
-      const res = await apiClient.post<{ url?: unknown }>(`/api/business-service-bookings/${encodeURIComponent(b.id)}/upload`, data);
-      // The service may answer with its own relative "/uploads/…" address; the customer needs a full one.
-      const url = typeof res.data?.url === 'string' ? resolveMediaUrl(res.data.url) : '';
-      if (!url) throw new Error('no url');
-      setFields((f) => ({ ...f, links: f.links.trim() ? `${f.links.replace(/\s+$/, '')}\n${url}` : url }));
-    } catch {
-      toastApiError(null, p.saveFailed);
-    } finally {
-      setBusy(null);
-    }
+    void write.run({
+      row: b.id,
+      work: async (kit) => {
+        const data = new FormData();
+        data.append('file', file);
+        const answer = await kit.send<{ url?: unknown }>('post', `/api/business-service-bookings/${encodeURIComponent(b.id)}/upload`, data);
+        // The service may answer with its own relative "/uploads/…" address; the customer needs a full one.
+        const url = typeof answer?.url === 'string' ? resolveMediaUrl(answer.url) : '';
+        if (!url) throw new Error('no url');
+        return url;
+      },
+      // Into the links of the request the file was chosen for, whichever panel is open now.
+      done: (url) => setDraft(b.id, (f) => ({ ...f, links: withLink(f.links, url) })),
+      failed: () => toastApiError(null, p.saveFailed),
+    });
   };
 
   const openConversation = (id: string) => {
     useStore.getState().setPendingConversationId(id);
     navigateTo('mesajlar');
+  };
+
+  const submitWith = (work: () => void) => (e: FormEvent) => {
+    e.preventDefault();
+    work();
   };
 
   const filterButton = (value: Filter, label: string, badge?: number) => (
@@ -147,7 +186,8 @@ export default function PackageRequests() {
       }`}
       onClick={() => {
         setFilter(value);
-        closePanels();
+        setPanel(null);
+        setLinkError(null);
       }}
     >
       {label}
@@ -164,198 +204,201 @@ export default function PackageRequests() {
           {p.refresh}
         </ActionButton>
       </div>
-      {read.data === undefined && !read.error ? (
-        <LoadingPlaceholder text={p.loading} compact />
-      ) : read.error && read.data === undefined ? (
-        <LoadError text={loadErrorText(read.error, t.common.connectionLost, t.common.loadFailed)} onRetry={reread} />
-      ) : list.length === 0 ? (
-        <EmptyState text={p.noRequests} />
-      ) : (
-        <>
-          <WindowedGrid
-            items={list}
-            itemKey={requestKey}
-            estimateRowHeight={180}
-            rowGap={12}
-            rowClassName=""
-            renderItem={(b) => {
-              const snap = snapshotOf(b);
-              const image = typeof snap.image === 'string' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
-              const remote = isRemoteLike(b.fulfillmentMode);
-              const place = remote ? p.remote : placeOf(b);
-              const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
-              const actions = bookingActions(b);
-              const open = panel?.id === b.id ? panel.kind : null;
-              const revisionLimit = Number(snap.revisionCount);
-              const statusKey = STATUS_KEYS[b.status];
-              return (
-                <div className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
-                  <div className="flex gap-3">
-                    <div className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-md bg-muted">
-                      {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-6 w-6 text-muted-foreground" aria-hidden />}
-                    </div>
-                    <div className="min-w-0 flex-1">
-                      <div className="flex flex-wrap items-center gap-2">
-                        <h3 className="min-w-0 break-words text-sm font-semibold">{text(snap.title)}</h3>
-                        <span className={`rounded-full px-2 py-0.5 text-xs font-medium ${STATUS_TONES[b.status] ?? 'bg-muted text-muted-foreground'}`} data-status={b.status}>
-                          {statusKey ? (p[statusKey] as string) : b.status}
-                        </span>
+      <ReadState read={read} loadingText={p.loading} emptyText={p.noRequests} isEmpty={(data) => bookingsOf(data).length === 0}>
+        {(data) => {
+          const list = bookingsOf(data);
+          return (
+            <>
+              <WindowedGrid
+                items={list}
+                itemKey={requestKey}
+                estimateRowHeight={180}
+                rowGap={12}
+                rowClassName=""
+                renderItem={(b) => {
+                  const snap = snapshotOf(b);
+                  const image = typeof snap.image === 'string' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
+                  const remote = isRemoteLike(b.fulfillmentMode);
+                  const place = remote ? p.remote : placeOf(b);
+                  const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
+                  const actions = bookingActions(b);
+                  const open = panel?.id === b.id ? panel.kind : null;
+                  const fields = fieldsOf(b.id);
+                  const set = (patch: Partial<Fields>) => setDraft(b.id, (f) => ({ ...f, ...patch }));
+                  const busy = write.isBusy(b.id);
+                  const revisionLimit = storedNumber(snap.revisionCount) ?? 0;
+                  const statusKey = STATUS_KEYS[b.status];
+                  return (
+                    <div className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
+                      <div className="flex gap-3">
+                        <div className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-md bg-muted">
+                          {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-6 w-6 text-muted-foreground" aria-hidden />}
+                        </div>
+                        <div className="min-w-0 flex-1">
+                          <div className="flex flex-wrap items-center gap-2">
+                            <h3 className="min-w-0 break-words text-sm font-semibold">{text(snap.title)}</h3>
+                            <span className={`rounded-full px-2 py-0.5 text-xs font-medium ${STATUS_TONES[b.status] ?? 'bg-muted text-muted-foreground'}`} data-status={b.status}>
+                              {statusKey ? (p[statusKey] as string) : b.status}
+                            </span>
+                          </div>
+                          <p className="text-xs text-muted-foreground">
+                            {[text(b.customerName) || p.customer, place].filter(Boolean).join(' · ')}
+                          </p>
+                          <p className="text-sm font-semibold tabular-nums">
+                            {quoted ? `${formatMoney(b.quotedPrice, language)} ${p.quoteSuffix}` : formatMoney(snap.fixedPrice, language)}
+                          </p>
+                          <p className="text-xs">
+                            {p[QUOTE_KEYS[text(b.quoteStatus)] ?? 'quoteWaiting'] as string}
+                            {b.inspectionDate ? ` · ${p.inspection}${text(b.inspectionDate)} ${text(b.inspectionTime)}` : ''}
+                          </p>
+                          {b.status === 'confirmed' && remote && (
+                            <p className="text-xs">
+                              {b.deliveryStatus === 'awaiting_payment'
+                                ? p.awaitingPayment
+                                : b.deliveryStatus === 'delivered'
+                                  ? p.delivered
+                                  : b.deliveryStatus === 'in_progress' || b.deliveryStatus === 'revision_requested'
+                                    ? p.inProgress
+                                    : ''}
+                              {revisionLimit > 0 ? ` · ${p.revision} ${storedNumber(b.revisionsUsed) ?? 0}/${revisionLimit}` : ''}
+                            </p>
+                          )}
+                          {text(b.brief) && (
+                            <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-brief">
+                              <span className="font-medium">{p.brief}: </span>
+                              {text(b.brief)}
+                            </p>
+                          )}
+                          {text(b.quoteNote) && (
+                            <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-quote-note">
+                              {p.quoteNote}
+                              {text(b.quoteNote)}
+                            </p>
+                          )}
+                          <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt as string, 'dd MMM HH:mm', language)}</p>
+                        </div>
+                        {text(b.conversationId) && (
+                          <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(text(b.conversationId))}>
+                            <MessageCircle className="h-4 w-4" aria-hidden />
+                            {p.message}
+                          </button>
+                        )}
                       </div>
-                      <p className="text-xs text-muted-foreground">
-                        {[text(b.customerName) || p.customer, place].filter(Boolean).join(' · ')}
-                      </p>
-                      <p className="text-sm font-semibold tabular-nums">
-                        {quoted ? `${formatMoney(b.quotedPrice, language)} ${p.quoteSuffix}` : formatMoney(snap.fixedPrice, language)}
-                      </p>
-                      <p className="text-xs">
-                        {p[QUOTE_KEYS[text(b.quoteStatus)] ?? 'quoteWaiting'] as string}
-                        {b.inspectionDate ? ` · ${p.inspection}${text(b.inspectionDate)} ${text(b.inspectionTime)}` : ''}
-                      </p>
-                      {b.status === 'confirmed' && remote && (
-                        <p className="text-xs">
-                          {b.deliveryStatus === 'awaiting_payment'
-                            ? p.awaitingPayment
-                            : b.deliveryStatus === 'delivered'
-                              ? p.delivered
-                              : b.deliveryStatus === 'in_progress' || b.deliveryStatus === 'revision_requested'
-                                ? p.inProgress
-                                : ''}
-                          {revisionLimit > 0 ? ` · ${p.revision} ${Number(b.revisionsUsed) || 0}/${revisionLimit}` : ''}
-                        </p>
+                      {(actions.pending || actions.deliver || actions.complete) && (
+                        <div className="flex flex-wrap gap-2 border-t border-border pt-3">
+                          {actions.pending && (
+                            <>
+                              <ActionButton small variant="primary" busy={busy} onClick={() => void act(b, { action: 'confirm' })}>
+                                {p.accept}
+                              </ActionButton>
+                              <button type="button" className="btn-danger !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b, 'reject')}>
+                                {p.reject}
+                              </button>
+                              <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b, 'inspection')}>
+                                {p.planInspection}
+                              </button>
+                              <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b, 'quote')}>
+                                {p.makeQuote}
+                              </button>
+                            </>
+                          )}
+                          {actions.deliver && (
+                            <button type="button" className="btn-primary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b, 'deliver')}>
+                              {p.deliver}
+                            </button>
+                          )}
+                          {actions.complete && (
+                            <ActionButton small variant="primary" busy={busy} onClick={() => void act(b, { action: 'complete' })}>
+                              {p.markCompleted}
+                            </ActionButton>
+                          )}
+                        </div>
                       )}
-                      {text(b.brief) && (
-                        <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-brief">
-                          <span className="font-medium">{p.brief}: </span>
-                          {text(b.brief)}
-                        </p>
-                      )}
-                      {text(b.quoteNote) && (
-                        <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-quote-note">
-                          {p.quoteNote}
-                          {text(b.quoteNote)}
-                        </p>
-                      )}
-                      <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt as string, 'dd MMM HH:mm', language)}</p>
-                    </div>
-                    {text(b.conversationId) && (
-                      <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(text(b.conversationId))}>
-                        <MessageCircle className="h-4 w-4" aria-hidden />
-                        {p.message}
-                      </button>
-                    )}
-                  </div>
-                  {(actions.pending || actions.deliver || actions.complete) && (
-                    <div className="flex flex-wrap gap-2 border-t border-border pt-3">
-                      {actions.pending && (
-                        <>
-                          <ActionButton small variant="primary" busy={busy === b.id} onClick={() => void act(b, { action: 'confirm' })}>
-                            {p.accept}
-                          </ActionButton>
-                          <button type="button" className="btn-danger !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'reject')}>
+                      {open === 'reject' && (
+                        <form className="flex flex-wrap gap-2" data-testid="reject-panel" onSubmit={submitWith(() => void act(b, { action: 'reject', rejectReason: fields.reason }))}>
+                          <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
+                          <ActionButton type="submit" small variant="danger" busy={busy}>
                             {p.reject}
-                          </button>
-                          <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'inspection')}>
-                            {p.planInspection}
-                          </button>
-                          <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'quote')}>
-                            {p.makeQuote}
-                          </button>
-                        </>
+                          </ActionButton>
+                        </form>
                       )}
-                      {actions.deliver && (
-                        <button type="button" className="btn-primary !h-8 !px-2.5 !text-xs" onClick={() => openPanel(b.id, 'deliver')}>
-                          {p.deliver}
-                        </button>
+                      {open === 'inspection' && (
+                        <form className="flex flex-col gap-2" data-testid="inspection-panel" onSubmit={submitWith(() => planInspection(b))}>
+                          <div className="flex flex-wrap gap-2">
+                            <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
+                            <TimeField aria-label={p.inspectionTime} value={fields.time} onChange={(time) => set({ time })} />
+                          </div>
+                          <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.inspectionNote} onChange={(e) => set({ inspectionNote: e.target.value })} />
+                          {inspectionMissing && (fields.date === '' || fields.time === '') && (
+                            <p role="alert" className="text-xs text-destructive">
+                              {p.inspectionMissing}
+                            </p>
+                          )}
+                          <ActionButton type="submit" small variant="primary" className="self-start" busy={busy}>
+                            {p.saveInspection}
+                          </ActionButton>
+                        </form>
                       )}
-                      {actions.complete && (
-                        <ActionButton small variant="primary" busy={busy === b.id} onClick={() => void act(b, { action: 'complete' })}>
-                          {p.markCompleted}
-                        </ActionButton>
+                      {open === 'quote' && (
+                        <form
+                          className="flex flex-col gap-2"
+                          data-testid="quote-panel"
+                          onSubmit={submitWith(() => {
+                            const quotedPrice = quoteAmount(fields.amount);
+                            if (quotedPrice !== null) void act(b, { action: 'submit_quote', quotedPrice, quoteNote: fields.quoteNote });
+                          })}
+                        >
+                          <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
+                          <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.quoteNote} onChange={(e) => set({ quoteNote: e.target.value })} />
+                          <ActionButton type="submit" small variant="primary" className="self-start" busy={busy} disabled={quoteAmount(fields.amount) === null}>
+                            {p.saveQuote}
+                          </ActionButton>
+                        </form>
+                      )}
+                      {open === 'deliver' && (
+                        <div className="flex flex-col gap-2" data-testid="deliver-panel">
+                          <textarea className="input !h-auto min-h-20 py-2" placeholder={p.deliveryLinks} aria-label={p.deliveryLinks} value={fields.links} onChange={(e) => set({ links: e.target.value })} />
+                          <input className="input" placeholder={p.deliveryNote} aria-label={p.deliveryNote} value={fields.deliveryNote} onChange={(e) => set({ deliveryNote: e.target.value })} />
+                          {linkError && (
+                            <p role="alert" className="text-xs text-destructive [overflow-wrap:anywhere]">
+                              {linkError}
+                            </p>
+                          )}
+                          <div className="flex flex-wrap gap-2">
+                            <label className={`btn-secondary !h-8 !px-2.5 !text-xs cursor-pointer ${busy ? 'pointer-events-none opacity-60' : ''}`}>
+                              <Upload className="h-3.5 w-3.5" aria-hidden />
+                              {p.uploadFile}
+                              <input
+                                type="file"
+                                className="sr-only"
+                                data-testid="deliverable-file"
+                                onChange={(e) => {
+                                  const file = e.target.files?.[0];
+                                  e.target.value = '';
+                                  upload(b, file);
+                                }}
+                              />
+                            </label>
+                            <ActionButton small variant="primary" busy={busy} onClick={() => deliver(b)}>
+                              {p.deliver}
+                            </ActionButton>
+                            <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => finish(b.id)}>
+                              {p.giveUp}
+                            </button>
+                          </div>
+                        </div>
                       )}
                     </div>
-                  )}
-                  {open === 'reject' && (
-                    <div className="flex flex-wrap gap-2" data-testid="reject-panel">
-                      <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
-                      <ActionButton small variant="danger" busy={busy === b.id} onClick={() => void act(b, { action: 'reject', rejectReason: fields.reason })}>
-                        {p.reject}
-                      </ActionButton>
-                    </div>
-                  )}
-                  {open === 'inspection' && (
-                    <div className="flex flex-col gap-2" data-testid="inspection-panel">
-                      <div className="flex flex-wrap gap-2">
-                        <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
-                        <TimeField aria-label={p.inspectionTime} value={fields.time} onChange={(time) => set({ time })} />
-                      </div>
-                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.inspectionNote} onChange={(e) => set({ inspectionNote: e.target.value })} />
-                      <ActionButton
-                        small
-                        variant="primary"
-                        className="self-start"
-                        busy={busy === b.id}
-                        onClick={() => void act(b, { action: 'schedule_inspection', inspectionDate: fields.date, inspectionTime: fields.time, quoteNote: fields.inspectionNote })}
-                      >
-                        {p.saveInspection}
-                      </ActionButton>
-                    </div>
-                  )}
-                  {open === 'quote' && (
-                    <div className="flex flex-col gap-2" data-testid="quote-panel">
-                      <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
-                      <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.quoteNote} onChange={(e) => set({ quoteNote: e.target.value })} />
-                      <ActionButton
-                        small
-                        variant="primary"
-                        className="self-start"
-                        busy={busy === b.id}
-                        disabled={quoteAmount(fields.amount) === null}
-                        onClick={() => void act(b, { action: 'submit_quote', quotedPrice: quoteAmount(fields.amount), quoteNote: fields.quoteNote })}
-                      >
-                        {p.saveQuote}
-                      </ActionButton>
-                    </div>
-                  )}
-                  {open === 'deliver' && (
-                    <div className="flex flex-col gap-2" data-testid="deliver-panel">
-                      <textarea className="input !h-auto min-h-20 py-2" placeholder={p.deliveryLinks} aria-label={p.deliveryLinks} value={fields.links} onChange={(e) => set({ links: e.target.value })} />
-                      <input className="input" placeholder={p.deliveryNote} aria-label={p.deliveryNote} value={fields.deliveryNote} onChange={(e) => set({ deliveryNote: e.target.value })} />
-                      {linkError && (
-                        <p role="alert" className="break-all text-xs text-destructive">
-                          {linkError}
-                        </p>
-                      )}
-                      <div className="flex flex-wrap gap-2">
-                        <label className={`btn-secondary !h-8 !px-2.5 !text-xs cursor-pointer ${busy === b.id ? 'pointer-events-none opacity-60' : ''}`}>
-                          <Upload className="h-3.5 w-3.5" aria-hidden />
-                          {p.uploadFile}
-                          <input
-                            type="file"
-                            className="sr-only"
-                            data-testid="deliverable-file"
-                            onChange={(e) => {
-                              const file = e.target.files?.[0];
-                              e.target.value = '';
-                              void upload(b, file);
-                            }}
-                          />
-                        </label>
-                        <ActionButton small variant="primary" busy={busy === b.id} onClick={() => deliver(b)}>
-                          {p.deliver}
-                        </ActionButton>
-                        <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={closePanels}>
-                          {p.giveUp}
-                        </button>
-                      </div>
-                    </div>
-                  )}
-                </div>
-              );
-            }}
-          />
-          <p className="text-center text-xs text-muted-foreground" data-testid="request-count">{`${list.length} ${p.requestCount}`}</p>
-        </>
-      )}
+                  );
+                }}
+              />
+              <p className="text-center text-xs text-muted-foreground" data-testid="request-count">
+                {countText(language, list.length, { one: p.requestCountOne, other: p.requestCount })}
+              </p>
+            </>
+          );
+        }}
+      </ReadState>
     </section>
   );
 }

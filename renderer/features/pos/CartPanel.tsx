@@ -29,6 +29,8 @@ export interface CartPanelProps {
   subtotal: number;
   discount: number;
   selling: boolean;
+  /** The catalogue read the sale (and a coupon check) is built from is ok. */
+  canSell: boolean;
   onComplete: () => void;
 }
 
@@ -126,7 +128,7 @@ export default function CartPanel(props: CartPanelProps) {
               className="flex gap-2"
               onSubmit={(e) => {
                 e.preventDefault();
-                if (coupons.code.trim() !== '' && !coupons.checking) props.onCheckCode();
+                if (coupons.code.trim() !== '' && !coupons.checking && props.canSell) props.onCheckCode();
               }}
             >
               <input
@@ -137,7 +139,7 @@ export default function CartPanel(props: CartPanelProps) {
                 aria-invalid={coupons.error ? true : undefined}
                 onChange={(e) => props.onCode(e.target.value)}
               />
-              <button type="submit" className="btn-secondary" disabled={coupons.code.trim() === '' || coupons.checking}>
+              <button type="submit" className="btn-secondary" disabled={coupons.code.trim() === '' || coupons.checking || !props.canSell}>
                 {coupons.checking ? p.checking : p.apply}
               </button>
             </form>
@@ -195,7 +197,7 @@ export default function CartPanel(props: CartPanelProps) {
           <span className="tabular-nums">{money(subtotal - discount)}</span>
         </div>
       </div>
-      <ActionButton variant="primary" className="w-full" busy={props.selling} disabled={cart.length === 0} onClick={props.onComplete}>
+      <ActionButton variant="primary" className="w-full" busy={props.selling} disabled={cart.length === 0 || !props.canSell} onClick={props.onComplete}>
         {p.complete}
       </ActionButton>
     </aside>

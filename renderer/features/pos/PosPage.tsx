@@ -1,12 +1,14 @@
 // The quick sale page: the counter till. Items of one branch's catalogue go
 // into a cart by click or barcode, a coupon may come off, and the sale is
 // recorded as one paid order, retried with the same key after a failure.
+// A sale starts only while the business read it names its branch from is ok.
 import { Camera, ScanBarcode } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
 import ScannerDialog from '@/components/kit/ScannerDialog';
 import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage, toastApiError, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -49,8 +51,10 @@ export default function PosPage() {
   const { p, t } = usePageTexts(posTexts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const couponsRead = useApiUnchecked<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
+  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const couponsRead = useApi<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
+  // The till chooses its branch itself: a branch change in the sidebar leaves its writes be.
+  const write = useWrite({ level: 'business' });
 
   const [branchChoice, setBranchChoice] = useState<string | null>(null);
   const [type, setType] = useState<TypeFilter>('all');
@@ -63,19 +67,18 @@ export default function PosPage() {
   const [coupon, setCoupon] = useState<Coupon | null>(null);
   const [code, setCode] = useState('');
   const [couponError, setCouponError] = useState<string | null>(null);
-  const [checking, setChecking] = useState(false);
-  const [selling, setSelling] = useState(false);
   const [receipt, setReceipt] = useState<Receipt | null>(null);
   const [scanning, setScanning] = useState(false);
   const barcodeInput = useRef<HTMLInputElement>(null);
   const saleKeys = useRef(new IdempotencyKeys());
+  const selling = write.isBusy('sale');
+  const checking = write.isBusy('coupon');
   // The cart is locked while its sale runs: a change then would be sold or dropped unseen.
-  const saleRunning = useRef(false);
   const changeCart = (change: (c: CartLine[]) => CartLine[]) => {
-    if (!saleRunning.current) setCart(change);
+    if (!selling) setCart(change);
   };
 
-  const business = businessOf(businessRead.data, businessId);
+  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined, businessId);
   const branches = branchesOf(business);
   const branchId = chosenBranch(branches, branchChoice);
   const items = useMemo(() => branchCatalogue(business, branchId), [business, branchId]);
@@ -122,21 +125,25 @@ export default function PosPage() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const checkCode = async () => {
+  const checkCode = () => {
     if (!businessId) return;
-    setChecking(true);
     setCouponError(null);
-    try {
-      const res = await apiClient.post<{ coupon?: unknown }>('/api/coupons', { businessId, code: code.trim() });
-      const found = toCoupon(res.data?.coupon);
-      if (!found) throw new Error('no coupon');
-      setCoupon(found);
-      setCode('');
-    } catch (error) {
-      setCouponError(apiErrorMessage(error, p.invalidCoupon));
-    } finally {
-      setChecking(false);
-    }
+    // A coupon is for a cart of the catalogue read: checked only while that read is ok.
+    void write.run({
+      row: 'coupon',
+      needs: [businessRead],
+      work: (kit) => kit.send<{ coupon?: unknown }>('post', '/api/coupons', { businessId: kit.scope.businessId, code: code.trim() }),
+      done: (answer) => {
+        const found = toCoupon(answer?.coupon);
+        if (!found) {
+          setCouponError(p.invalidCoupon);
+          return;
+        }
+        setCoupon(found);
+        setCode('');
+      },
+      failed: (error) => setCouponError(apiErrorMessage(error, p.invalidCoupon)),
+    });
   };
 
   const toggleCoupon = (c: Coupon) => {
@@ -144,33 +151,29 @@ export default function PosPage() {
     setCoupon((now) => (now?.campaignId === c.campaignId ? null : c));
   };
 
-  const complete = async () => {
-    if (!businessId || cart.length === 0 || saleRunning.current) return;
+  const complete = () => {
+    if (!businessId || cart.length === 0) return;
     const input = { businessId, branchId, paymentMethod, coupon, cart };
     const key = saleKeys.current.keyFor(saleSignature(input));
-    saleRunning.current = true;
-    setSelling(true);
-    try {
-      const res = await apiClient.post<{ order?: unknown }>('/api/vendor/pos', saleBody(input, key));
-      saleKeys.current.forget();
-      setReceipt(receiptOf(res.data?.order));
-      setCart(() => []);
-      void businessRead.mutate();
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-    } finally {
-      saleRunning.current = false;
-      setSelling(false);
-    }
+    // The branch comes from the business read: never sold without it after that read failed.
+    void write.run({
+      row: 'sale',
+      needs: [businessRead],
+      work: (kit) => kit.send<{ order?: unknown }>('post', '/api/vendor/pos', saleBody(input, key)),
+      done: (answer) => {
+        saleKeys.current.forget();
+        setReceipt(receiptOf(answer?.order));
+        setCart(() => []);
+        void businessRead.mutate();
+      },
+      failed: (error) => toastApiError(error, t.common.actionFailed),
+    });
   };
-
-  const loading = businessRead.data === undefined && !businessRead.error;
-  const failed = businessRead.error !== undefined && items.length === 0;
 
   return (
     <PageBody testId="pos-page">
       <h1 className="text-xl font-semibold">{t.nav.pos}</h1>
-      {loading ? (
+      {businessRead.status !== 'ok' && businessRead.status !== 'error' ? (
         <LoadingPlaceholder text={p.loading} />
       ) : (
         <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
@@ -237,8 +240,8 @@ export default function PosPage() {
                 ))}
               </div>
             )}
-            {failed ? (
-              <LoadError text={p.loadFailed} onRetry={() => void businessRead.mutate()} retryLabel={p.reload} />
+            {businessRead.status === 'error' ? (
+              <LoadError text={loadErrorText(businessRead.error, t.common.connectionLost, p.loadFailed)} onRetry={businessRead.retry} retryLabel={p.reload} />
             ) : shown.length === 0 ? (
               <EmptyState text={search.trim() !== '' ? p.noResults : p.noItems} />
             ) : (
@@ -257,14 +260,22 @@ export default function PosPage() {
               onClear={() => changeCart(() => [])}
               paymentMethod={paymentMethod}
               onPaymentMethod={setPaymentMethod}
-              coupons={{ offered: couponsOf(couponsRead.data), offeredFailed: couponsRead.error !== undefined, applied: coupon, code, error: couponError, checking }}
+              coupons={{
+                offered: couponsRead.status === 'ok' ? couponsOf(couponsRead.data) : [],
+                offeredFailed: couponsRead.status === 'error',
+                applied: coupon,
+                code,
+                error: couponError,
+                checking,
+              }}
               onCode={setCode}
-              onCheckCode={() => void checkCode()}
+              onCheckCode={checkCode}
               onToggleCoupon={toggleCoupon}
               subtotal={subtotal}
               discount={discount}
               selling={selling}
-              onComplete={() => void complete()}
+              canSell={businessRead.ok}
+              onComplete={complete}
             />
           </div>
         </div>

@@ -1,5 +1,6 @@
 // The quick sale page's rules: the catalogue of a branch, filters, the cart,
 // coupon discounts, the sale's signature and body, and the receipt lines.
+import { storedNumber } from '@/lib/amount';
 import { foldedContains } from '@/lib/text-fold';
 
 export type ItemType = 'product' | 'service';
@@ -50,16 +51,8 @@ const isRecord = (v: unknown): v is Raw => typeof v === 'object' && v !== null &
 const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
-function finiteOr(v: unknown, fallback: number): number {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : Number.NaN;
-  return Number.isFinite(n) ? n : fallback;
-}
-
-function stockOf(v: unknown): number | null {
-  if (v === null || v === undefined || v === '') return null;
-  const n = finiteOr(v, Number.NaN);
-  return Number.isNaN(n) ? null : n;
-}
+const finiteOr = (v: unknown, fallback: number): number => storedNumber(v) ?? fallback;
+const stockOf = (v: unknown): number | null => storedNumber(v);
 
 /** A catalogue entry as the page uses it; its id is kept as text. */
 export function toItem(raw: unknown, type: ItemType): CatalogItem | null {
@@ -197,11 +190,11 @@ const toCents = (amount: number) => Math.round(amount * 100) / 100;
 /** The coupon's discount on the subtotal: never more than the subtotal, nothing under the minimum. */
 export function couponDiscount(coupon: Coupon | null, subtotal: number): number {
   if (!coupon) return 0;
-  const v = Number(coupon.discountValue);
-  const value = Number.isFinite(v) && v > 0 ? v : 0;
+  const v = storedNumber(coupon.discountValue) ?? 0;
+  const value = v > 0 ? v : 0;
   const base = Number.isFinite(subtotal) && subtotal > 0 ? subtotal : 0;
-  const minimum = Number(coupon.minOrderAmount);
-  if (Number.isFinite(minimum) && minimum > 0 && base < minimum) return 0;
+  const minimum = storedNumber(coupon.minOrderAmount) ?? 0;
+  if (minimum > 0 && base < minimum) return 0;
   const amount = coupon.discountType === 'percentage' ? Math.min((base * value) / 100, base) : Math.min(value, base);
   return toCents(amount);
 }

@@ -1,16 +1,19 @@
 // The staff's order for a table: products of the branch into a cart, the
 // order sent with an idempotency key (a retry is the same order), cash
 // collected for every order of this sheet and the table freed, or a payment
-// link handed out.
+// link handed out. The cart is locked while the order is sent, and the sheet
+// (with the orders it made) closes only by its own buttons.
 import { Minus, Plus, Trash2, X } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
+import { useWrite, type WriteKit, type WriteOutcome } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, apiErrorMessage } from '@/lib/api';
+import { apiErrorMessage, loadErrorText, toastApiError, type ApiRead } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
+import { showToast } from '@/lib/toast';
 import {
   addToCart,
   cartSubtotal,
@@ -28,99 +31,114 @@ export interface SheetProps {
   table: QrTable;
   businessId: string;
   branchId: string;
-  catalogue: SheetProduct[];
+  /** The business read the catalogue and the table come from: orders are sent only while it is ok. */
+  catalogueRead: ApiRead<unknown>;
+  /** The branch's products from that read; null while it is not ok (the sheet keeps the last one it had). */
+  catalogue: SheetProduct[] | null;
   /** The table's pending guest order, for the payment link. */
   pendingOrderId: string | null;
   onClose: () => void;
-  /** Frees the table; false when that failed. */
-  freeTable: (table: QrTable) => Promise<boolean>;
-  refetchBusiness: () => Promise<unknown>;
-  refetchOrders: () => Promise<unknown>;
-  paymentLink: (orderId: string) => Promise<void>;
+  /** Frees the table; its outcome is 'done' only when the table is free. */
+  freeTable: (table: QrTable) => Promise<WriteOutcome<void>>;
+  refetchBusiness: () => void;
+  refetchOrders: () => void;
 }
 
-type Answer = { status: number; data: unknown };
-const errorText = (data: unknown) =>
-  data && typeof data === 'object' && typeof (data as { error?: unknown }).error === 'string' && (data as { error: string }).error.trim() !== ''
-    ? (data as { error: string }).error
-    : null;
-
-export default function OrderSheet({ table, businessId, branchId, catalogue, pendingOrderId, onClose, freeTable, refetchBusiness, refetchOrders, paymentLink }: SheetProps) {
-  const { p, language } = usePageTexts(qrMenuTexts);
+export default function OrderSheet({ table, businessId, branchId, catalogueRead, catalogue, pendingOrderId, onClose, freeTable, refetchBusiness, refetchOrders }: SheetProps) {
+  const { p, t, language } = usePageTexts(qrMenuTexts);
   const [search, setSearch] = useState('');
   const [cart, setCart] = useState<CartLine[]>([]);
   const [note, setNote] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [created, setCreated] = useState<string[]>([]);
   const [createdNotice, setCreatedNotice] = useState(false);
-  const [busy, setBusy] = useState(false);
+  const lastCatalogue = useRef<SheetProduct[]>(catalogue ?? []);
   const keys = useRef(new IdempotencyKeys());
+  const write = useWrite({ needs: [catalogueRead] });
+  // One step at a time; the cart stays as it was sent until the answer.
+  const busy = write.anyBusy;
 
-  const shown = sheetMatches(catalogue, search);
-  const ctx = { businessId, branchId, table, note };
+  // The last catalogue of an ok read stays while a re-read fails.
+  if (catalogue !== null) lastCatalogue.current = catalogue;
 
-  /** Sends the cart as an order; the new order id, or null after showing why not. */
-  const createOrder = async (): Promise<string | null> => {
-    if (cart.length === 0) return null;
+  const shown = sheetMatches(lastCatalogue.current, search);
+  const changeCart = (change: (c: CartLine[]) => CartLine[]) => {
+    if (!busy) setCart(change);
+  };
+
+  /** Sends the cart as an order; its id. */
+  const postOrder = async (kit: WriteKit, lines: CartLine[], key: string): Promise<string> => {
+    const answer = await kit.send<{ orderId?: unknown } | null>('post', '/api/vendor/orders/qr', staffOrderBody({ businessId, branchId, table, note }, lines, key));
+    const orderId = answer?.orderId;
+    if (typeof orderId !== 'string' && typeof orderId !== 'number') throw new Error('no order id');
+    return String(orderId);
+  };
+
+  const createOrder = () => {
+    if (cart.length === 0) return Promise.resolve<WriteOutcome<string>>({ status: 'refused' });
     setError(null);
     setCreatedNotice(false);
-    const key = keys.current.keyFor(staffOrderSignature(ctx, cart));
-    let answer: Answer;
-    try {
-      answer = await apiClient.post('/api/vendor/orders/qr', staffOrderBody(ctx, cart, key), { validateStatus: () => true });
-    } catch (e) {
-      setError(apiErrorMessage(e, p.orderFailed));
-      return null;
-    }
-    const orderId = (answer.data as { orderId?: unknown } | null)?.orderId;
-    if (answer.status >= 400 || (typeof orderId !== 'string' && typeof orderId !== 'number')) {
-      setError(errorText(answer.data) ?? p.orderFailed);
-      return null;
-    }
-    keys.current.forget();
-    const id = String(orderId);
-    setCreated((list) => [...list, id]);
-    setCart([]);
-    setNote('');
-    await refetchBusiness().catch(() => {});
-    await refetchOrders().catch(() => {});
-    setCreatedNotice(true);
-    return id;
+    const lines = cart;
+    const key = keys.current.keyFor(staffOrderSignature({ businessId, branchId, table, note }, lines));
+    return write.run({
+      row: 'order',
+      work: (kit) => postOrder(kit, lines, key),
+      done: (id) => {
+        keys.current.forget();
+        setCreated((list) => [...list, id]);
+        setCart([]);
+        setNote('');
+        setCreatedNotice(true);
+        refetchBusiness();
+        refetchOrders();
+      },
+      failed: (e) => setError(apiErrorMessage(e, p.orderFailed)),
+    });
   };
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await work();
-    } finally {
-      setBusy(false);
+  const cashAndClose = async () => {
+    let ids = created;
+    if (cart.length > 0) {
+      const made = await createOrder();
+      if (made.status !== 'done') return;
+      ids = [...ids, made.answer];
     }
-  };
-
-  const cashAndClose = () =>
-    run(async () => {
-      const ids = [...created];
-      if (cart.length > 0) {
-        const id = await createOrder();
-        if (!id) return;
-        ids.push(id);
-      }
-      setError(null);
-      for (const orderId of ids) {
-        try {
-          const answer = await apiClient.patch('/api/vendor/orders', { orderId, paymentStatus: 'paid' }, { validateStatus: () => true });
-          if (answer.status >= 400) {
-            setError(errorText(answer.data) ?? p.orderFailed);
-            return;
-          }
-        } catch (e) {
-          setError(apiErrorMessage(e, p.orderFailed));
-          return;
+    setError(null);
+    void write.run({
+      row: 'cash',
+      work: async (kit) => {
+        for (const orderId of ids) {
+          if (!kit.current()) return false;
+          await kit.send('patch', '/api/vendor/orders', { orderId, paymentStatus: 'paid' });
         }
-      }
-      if (!(await freeTable(table))) return;
-      onClose();
-      await refetchOrders().catch(() => {});
+        // Never freed in a branch the user moved to; the table's own write says why when it fails.
+        if (!kit.current()) return false;
+        return (await freeTable(table)).status === 'done';
+      },
+      done: (freed) => {
+        refetchOrders();
+        if (freed) onClose();
+      },
+      failed: (e) => setError(apiErrorMessage(e, p.orderFailed)),
+    });
+  };
+
+  const paymentLink = (orderId: string) =>
+    void write.run({
+      row: 'link',
+      work: async (kit) => {
+        const answer = await kit.send<{ paymentLink?: unknown; rotated?: unknown } | null>('post', '/api/orders/generate-payment-link', { orderId });
+        const link = answer?.paymentLink;
+        if (typeof link !== 'string' || link === '') throw new Error('no link');
+        return { link, rotated: answer?.rotated === true };
+      },
+      done: ({ link, rotated }) => {
+        navigator.clipboard.writeText(link).then(
+          () => showToast(`${p.linkToastTitle} ${rotated ? p.linkRotated : p.linkFresh}`, { tone: 'success' }),
+          (e) => toastApiError(e, p.linkFailed),
+        );
+      },
+      failed: (e) => toastApiError(e, p.linkFailed),
     });
 
   const linkOrder = created.length > 0 ? created[created.length - 1] : pendingOrderId;
@@ -136,6 +154,14 @@ export default function OrderSheet({ table, businessId, branchId, catalogue, pen
       <div className="mt-3 grid max-h-[70vh] gap-4 overflow-y-auto md:grid-cols-2">
         <div className="flex min-w-0 flex-col gap-2">
           <SearchBox value={search} onChange={setSearch} placeholder={p.search} testId="sheet-search" />
+          {catalogueRead.status === 'error' && (
+            <div role="alert" className="flex flex-wrap items-center justify-between gap-2 text-sm text-destructive" data-testid="sheet-read-error">
+              <span>{loadErrorText(catalogueRead.error, t.common.connectionLost, t.common.loadFailed)}</span>
+              <button type="button" className="btn-secondary !h-7 !px-2 text-xs" onClick={catalogueRead.retry}>
+                {t.common.retry}
+              </button>
+            </div>
+          )}
           {shown.length === 0 ? (
             <p className="py-6 text-center text-sm text-muted-foreground">{p.noProducts}</p>
           ) : (
@@ -145,7 +171,7 @@ export default function OrderSheet({ table, businessId, branchId, catalogue, pen
                   <div className="flex items-center justify-between gap-2">
                     <span className="min-w-0 break-words text-sm font-medium">{product.name}</span>
                     {product.variants.length === 0 && (
-                      <button type="button" className="btn-secondary !h-7 shrink-0 !px-2 !text-xs" onClick={() => setCart((c) => addToCart(c, product, null))}>
+                      <button type="button" className="btn-secondary !h-7 shrink-0 !px-2 !text-xs" disabled={busy} onClick={() => changeCart((c) => addToCart(c, product, null))}>
                         <Plus className="h-3.5 w-3.5" aria-hidden />
                         {`${p.add} · ${formatMoney(product.price, language)}`}
                       </button>
@@ -154,7 +180,7 @@ export default function OrderSheet({ table, businessId, branchId, catalogue, pen
                   {product.variants.length > 0 && (
                     <div className="mt-1.5 flex flex-wrap gap-1.5">
                       {product.variants.map((v) => (
-                        <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" onClick={() => setCart((c) => addToCart(c, product, v))}>
+                        <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={busy} onClick={() => changeCart((c) => addToCart(c, product, v))}>
                           {`${v.name} · ${formatMoney(v.price, language)}`}
                         </button>
                       ))}
@@ -174,18 +200,18 @@ export default function OrderSheet({ table, businessId, branchId, catalogue, pen
                 <li key={`${line.productId}|${line.variantId ?? ''}`} className="flex items-center gap-2 rounded-md border border-border p-2 text-sm">
                   <span className="min-w-0 flex-1 break-words">{line.variantName ? `${line.productName} · ${line.variantName}` : line.productName}</span>
                   <span className="shrink-0 tabular-nums">{formatMoney(line.unitPrice * line.quantity, language)}</span>
-                  <button type="button" className="btn-ghost !h-7 !px-1.5" aria-label={line.quantity === 1 ? p.remove : p.lower} onClick={() => setCart((c) => lowerLine(c, i))}>
+                  <button type="button" className="btn-ghost !h-7 !px-1.5" aria-label={line.quantity === 1 ? p.remove : p.lower} disabled={busy} onClick={() => changeCart((c) => lowerLine(c, i))}>
                     {line.quantity === 1 ? <Trash2 className="h-3.5 w-3.5" aria-hidden /> : <Minus className="h-3.5 w-3.5" aria-hidden />}
                   </button>
                   <span className="w-6 text-center tabular-nums" data-testid="line-quantity">{line.quantity}</span>
-                  <button type="button" className="btn-ghost !h-7 !px-1.5" aria-label={p.raise} onClick={() => setCart((c) => c.map((l, j) => (j === i ? { ...l, quantity: l.quantity + 1 } : l)))}>
+                  <button type="button" className="btn-ghost !h-7 !px-1.5" aria-label={p.raise} disabled={busy} onClick={() => changeCart((c) => c.map((l, j) => (j === i ? { ...l, quantity: l.quantity + 1 } : l)))}>
                     <Plus className="h-3.5 w-3.5" aria-hidden />
                   </button>
                 </li>
               ))}
             </ul>
           )}
-          <textarea className="input !h-auto min-h-14 py-2" aria-label={p.note} placeholder={p.note} value={note} onChange={(e) => setNote(e.target.value)} />
+          <textarea className="input !h-auto min-h-14 py-2" aria-label={p.note} placeholder={p.note} value={note} readOnly={busy} onChange={(e) => setNote(e.target.value)} />
           <div className="flex justify-between text-sm font-semibold">
             <span>{p.subtotal}</span>
             <span data-testid="sheet-subtotal">{formatMoney(cartSubtotal(cart), language)}</span>
@@ -196,14 +222,14 @@ export default function OrderSheet({ table, businessId, branchId, catalogue, pen
             </p>
           )}
           <div className="flex flex-wrap gap-2">
-            <ActionButton variant="primary" busy={busy} disabled={cart.length === 0} onClick={() => void run(async () => void (await createOrder()))}>
+            <ActionButton variant="primary" busy={write.isBusy('order')} disabled={busy || !write.ready || cart.length === 0} onClick={() => void createOrder()}>
               {p.createOrder}
             </ActionButton>
-            <ActionButton busy={busy} disabled={cart.length === 0 && created.length === 0} onClick={() => void cashAndClose()}>
+            <ActionButton busy={write.isBusy('cash')} disabled={busy || !write.ready || (cart.length === 0 && created.length === 0)} onClick={() => void cashAndClose()}>
               {p.cashClose}
             </ActionButton>
             {linkOrder && (
-              <ActionButton disabled={busy} onClick={() => void run(() => paymentLink(linkOrder))}>
+              <ActionButton busy={write.isBusy('link')} disabled={busy} onClick={() => paymentLink(linkOrder)}>
                 {p.paymentLink}
               </ActionButton>
             )}

@@ -4,11 +4,14 @@
 // change, so tables changed elsewhere meanwhile stay as they are.
 import { Plus, RefreshCw, Settings } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { AmountInput } from '@/components/kit/AmountField';
 import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { apiClient, fetchJson, loadErrorText, resolveMediaUrl, retryFailedReads, toastApiError, useApiUnchecked } from '@/lib/api';
-import { writeListChange } from '@/lib/listWrite';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
+import { amountText } from '@/lib/amount';
+import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -36,6 +39,7 @@ import {
   type QrStyle,
   type QrTable,
   type TableChange,
+  type TableOrder,
 } from '@/features/qr-menu/tables';
 import { showToast } from '@/lib/toast';
 import OrderSheet from './OrderSheet';
@@ -53,6 +57,12 @@ const LOG_PREFIX = {
   status: '[QrMenuPage] Set table status error:',
 } as const;
 
+// The table list is written whole: its writes run one at a time under one
+// mark, so that two never read the same list and undo each other.
+const TABLES_ROW = 'tables';
+const AUTO_ROW = 'auto-release';
+const orderRow = (orderId: string) => `order:${orderId}`;
+
 function QrMenuBody() {
   const { p, t } = usePageTexts(qrMenuTexts);
   const businessId = useStore((s) => s.businessId);
@@ -61,16 +71,17 @@ function QrMenuBody() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
   const ordersKey = businessId && branchId ? `/api/vendor/orders?businessId=${q}` : null;
-  const businessRead = useApiUnchecked<unknown>(businessKey);
-  const ordersRead = useApiUnchecked<unknown>(ordersKey);
+  const businessRead = useApi<unknown>(businessKey);
+  const ordersRead = useApi<unknown>(ordersKey);
   const mutateBusiness = businessRead.mutate;
   const mutateOrders = ordersRead.mutate;
+  // Table and auto-release writes are built from the business read (the branch and its tables), order
+  // decisions from the orders read; freeing expired tables on opening is built from neither.
+  const write = useWrite();
+  const runWrite = write.run;
 
   const [tableName, setTableName] = useState('');
   const [autoText, setAutoText] = useState<string | null>(null);
-  const [savingTables, setSavingTables] = useState(false);
-  const [savingAuto, setSavingAuto] = useState(false);
-  const [deciding, setDeciding] = useState<string | null>(null);
   const [sheetTable, setSheetTable] = useState<QrTable | null>(null);
   const [sheetKey, setSheetKey] = useState(0);
   const [qrTarget, setQrTarget] = useState<QrTarget | null>(null);
@@ -78,13 +89,17 @@ function QrMenuBody() {
   const [logoSource, setLogoSource] = useState<LogoSource>('none');
   const [qrStyle, setQrStyle] = useState<QrStyle>(DEFAULT_QR_STYLE);
   const [now, setNow] = useState(() => new Date());
+  // Orders being accepted or rejected, by table: shown (busy) until their own answer, though a re-read
+  // after another table's answer no longer lists them as waiting.
+  const [deciding, setDeciding] = useState<ReadonlyMap<string, TableOrder>>(() => new Map());
   const released = useRef(new Set<string>());
 
-  const business = pickBusiness(businessRead.data, businessId);
+  const business = businessRead.status === 'ok' ? pickBusiness(businessRead.data, businessId) : null;
   const branch = branchOf(business, branchId);
   const tables = tablesOf(branch);
   const autoMinutes = branchAutoRelease(branch);
-  const pending = pendingQrOrders(ordersRead.data, branchId);
+  // Unknown (null) until the orders read answers: no table is shown waiting, or free of a waiting order, from a failed read.
+  const pending = ordersRead.status === 'ok' ? pendingQrOrders(ordersRead.data, branchId) : null;
   const slug = business?.slug;
 
   useEffect(() => {
@@ -101,16 +116,21 @@ function QrMenuBody() {
     const key = `${businessId}|${branchId}`;
     if (released.current.has(key)) return;
     released.current.add(key);
-    apiClient
-      .post(`/api/vendor/qr-tables/release-expired?businessId=${encodeURIComponent(businessId)}&branchId=${encodeURIComponent(branchId)}`, {}, { validateStatus: () => true })
-      .then((answer) => {
-        const branches = (answer.data as { branches?: unknown } | null)?.branches;
-        if (answer.status < 400 && Array.isArray(branches)) {
-          void mutateBusiness((cached: unknown) => withBranches(cached, businessId, branches), { revalidate: false });
-        }
-      })
-      .catch((error) => console.error('[QrMenuPage] release-expired error:', error));
-  }, [businessId, branchId, businessKey, mutateBusiness]);
+    void runWrite({
+      row: 'release-expired',
+      work: (kit) =>
+        kit.send<{ branches?: unknown } | null>(
+          'post',
+          `/api/vendor/qr-tables/release-expired?businessId=${encodeURIComponent(businessId)}&branchId=${encodeURIComponent(branchId)}`,
+          {},
+        ),
+      done: (answer) => {
+        const branches = answer?.branches;
+        if (Array.isArray(branches)) void mutateBusiness((cached: unknown) => withBranches(cached, businessId, branches), { revalidate: false });
+      },
+      failed: (error) => console.error('[QrMenuPage] release-expired error:', error),
+    });
+  }, [businessId, branchId, businessKey, mutateBusiness, runWrite]);
 
   useEffect(() => {
     const refetchAll = () => {
@@ -132,62 +152,91 @@ function QrMenuBody() {
 
   // ---- writes -------------------------------------------------------------------
 
-  /** Writes the fresh table list with the user's one change applied. */
-  const saveTables = async (change: TableChange, log: keyof typeof LOG_PREFIX): Promise<boolean> => {
-    if (!businessKey || !branchId || !businessId) return false;
-    setSavingTables(true);
-    try {
-      await writeListChange({
-        read: async () => tablesOf(branchOf(pickBusiness(await fetchJson<unknown>(businessKey), businessId), branchId)),
-        change: (fresh) => applyTableChange(fresh, change),
-        write: (qrTables) => apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, qrTables }),
-      });
-      await businessRead.mutate();
-      return true;
-    } catch (error) {
-      console.error(LOG_PREFIX[log], error);
-      toastApiError(error, t.common.actionFailed);
-      return false;
-    } finally {
-      setSavingTables(false);
-    }
+  /** Writes the fresh table list with the user's one change applied; its outcome is 'done' only when stored. */
+  const saveTables = (change: TableChange, log: keyof typeof LOG_PREFIX, done?: () => void) => {
+    return write.run({
+      row: TABLES_ROW,
+      needs: [businessRead],
+      work: async (kit) => {
+        const { businessId: id, branchId: branchNow } = kit.scope;
+        if (!businessKey || !id || !branchNow) throw new Error('no branch');
+        const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(businessKey), id), branchNow)?.qrTables;
+        const qrTables = applyTableChange(fresh, change);
+        await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrTables });
+      },
+      done: () => {
+        done?.();
+        void businessRead.mutate();
+      },
+      failed: (error) => {
+        console.error(LOG_PREFIX[log], error);
+        toastApiError(error, t.common.actionFailed);
+      },
+    });
   };
 
-  const addTable = async () => {
+  const addTable = () => {
     if (tableName.trim() === '') return;
-    if (await saveTables({ kind: 'add', table: newTable(tableName, new Date(), crypto.randomUUID()) }, 'add')) setTableName('');
+    void saveTables({ kind: 'add', table: newTable(tableName, new Date(), crypto.randomUUID()) }, 'add', () => setTableName(''));
   };
 
-  const saveAuto = async () => {
-    if (!businessId || !branchId) return;
-    const minutes = autoReleaseValue(autoText ?? String(autoMinutes));
-    setSavingAuto(true);
-    try {
-      await apiClient.patch(`/api/vendor/businesses/branches?businessId=${encodeURIComponent(businessId)}`, { id: branchId, qrAutoReleaseMinutes: minutes });
-      void businessRead.mutate((cached: unknown) => withBranchField(cached, branchId, 'qrAutoReleaseMinutes', minutes), { revalidate: false });
-      setAutoText(String(minutes));
-      showToast(`${p.autoSaved}: ${minutes} ${p.minutes}`, { tone: 'success' });
-    } catch (error) {
-      toastApiError(error, p.autoFailed);
-    } finally {
-      setSavingAuto(false);
-    }
+  const autoField = autoText ?? amountText(autoMinutes);
+  const autoValue = autoReleaseValue(autoField);
+
+  const saveAuto = () => {
+    const minutes = autoValue;
+    if (minutes === null) return;
+    void write.run({
+      row: AUTO_ROW,
+      needs: [businessRead],
+      work: async (kit) => {
+        const { businessId: id, branchId: branchNow } = kit.scope;
+        if (!id || !branchNow) throw new Error('no branch');
+        await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrAutoReleaseMinutes: minutes });
+        return branchNow;
+      },
+      done: (branchNow) => {
+        void businessRead.mutate((cached: unknown) => withBranchField(cached, branchNow, 'qrAutoReleaseMinutes', minutes), { revalidate: false });
+        setAutoText(amountText(minutes));
+        showToast(`${p.autoSaved}: ${minutes} ${p.minutes}`, { tone: 'success' });
+      },
+      failed: (error) => toastApiError(error, p.autoFailed),
+    });
   };
 
-  const decide = async (orderId: string, accept: boolean) => {
-    setDeciding(orderId);
-    try {
-      await apiClient.patch(
-        '/api/vendor/orders',
-        accept ? { orderId, status: 'confirmed' } : { orderId, status: 'cancelled', cancelReason: 'Vendor rejected from QR menu' },
-      );
-      await Promise.all([ordersRead.mutate(), businessRead.mutate()]);
-    } catch (error) {
-      console.error(`[QrMenuPage] ${accept ? 'Accept' : 'Reject'} order error:`, error);
-      toastApiError(error, t.common.actionFailed);
-    } finally {
-      setDeciding(null);
-    }
+  const decided = (tableId: string) =>
+    setDeciding((m) => {
+      const next = new Map(m);
+      next.delete(tableId);
+      return next;
+    });
+
+  const decide = (tableId: string, order: TableOrder, accept: boolean) => {
+    const orderId = order.id;
+    if (write.isBusy(orderRow(orderId))) return;
+    setDeciding((m) => new Map(m).set(tableId, order));
+    void write.run({
+      row: orderRow(orderId),
+      needs: [ordersRead],
+      work: (kit) =>
+        kit.send(
+          'patch',
+          '/api/vendor/orders',
+          accept ? { orderId, status: 'confirmed' } : { orderId, status: 'cancelled', cancelReason: 'Vendor rejected from QR menu' },
+        ),
+      done: () => {
+        decided(tableId);
+        void ordersRead.mutate();
+        void businessRead.mutate();
+      },
+      failed: (error) => {
+        decided(tableId);
+        console.error(`[QrMenuPage] ${accept ? 'Accept' : 'Reject'} order error:`, error);
+        toastApiError(error, t.common.actionFailed);
+      },
+    }).then((outcome) => {
+      if (outcome.status === 'refused') decided(tableId);
+    });
   };
 
   const copyText = async (text: string) => {
@@ -198,24 +247,9 @@ function QrMenuBody() {
     }
   };
 
-  const paymentLink = async (orderId: string) => {
-    try {
-      const answer = await apiClient.post<{ paymentLink?: unknown; rotated?: unknown }>('/api/orders/generate-payment-link', { orderId });
-      const link = answer.data?.paymentLink;
-      if (typeof link !== 'string' || link === '') {
-        showToast(p.linkFailed, { tone: 'error' });
-        return;
-      }
-      await navigator.clipboard.writeText(link);
-      showToast(`${p.linkToastTitle} ${answer.data.rotated === true ? p.linkRotated : p.linkFresh}`, { tone: 'success' });
-    } catch (error) {
-      toastApiError(error, p.linkFailed);
-    }
-  };
-
   const onTable = (table: QrTable, action: TableAction) => {
     const link = branchId ? tableLink(WEB_BASE, slug, branchId, table) : null;
-    const order = pending.get(table.id) ?? null;
+    const order = deciding.get(table.id) ?? pending?.get(table.id) ?? null;
     switch (action) {
       case 'delete':
         void saveTables({ kind: 'delete', id: table.id }, 'delete');
@@ -226,7 +260,7 @@ function QrMenuBody() {
         break;
       case 'accept':
       case 'reject':
-        if (order) void decide(order.id, action === 'accept');
+        if (order) decide(table.id, order, action === 'accept');
         break;
       case 'order':
         setSheetKey((k) => k + 1);
@@ -249,123 +283,122 @@ function QrMenuBody() {
   const heading = <h1 className="text-xl font-semibold">{p.title}</h1>;
   if (!businessId) return <PageBody testId="qr-menu-page">{heading}<NoBusiness text={p.noBusiness} /></PageBody>;
   if (!branchId) return <PageBody testId="qr-menu-page">{heading}<NoBusiness text={p.noBranch} /></PageBody>;
-  if (businessRead.data === undefined && !businessRead.error) return <PageBody testId="qr-menu-page">{heading}<LoadingPlaceholder text={p.loading} /></PageBody>;
 
-  const loadError = businessRead.error ?? ordersRead.error;
-  const errorBar = loadError ? (
-    <div
-      role="alert"
-      className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300"
-      data-testid="load-error-bar"
-    >
-      <span>{loadErrorText(loadError, t.common.connectionLost, t.common.loadFailed)}</span>
-      <button
-        type="button"
-        className="btn-secondary !h-7 !px-2 text-xs"
-        onClick={() => retryFailedReads(businessRead, ordersRead)}
+  const ordersBar =
+    ordersRead.status === 'error' ? (
+      <div
+        role="alert"
+        className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300"
+        data-testid="load-error-bar"
       >
-        {t.common.retry}
-      </button>
-    </div>
-  ) : null;
+        <span>{loadErrorText(ordersRead.error, t.common.connectionLost, t.common.loadFailed)}</span>
+        <button type="button" className="btn-secondary !h-7 !px-2 text-xs" onClick={ordersRead.retry}>
+          {t.common.retry}
+        </button>
+      </div>
+    ) : null;
 
-  if (business && !qrMenuOn(business, branch)) {
-    return (
-      <PageBody testId="qr-menu-page">
-        {heading}
-        {errorBar}
-        <div className="flex flex-col items-center gap-3 rounded-lg border border-border bg-card p-8 text-center" data-testid="qr-menu-off">
-          <p className="max-w-md text-sm text-muted-foreground">{p.notActive}</p>
-          <ActionButton variant="primary" icon={Settings} onClick={() => void openExternal(`${WEB_BASE}/kolvu/ayarlar?tab=ozellikler`)}>
-            {p.manageFeatures}
-          </ActionButton>
-        </div>
-      </PageBody>
-    );
-  }
-  if (!business) return <PageBody testId="qr-menu-page">{heading}{errorBar ?? <NoBusiness text={p.noBusiness} />}</PageBody>;
-
-  const locked = savingTables || savingAuto;
+  const listBusy = write.isBusy(TABLES_ROW);
   const logoAddress =
-    styled && logoSource !== 'none' ? resolveMediaUrl(logoSource === 'business' ? business.logo : branch?.logo) || null : null;
-  const autoField = autoText ?? String(autoMinutes);
+    styled && logoSource !== 'none' && business ? resolveMediaUrl(logoSource === 'business' ? business.logo : branch?.logo) || null : null;
 
   return (
     <PageBody testId="qr-menu-page">
       <div className="flex items-center justify-between gap-2">
         {heading}
-        <ActionButton icon={RefreshCw} busy={businessRead.isValidating} onClick={() => void businessRead.mutate()}>
-          {p.refresh}
-        </ActionButton>
-      </div>
-      {errorBar}
-      <QrStylePanel styled={styled} onStyled={setStyled} logoSource={logoSource} onLogoSource={setLogoSource} style={qrStyle} onStyle={setQrStyle} />
-      <section className="rounded-lg border border-border bg-card p-4" data-testid="auto-release" data-onboarding-id="qr-auto-release">
-        <h2 className="text-sm font-semibold">{p.autoTitle}</h2>
-        <p className="mt-1 text-xs text-muted-foreground">{p.autoHint}</p>
-        <div className="mt-2 flex items-center gap-2">
-          <input
-            type="number"
-            min={5}
-            max={480}
-            aria-label={p.autoTitle}
-            className="input !h-9 w-24"
-            value={autoField}
-            onChange={(e) => setAutoText(e.target.value)}
-          />
-          <span className="text-sm">{p.minutes}</span>
-          <ActionButton variant="primary" busy={savingAuto} disabled={autoField.trim() === ''} onClick={() => void saveAuto()}>
-            {p.save}
+        {businessRead.status === 'ok' && (
+          <ActionButton icon={RefreshCw} busy={businessRead.isValidating} onClick={() => void businessRead.mutate()}>
+            {p.refresh}
           </ActionButton>
-        </div>
-      </section>
-      <form
-        className="flex flex-wrap gap-2"
-        data-onboarding-id="qr-add-table"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void addTable();
-        }}
-      >
-        <input className="input min-w-0 flex-1 sm:max-w-xs" aria-label={p.tableName} placeholder={p.tableName} value={tableName} onChange={(e) => setTableName(e.target.value)} />
-        <ActionButton type="submit" variant="primary" icon={Plus} busy={savingTables} disabled={tableName.trim() === ''}>
-          {p.addTable}
-        </ActionButton>
-      </form>
-      {tables.length === 0 ? (
-        <p className="py-10 text-center text-sm text-muted-foreground" data-testid="no-tables">{p.noTables}</p>
-      ) : (
-        <ul className="grid grid-cols-2 gap-3 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5" data-testid="table-list">
-          {tables.map((table) => {
-            const order = pending.get(table.id) ?? null;
-            return (
-              <TableCard
-                key={table.id}
-                table={table}
-                remaining={remainingMinutes(table, autoMinutes, now)}
-                pending={order}
-                hasLink={typeof slug === 'string' && slug !== ''}
-                locked={locked}
-                deciding={order !== null && deciding === order.id}
-                onAction={(action) => onTable(table, action)}
-              />
-            );
-          })}
-        </ul>
-      )}
-      {sheetTable && branchId && (
+        )}
+      </div>
+      <ReadState read={businessRead} loadingText={p.loading} compact={false}>
+        {() =>
+          !business ? (
+            <NoBusiness text={p.noBusiness} />
+          ) : !qrMenuOn(business, branch) ? (
+            <>
+              {ordersBar}
+              <div className="flex flex-col items-center gap-3 rounded-lg border border-border bg-card p-8 text-center" data-testid="qr-menu-off">
+                <p className="max-w-md text-sm text-muted-foreground">{p.notActive}</p>
+                <ActionButton variant="primary" icon={Settings} onClick={() => void openExternal(`${WEB_BASE}/kolvu/ayarlar?tab=ozellikler`)}>
+                  {p.manageFeatures}
+                </ActionButton>
+              </div>
+            </>
+          ) : (
+            <>
+              {ordersBar}
+              <QrStylePanel styled={styled} onStyled={setStyled} logoSource={logoSource} onLogoSource={setLogoSource} style={qrStyle} onStyle={setQrStyle} />
+              <section className="rounded-lg border border-border bg-card p-4" data-testid="auto-release" data-onboarding-id="qr-auto-release">
+                <h2 className="text-sm font-semibold">{p.autoTitle}</h2>
+                <p className="mt-1 text-xs text-muted-foreground">{p.autoHint}</p>
+                <form
+                  className="mt-2 flex items-start gap-2"
+                  onSubmit={(e) => {
+                    e.preventDefault();
+                    saveAuto();
+                  }}
+                >
+                  <AmountInput aria-label={p.autoTitle} className="!h-9 w-24" rules={{ whole: true, blank: null }} value={autoField} onChange={setAutoText} />
+                  <span className="self-center text-sm">{p.minutes}</span>
+                  <ActionButton type="submit" variant="primary" busy={write.isBusy(AUTO_ROW)} disabled={autoValue === null}>
+                    {p.save}
+                  </ActionButton>
+                </form>
+              </section>
+              <form
+                className="flex flex-wrap gap-2"
+                data-onboarding-id="qr-add-table"
+                onSubmit={(e) => {
+                  e.preventDefault();
+                  addTable();
+                }}
+              >
+                <input className="input min-w-0 flex-1 sm:max-w-xs" aria-label={p.tableName} placeholder={p.tableName} value={tableName} onChange={(e) => setTableName(e.target.value)} />
+                <ActionButton type="submit" variant="primary" icon={Plus} busy={listBusy} disabled={tableName.trim() === ''}>
+                  {p.addTable}
+                </ActionButton>
+              </form>
+              {tables.length === 0 ? (
+                <p className="py-10 text-center text-sm text-muted-foreground" data-testid="no-tables">{p.noTables}</p>
+              ) : (
+                <ul className="grid grid-cols-2 gap-3 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5" data-testid="table-list">
+                  {tables.map((table) => {
+                    const order = deciding.get(table.id) ?? (pending === null ? undefined : (pending.get(table.id) ?? null));
+                    return (
+                      <TableCard
+                        key={table.id}
+                        table={table}
+                        remaining={remainingMinutes(table, autoMinutes, now)}
+                        pending={order}
+                        hasLink={typeof slug === 'string' && slug !== ''}
+                        listBusy={listBusy}
+                        deciding={!!order && write.isBusy(orderRow(order.id))}
+                        onAction={(action) => onTable(table, action)}
+                      />
+                    );
+                  })}
+                </ul>
+              )}
+            </>
+          )
+        }
+      </ReadState>
+      {/* Outside the read's states: a failed re-read never takes the open sheet (and its created orders) away. */}
+      {sheetTable && (
         <OrderSheet
           key={sheetKey}
           table={sheetTable}
           businessId={businessId}
           branchId={branchId}
-          catalogue={sheetCatalogue(business, branchId)}
-          pendingOrderId={pending.get(sheetTable.id)?.id ?? null}
+          catalogueRead={businessRead}
+          catalogue={business ? sheetCatalogue(business, branchId) : null}
+          pendingOrderId={pending?.get(sheetTable.id)?.id ?? null}
           onClose={() => setSheetTable(null)}
           freeTable={(table) => saveTables(statusChange(table.id, false, new Date()), 'status')}
-          refetchBusiness={() => businessRead.mutate()}
-          refetchOrders={() => ordersRead.mutate()}
-          paymentLink={paymentLink}
+          refetchBusiness={() => void businessRead.mutate()}
+          refetchOrders={() => void ordersRead.mutate()}
         />
       )}
       <QrDialog target={qrTarget} styled={styled} style={qrStyle} logoUrl={logoAddress} onClose={() => setQrTarget(null)} onCopyLink={(link) => void copyText(link)} />

@@ -39,7 +39,7 @@ function Row({ label, children }: { label: string; children: (id: string) => Rea
   );
 }
 
-/** A whole number kept in range when it is committed (Enter or leaving the field), so "300" can be typed through "3". */
+/** A whole number read by the kit's reader and kept in range when it is committed (Enter or leaving the field), so "300" can be typed through "3". */
 function NumberRow({ label, value, min, max, fallback, onChange }: { label: string; value: number; min: number; max: number; fallback: number; onChange: (n: number) => void }) {
   const [text, setText] = useState<string | null>(null);
   const commit = () => {
@@ -52,10 +52,9 @@ function NumberRow({ label, value, min, max, fallback, onChange }: { label: stri
       {(id) => (
         <input
           id={id}
-          type="number"
+          inputMode="numeric"
+          autoComplete="off"
           className="input !h-8"
-          min={min}
-          max={max}
           value={text ?? value}
           onChange={(e) => setText(e.target.value)}
           onBlur={commit}
@@ -162,7 +161,7 @@ export default function QrStylePanel({
                   </label>
                   <Row label={p.logoSize}>
                     {(id) => (
-                      <input id={id} type="range" min={0.2} max={0.5} step={0.05} value={style.logoSize} onChange={(e) => set('logoSize', logoSizeValue(e.target.value))} />
+                      <input id={id} type="range" min={0.2} max={0.5} step={0.05} value={style.logoSize} onChange={(e) => set('logoSize', logoSizeValue(e.target.valueAsNumber))} />
                     )}
                   </Row>
                   <NumberRow label={p.logoMargin} value={style.logoMargin} min={0} max={20} fallback={DEFAULT_QR_STYLE.logoMargin} onChange={(n) => set('logoMargin', n)} />

@@ -30,11 +30,15 @@ describe('auto-release time', () => {
   it.each([
     ['2', 5],
     ['1000', 480],
-    ['abc', 60],
-    ['', 60],
-    ['45.9', 45],
+    ['1.500', 480],
     ['480', 480],
-  ])('%j is saved as %d', (typed, saved) => {
+    [' 45 ', 45],
+    // Refused: nothing is saved.
+    ['abc', null],
+    ['', null],
+    ['-5', null],
+    ['22,5', null],
+  ])('%j is saved as %j', (typed, saved) => {
     expect(autoReleaseValue(typed)).toBe(saved);
   });
 
@@ -61,14 +65,19 @@ describe('table list', () => {
   });
 
   it('applies only the user\'s change to the fresh list, by table id', () => {
-    // Since the page read the list, the service freed table 1 and someone added table 3.
-    const fresh = [table('1'), table('2', { status: 'occupied', occupiedAt: 'x' }), table('3')];
-    expect(applyTableChange(fresh, statusChange('2', false, now))).toEqual([table('1'), table('2'), table('3')]);
-    expect(applyTableChange(fresh, statusChange('1', true, now))[0]).toEqual(table('1', { status: 'occupied', occupiedAt: now.toISOString() }));
-    expect(applyTableChange(fresh, { kind: 'delete', id: '3' }).map((t) => t.id)).toEqual(['1', '2']);
+    // Since the page read the list, the service occupied table 1, renamed table 2,
+    // added table 3 with a field the page does not know, and kept a stray entry.
+    const fresh = [table('1', { status: 'occupied', occupiedAt: 'x' }), table('2', { name: 'Teras' }), { ...table('3'), seats: 4 }, 'stray'];
+    expect(applyTableChange(fresh, statusChange('2', true, now))).toEqual([
+      table('1', { status: 'occupied', occupiedAt: 'x' }),
+      table('2', { name: 'Teras', status: 'occupied', occupiedAt: now.toISOString() }),
+      { ...table('3'), seats: 4 },
+    ]);
+    expect(applyTableChange(fresh, { kind: 'delete', id: '1' }).map((t) => t.id)).toEqual(['2', '3']);
     expect(applyTableChange(fresh, { kind: 'add', table: table('4') }).map((t) => t.id)).toEqual(['1', '2', '3', '4']);
-    // A table deleted elsewhere is not brought back by occupying it.
-    expect(applyTableChange([table('1')], statusChange('2', true, now))).toEqual([table('1')]);
+    expect(applyTableChange(fresh, { kind: 'add', table: table('3') })).toHaveLength(3);
+    // A table deleted elsewhere is not brought back by freeing it.
+    expect(applyTableChange([table('2')], statusChange('1', false, now))).toEqual([table('2')]);
   });
 
   it('takes a realtime table list for its own branch only', () => {
@@ -174,7 +183,8 @@ describe('QR style fields', () => {
     ['600', 128, 512, 280, 512],
     ['12', 128, 512, 280, 128],
     ['abc', 0, 50, 8, 8],
-    ['7.9', 0, 20, 4, 7],
+    ['7,9', 0, 20, 4, 4],
+    ['1.000', 128, 2000, 280, 1000],
   ])('%j within %d..%d is %d', (typed, min, max, fallback, expected) => {
     expect(wholeInRange(typed, min, max, fallback)).toBe(expected);
   });

@@ -1,6 +1,8 @@
 // Rules of the tables and QR page: the branch's tables and their changes,
 // auto-release, pending guest orders per table, the table link, the staff
 // order sheet's cart and body, and the QR drawing's options.
+import { storedNumber } from '@/lib/amount';
+import { amountValue } from '@/lib/amountField';
 import { idText } from '@/lib/business';
 import { ordersOf, type Order } from '@/lib/orders';
 import { foldedContains } from '@/lib/text-fold';
@@ -103,17 +105,21 @@ export function statusChange(id: string, occupy: boolean, now: Date): TableChang
 }
 
 /**
- * The user's one change applied to the list as the service has it now, so
- * tables changed elsewhere since the page read them are written back as they are.
+ * The user's one change applied to the list as the service has it now (its
+ * entries as stored, fields the page does not know included), so tables
+ * changed elsewhere since the page read them are written back as they are.
+ * A table deleted elsewhere is not brought back by a status change.
  */
-export function applyTableChange(fresh: QrTable[], change: TableChange): QrTable[] {
+export function applyTableChange(fresh: unknown, change: TableChange): Obj[] {
+  const stored = Array.isArray(fresh) ? fresh.filter(isObject) : [];
+  const isIt = (id: string) => (t: Obj) => idText(t.id) === id;
   switch (change.kind) {
     case 'add':
-      return fresh.some((t) => t.id === change.table.id) ? fresh : [...fresh, change.table];
+      return stored.some(isIt(change.table.id)) ? stored : [...stored, { ...change.table }];
     case 'delete':
-      return fresh.filter((t) => t.id !== change.id);
+      return stored.filter((t) => !isIt(change.id)(t));
     case 'status':
-      return fresh.map((t) => (t.id === change.id ? { ...t, status: change.status, occupiedAt: change.occupiedAt } : t));
+      return stored.map((t) => (isIt(change.id)(t) ? { ...t, status: change.status, occupiedAt: change.occupiedAt } : t));
   }
 }
 
@@ -123,11 +129,10 @@ export const AUTO_RELEASE_DEFAULT = 60;
 export const AUTO_RELEASE_MIN = 5;
 export const AUTO_RELEASE_MAX = 480;
 
-/** The whole number of the field (60 when not a number), kept within 5..480. */
-export function autoReleaseValue(text: string): number {
-  const n = Number.parseInt(text, 10);
-  if (!Number.isFinite(n)) return AUTO_RELEASE_DEFAULT;
-  return Math.min(AUTO_RELEASE_MAX, Math.max(AUTO_RELEASE_MIN, n));
+/** The field's whole minutes, kept within 5..480; null when the field does not read as whole minutes. */
+export function autoReleaseValue(text: string): number | null {
+  const n = amountValue(text, { whole: true, blank: null });
+  return n === null ? null : Math.min(AUTO_RELEASE_MAX, Math.max(AUTO_RELEASE_MIN, n));
 }
 
 export function branchAutoRelease(branch: Obj | null): number {
@@ -196,7 +201,7 @@ export interface CartLine {
   quantity: number;
 }
 
-const price = (v: unknown) => (typeof v === 'number' ? v : Number(v) || 0);
+const price = (v: unknown) => storedNumber(v) ?? 0;
 
 /** The branch's products from `branchProducts` when it has some, else the business's; entries with id and name. */
 export function sheetCatalogue(business: Obj | null, branchId: string | null): SheetProduct[] {
@@ -317,17 +322,15 @@ export const CORNER_SQUARE_TYPES = ['square', 'dot', 'extra-rounded'] as const;
 export const CORNER_DOT_TYPES = ['square', 'dot'] as const;
 export const ERROR_LEVELS = ['L', 'M', 'Q', 'H'] as const;
 
-/** A number field: the whole number typed, kept in range, the default when not a number. */
+/** A size field: the whole number typed, kept in range, the default when the text is no whole number. */
 export function wholeInRange(text: string, min: number, max: number, fallback: number): number {
-  const n = Number.parseInt(text, 10);
-  if (!Number.isFinite(n)) return fallback;
-  return Math.min(max, Math.max(min, n));
+  const n = amountValue(text, { whole: true, blank: null });
+  return n === null ? fallback : Math.min(max, Math.max(min, n));
 }
 
-export function logoSizeValue(text: string): number {
-  const n = Number.parseFloat(text);
-  if (!Number.isFinite(n)) return DEFAULT_QR_STYLE.logoSize;
-  return Math.min(0.5, Math.max(0.2, n));
+/** The logo's share of the code from its slider, kept within 0.2..0.5. */
+export function logoSizeValue(n: number): number {
+  return Number.isFinite(n) ? Math.min(0.5, Math.max(0.2, n)) : DEFAULT_QR_STYLE.logoSize;
 }
 
 /** The colour picker's value: black unless the text is "#" and six hex digits. */
