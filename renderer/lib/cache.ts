@@ -23,3 +23,12 @@ export function clearReadCache(): void {
 export function startReadSession(): void {
   revalidateAll();
 }
+
+/**
+ * Drops one read's cached answer, so that it is asked anew: at once where it
+ * is shown, else when it is shown next. For an answer known to be old (a
+ * reply was sent into a thread read before it).
+ */
+export function forgetRead(key: string): void {
+  void mutate(key, undefined);
+}
