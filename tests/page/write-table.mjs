@@ -11,11 +11,14 @@
 //   name        what the write is ("payments: save the features")
 //   page        the panel page id to open; business: the business to open it in
 //   branch      (optional) the branch to select first
+//   setup(state)  (optional) records the write needs, added before the page opens
 //   ready(ctx)  waits until the page shows what the write is built from
 //   start(ctx, i = 0)  the user's steps that send the write (on row i for d)
 //   request(method, path)  true for the write's request
 //   switchTo    (a) the business to switch to while the answer is held;
 //               switchBranch instead switches the branch
+//   afterSwitch(ctx)  (a, optional) the user's answer to what the switch
+//               asks first (the unsaved-changes question of a form being saved)
 //   shows(ctx)  (a, optional) true when something of the held answer shows
 //   changeElsewhere(state), kept(state)  (b) a change made to the stored
 //               record after the page read it, and whether it survived
@@ -35,6 +38,7 @@ function record(row) {
 }
 
 async function open(h, row) {
+  row.setup?.(h.state);
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);
@@ -79,6 +83,7 @@ export function writeTable(h, rows) {
           const select = ctx.page.getByTestId(row.switchTo ? 'business-select' : 'branch-select');
           const target = row.switchTo ?? row.switchBranch;
           await select.selectOption(target);
+          if (row.afterSwitch) await row.afterSwitch(ctx);
           await h.until(async () => (await select.inputValue()) === target, 'the switch');
           await ctx.page.waitForLoadState('networkidle');
           const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };
