@@ -89,7 +89,6 @@ const notYetMoved = [
   'reports',
   'reservations',
   'rooms',
-  'service-tracking',
   'settings',
   'suspended',
   'taxi',
