@@ -91,7 +91,6 @@ const notYetMoved = [
   'rooms',
   'settings',
   'suspended',
-  'taxi',
 ];
 
 export default defineConfig([
