@@ -75,7 +75,6 @@ const notYetMoved = [
   'content-alerts',
   'customers',
   'dashboard',
-  'delivery-zones',
   'employees',
   'hotel',
   'messages',
