@@ -77,7 +77,6 @@ const notYetMoved = [
   'dashboard',
   'employees',
   'hotel',
-  'messages',
   'modules',
   'orders',
   'parking',
