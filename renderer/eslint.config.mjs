@@ -69,7 +69,6 @@ const pageDataRules = {
 // Page folders still moving onto the kit's one read and one write path.
 const notYetMoved = [
   'account-analytics',
-  'appointments',
   'branches',
   'campaigns',
   'content-alerts',

@@ -513,6 +513,7 @@ export const az: Dictionary = {
     start: 'Başlanğıc',
     end: 'Son',
     blockSubmit: 'Vaxtı Blokla',
+    timeMissing: 'Saat daxil edin',
   },
   messages: {
     title: 'Mesajlar',

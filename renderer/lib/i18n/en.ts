@@ -513,6 +513,7 @@ export const en: Dictionary = {
     start: 'Start',
     end: 'End',
     blockSubmit: 'Block Time',
+    timeMissing: 'Enter a time',
   },
   messages: {
     title: 'Messages',
