@@ -75,12 +75,7 @@ const pageDataRules = {
 
 // Page folders still moving onto the kit's one read and one write path.
 const notYetMoved = [
-  'appointments',
-  'delivery-zones',
-  'messages',
   'products',
-  'service-tracking',
-  'taxi',
 ];
 
 export default defineConfig([

@@ -31,3 +31,12 @@ export function startReadSession(): void {
 export function revalidateReads(match: string | ((key: string) => boolean)): Promise<unknown> {
   return mutate(typeof match === 'string' ? match : (key: unknown) => typeof key === 'string' && match(key));
 }
+
+/**
+ * Drops one read's cached answer, so that it is asked anew: at once where it
+ * is shown, else when it is shown next. For an answer known to be old (a
+ * reply was sent into a thread read before it).
+ */
+export function forgetRead(key: string): void {
+  void mutate(key, undefined);
+}

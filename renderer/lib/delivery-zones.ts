@@ -2,6 +2,7 @@
 // neighbourhood names, the city slug of the boundaries read, districts and
 // neighbourhoods from the boundaries, the dirty test, the bulk setting and
 // the body of a save.
+import { storedNumber } from './amount';
 import { amountValue } from './amountField';
 import { foldedContains, foldTurkish } from './text-fold';
 
@@ -147,7 +148,10 @@ export function zonesOf(business: unknown): { ticked: string[]; amounts: AmountM
   for (const s of Array.isArray(b.deliveryZoneSettings) ? b.deliveryZoneSettings : []) {
     if (!s || typeof s !== 'object' || typeof (s as { neighborhoodId?: unknown }).neighborhoodId !== 'string') continue;
     const e = s as { neighborhoodId: string; minOrderAmount?: unknown; deliveryFee?: unknown };
-    const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? v : 0);
+    const num = (v: unknown) => {
+      const n = storedNumber(v);
+      return n !== null && n >= 0 ? n : 0;
+    };
     amounts[e.neighborhoodId] = { minOrderAmount: num(e.minOrderAmount), deliveryFee: num(e.deliveryFee) };
   }
   return { ticked, amounts };

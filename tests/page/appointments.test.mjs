@@ -112,11 +112,13 @@ describe('appointments page', () => {
       'GET /api/vendor/appointments/blocked': [500, {}],
     };
     const { page } = await openAppointments();
-    await page.getByTestId('appointments-error').getByText('Yüklenemedi').waitFor();
-    // A failed list is not an empty day.
-    await page.getByTestId('appointments-retry').waitFor();
-    assert.equal(await page.getByTestId('appointments-empty').count(), 0);
+    const failed = root(page).getByTestId('load-error');
+    await failed.getByText('Yüklenemedi').waitFor();
+    // A failed list is not an empty day: no empty text, no counts, a retry.
+    await failed.getByRole('button', { name: 'Tekrar dene' }).waitFor();
+    assert.equal(await root(page).getByTestId('empty-state').count(), 0);
     assert.equal(await page.getByTestId('count-line').count(), 0);
+    assert.equal(await tab(page, 'Tümü').locator('[data-count]').count(), 0);
     await page.getByTestId('blocked-error').getByText('Kapatılmış saatler yüklenemedi — bu gün için kapalı aralık olabilir.').waitFor();
 
     h.state.failures = { 'POST /api/vendor/appointments': [500, {}], 'PATCH /api/vendor/appointments': [500, {}] };
@@ -124,7 +126,7 @@ describe('appointments page', () => {
     await page.getByTestId('blocked-error').waitFor({ state: 'detached' });
     await root(page).getByRole('button', { name: 'Yenile', exact: true }).click();
     await row(page, 'a2').waitFor();
-    await page.getByTestId('appointments-error').waitFor({ state: 'detached' });
+    await failed.waitFor({ state: 'detached' });
 
     await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
     await page.getByTestId('toast').getByText('İşlem tamamlanamadı. Lütfen tekrar deneyin.').waitFor();

@@ -181,6 +181,26 @@ describe('delivery zones page', () => {
   });
 });
 
+describe('delivery zones refreshed while the service fails', () => {
+  it('keeps the edits when the read of "Yenile" fails and says what the service said', async () => {
+    const { page } = await openZones();
+    await page.locator('path.zone-hood-ankaya-ayranci-mah').click();
+    await h.until(async () => (await status(page).textContent()) === 'Kaydedilmemiş değişiklikler', 'the dirty page');
+    h.state.failures['GET /api/vendor/businesses?businessId'] = [500, { error: 'Bölgeler şu an okunamıyor' }];
+    await root(page).getByRole('button', { name: 'Yenile' }).click();
+    const failed = root(page).getByTestId('load-error');
+    await failed.getByText('Bölgeler şu an okunamıyor').waitFor();
+    assert.equal(await page.getByText('Yüklenemedi').count(), 0);
+
+    delete h.state.failures['GET /api/vendor/businesses?businessId'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await page.locator('path.zone-hood-ankaya-ayranci-mah').waitFor();
+    assert.equal(await status(page).textContent(), 'Kaydedilmemiş değişiklikler');
+    assert.deepEqual(await ticked(page), ['ankaya-ayranci-mah', 'ankaya-bahcelievler-mah', 'ankaya-kizilay-mah']);
+    assert.equal(puts().length, 0);
+  });
+});
+
 describe('delivery zones written over the service’s zones', () => {
   it('keeps a zone unticked and an amount changed on another device while the user edits', async () => {
     // Only the list is used here, not the map.

@@ -110,6 +110,57 @@ describe('messages page', () => {
     await page.getByTestId('thread-error').waitFor({ state: 'detached' });
   });
 
+  it('keeps a failed send, its draft and its retry id with its own conversation', async () => {
+    const { page } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    const composer = page.getByTestId('composer');
+    h.state.failures = { 'POST /api/chat/conversations/:id/messages': [500, {}] };
+    await composer.fill('Rezervasyon onaylandı');
+    await composer.press('Enter');
+    await page.getByTestId('thread-error').getByText('Mesaj gönderilemedi').waitFor();
+
+    // Another conversation: no failure, no draft, and the same text gets an id of its own.
+    await entry(page, 'c3').click();
+    await bubble(page, 'm5').waitFor();
+    assert.equal(await page.getByTestId('thread-error').count(), 0, "the other conversation's failure shows here");
+    assert.equal(await composer.inputValue(), '');
+    h.state.failures = {};
+    await composer.fill('Rezervasyon onaylandı');
+    await composer.press('Enter');
+    await h.until(() => sends('c3').length === 1, 'the send in the other conversation');
+    assert.notEqual(sends('c3')[0].clientMsgId, sends('c1')[0].clientMsgId, "the failed send's retry id went to another conversation");
+
+    // Back in the first one its failure and draft wait, and its retry reuses its id.
+    await entry(page, 'c1').click();
+    await page.getByTestId('thread-error').getByText('Mesaj gönderilemedi').waitFor();
+    assert.equal(await composer.inputValue(), 'Rezervasyon onaylandı');
+    await page.getByRole('button', { name: 'Gönder' }).click();
+    await h.until(() => sends('c1').length === 2, 'the retry');
+    assert.equal(sends('c1')[1].clientMsgId, sends('c1')[0].clientMsgId);
+    await page.getByTestId('thread-error').waitFor({ state: 'detached' });
+  });
+
+  it('shows a failure answered after the user moved on only in its own conversation', async () => {
+    const { page } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    let release;
+    const held = new Promise((r) => (release = r));
+    let answered = false;
+    h.state.failures = { 'POST /api/chat/conversations/:id/messages': [500, {}] };
+    h.state.holdAnswer = (method, path) => (method === 'POST' && path === '/api/chat/conversations/c1/messages' ? held.then(() => void (answered = true)) : null);
+    await page.getByTestId('composer').fill('Yarın görüşürüz');
+    await page.getByTestId('composer').press('Enter');
+    await h.until(() => sends('c1').length === 1, 'the send');
+    await entry(page, 'c3').click();
+    await bubble(page, 'm5').waitFor();
+    release();
+    await h.until(() => answered, 'the failed answer');
+    await page.waitForLoadState('networkidle');
+    assert.equal(await page.getByTestId('thread-error').count(), 0, 'the failure followed the user into the other conversation');
+    await entry(page, 'c1').click();
+    await page.getByTestId('thread-error').getByText('Mesaj gönderilemedi').waitFor();
+  });
+
   it('replaces the composer when the customer no longer exists', async () => {
     const { page } = await openMessages();
     await bubble(page, 'm3').waitFor();
@@ -132,13 +183,40 @@ describe('messages page', () => {
     assert.equal(h.requests('/api/chat/conversations').at(-1).query.branchId, 'br2');
   });
 
+  it('shows a failed read behind the branch filter as a failure, never as the inbox', async () => {
+    const FAILED = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+    const { page } = await openMessages();
+    await entry(page, 'c3').waitFor();
+    // The branches themselves: their failure stands where the filter was, with its retry.
+    h.state.businessesError = 'Şubeler okunamadı';
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    const branchesFailed = page.getByTestId('branches-error');
+    await branchesFailed.getByText('Şubeler okunamadı').waitFor();
+    assert.equal(await page.getByTestId('branch-choice').count(), 0);
+    h.state.businessesError = null;
+    await branchesFailed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await page.getByTestId('branch-choice').waitFor();
+
+    // A branch's conversations: their failure, not the list of every branch nor an empty inbox.
+    h.state.failures = { 'GET /api/chat/conversations': FAILED };
+    await page.getByTestId('branch-choice').selectOption('br2');
+    const failed = page.getByTestId('messages-page').getByTestId('load-error');
+    await failed.getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    assert.equal(await page.locator('[data-conversation-id]').count(), 0, "the other branches' conversations show under the filter");
+    assert.equal(await page.getByTestId('empty-state').count(), 0);
+    h.state.failures = {};
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.until(async () => (await page.locator('[data-conversation-id]').count()) === 1, "the branch's conversation");
+  });
+
   it('shows the load failure and a conversation without title by its id', async () => {
     h.state.failures = { 'GET /api/chat/conversations': [500, {}] };
     const { page } = await openMessages();
-    await page.getByTestId('messages-error').getByText('Yüklenemedi').waitFor();
+    const failed = page.getByTestId('messages-page').getByTestId('load-error');
+    await failed.getByText('Yüklenemedi').waitFor();
     // A failed list is not an empty inbox.
-    await page.getByTestId('conversations-retry').waitFor();
-    assert.equal(await page.getByTestId('conversations-empty').count(), 0);
+    await failed.getByRole('button', { name: 'Tekrar dene' }).waitFor();
+    assert.equal(await page.getByTestId('empty-state').count(), 0);
     h.state.failures = {};
     h.state.conversations.unshift({
       id: 'abcdef987', businessId: 'b1', branchId: 'br1', title: null, other: null, counterpartAvailable: true,
@@ -146,7 +224,7 @@ describe('messages page', () => {
     });
     await page.getByTestId('messages-page').getByRole('button', { name: 'Yenile' }).click();
     await entry(page, 'abcdef987').getByText('Konuşma abcdef').waitFor();
-    await page.getByTestId('messages-error').waitFor({ state: 'detached' });
+    await failed.waitFor({ state: 'detached' });
   });
 
   for (const theme of ['light', 'dark']) {

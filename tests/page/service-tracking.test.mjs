@@ -57,9 +57,15 @@ describe('service tracking page', () => {
     az: ['Təsdiqlə', 'Ətraflı', 'Zəng et', 'WhatsApp ilə yaz'],
   };
   const WAITING_TAB = { tr: 'Parça Bekleniyor', en: 'Waiting for parts', az: 'Hissə gözlənilir' };
-  const LOOKS = [['tr', 'light'], ['tr', 'dark'], ['en', 'light'], ['az', 'dark']];
+  const ALL_TAB = { tr: 'Tümü', en: 'All', az: 'Hamısı' };
+  const MORE_TABS = { tr: 'Daha fazla', en: 'More', az: 'Daha çox' };
+  // At 1024 px the tabs no longer fit: each language in both themes where the overflow button shows.
+  const LOOKS = {
+    1024: [['tr', 'light'], ['tr', 'dark'], ['en', 'light'], ['en', 'dark'], ['az', 'dark']],
+    1280: [['tr', 'light'], ['tr', 'dark'], ['en', 'light'], ['az', 'dark']],
+  };
   for (const width of [1024, 1280]) {
-    for (const [language, theme] of LOOKS) {
+    for (const [language, theme] of LOOKS[width]) {
       it(`writes out the row buttons without widening the table (${width} px, ${language}, ${theme})`, async () => {
         const texts = BUTTON_TEXTS[language];
         const { page } = await openServices({ language, theme, viewport: { width, height: 760 } });
@@ -83,6 +89,16 @@ describe('service tracking page', () => {
         if (width === 1024) {
           // The date column gives way below the number.
           assert.match(await row(page, 'so1').locator('td').first().innerText(), /^SRV-1001\n\d\d\.\d\d\.\d{4}$/);
+          // Tabs that don't fit scroll beside a button listing them all, named apart from the "All" tab.
+          const more = root(page).locator('[data-all-tabs] > button');
+          if ((await more.count()) > 0) {
+            assert.equal((await more.innerText()).trim(), MORE_TABS[language]);
+            await more.click();
+            const listed = await root(page).locator('[data-all-tabs] [role="menuitemradio"]').allInnerTexts();
+            assert.ok(listed.some((t) => t.startsWith(WAITING_TAB[language])), `the menu lists ${listed}`);
+            await h.screenshot(page, `service-tracking-${width}-${language}-${theme}-tabs`);
+            await more.click();
+          }
         }
         await h.screenshot(page, `service-tracking-${width}-${language}-${theme}`);
       });
@@ -236,6 +252,43 @@ describe('service tracking page', () => {
       { type: byHand.customerType, search: byHand.customerSearch, name: byHand.serviceName, price: byHand.servicePrice, status: byHand.initialStatus },
       { type: 'registered', search: 'can@example.com', name: 'Klima gazı dolumu', price: 1250.5, status: 'pending' },
     );
+  });
+});
+
+describe('a new service request', () => {
+  it('names the field it lacks under that field and sends nothing, a refused price included', async () => {
+    const { page } = await openServices();
+    await row(page, 'so1').waitFor();
+    await root(page).getByRole('button', { name: 'Yeni Servis Talebi' }).click();
+    const dialog = page.getByTestId('service-new-dialog');
+    await dialog.locator('[data-item-id="s3"]').waitFor();
+    const create = dialog.getByRole('button', { name: 'Talep Oluştur' });
+    const named = async (label, text) => {
+      const field = dialog.getByLabel(label, { exact: true });
+      await h.until(async () => (await field.getAttribute('aria-invalid')) === 'true', `${label} named`);
+      assert.equal(await dialog.getByText(text, { exact: true }).count(), 1, `"${text}" under ${label}`);
+    };
+
+    await create.click();
+    await named('Manuel hizmet/ürün adı', 'Hizmet adını girin ya da listeden seçin.');
+    await dialog.getByLabel('Manuel hizmet/ürün adı').fill('Klima gazı dolumu');
+    await create.click();
+    await named('Ad Soyad', 'Müşterinin adını girin.');
+    await dialog.getByLabel('Ad Soyad').fill('Deniz Tan');
+    // A price the amount reader refuses is named and nothing is sent: never saved as 0.
+    for (const [price, text] of [['-5', 'Tutar eksi olamaz'], ['abc', 'Geçerli bir tutar girin (ör. 1.250,50)']]) {
+      await dialog.getByLabel('Fiyat (₺)').fill(price);
+      await create.click();
+      await named('Fiyat (₺)', text);
+    }
+    await page.waitForLoadState('networkidle');
+    assert.deepEqual(writes('POST'), []);
+
+    await dialog.getByLabel('Fiyat (₺)').fill('1.250,50');
+    await create.click();
+    const [sent] = await waitForWrites('POST', 1);
+    assert.deepEqual({ name: sent.serviceName, price: sent.servicePrice, guest: sent.guestCustomerName }, { name: 'Klima gazı dolumu', price: 1250.5, guest: 'Deniz Tan' });
+    await dialog.waitFor({ state: 'detached' });
   });
 });
 

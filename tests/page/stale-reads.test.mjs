@@ -104,20 +104,30 @@ describe('a failure after a success, as drawn', () => {
 });
 
 describe('answers that belong elsewhere', () => {
-  it('messages: a reply shows in the conversation it was sent in, also after coming back to it', async () => {
+  it('messages: a reply answered after the user moved on shows in its own conversation, also after coming back to it', async () => {
     const { page } = await h.openPanel({ page: 'mesajlar' });
-    await page.locator('[data-message-id="m3"]').waitFor();
-    h.state.delayMs = 600;
-    await page.getByTestId('composer').fill('Size de iyi akşamlar');
-    await page.getByTestId('composer').press('Enter');
-    await page.locator('[data-conversation-id="c3"]').click();
+    const slot = page.getByTestId('messages-page');
+    const reply = () => slot.locator('[data-message-text]', { hasText: 'Size de iyi akşamlar' });
+    await slot.locator('[data-message-id="m3"]').waitFor();
+    // The answer waits at the service until the other conversation is open.
+    let release;
+    const held = new Promise((r) => (release = r));
+    let answered = false;
+    h.state.holdAnswer = (method, path) =>
+      method === 'POST' && path === '/api/chat/conversations/c1/messages' ? held.then(() => void (answered = true)) : null;
+    await slot.getByTestId('composer').fill('Size de iyi akşamlar');
+    await slot.getByTestId('composer').press('Enter');
     await h.until(() => h.state.conversations[0].messages.length === 4, 'the stored reply');
+    await slot.locator('[data-conversation-id="c3"]').click();
+    await slot.locator('[data-message-id="m5"]').waitFor();
+    release();
+    await h.until(() => answered, 'the held answer');
     await page.waitForLoadState('networkidle');
-    h.state.delayMs = 0;
-    await page.locator('[data-message-id]').first().waitFor();
-    assert.equal(await page.locator('[data-message-text]', { hasText: 'Size de iyi akşamlar' }).count(), 0, 'the reply shows in the other conversation');
-    await page.locator('[data-conversation-id="c1"]').click();
-    await page.getByTestId('messages-page').locator('[data-message-text]', { hasText: 'Size de iyi akşamlar' }).waitFor();
+    assert.equal(await reply().count(), 0, 'the reply shows in the other conversation');
+    // Its own thread was read before the reply: coming back shows it all the same.
+    await slot.locator('[data-conversation-id="c1"]').click();
+    await reply().waitFor();
+    assert.equal(await reply().count(), 1);
   });
 
   it('assistant: a business switch ends the conversation and drops an answer in flight', async () => {

@@ -105,6 +105,26 @@ describe('taxi calls page', () => {
     await panel.getByRole('option', { name: 'Uygun aktif çalışan yok' }).waitFor({ state: 'attached' });
   });
 
+  it('shows a failed read of the drivers with its retry and offers no driver from it', async () => {
+    h.state.failures['GET /api/vendor/rides/drivers'] = [500, { error: 'Sürücüler okunamadı' }];
+    const { page, problems } = await openTaxi();
+    await card(page, 'rr1').waitFor();
+    const drivers = root(page).getByTestId('taxi-drivers');
+    const failed = drivers.getByTestId('load-error');
+    await failed.getByText('Sürücüler okunamadı').waitFor();
+    // A failure is not "no drivers": no empty text, no driver to assign, no staff to make a driver.
+    assert.equal(await drivers.getByText('Henüz onaylı taksi sürücüsü yok', { exact: false }).count(), 0);
+    assert.equal(await card(page, 'rr1').getByLabel('Sürücü seç').count(), 0);
+    assert.equal(await root(page).getByTestId('taxi-new-driver').getByLabel('Çalışan', { exact: true }).count(), 0);
+    await h.screenshot(page, 'taxi-drivers-read-failed');
+
+    delete h.state.failures['GET /api/vendor/rides/drivers'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await drivers.locator('[data-profile-id="dp1"]').waitFor();
+    await card(page, 'rr1').getByLabel('Sürücü seç').locator('option[value="dp1"]').waitFor({ state: 'attached' });
+    assert.deepEqual(problems, []);
+  });
+
   it('saves the deposit read as a Turkish amount, switches it off, and refuses a negative one', async () => {
     const { page } = await openTaxi();
     const deposit = root(page).getByTestId('taxi-deposit');

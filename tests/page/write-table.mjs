@@ -19,6 +19,8 @@
 //   switchTo    (a) the business to switch to while the answer is held;
 //               switchBranch instead switches the branch (a form with its
 //               changes unsaved asks first: its changes are given up)
+//   afterSwitch(ctx)  (a, optional) the user's own answer to what the switch
+//               asks first, in place of giving the changes up
 //   shows(ctx)  (a, optional) true when something of the held answer shows
 //   changeElsewhere(state), kept(state)  (b) a change made to the stored
 //               record after the page read it, and whether it survived
@@ -84,10 +86,13 @@ export function writeTable(h, rows) {
           const select = ctx.page.getByTestId(row.switchTo ? 'business-select' : 'branch-select');
           const target = row.switchTo ?? row.switchBranch;
           await select.selectOption(target);
-          // A form whose save still runs is unsaved: asked, the user leaves it to that save.
-          const guard = ctx.page.getByTestId('unsaved-dialog');
-          await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the switch');
-          if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+          if (row.afterSwitch) await row.afterSwitch(ctx);
+          else {
+            // A form whose save still runs is unsaved: asked, the user leaves it to that save.
+            const guard = ctx.page.getByTestId('unsaved-dialog');
+            await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the switch');
+            if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+          }
           await h.until(async () => (await select.inputValue()) === target, 'the switch');
           await ctx.page.waitForLoadState('networkidle');
           const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };

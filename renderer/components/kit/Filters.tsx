@@ -35,12 +35,15 @@ export function FilterTabs({
   onChange,
   idPrefix,
   className,
+  overflowLabel,
 }: {
   items: FilterItem[];
   value: string;
   onChange: (value: string) => void;
   idPrefix?: string;
   className?: string;
+  /** The button that lists every tab when they don't fit; a page whose first tab is "All" names it otherwise. */
+  overflowLabel?: string;
 }) {
   return (
     <PageTabs
@@ -54,6 +57,7 @@ export function FilterTabs({
       onValueChange={onChange}
       idPrefix={idPrefix}
       className={className}
+      allTabsLabel={overflowLabel}
     />
   );
 }

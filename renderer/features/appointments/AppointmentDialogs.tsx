@@ -5,7 +5,9 @@ import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/
 import StatusBadge from '@/components/kit/StatusBadge';
 import { LabelledTimeField } from '@/components/kit/TimeField';
 import { AmountField } from '@/components/kit/AmountField';
-import { apiClient, apiErrorMessage, toastApiError } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
+import type { Write } from '@/components/kit/useWrite';
+import { apiErrorMessage, toastApiError, type ApiRead } from '@/lib/api';
 import {
   DURATIONS,
   appointmentBody,
@@ -15,6 +17,7 @@ import {
   emptyAppointmentForm,
   emptyBlockForm,
   readWholeLira,
+  serviceNamesOf,
   type Appointment,
   type AppointmentForm,
   type BlockForm,
@@ -71,18 +74,39 @@ export function AppointmentDetail({ appointment: a, onClose }: { appointment: Ap
   );
 }
 
+/** A time the form can't be sent without: an emptied one is named under the field. */
+function RequiredTime({ label, value, onChange }: { label: string; value: string; onChange: (time: string) => void }) {
+  const { t } = useTexts();
+  return (
+    <div className="flex flex-col gap-1">
+      <LabelledTimeField label={label} value={value} onChange={onChange} aria-invalid={value === '' ? true : undefined} />
+      {value === '' && (
+        <p role="alert" className="text-xs text-destructive">
+          {t.appointments.timeMissing}
+        </p>
+      )}
+    </div>
+  );
+}
+
+const NEW_APPOINTMENT = 'new-appointment';
+const NEW_BLOCK = 'new-block';
+
 export function NewAppointmentDialog({
   open,
   day,
   businessId,
-  services,
+  servicesRead,
+  write,
   onClose,
   onCreated,
 }: {
   open: boolean;
   day: string;
   businessId: string;
-  services: string[];
+  /** The business's read: its services are offered only from its answer. */
+  servicesRead: ApiRead<unknown>;
+  write: Write;
   onClose: () => void;
   onCreated: () => void;
 }) {
@@ -90,7 +114,6 @@ export function NewAppointmentDialog({
   const tx = t.appointments;
   const [form, setForm] = useState<AppointmentForm>(() => emptyAppointmentForm(day));
   const [openedFor, setOpenedFor] = useState<boolean>(false);
-  const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
   // Each opening starts on the day shown.
@@ -103,21 +126,21 @@ export function NewAppointmentDialog({
   const price = readWholeLira(form.price);
   const priceError = price.ok ? null : price.reason === 'fraction' ? tx.priceWhole : tx.priceInvalid;
 
-  const submit = async () => {
+  const submit = () => {
     const body = appointmentBody(form, businessId);
     if (!body) return;
-    setBusy(true);
     setError(null);
-    try {
-      await apiClient.post('/api/vendor/appointments', body);
-      setForm(emptyAppointmentForm(day));
-      onCreated();
-      onClose();
-    } catch (e) {
-      setError(apiErrorMessage(e, tx.createFailed));
-    } finally {
-      setBusy(false);
-    }
+    void write.run({
+      row: NEW_APPOINTMENT,
+      needs: [servicesRead],
+      work: (kit) => kit.send('post', '/api/vendor/appointments', body),
+      done: () => {
+        setForm(emptyAppointmentForm(day));
+        onCreated();
+        onClose();
+      },
+      failed: (e) => setError(apiErrorMessage(e, tx.createFailed)),
+    });
   };
 
   return (
@@ -128,29 +151,35 @@ export function NewAppointmentDialog({
         setError(null);
         onClose();
       }}
-      onSubmit={() => void submit()}
+      onSubmit={submit}
       submitLabel={tx.create}
       busyLabel={tx.saving}
       cancelLabel={tx.dismiss}
-      busy={busy}
+      busy={write.isBusy(NEW_APPOINTMENT)}
       error={error}
-      submitDisabled={!canCreate(form)}
+      submitDisabled={!canCreate(form) || !servicesRead.ok}
       testId="new-appointment"
     >
       <div className="grid gap-3 sm:grid-cols-2">
         <TextField label={tx.customerName} placeholder={tx.customerNamePlaceholder} value={form.customerName} onChange={set('customerName')} />
         <TextField label={tx.phone} placeholder={tx.phonePlaceholder} value={form.phone} onChange={set('phone')} />
         <TextField label={tx.emailOptional} type="email" placeholder={tx.emailPlaceholder} value={form.customerEmail} onChange={set('customerEmail')} />
-        {services.length > 0 ? (
-          <SelectField
-            label={tx.service}
-            value={form.serviceName}
-            onChange={set('serviceName')}
-            options={[{ value: '', label: tx.chooseService }, ...services.map((s) => ({ value: s, label: s }))]}
-          />
-        ) : (
-          <TextField label={tx.service} value={form.serviceName} onChange={set('serviceName')} />
-        )}
+        {/* The business's own services, or a free name when it lists none; never a free name for a failed read. */}
+        <ReadState read={servicesRead}>
+          {(data) => {
+            const services = serviceNamesOf(data);
+            return services.length > 0 ? (
+              <SelectField
+                label={tx.service}
+                value={form.serviceName}
+                onChange={set('serviceName')}
+                options={[{ value: '', label: tx.chooseService }, ...services.map((s) => ({ value: s, label: s }))]}
+              />
+            ) : (
+              <TextField label={tx.service} value={form.serviceName} onChange={set('serviceName')} />
+            );
+          }}
+        </ReadState>
         <SelectField
           label={tx.durationField}
           value={form.duration}
@@ -166,7 +195,7 @@ export function NewAppointmentDialog({
           error={priceError}
         />
         <TextField label={tx.date} type="date" value={form.date} onChange={set('date')} />
-        <LabelledTimeField label={tx.time} value={form.time} onChange={(time) => setForm((f) => ({ ...f, time }))} />
+        <RequiredTime label={tx.time} value={form.time} onChange={(time) => setForm((f) => ({ ...f, time }))} />
       </div>
       <TextAreaField label={tx.note} placeholder={tx.notePlaceholder} value={form.note} onChange={set('note')} />
     </FormDialog>
@@ -177,12 +206,17 @@ export function BlockDialog({
   open,
   day,
   businessId,
+  blockedRead,
+  write,
   onClose,
   onBlocked,
 }: {
   open: boolean;
   day: string;
   businessId: string;
+  /** The day's blocked times: a new block is added only beside a list that is read. */
+  blockedRead: ApiRead<unknown>;
+  write: Write;
   onClose: () => void;
   onBlocked: () => void;
 }) {
@@ -190,25 +224,26 @@ export function BlockDialog({
   const tx = t.appointments;
   const [form, setForm] = useState<BlockForm>(() => emptyBlockForm(day));
   const [openedFor, setOpenedFor] = useState(false);
-  const [busy, setBusy] = useState(false);
 
   if (open !== openedFor) {
     setOpenedFor(open);
     if (open) setForm((f) => ({ ...f, date: day }));
   }
 
-  const submit = async () => {
-    setBusy(true);
-    try {
-      await apiClient.post('/api/vendor/appointments/blocked', blockBody(form, businessId));
-      setForm(emptyBlockForm(day));
-      onBlocked();
-      onClose();
-    } catch (e) {
-      toastApiError(e, t.common.actionFailed);
-    } finally {
-      setBusy(false);
-    }
+  const submit = () => {
+    if (!canBlock(form)) return;
+    const body = blockBody(form, businessId);
+    void write.run({
+      row: NEW_BLOCK,
+      needs: [blockedRead],
+      work: (kit) => kit.send('post', '/api/vendor/appointments/blocked', body),
+      done: () => {
+        setForm(emptyBlockForm(day));
+        onBlocked();
+        onClose();
+      },
+      failed: (e) => toastApiError(e, t.common.actionFailed),
+    });
   };
 
   return (
@@ -216,11 +251,11 @@ export function BlockDialog({
       open={open}
       title={tx.blockTitle}
       onClose={onClose}
-      onSubmit={() => void submit()}
+      onSubmit={submit}
       submitLabel={tx.blockSubmit}
       cancelLabel={tx.dismiss}
-      busy={busy}
-      submitDisabled={!canBlock(form)}
+      busy={write.isBusy(NEW_BLOCK)}
+      submitDisabled={!canBlock(form) || !blockedRead.ok}
       testId="block-time"
     >
       <TextField label={tx.date} type="date" value={form.date} onChange={(e) => setForm({ ...form, date: e.target.value })} />
@@ -230,8 +265,8 @@ export function BlockDialog({
       </label>
       {!form.allDay && (
         <div className="grid grid-cols-2 gap-3">
-          <LabelledTimeField label={tx.start} value={form.startTime} onChange={(startTime) => setForm((f) => ({ ...f, startTime }))} />
-          <LabelledTimeField label={tx.end} value={form.endTime} onChange={(endTime) => setForm((f) => ({ ...f, endTime }))} />
+          <RequiredTime label={tx.start} value={form.startTime} onChange={(startTime) => setForm((f) => ({ ...f, startTime }))} />
+          <RequiredTime label={tx.end} value={form.endTime} onChange={(endTime) => setForm((f) => ({ ...f, endTime }))} />
         </div>
       )}
     </FormDialog>

@@ -3,12 +3,13 @@
 import { ChevronLeft, ChevronRight, Eye, Plus, RefreshCw, Ban } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import { useBusySet } from '@/components/kit/useBusySet';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { NoBusiness, PageBody, LoadingPlaceholder, RetryButton } from '@/components/kit/PageFrame';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
-import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { toastApiError, useApi } from '@/lib/api';
 import {
   APPOINTMENT_TABS,
   appointmentCounts,
@@ -17,7 +18,6 @@ import {
   filterAppointments,
   itemLines,
   rowActions,
-  serviceNamesOf,
   shiftDay,
   type Appointment,
   type AppointmentTab,
@@ -57,15 +57,16 @@ export default function AppointmentsPage() {
   const [day, setDay] = useState(today);
   const [tab, setTab] = useState<AppointmentTab>('all');
   const [search, setSearch] = useState('');
-  const busyRows = useBusySet();
   const [detail, setDetail] = useState<Appointment | null>(null);
   const [creating, setCreating] = useState(false);
   const [blocking, setBlocking] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const listRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null);
-  const blockedRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null);
-  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const listRead = useApi<unknown>(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null);
+  const blockedRead = useApi<unknown>(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null);
+  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  // Appointments belong to the business, not to a branch.
+  const write = useWrite({ level: 'business' });
 
   if (!businessId) {
     return (
@@ -75,30 +76,28 @@ export default function AppointmentsPage() {
     );
   }
 
-  const all = appointmentsOf(listRead.data);
-  const counts = appointmentCounts(all);
-  const shown = filterAppointments(all, tab, search);
-  const blocked = blockedTimesOf(blockedRead.data);
-  const services = serviceNamesOf(businessRead.data);
+  // Counts only from the day's own answer: a failed read is no empty day.
+  const all = listRead.status === 'ok' ? appointmentsOf(listRead.data) : null;
+  const counts = all ? appointmentCounts(all) : null;
+  const shownOf = (data: unknown) => filterAppointments(appointmentsOf(data), tab, search);
 
   const setStatus = (a: Appointment, status: string) =>
-    busyRows.run(a.id, async () => {
-      try {
-        await apiClient.patch('/api/vendor/appointments', { appointmentId: a.id, status, businessId });
-        void listRead.mutate();
-      } catch (error) {
-        toastApiError(error, t.common.actionFailed);
-      }
+    write.run({
+      row: a.id,
+      needs: [listRead],
+      work: (kit) => kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId }),
+      done: () => void listRead.mutate(),
+      failed: (error) => toastApiError(error, t.common.actionFailed),
     });
 
-  const unblock = async (id: string) => {
-    try {
-      await apiClient.delete(`/api/vendor/appointments/blocked?id=${encodeURIComponent(id)}&businessId=${q}`);
-      void blockedRead.mutate();
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-    }
-  };
+  const unblock = (id: string) =>
+    write.run({
+      row: `unblock:${id}`,
+      needs: [blockedRead],
+      work: (kit) => kit.send('delete', `/api/vendor/appointments/blocked?id=${encodeURIComponent(id)}&businessId=${q}`),
+      done: () => void blockedRead.mutate(),
+      failed: (error) => toastApiError(error, t.common.actionFailed),
+    });
 
   const actionLabel = { confirm: tx.confirm, complete: tx.complete, cancel: tx.cancel };
   const columns: Column<Appointment>[] = [
@@ -143,7 +142,7 @@ export default function AppointmentsPage() {
               key={action.label}
               small
               variant={action.label === 'cancel' ? 'danger' : 'primary'}
-              disabled={busyRows.isBusy(a.id)}
+              disabled={write.isBusy(a.id) || !listRead.ok}
               onClick={() => void setStatus(a, action.status)}
             >
               {actionLabel[action.label]}
@@ -154,15 +153,8 @@ export default function AppointmentsPage() {
     },
   ];
 
-  const listError = listRead.error ? loadErrorText(listRead.error, t.common.connectionLost, t.common.loadFailed) : null;
-
   return (
     <PageBody testId="appointments-page">
-      {listError && (
-        <p role="alert" className="rounded-md bg-red-600 px-3 py-2 text-sm text-white" data-testid="appointments-error">
-          {listError}
-        </p>
-      )}
       <div className="flex flex-wrap items-center justify-between gap-3">
         <div className="flex items-center gap-2" data-onboarding-id="appointments-day">
           <ActionButton small icon={ChevronLeft} aria-label={tx.prevDay} title={tx.prevDay} onClick={() => setDay(shiftDay(day, -1))} />
@@ -180,7 +172,7 @@ export default function AppointmentsPage() {
           )}
         </div>
         <div className="flex flex-wrap gap-2" data-onboarding-id="appointments-actions">
-          <ActionButton icon={RefreshCw} onClick={() => void listRead.mutate()}>
+          <ActionButton icon={RefreshCw} busy={listRead.isValidating} onClick={listRead.retry}>
             {tx.refresh}
           </ActionButton>
           <ActionButton variant="primary" icon={Plus} onClick={() => setCreating(true)}>
@@ -192,41 +184,37 @@ export default function AppointmentsPage() {
         </div>
       </div>
 
-      {blockedRead.error ? (
+      {blockedRead.status === 'error' ? (
         <div role="alert" className="flex flex-wrap items-center gap-3 rounded-md border border-amber-500/50 px-3 py-2 text-sm" data-testid="blocked-error">
           <span>{tx.blockedLoadError}</span>
-          <ActionButton small onClick={() => void blockedRead.mutate()}>
+          <ActionButton small onClick={blockedRead.retry}>
             {tx.refresh}
           </ActionButton>
         </div>
       ) : (
-        blocked.length > 0 && <BlockedTimes blocked={blocked} onRemove={(id) => void unblock(id)} />
+        blockedRead.status === 'ok' &&
+        blockedTimesOf(blockedRead.data).length > 0 && (
+          <BlockedTimes blocked={blockedTimesOf(blockedRead.data)} isBusy={(id) => write.isBusy(`unblock:${id}`)} onRemove={(id) => void unblock(id)} />
+        )
       )}
 
       <div className="flex flex-wrap items-center justify-between gap-3">
         <FilterTabs
           idPrefix="appointments"
-          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: listRead.data === undefined ? undefined : counts[value] }))}
+          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: counts?.[value] }))}
           value={tab}
           onChange={(v) => setTab(v as AppointmentTab)}
         />
         <SearchBox value={search} onChange={setSearch} placeholder={tx.search} className="w-full sm:w-64" testId="appointment-search" />
       </div>
 
-      {listRead.isLoading && !listRead.data ? (
-        <LoadingPlaceholder />
-      ) : listError && !listRead.data ? (
-        // The red bar tells why; "none found" and a zero count would be wrong.
-        <RetryButton className="mx-auto my-6" onRetry={() => void listRead.mutate()} testId="appointments-retry" />
-      ) : shown.length === 0 ? (
-        <p className="py-10 text-center text-sm text-muted-foreground" data-testid="appointments-empty">
-          {tx.empty}
+      <ReadState read={listRead} compact={false} emptyText={tx.empty} isEmpty={(data) => shownOf(data).length === 0}>
+        {(data) => <DataTable columns={columns} rows={shownOf(data)} rowKey={(a) => a.id} testId="appointment-table" />}
+      </ReadState>
+      {listRead.status === 'ok' && (
+        <p className="text-center text-xs text-muted-foreground" data-testid="count-line">
+          {countText(language, shownOf(listRead.data).length, { one: tx.countSuffixOne, other: tx.countSuffix })}
         </p>
-      ) : (
-        <DataTable columns={columns} rows={shown} rowKey={(a) => a.id} testId="appointment-table" />
-      )}
-      {listRead.data !== undefined && (
-        <p className="text-center text-xs text-muted-foreground" data-testid="count-line">{countText(language, shown.length, { one: tx.countSuffixOne, other: tx.countSuffix })}</p>
       )}
 
       <AppointmentDetail appointment={detail} onClose={() => setDetail(null)} />
@@ -234,11 +222,20 @@ export default function AppointmentsPage() {
         open={creating}
         day={day}
         businessId={businessId}
-        services={services}
+        servicesRead={businessRead}
+        write={write}
         onClose={() => setCreating(false)}
         onCreated={() => void listRead.mutate()}
       />
-      <BlockDialog open={blocking} day={day} businessId={businessId} onClose={() => setBlocking(false)} onBlocked={() => void blockedRead.mutate()} />
+      <BlockDialog
+        open={blocking}
+        day={day}
+        businessId={businessId}
+        blockedRead={blockedRead}
+        write={write}
+        onClose={() => setBlocking(false)}
+        onBlocked={() => void blockedRead.mutate()}
+      />
     </PageBody>
   );
 }

@@ -5,7 +5,7 @@ import { ActionButton } from '@/components/kit/Button';
 import type { BlockedTime } from '@/features/appointments/appointments';
 import { useTexts } from '@/lib/texts';
 
-export default function BlockedTimes({ blocked, onRemove }: { blocked: BlockedTime[]; onRemove: (id: string) => void }) {
+export default function BlockedTimes({ blocked, isBusy, onRemove }: { blocked: BlockedTime[]; isBusy: (id: string) => boolean; onRemove: (id: string) => void }) {
   const { t } = useTexts();
   const tx = t.appointments;
   const [open, setOpen] = useState(false);
@@ -20,7 +20,7 @@ export default function BlockedTimes({ blocked, onRemove }: { blocked: BlockedTi
           {blocked.map((b) => (
             <li key={b.id} className="flex items-center justify-between py-1.5 text-sm" data-blocked-id={b.id}>
               <span>{b.allDay ? `${b.date} ${tx.allDayLine}` : `${b.date} ${b.startTime} – ${b.endTime}`}</span>
-              <ActionButton small variant="ghost" icon={Trash2} aria-label={tx.removeBlock} title={tx.removeBlock} onClick={() => onRemove(b.id)} />
+              <ActionButton small variant="ghost" icon={Trash2} busy={isBusy(b.id)} aria-label={tx.removeBlock} title={tx.removeBlock} onClick={() => onRemove(b.id)} />
             </li>
           ))}
         </ul>

@@ -137,12 +137,14 @@ describe('the new-appointment body', () => {
     ['blank name', { customerName: '  ' }, false],
     ['blank service', { serviceName: '' }, false],
     ['a fractional price', { price: '149.90' }, false],
+    ['a cleared time', { time: '' }, false],
   ])('can be saved: %s', (_, over, ok) => {
     expect(canCreate({ ...base, ...over })).toBe(ok);
   });
 
-  it('refuses a fractional price instead of cutting it', () => {
+  it('refuses a fractional price instead of cutting it, and a cleared time instead of sending it empty', () => {
     expect(appointmentBody({ ...base, price: '149.90' }, 'b1')).toBeNull();
+    expect(appointmentBody({ ...base, time: '' }, 'b1')).toBeNull();
   });
 });
 

@@ -1,6 +1,7 @@
 // The rules of the appointments page: the day's list as the service answers
 // it, status tabs and search, the row actions, the lines under a service and
 // the bodies of the new-appointment and block forms.
+import { storedNumber } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
 import { formatMoney } from '@/lib/dates';
 import { foldedContains } from '@/lib/text-fold';
@@ -108,8 +109,8 @@ export function itemLines(items: unknown, language?: string): string[] {
     let line = name;
     if (text(item.variantName) !== '') line += ` – ${item.variantName}`;
     if (options.length > 0) line += ` + ${options.join(', ')}`;
-    const extra = typeof item.modifierTotal === 'number' ? item.modifierTotal : Number(item.modifierTotal);
-    if (Number.isFinite(extra) && extra > 0) line += ` (+${formatMoney(extra, language)})`;
+    const extra = storedNumber(item.modifierTotal);
+    if (extra !== null && extra > 0) line += ` (+${formatMoney(extra, language)})`;
     lines.push(line);
   }
   return lines;
@@ -150,14 +151,13 @@ export function emptyAppointmentForm(date: string): AppointmentForm {
 }
 
 export function canCreate(form: AppointmentForm): boolean {
-  return form.customerName.trim() !== '' && form.serviceName.trim() !== '' && readWholeLira(form.price).ok;
+  return form.customerName.trim() !== '' && form.serviceName.trim() !== '' && form.time !== '' && readWholeLira(form.price).ok;
 }
 
-/** The new-appointment request body; null while the price is not whole lira. */
+/** The new-appointment request body; null while the price is not whole lira or the time is missing. */
 export function appointmentBody(form: AppointmentForm, businessId: string): Record<string, unknown> | null {
   const price = readWholeLira(form.price);
-  if (!price.ok) return null;
-  const duration = Number.parseInt(form.duration, 10);
+  if (!price.ok || form.time === '') return null;
   const body: Record<string, unknown> = {
     businessId,
     date: form.date,
@@ -165,7 +165,7 @@ export function appointmentBody(form: AppointmentForm, businessId: string): Reco
     customerName: form.customerName.trim(),
     phone: form.phone.trim(),
     serviceName: form.serviceName.trim(),
-    duration: Number.isFinite(duration) ? duration : 30,
+    duration: DURATIONS.find((d) => String(d) === form.duration) ?? 30,
     price: price.value,
     status: 'confirmed',
   };

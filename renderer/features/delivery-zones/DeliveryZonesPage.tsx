@@ -4,10 +4,11 @@
 import { Map as MapIcon, MapPinOff, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, fetchJson, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
-import { writeListChange } from '@/lib/listWrite';
+import { useWrite } from '@/components/kit/useWrite';
+import { toastApiError, useApi } from '@/lib/api';
 import {
   applyBulk,
   applyZoneEdits,
@@ -20,6 +21,7 @@ import {
   saveBody,
   zonesOf,
   type AmountMap,
+  type Zones,
 } from '@/lib/delivery-zones';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
@@ -53,10 +55,7 @@ function firstBusiness(answer: unknown): ZoneBusiness | null {
 export default function DeliveryZonesPage() {
   const { p, t } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
-  const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const business = firstBusiness(businessRead.data);
-  const branches = (Array.isArray(business?.branches) ? business.branches : []).filter((b): b is Branch => !!b && typeof b === 'object');
+  const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
 
   const [branchId, setBranchId] = useState<string | null>(null);
   const [districts, setDistricts] = useState<string[]>([]);
@@ -66,29 +65,45 @@ export default function DeliveryZonesPage() {
   const [savedAmounts, setSavedAmounts] = useState<AmountMap>({});
   const [search, setSearch] = useState('');
   const [mapShown, setMapShown] = useState(true);
-  const [saving, setSaving] = useState(false);
   const [justSaved, setJustSaved] = useState(false);
   /** Amount fields whose text is not an amount: nothing is saved while one stands. */
   const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
   const filledFor = useRef<string | null>(null);
   const flashTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  /** "Yenile" refills the edit copies from its own answer only; a failed read keeps the edits. */
+  const refillNext = useRef(false);
 
-  const branch = branches.find((b) => b.id === branchId) ?? branches[0] ?? null;
-  const city = branch?.city || business?.city || '';
-
-  const fill = (b: ZoneBusiness) => {
-    const zones = zonesOf(b);
+  const fill = (zones: Zones) => {
     setTicked(zones.ticked);
     setSavedTicked(zones.ticked);
     setAmounts(zones.amounts);
     setSavedAmounts(zones.amounts);
   };
 
+  const businessRead = useApi<unknown>(businessKey, {
+    onSuccess: (answer) => {
+      if (!refillNext.current) return;
+      refillNext.current = false;
+      const b = firstBusiness(answer);
+      if (b) fill(zonesOf(b));
+    },
+    onError: () => {
+      refillNext.current = false;
+    },
+  });
+  // Zones belong to the business: a branch change keeps a save's answer.
+  const write = useWrite({ needs: [businessRead], level: 'business' });
+  const business = businessRead.status === 'ok' ? firstBusiness(businessRead.data) : null;
+  const branches = (Array.isArray(business?.branches) ? business.branches : []).filter((b): b is Branch => !!b && typeof b === 'object');
+
+  const branch = branches.find((b) => b.id === branchId) ?? branches[0] ?? null;
+  const city = branch?.city || business?.city || '';
+
   // The edit copies are filled once per business, so a background refetch keeps the edits.
   useEffect(() => {
     if (!business || !businessId || filledFor.current === businessId) return;
     filledFor.current = businessId;
-    fill(business);
+    fill(zonesOf(business));
     const first = (Array.isArray(business.branches) ? business.branches : [])[0];
     setBranchId(first?.id ?? null);
     const district = first?.district || business.district || '';
@@ -99,10 +114,12 @@ export default function DeliveryZonesPage() {
     if (flashTimer.current) clearTimeout(flashTimer.current);
   }, []);
 
-  const boundariesRead = useApiUnchecked<unknown>(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null);
-  const boundaries = useMemo(() => boundariesOf(boundariesRead.data), [boundariesRead.data]);
-  const allDistricts = useMemo(() => districtNames(boundaries.districts), [boundaries]);
-  const allHoods = useMemo(() => boundaries.neighbourhoods.map(neighbourhoodOf), [boundaries]);
+  const boundariesRead = useApi<unknown>(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null);
+  const boundariesData = boundariesRead.status === 'ok' ? boundariesRead.data : null;
+  // Districts and neighbourhoods exist only from the boundaries' own answer.
+  const boundaries = useMemo(() => (boundariesData === null ? null : boundariesOf(boundariesData)), [boundariesData]);
+  const allDistricts = useMemo(() => (boundaries ? districtNames(boundaries.districts) : []), [boundaries]);
+  const allHoods = useMemo(() => (boundaries ? boundaries.neighbourhoods.map(neighbourhoodOf) : []), [boundaries]);
   const groups = listedGroups(allHoods, districts, search);
   const tickedSet = useMemo(() => new Set(ticked), [ticked]);
   const cityTicked = useMemo(() => {
@@ -110,53 +127,42 @@ export default function DeliveryZonesPage() {
     return ticked.filter((id) => ids.has(id));
   }, [allHoods, ticked]);
 
-  const dirty = isDirty(ticked, savedTicked, amounts, savedAmounts);
-  const loaded = business !== null;
+  const filled = businessId !== null && filledFor.current === businessId;
+  const dirty = filled && isDirty(ticked, savedTicked, amounts, savedAmounts);
+  const saving = write.isBusy();
 
   const save = async (): Promise<boolean> => {
-    if (!businessId || !loaded || refused.size > 0) return false;
+    if (!businessKey || refused.size > 0) return false;
     if (!dirty) return true;
-    setSaving(true);
-    try {
-      const written = await writeListChange({
-        read: async () => zonesOf(firstBusiness(await fetchJson<unknown>(`/api/vendor/businesses?businessId=${q}`))),
-        change: (fresh) => applyZoneEdits(fresh, { ticked, amounts }, { ticked: savedTicked, amounts: savedAmounts }),
-        write: (next) => apiClient.put(`/api/vendor/businesses?businessId=${q}`, saveBody(next.ticked, next.amounts)),
-      });
-      setTicked(written.ticked);
-      setSavedTicked(written.ticked);
-      setAmounts(written.amounts);
-      setSavedAmounts(written.amounts);
-      void businessRead.mutate();
-      setJustSaved(true);
-      if (flashTimer.current) clearTimeout(flashTimer.current);
-      flashTimer.current = setTimeout(() => setJustSaved(false), SAVED_FLASH_MS);
-      return true;
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-      return false;
-    } finally {
-      setSaving(false);
-    }
+    const edited: Zones = { ticked, amounts };
+    const loaded: Zones = { ticked: savedTicked, amounts: savedAmounts };
+    const outcome = await write.run({
+      // The zones are stored whole: the user's edits go onto the zones stored now.
+      work: async (kit) => {
+        const next = applyZoneEdits(zonesOf(firstBusiness(await kit.fresh(businessKey))), edited, loaded);
+        await kit.send('put', businessKey, saveBody(next.ticked, next.amounts));
+        return next;
+      },
+      done: (written) => {
+        fill(written);
+        void businessRead.mutate();
+        setJustSaved(true);
+        if (flashTimer.current) clearTimeout(flashTimer.current);
+        flashTimer.current = setTimeout(() => setJustSaved(false), SAVED_FLASH_MS);
+      },
+      failed: (error) => toastApiError(error, t.common.actionFailed),
+    });
+    return outcome.status === 'done';
   };
   const revert = () => {
     setTicked(savedTicked);
     setAmounts(savedAmounts);
   };
-  useUnsavedSource(dirty && loaded, save, revert, 'teslimat-bolgeleri');
+  useUnsavedSource(dirty, save, revert, 'teslimat-bolgeleri');
 
-  // Only a fresh answer refills the form: after a failed read the cached
-  // copy would drop the edits, so the failure shows and the edits stay.
-  const refresh = async () => {
-    if (!businessId) return;
-    try {
-      const fresh = await fetchJson<unknown>(`/api/vendor/businesses?businessId=${q}`);
-      await businessRead.mutate(fresh, { revalidate: false });
-      const b = firstBusiness(fresh);
-      if (b) fill(b);
-    } catch (error) {
-      toastApiError(error, t.common.loadFailed);
-    }
+  const refresh = () => {
+    refillNext.current = true;
+    businessRead.retry();
   };
 
   const tick = (ids: string[], on: boolean) =>
@@ -195,27 +201,36 @@ export default function DeliveryZonesPage() {
             ))}
           </select>
         )}
-        <ActionButton icon={RefreshCw} busy={businessRead.isValidating} onClick={() => void refresh()}>
+        <ActionButton icon={RefreshCw} busy={businessRead.isValidating} onClick={refresh}>
           {p.refresh}
         </ActionButton>
       </div>
     </div>
   );
 
-  if (!loaded) {
+  // A failed read shows the service's own words with a retry; the edits wait in the page until it answers.
+  if (business === null || !filled) {
     return (
       <PageBody testId="delivery-zones-page">
         {header}
-        {businessRead.error ? <LoadError text={loadErrorText(businessRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={() => void businessRead.mutate()} /> : <LoadingPlaceholder />}
+        {businessRead.status !== 'ok' ? (
+          <ReadState read={businessRead} compact={false}>
+            {() => null}
+          </ReadState>
+        ) : business === null ? (
+          <NoBusiness text={p.noBusiness} />
+        ) : (
+          // The edit copies are filled from this answer on the next render.
+          <LoadingPlaceholder />
+        )}
       </PageBody>
     );
   }
 
-  const chosenFeatures = boundaries.districts.filter((f) => districts.includes(String(f.properties?.name ?? '')));
-  const chosenOutlines = boundaries.neighbourhoods.filter((f) => districts.includes(String(f.properties?.district ?? '')));
+  const chosenFeatures = boundaries ? boundaries.districts.filter((f) => districts.includes(String(f.properties?.name ?? ''))) : [];
+  const chosenOutlines = boundaries ? boundaries.neighbourhoods.filter((f) => districts.includes(String(f.properties?.district ?? ''))) : [];
   const chosenHoods = allHoods.filter((n) => districts.includes(n.district));
   const footerText = saving ? p.saving : justSaved ? p.savedNote : dirty ? p.unsaved : `${ticked.length} ${p.chosen}`;
-
   return (
     <PageBody testId="delivery-zones-page" className="!pb-0">
       {header}
@@ -230,13 +245,11 @@ export default function DeliveryZonesPage() {
           <DistrictsCard
             names={allDistricts}
             chosen={districts}
-            loading={boundariesRead.data === undefined && !boundariesRead.error}
-            error={boundariesRead.error ? loadErrorText(boundariesRead.error, t.common.connectionLost, t.common.loadFailed) : null}
-            onRetry={() => void boundariesRead.mutate()}
+            read={boundariesRead}
             onToggle={toggleDistrict}
           />
           <div className="flex min-w-0 flex-col gap-4">
-            {districts.length > 0 && (
+            {boundaries && districts.length > 0 && (
               <section className="card flex flex-col gap-2 p-4" data-testid="map-card">
                 <div className="flex items-center justify-between gap-2">
                   <h2 className="font-semibold">{p.map}</h2>
@@ -260,28 +273,30 @@ export default function DeliveryZonesPage() {
                 )}
               </section>
             )}
-            <NeighbourhoodsCard
-              groups={groups}
-              ticked={tickedSet}
-              amounts={amounts}
-              search={search}
-              onSearch={setSearch}
-              onTick={tick}
-              onAmount={(id, field, n) =>
-                setAmounts((map) => ({ ...map, [id]: { ...(map[id] ?? { minOrderAmount: 0, deliveryFee: 0 }), [field]: n } }))
-              }
-              onRefused={(key, r) =>
-                setRefused((set) => {
-                  if (set.has(key) === r) return set;
-                  const next = new Set(set);
-                  if (r) next.add(key);
-                  else next.delete(key);
-                  return next;
-                })
-              }
-              bulkCount={cityTicked.length}
-              onBulk={(min, fee) => setAmounts((map) => applyBulk(map, cityTicked, min, fee))}
-            />
+            {boundaries && (
+              <NeighbourhoodsCard
+                groups={groups}
+                ticked={tickedSet}
+                amounts={amounts}
+                search={search}
+                onSearch={setSearch}
+                onTick={tick}
+                onAmount={(id, field, n) =>
+                  setAmounts((map) => ({ ...map, [id]: { ...(map[id] ?? { minOrderAmount: 0, deliveryFee: 0 }), [field]: n } }))
+                }
+                onRefused={(key, r) =>
+                  setRefused((set) => {
+                    if (set.has(key) === r) return set;
+                    const next = new Set(set);
+                    if (r) next.add(key);
+                    else next.delete(key);
+                    return next;
+                  })
+                }
+                bulkCount={cityTicked.length}
+                onBulk={(min, fee) => setAmounts((map) => applyBulk(map, cityTicked, min, fee))}
+              />
+            )}
           </div>
         </div>
       )}
@@ -297,7 +312,7 @@ export default function DeliveryZonesPage() {
           <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
             {p.revert}
           </button>
-          <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0} onClick={() => void save()}>
+          <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0 || !write.ready} onClick={() => void save()}>
             {justSaved ? p.saved : p.save}
           </ActionButton>
         </div>

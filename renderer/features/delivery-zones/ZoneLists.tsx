@@ -3,26 +3,26 @@ import { AmountInput } from '@/components/kit/AmountField';
 import { ChevronDown, ChevronRight, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { SearchBox } from '@/components/kit/Filters';
-import { LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
+import { amountText } from '@/lib/amount';
+import type { ApiRead } from '@/lib/api';
 import { readZoneAmount, type AmountMap, type DistrictGroup } from '@/lib/delivery-zones';
 import { fill } from '@/lib/i18n';
+import { countText } from '@/lib/plural';
 import { usePageTexts } from '@/lib/pageTexts';
 import { foldedContains } from '@/lib/text-fold';
 import texts from './texts';
 
 export function DistrictsCard({
+  read,
   names,
   chosen,
-  loading,
-  error,
-  onRetry,
   onToggle,
 }: {
+  /** The city's boundaries: the districts are listed only from their answer. */
+  read: ApiRead<unknown>;
   names: string[];
   chosen: string[];
-  loading: boolean;
-  error: string | null;
-  onRetry: () => void;
   onToggle: (name: string) => void;
 }) {
   const { p } = usePageTexts(texts);
@@ -44,31 +44,29 @@ export function DistrictsCard({
         </div>
       )}
       <SearchBox value={search} onChange={setSearch} placeholder={p.districtSearch} />
-      {loading ? (
-        <LoadingPlaceholder text={p.mapLoading} compact />
-      ) : error ? (
-        <LoadError text={error} onRetry={onRetry} />
-      ) : (
-        <ul className="flex max-h-80 flex-col overflow-y-auto" data-testid="district-list">
-          {shown.map((name) => (
-            <li key={name}>
-              <label className="flex cursor-pointer items-center gap-2 rounded px-1.5 py-1 text-sm hover:bg-muted">
-                <input type="checkbox" checked={chosen.includes(name)} onChange={() => onToggle(name)} />
-                {name}
-              </label>
-            </li>
-          ))}
-        </ul>
-      )}
+      <ReadState read={read} loadingText={p.mapLoading}>
+        {() => (
+          <ul className="flex max-h-80 flex-col overflow-y-auto" data-testid="district-list">
+            {shown.map((name) => (
+              <li key={name}>
+                <label className="flex cursor-pointer items-center gap-2 rounded px-1.5 py-1 text-sm hover:bg-muted">
+                  <input type="checkbox" checked={chosen.includes(name)} onChange={() => onToggle(name)} />
+                  {name}
+                </label>
+              </li>
+            ))}
+          </ul>
+        )}
+      </ReadState>
     </section>
   );
 }
 
 /** A zone's amount field: whole or decimal from 0, empty is 0; a refused text is named and reported, not counted 0. */
 function ZoneAmount({ label, value, onChange, onRefused }: { label: string; value: number; onChange: (n: number) => void; onRefused: (refused: boolean) => void }) {
-  const [text, setText] = useState(value ? String(value).replace('.', ',') : '');
+  const [text, setText] = useState(value ? amountText(value) : '');
   useEffect(() => {
-    if (readZoneAmount(text) !== value) setText(value ? String(value).replace('.', ',') : '');
+    if (readZoneAmount(text) !== value) setText(value ? amountText(value) : '');
     // eslint-disable-next-line react-hooks/exhaustive-deps -- only a value changed from outside (bulk, revert) rewrites the text being typed.
   }, [value]);
   useEffect(() => () => onRefused(false), []); // eslint-disable-line react-hooks/exhaustive-deps -- a field that goes away holds nothing back.
@@ -114,7 +112,7 @@ export function NeighbourhoodsCard({
   bulkCount: number;
   onBulk: (min: string, fee: string) => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const [open, setOpen] = useState<Set<string>>(new Set());
   const [bulkMin, setBulkMin] = useState('');
   const [bulkFee, setBulkFee] = useState('');
@@ -142,7 +140,7 @@ export function NeighbourhoodsCard({
       </div>
       {bulkCount > 0 && (
         <div className="flex flex-wrap items-end gap-2 rounded-md bg-muted/60 p-3" data-testid="bulk">
-          <span className="self-center text-sm font-medium">{`${p.bulk} (${bulkCount} ${p.neighbourhood}):`}</span>
+          <span className="self-center text-sm font-medium">{`${p.bulk} (${countText(language, bulkCount, { one: p.neighbourhoodOne, other: p.neighbourhood })}):`}</span>
           <label className="flex flex-col gap-0.5 text-[11px] text-muted-foreground">
             {p.minOrder}
             <AmountInput className="!h-8 !w-32 !text-sm" value={bulkMin} onChange={setBulkMin} />

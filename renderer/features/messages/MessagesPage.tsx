@@ -1,16 +1,19 @@
 // The business's chat inbox: conversations on the left, the open one on the
 // right, live updates through the realtime connection, and answers sent
-// with a client message id that a retry after a lost answer reuses.
-import axios from 'axios';
+// with a client message id that a retry after a lost answer reuses. A draft,
+// a failed send and its retry id belong to their own conversation.
 import { Loader2, RefreshCw, Send } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { mutate as mutateCache } from 'swr';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
-import { PageBody, RetryButton } from '@/components/kit/PageFrame';
+import { LoadError, PageBody, RetryButton } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
+import WindowedGrid from '@/components/kit/WindowedGrid';
 import { switchBusiness } from '@/components/panel/Sidebar';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { apiErrorMessage, dataOf, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
+import { forgetRead } from '@/lib/cache';
 import { formatClock, formatListDate } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import {
@@ -35,10 +38,22 @@ import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
 import ConversationAvatar from './ConversationAvatar';
-import WindowedGrid from '@/components/kit/WindowedGrid';
 
 const conversationKey = (c: Conversation) => c.id;
 const threadKey = (id: string) => `/api/chat/conversations/${encodeURIComponent(id)}/messages?limit=50`;
+const without = <V,>(map: Record<string, V>, id: string): Record<string, V> => {
+  if (!(id in map)) return map;
+  const next = { ...map };
+  delete next[id];
+  return next;
+};
+
+/** What a read's answer became on the page: realtime events patch it until the next answer. */
+interface Shown<T> {
+  /** The conversation list's key, or the open conversation's id. */
+  of: string;
+  value: T;
+}
 
 export default function MessagesPage() {
   const { t, language } = useTexts();
@@ -49,39 +64,39 @@ export default function MessagesPage() {
 
   const [branch, setBranch] = useState('all');
   const [search, setSearch] = useState('');
-  const [list, setList] = useState<Conversation[]>([]);
+  const [list, setList] = useState<Shown<Conversation[]> | null>(null);
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [messages, setMessages] = useState<ChatMessage[]>([]);
-  const [messagesFor, setMessagesFor] = useState<string | null>(null);
-  const [draft, setDraft] = useState('');
-  const [sending, setSending] = useState(false);
-  const [sendError, setSendError] = useState<string | null>(null);
+  const [thread, setThread] = useState<Shown<ChatMessage[]> | null>(null);
+  const [drafts, setDrafts] = useState<Record<string, string>>({});
+  const [sendErrors, setSendErrors] = useState<Record<string, string>>({});
   const [unavailable, setUnavailable] = useState<string[]>([]);
   const [refreshing, setRefreshing] = useState(false);
-  const retrySlot = useRef<RetrySlot | null>(null);
+  const retrySlots = useRef(new Map<string, RetrySlot>());
   const threadEnd = useRef<HTMLDivElement>(null);
   const selectedRef = useRef<string | null>(null);
   const staleThreads = useRef(new Set<string>());
-  const listRef = useRef<Conversation[]>([]);
   selectedRef.current = selectedId;
-  listRef.current = list;
 
-  const businessesRead = useApiUnchecked<unknown>('/api/vendor/businesses');
-  const businesses = businessListOf(businessesRead.data);
-  const current = findBusiness(businesses, businessId);
-  const branches = businessBranches(current);
+  const businessesRead = useApi<unknown>('/api/vendor/businesses');
+  const businesses = businessesRead.status === 'ok' ? businessListOf(businessesRead.data) : [];
+  const branches = businessBranches(findBusiness(businesses, businessId));
 
   const listKey = businessId
     ? `/api/chat/conversations?inbox=business&businessId=${encodeURIComponent(businessId)}${branch !== 'all' ? `&branchId=${encodeURIComponent(branch)}` : ''}`
     : '/api/chat/conversations';
+  const listKeyRef = useRef(listKey);
+  listKeyRef.current = listKey;
+  const listRef = useRef(list);
+  listRef.current = list;
   // Every answer counts as new, also one equal to the last: it replaces what
   // realtime events patched meanwhile. The cache keeps equal answers as one
   // value, so each answer also bumps a counter the effects below follow.
   const [listAnswers, setListAnswers] = useState(0);
   const [messageAnswers, setMessageAnswers] = useState(0);
-  const listRead = useApiUnchecked<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
-  const messagesKey = selectedId ? threadKey(selectedId) : null;
-  const messagesRead = useApiUnchecked<unknown>(messagesKey, { onSuccess: () => setMessageAnswers((n) => n + 1) });
+  const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
+  const messagesRead = useApi<unknown>(selectedId ? threadKey(selectedId) : null, { onSuccess: () => setMessageAnswers((n) => n + 1) });
+  const sendWrite = useWrite({ needs: [listRead], level: 'business' });
+  const readMarks = useWrite({ level: 'business' });
 
   // The branch filter starts over with every business.
   const [filterBusiness, setFilterBusiness] = useState(businessId);
@@ -90,12 +105,16 @@ export default function MessagesPage() {
     setBranch('all');
   }
 
+  const listData = dataOf(listRead);
   useEffect(() => {
-    if (listRead.data === undefined) return;
-    const fresh = conversationsOf(listRead.data);
-    setList(fresh);
+    if (listData === undefined) return;
+    const fresh = conversationsOf(listData);
+    setList({ of: listKey, value: fresh });
     if (selectedRef.current === null && fresh.length > 0) setSelectedId(fresh[0].id);
-  }, [listRead.data, listAnswers]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- each answer of the key asked now replaces the list.
+  }, [listData, listAnswers]);
+  // The list of the key asked now: its answer, with what realtime events changed since.
+  const conversations = listData === undefined ? null : list?.of === listKey ? list.value : conversationsOf(listData);
 
   useEffect(() => {
     if (!pendingConversationId) return;
@@ -105,23 +124,27 @@ export default function MessagesPage() {
 
   const scrollToEnd = () => requestAnimationFrame(() => threadEnd.current?.scrollIntoView({ block: 'end' }));
 
+  const patchList = (change: (l: Conversation[]) => Conversation[]) =>
+    setList((shown) => (shown && shown.of === listKeyRef.current ? { ...shown, value: change(shown.value) } : shown));
+
   const markRead = (id: string) => {
-    apiClient.post(`/api/chat/conversations/${encodeURIComponent(id)}/read`).catch(() => {});
-    setList((l) => markReadInList(l, id));
+    // Nothing is shown of its answer: a failed mark leaves the count to the next list read.
+    void readMarks.run({ row: id, work: (kit) => kit.send('post', `/api/chat/conversations/${encodeURIComponent(id)}/read`) });
+    patchList((l) => markReadInList(l, id));
   };
 
+  const messagesData = dataOf(messagesRead);
   useEffect(() => {
-    if (!selectedId || messagesRead.data === undefined) return;
-    const answer = messagesRead.data as { conversation?: { counterpartAvailable?: unknown } } | null;
-    setMessages(messagesOf(answer));
-    setMessagesFor(selectedId);
+    if (!selectedId || messagesData === undefined) return;
+    const answer = messagesData as { conversation?: { counterpartAvailable?: unknown } } | null;
+    setThread({ of: selectedId, value: messagesOf(answer) });
     if (answer?.conversation?.counterpartAvailable === false) {
       setUnavailable((u) => (u.includes(selectedId) ? u : [...u, selectedId]));
     }
     markRead(selectedId);
     scrollToEnd();
     // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new answer for the open conversation moves the thread.
-  }, [messagesRead.data, messageAnswers]);
+  }, [messagesData, messageAnswers]);
 
   useEffect(() => {
     if (!selectedId) return;
@@ -134,17 +157,21 @@ export default function MessagesPage() {
     const offMessage = onRealtimeEvent('chat-message', (detail) => {
       const event = (detail ?? {}) as ChatMessageEvent;
       const open = selectedRef.current;
-      const { list: next, missing } = applyChatMessage(listRef.current, event, open);
-      if (missing) void listRead.mutate();
-      else setList(next);
+      const shown = listRef.current;
+      if (shown && shown.of === listKeyRef.current) {
+        const { list: next, missing } = applyChatMessage(shown.value, event, open);
+        if (missing) void listRead.mutate();
+        else setList({ ...shown, value: next });
+      }
       if (open !== null && String(event.conversationId) === open && event.message) {
-        setMessages((shown) => appendMessages(shown, [event.message as ChatMessage]));
+        const message = event.message as ChatMessage;
+        setThread((shown) => (shown && shown.of === open ? { ...shown, value: appendMessages(shown.value, [message]) } : shown));
         markRead(open);
         scrollToEnd();
       }
     });
     const offRead = onRealtimeEvent('chat-read', (detail) => {
-      setList((l) => markReadInList(l, (detail as { conversationId?: unknown } | null)?.conversationId));
+      patchList((l) => markReadInList(l, (detail as { conversationId?: unknown } | null)?.conversationId));
     });
     return () => {
       offMessage();
@@ -156,13 +183,13 @@ export default function MessagesPage() {
   const choose = (id: string) => {
     if (id === selectedId) return;
     // Its cached copy was read before a reply sent in it: read it anew.
-    if (staleThreads.current.delete(id)) void mutateCache(threadKey(id), undefined);
+    if (staleThreads.current.delete(id)) forgetRead(threadKey(id));
     setSelectedId(id);
-    setSendError(null);
   };
 
   const refresh = async () => {
     setRefreshing(true);
+    if (businessesRead.status === 'error') businessesRead.retry();
     try {
       await listRead.mutate();
     } finally {
@@ -170,59 +197,59 @@ export default function MessagesPage() {
     }
   };
 
-  const selected = list.find((c) => c.id === selectedId) ?? null;
+  const selected = conversations?.find((c) => c.id === selectedId) ?? null;
   const isUnavailable = selectedId !== null && (unavailable.includes(selectedId) || selected?.counterpartAvailable === false);
+  const draft = selectedId ? (drafts[selectedId] ?? '') : '';
+  const sending = selectedId !== null && sendWrite.isBusy(selectedId);
+  const sendError = selectedId ? (sendErrors[selectedId] ?? null) : null;
 
-  const send = async () => {
-    const text = draft.trim();
-    if (!selectedId || isUnavailable || text === '' || sending) return;
+  const send = () => {
     const id = selectedId;
-    const clientMsgId = clientMsgIdFor(text, retrySlot.current);
-    setSending(true);
-    setSendError(null);
-    try {
-      const res = await apiClient.post<{ message?: ChatMessage }>(`/api/chat/conversations/${encodeURIComponent(id)}/messages`, {
-        text,
-        clientMsgId,
-      });
-      retrySlot.current = null;
-      staleThreads.current.add(id);
-      const message = res.data?.message;
-      // The answer belongs to the conversation it was sent in, whichever is open now.
-      if (selectedRef.current === id) {
-        if (message && message.id !== undefined) setMessages((shown) => appendMessages(shown, [message]));
-        else void messagesRead.mutate();
-      }
-      setDraft('');
-      scrollToEnd();
-      void listRead.mutate();
-    } catch (error) {
-      if (isCounterpartUnavailable(error)) {
-        retrySlot.current = null;
-        setUnavailable((u) => (u.includes(id) ? u : [...u, id]));
-      } else {
-        retrySlot.current = retrySlotAfter(error, { text, clientMsgId });
-        // A thrown error's own text may show; the HTTP library's English one never does.
-        setSendError(apiErrorMessage(error, tx.sendFailed, { allowRawMessage: !axios.isAxiosError(error) }));
-      }
-    } finally {
-      setSending(false);
-    }
+    const text = draft.trim();
+    if (!id || isUnavailable || text === '' || sendWrite.isBusy(id)) return;
+    const clientMsgId = clientMsgIdFor(text, retrySlots.current.get(id) ?? null);
+    setSendErrors((e) => without(e, id));
+    void sendWrite.run({
+      row: id,
+      work: (kit) => kit.send<{ message?: ChatMessage }>('post', `/api/chat/conversations/${encodeURIComponent(id)}/messages`, { text, clientMsgId }),
+      done: (answer) => {
+        retrySlots.current.delete(id);
+        // Any cached copy of the thread was read before the reply.
+        staleThreads.current.add(id);
+        const message = answer?.message;
+        // The answer belongs to the conversation it was sent in, whichever is open now.
+        if (selectedRef.current === id) {
+          if (message && message.id !== undefined) setThread((shown) => (shown && shown.of === id ? { ...shown, value: appendMessages(shown.value, [message]) } : shown));
+          else void messagesRead.mutate();
+          scrollToEnd();
+        }
+        setDrafts((d) => (d[id] === undefined || d[id].trim() === text ? without(d, id) : d));
+        void listRead.mutate();
+      },
+      failed: (error) => {
+        if (isCounterpartUnavailable(error)) {
+          retrySlots.current.delete(id);
+          setUnavailable((u) => (u.includes(id) ? u : [...u, id]));
+          return;
+        }
+        const slot = retrySlotAfter(error, { text, clientMsgId });
+        if (slot) retrySlots.current.set(id, slot);
+        else retrySlots.current.delete(id);
+        setSendErrors((e) => ({ ...e, [id]: apiErrorMessage(error, tx.sendFailed) }));
+      },
+    });
   };
 
   const onKey = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.key === 'Enter' && !e.shiftKey && !e.nativeEvent.isComposing) {
       e.preventDefault();
-      void send();
+      send();
     }
   };
 
   const titleOf = (c: Conversation) => conversationTitle(c, (id) => fill(tx.conversationFallback, { id }));
-  const shownList = search.trim() === '' ? list : list.filter((c) => foldedContains(c.title || c.other?.name || '', search));
-  const loadError = listRead.error ?? businessesRead.error;
-  const errorText = loadError ? loadErrorText(loadError, t.common.connectionLost, t.common.loadFailed) : null;
-  const threadLoaded = selectedId !== null && messagesFor === selectedId && !messagesRead.error;
-  const threadError = messagesRead.error ? loadErrorText(messagesRead.error, t.common.connectionLost, t.common.loadFailed) : null;
+  const shownList = conversations === null ? [] : search.trim() === '' ? conversations : conversations.filter((c) => foldedContains(c.title || c.other?.name || '', search));
+  const shownThread = messagesData === undefined ? null : thread?.of === selectedId ? thread.value : messagesOf(messagesData);
 
   return (
     <PageBody testId="messages-page" className="h-full min-h-0">
@@ -245,84 +272,79 @@ export default function MessagesPage() {
             ))}
           </select>
         )}
-        {branches.length > 0 && (
-          <select className="input !w-auto" aria-label={tx.branch} value={branch} onChange={(e) => setBranch(e.target.value)} data-testid="branch-choice">
-            <option value="all">{tx.allBranches}</option>
-            {branches.map((b) => (
-              <option key={String(b.id)} value={idText(b.id) ?? ''}>
-                {`${String(b.name ?? '')}${b.isActive === false ? ` ${tx.branchInactive}` : ''}`}
-              </option>
-            ))}
-          </select>
+        {businessesRead.status === 'error' ? (
+          // The branches are unknown, not none: the filter says why it is missing.
+          <span role="alert" className="flex items-center gap-2 text-sm text-destructive" data-testid="branches-error">
+            {loadErrorText(businessesRead.error, t.common.connectionLost, t.common.loadFailed)}
+            <RetryButton className="!h-8 !text-xs" onRetry={businessesRead.retry} />
+          </span>
+        ) : (
+          branches.length > 0 && (
+            <select className="input !w-auto" aria-label={tx.branch} value={branch} onChange={(e) => setBranch(e.target.value)} data-testid="branch-choice">
+              <option value="all">{tx.allBranches}</option>
+              {branches.map((b) => (
+                <option key={String(b.id)} value={idText(b.id) ?? ''}>
+                  {`${String(b.name ?? '')}${b.isActive === false ? ` ${tx.branchInactive}` : ''}`}
+                </option>
+              ))}
+            </select>
+          )
         )}
         <ActionButton icon={refreshing ? Loader2 : RefreshCw} disabled={refreshing} onClick={() => void refresh()}>
           {refreshing ? tx.loading : tx.refresh}
         </ActionButton>
       </div>
 
-      {errorText && (
-        <p role="alert" className="rounded-md bg-red-600 px-3 py-2 text-sm text-white" data-testid="messages-error">
-          {errorText}
-        </p>
-      )}
-
       <div className="grid min-h-[28rem] flex-1 gap-4 md:grid-cols-[18rem_1fr]">
         <aside className="card flex min-h-0 flex-col gap-2 p-3" data-onboarding-id="messages-conversations">
           <SearchBox value={search} onChange={setSearch} placeholder={tx.search} testId="conversation-search" />
-          {listRead.isLoading && list.length === 0 ? (
-            <p className="py-6 text-center text-sm text-muted-foreground">{tx.loading}</p>
-          ) : listRead.error && list.length === 0 ? (
-            // The red bar tells why; an empty-inbox text here would be wrong.
-            <RetryButton className="mx-auto my-6" onRetry={() => void refresh()} testId="conversations-retry" />
-          ) : shownList.length === 0 ? (
-            <p className="py-6 text-center text-sm text-muted-foreground" data-testid="conversations-empty">
-              {tx.empty}
-            </p>
-          ) : (
-            <div className="min-h-0 flex-1 overflow-auto" data-testid="conversation-list">
-              {/* An inbox can hold thousands: only the rows near the column's visible part are drawn. */}
-              <WindowedGrid
-                items={shownList}
-                itemKey={conversationKey}
-                estimateRowHeight={56}
-                rowGap={0}
-                rowClassName=""
-                scrollArea="own-box"
-                renderItem={(c) => {
-                  const mark = c.businessInfo?.branchInactive ? tx.branchInactive : c.businessInfo?.businessClosed ? tx.businessClosed : null;
-                  const unread = typeof c.unreadCount === 'number' && c.unreadCount > 0 ? c.unreadCount : 0;
-                  return (
-                    <button
-                      type="button"
-                      data-conversation-id={c.id}
-                      aria-current={c.id === selectedId ? 'true' : undefined}
-                      className={`flex w-full items-center gap-2.5 rounded-md px-2 py-2 text-left ${c.id === selectedId ? 'bg-muted' : 'hover:bg-muted/60'}`}
-                      onClick={() => choose(c.id)}
-                    >
-                      <ConversationAvatar conversation={c} />
-                      <span className="min-w-0 flex-1">
-                        <span className="flex items-center gap-1.5">
-                          <span className="truncate text-sm font-medium">{titleOf(c)}</span>
-                          {mark && <span className="text-xs text-muted-foreground">{mark}</span>}
-                          {unread > 0 && (
-                            <span className="ml-auto rounded-full bg-primary px-1.5 text-[11px] font-semibold text-primary-foreground" data-unread={unread}>
-                              {unread}
-                            </span>
-                          )}
-                        </span>
-                        <span className="flex items-center gap-2 text-xs text-muted-foreground">
-                          <span className="truncate" data-preview>
-                            {c.lastMessagePreview || '—'}
+          <ReadState read={listRead} loadingText={tx.loading} emptyText={tx.empty} isEmpty={() => shownList.length === 0}>
+            {() => (
+              <div className="min-h-0 flex-1 overflow-auto" data-testid="conversation-list">
+                {/* An inbox can hold thousands: only the rows near the column's visible part are drawn. */}
+                <WindowedGrid
+                  items={shownList}
+                  itemKey={conversationKey}
+                  estimateRowHeight={56}
+                  rowGap={0}
+                  rowClassName=""
+                  scrollArea="own-box"
+                  renderItem={(c) => {
+                    const mark = c.businessInfo?.branchInactive ? tx.branchInactive : c.businessInfo?.businessClosed ? tx.businessClosed : null;
+                    const unread = typeof c.unreadCount === 'number' && c.unreadCount > 0 ? c.unreadCount : 0;
+                    return (
+                      <button
+                        type="button"
+                        data-conversation-id={c.id}
+                        aria-current={c.id === selectedId ? 'true' : undefined}
+                        className={`flex w-full items-center gap-2.5 rounded-md px-2 py-2 text-left ${c.id === selectedId ? 'bg-muted' : 'hover:bg-muted/60'}`}
+                        onClick={() => choose(c.id)}
+                      >
+                        <ConversationAvatar conversation={c} />
+                        <span className="min-w-0 flex-1">
+                          <span className="flex items-center gap-1.5">
+                            <span className="truncate text-sm font-medium">{titleOf(c)}</span>
+                            {mark && <span className="text-xs text-muted-foreground">{mark}</span>}
+                            {unread > 0 && (
+                              <span className="ml-auto rounded-full bg-primary px-1.5 text-[11px] font-semibold text-primary-foreground" data-unread={unread}>
+                                {unread}
+                              </span>
+                            )}
                           </span>
-                          <span className="ml-auto shrink-0">{formatListDate(c.lastMessageAt ?? c.updatedAt ?? null, language)}</span>
+                          <span className="flex items-center gap-2 text-xs text-muted-foreground">
+                            <span className="truncate" data-preview>
+                              {c.lastMessagePreview || '—'}
+                            </span>
+                            <span className="ml-auto shrink-0">{formatListDate(c.lastMessageAt ?? c.updatedAt ?? null, language)}</span>
+                          </span>
                         </span>
-                      </span>
-                    </button>
-                  );
-                }}
-              />
-            </div>
-          )}
+                      </button>
+                    );
+                  }}
+                />
+              </div>
+            )}
+          </ReadState>
         </aside>
 
         <section className="card flex min-h-0 flex-col" data-testid="thread" data-onboarding-id="messages-thread">
@@ -333,19 +355,21 @@ export default function MessagesPage() {
             <p className="text-xs text-muted-foreground">{fill(tx.inbox, { id: businessId ?? '' })}</p>
           </header>
           <div className="flex min-h-0 flex-1 flex-col gap-2 overflow-auto px-4 py-3" data-testid="thread-messages">
-            {(sendError || threadError) && (
+            {sendError && (
               <p role="alert" className="text-sm text-destructive" data-testid="thread-error">
-                {sendError ?? threadError}
+                {sendError}
               </p>
             )}
             {!selectedId ? (
               <p className="m-auto text-sm text-muted-foreground">{tx.chooseConversation}</p>
-            ) : !threadLoaded ? (
-              !threadError && <p className="m-auto text-sm text-muted-foreground">{tx.loading}</p>
-            ) : messages.length === 0 ? (
+            ) : messagesRead.status === 'error' ? (
+              <LoadError text={loadErrorText(messagesRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={messagesRead.retry} />
+            ) : shownThread === null ? (
+              <p className="m-auto text-sm text-muted-foreground">{tx.loading}</p>
+            ) : shownThread.length === 0 ? (
               <p className="m-auto text-sm text-muted-foreground">{tx.noMessages}</p>
             ) : (
-              messages.map((m) => {
+              shownThread.map((m) => {
                 const own = userId !== null && String(m.senderId) === userId;
                 return (
                   <div
@@ -374,7 +398,7 @@ export default function MessagesPage() {
               className="flex flex-col gap-1 border-t border-border px-4 py-3"
               onSubmit={(e) => {
                 e.preventDefault();
-                void send();
+                send();
               }}
             >
               <div className="flex items-end gap-2">
@@ -384,12 +408,15 @@ export default function MessagesPage() {
                   placeholder={tx.placeholder}
                   aria-label={tx.placeholder}
                   value={draft}
-                  disabled={!selectedId || sending}
-                  onChange={(e) => setDraft(e.target.value)}
+                  disabled={!selectedId || sending || !sendWrite.ready}
+                  onChange={(e) => {
+                    const id = selectedId;
+                    if (id) setDrafts((d) => ({ ...d, [id]: e.target.value }));
+                  }}
                   onKeyDown={onKey}
                   data-testid="composer"
                 />
-                <ActionButton type="submit" variant="primary" icon={Send} busy={sending} disabled={draft.trim() === ''}>
+                <ActionButton type="submit" variant="primary" icon={Send} busy={sending} disabled={draft.trim() === '' || !sendWrite.ready}>
                   {tx.send}
                 </ActionButton>
               </div>

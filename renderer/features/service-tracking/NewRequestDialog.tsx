@@ -2,9 +2,12 @@
 // items picked from the catalogue or a manual entry, and the initial status.
 import { Minus, Plus } from 'lucide-react';
 import { useState } from 'react';
+import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
-import { useApiUnchecked } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -16,44 +19,49 @@ import {
   pickedPrice,
   SERVICE_STATUSES,
   type CatalogueItem,
+  type NewRequestField,
   type NewRequestForm,
   type PickedItem,
 } from '@/features/service-tracking/service-tracking';
+import { countText } from '@/lib/plural';
 import { foldedContains } from '@/lib/text-fold';
+import { useTexts } from '@/lib/texts';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
-import { countText } from '@/lib/plural';
 
 type ItemTab = 'service' | 'product';
+
+const ORDERS = '/api/vendor/service-orders';
 
 export default function NewRequestDialog({
   open,
   businessId,
   onClose,
-  onCreate,
+  onCreated,
 }: {
   open: boolean;
   businessId: string;
   onClose: () => void;
-  /** True when created; the dialog then closes and starts over. */
-  onCreate: (body: Record<string, unknown>) => Promise<boolean>;
+  onCreated: () => void;
 }) {
   const { p, language } = usePageTexts(texts);
+  const { t } = useTexts();
   const statusText = useStatusText();
   const [form, setForm] = useState<NewRequestForm>(emptyNewRequest);
   const [picked, setPicked] = useState<PickedItem[]>([]);
   const [itemTab, setItemTab] = useState<ItemTab>('service');
   const [itemSearch, setItemSearch] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [missing, setMissing] = useState<string | null>(null);
+  const [missing, setMissing] = useState<NewRequestField | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
   // The catalogue is read only while the form is open.
-  const catalogueRead = useApiUnchecked<unknown>(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
-  const catalogue = catalogueOf(catalogueRead.data);
+  const catalogueRead = useApi<unknown>(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
+  const write = useWrite({ level: 'business' });
 
   const set = <K extends keyof NewRequestForm>(key: K, value: NewRequestForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const reset = () => {
     setForm(emptyNewRequest());
     setMissing(null);
+    setFailure(null);
     setPicked([]);
     setItemTab('service');
     setItemSearch('');
@@ -63,19 +71,23 @@ export default function NewRequestDialog({
     onClose();
   };
 
-  const submit = async () => {
-    const lacking = newRequestMissing(form, picked);
-    setMissing(lacking === 'service' ? p.missingService : lacking === 'guestName' ? p.missingGuestName : null);
+  const submit = () => {
+    setMissing(newRequestMissing(form, picked));
     const body = newRequestBody(form, picked, businessId);
     if (!body) return;
-    setBusy(true);
-    const ok = await onCreate(body);
-    setBusy(false);
-    if (ok) close();
+    setFailure(null);
+    void write.run({
+      // Picked items come from the catalogue: they are sent only while its read stands.
+      needs: picked.length > 0 ? [catalogueRead] : [],
+      work: (kit) => kit.send('post', `${ORDERS}?businessId=${encodeURIComponent(businessId)}`, body),
+      done: () => {
+        onCreated();
+        close();
+      },
+      failed: (error) => setFailure(apiErrorMessage(error, t.common.actionFailed)),
+    });
   };
 
-  const items = itemTab === 'service' ? catalogue.services : catalogue.products;
-  const shown = items.filter((i) => foldedContains(i.name, itemSearch));
   const count = (item: CatalogueItem) => picked.find((x) => x.id === item.id)?.quantity ?? 0;
   const totalQuantity = picked.reduce((sum, i) => sum + i.quantity, 0);
 
@@ -84,12 +96,12 @@ export default function NewRequestDialog({
       open={open}
       title={p.newTitle}
       onClose={close}
-      onSubmit={() => void submit()}
-      busy={busy}
+      onSubmit={submit}
+      busy={write.isBusy()}
       busyLabel={p.creating}
       submitLabel={p.create}
       cancelLabel={p.cancel}
-      error={missing}
+      error={failure}
       testId="service-new-dialog"
       className="max-h-[90vh] max-w-2xl overflow-y-auto"
     >
@@ -104,7 +116,13 @@ export default function NewRequestDialog({
       />
       {form.customerType === 'guest' ? (
         <div className="grid gap-3 sm:grid-cols-2">
-          <TextField label={p.guestName} placeholder={p.guestNamePlaceholder} value={form.guestCustomerName} onChange={(e) => set('guestCustomerName', e.target.value)} />
+          <TextField
+            label={p.guestName}
+            placeholder={p.guestNamePlaceholder}
+            value={form.guestCustomerName}
+            error={missing === 'guestName' && form.guestCustomerName.trim() === '' ? p.missingGuestName : null}
+            onChange={(e) => set('guestCustomerName', e.target.value)}
+          />
           <TextField label={p.guestPhone} placeholder={p.guestPhonePlaceholder} type="tel" value={form.guestCustomerPhone} onChange={(e) => set('guestCustomerPhone', e.target.value)} />
           <TextField label={p.guestEmail} placeholder={p.guestEmailPlaceholder} type="email" value={form.guestCustomerEmail} onChange={(e) => set('guestCustomerEmail', e.target.value)} />
         </div>
@@ -128,44 +146,24 @@ export default function NewRequestDialog({
           />
           <SearchBox className="min-w-40 flex-1" value={itemSearch} onChange={setItemSearch} placeholder={itemTab === 'service' ? p.searchServices : p.searchProducts} />
         </div>
-        <ul className="flex max-h-48 flex-col divide-y divide-border overflow-y-auto rounded-md border border-border">
-          {items.length === 0 ? (
-            <li className="p-3 text-sm text-muted-foreground">{itemTab === 'service' ? p.noServices : p.noProducts}</li>
-          ) : shown.length === 0 ? (
-            <li className="p-3 text-sm text-muted-foreground">{p.noMatch}</li>
-          ) : (
-            shown.map((item) => {
-              const n = count(item);
-              return (
-                <li key={item.id} className="flex items-center gap-2 px-3 py-2 text-sm" data-item-id={item.id}>
-                  <div className="min-w-0 flex-1">
-                    <div className="truncate">{item.name}</div>
-                    {item.category && <div className="truncate text-xs text-muted-foreground">{item.category}</div>}
-                  </div>
-                  <span className="tabular-nums">{formatMoney(item.price, language)}</span>
-                  {n === 0 ? (
-                    <button type="button" className="btn-secondary !h-7 !px-2 !text-xs" onClick={() => setPicked((l) => changePicked(l, item, 1))}>
-                      <Plus className="h-3.5 w-3.5" aria-hidden />
-                      {p.add}
-                    </button>
-                  ) : (
-                    <span className="flex items-center gap-1">
-                      <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.less} onClick={() => setPicked((l) => changePicked(l, item, -1))}>
-                        <Minus className="h-3.5 w-3.5" aria-hidden />
-                      </button>
-                      <span className="w-6 text-center tabular-nums" data-testid="picked-count">
-                        {n}
-                      </span>
-                      <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.more} onClick={() => setPicked((l) => changePicked(l, item, 1))}>
-                        <Plus className="h-3.5 w-3.5" aria-hidden />
-                      </button>
-                    </span>
-                  )}
-                </li>
-              );
-            })
-          )}
-        </ul>
+        <ReadState read={catalogueRead}>
+          {(data) => {
+            const catalogue = catalogueOf(data);
+            const items = itemTab === 'service' ? catalogue.services : catalogue.products;
+            const shown = items.filter((i) => foldedContains(i.name, itemSearch));
+            return (
+              <ul className="flex max-h-48 flex-col divide-y divide-border overflow-y-auto rounded-md border border-border">
+                {items.length === 0 ? (
+                  <li className="p-3 text-sm text-muted-foreground">{itemTab === 'service' ? p.noServices : p.noProducts}</li>
+                ) : shown.length === 0 ? (
+                  <li className="p-3 text-sm text-muted-foreground">{p.noMatch}</li>
+                ) : (
+                  shown.map((item) => <ItemRow key={item.id} item={item} count={count(item)} onStep={(step) => setPicked((l) => changePicked(l, item, step))} />)
+                )}
+              </ul>
+            );
+          }}
+        </ReadState>
         {picked.length > 0 ? (
           <div className="flex flex-col gap-1 rounded-md bg-muted/60 p-3 text-sm" data-testid="picked-items">
             <div className="font-medium">{`${p.picked} (${countText(language, totalQuantity, { one: p.piecesOne, other: p.pieces })})`}</div>
@@ -189,8 +187,14 @@ export default function NewRequestDialog({
           <>
             <p className="text-center text-xs text-muted-foreground">{p.orManual}</p>
             <div className="grid gap-3 sm:grid-cols-[1fr_10rem]">
-              <TextField label={p.manualName} value={form.serviceName} onChange={(e) => set('serviceName', e.target.value)} />
-              <TextField label={p.manualPrice} inputMode="decimal" value={form.servicePrice} onChange={(e) => set('servicePrice', e.target.value)} />
+              <TextField
+                label={p.manualName}
+                value={form.serviceName}
+                error={missing === 'service' && form.serviceName.trim() === '' ? p.missingService : null}
+                onChange={(e) => set('serviceName', e.target.value)}
+              />
+              {/* The kit's reader: "-5" or "abc" is named under the field and nothing is sent. */}
+              <AmountField label={p.manualPrice} value={form.servicePrice} onChange={(v) => set('servicePrice', v)} />
             </div>
           </>
         )}
@@ -207,5 +211,37 @@ export default function NewRequestDialog({
       </div>
       <TextAreaField label={p.note} placeholder={p.notePlaceholder} rows={2} value={form.note} onChange={(e) => set('note', e.target.value)} />
     </FormDialog>
+  );
+}
+
+/** One catalogue entry with its add button, or its count between less and more. */
+function ItemRow({ item, count, onStep }: { item: CatalogueItem; count: number; onStep: (step: 1 | -1) => void }) {
+  const { p, language } = usePageTexts(texts);
+  return (
+    <li className="flex items-center gap-2 px-3 py-2 text-sm" data-item-id={item.id}>
+      <div className="min-w-0 flex-1">
+        <div className="truncate">{item.name}</div>
+        {item.category && <div className="truncate text-xs text-muted-foreground">{item.category}</div>}
+      </div>
+      <span className="tabular-nums">{formatMoney(item.price, language)}</span>
+      {count === 0 ? (
+        <button type="button" className="btn-secondary !h-7 !px-2 !text-xs" onClick={() => onStep(1)}>
+          <Plus className="h-3.5 w-3.5" aria-hidden />
+          {p.add}
+        </button>
+      ) : (
+        <span className="flex items-center gap-1">
+          <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.less} onClick={() => onStep(-1)}>
+            <Minus className="h-3.5 w-3.5" aria-hidden />
+          </button>
+          <span className="w-6 text-center tabular-nums" data-testid="picked-count">
+            {count}
+          </span>
+          <button type="button" className="btn-secondary !h-7 !w-7 !p-0" aria-label={p.more} onClick={() => onStep(1)}>
+            <Plus className="h-3.5 w-3.5" aria-hidden />
+          </button>
+        </span>
+      )}
+    </li>
   );
 }

@@ -5,9 +5,11 @@ import { Eye, MessageCircle, Phone, Plus, RefreshCw } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { FrameState, NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
-import { apiClient, loadErrorText, toastApiError, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { toastApiError, useApi } from '@/lib/api';
 import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { openExternal } from '@/lib/navigation';
@@ -44,17 +46,20 @@ const TAB_KEYS = {
 
 const STEP_KEYS = { confirm: 'stepConfirm', start: 'stepStart', markReady: 'stepMarkReady', complete: 'stepComplete' } as const;
 
+const ORDERS = '/api/vendor/service-orders';
+
 export default function ServiceTrackingPage() {
   const { p, t, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const [tab, setTab] = useState<ServiceTab>('all');
   const [search, setSearch] = useState('');
-  const [busyRow, setBusyRow] = useState<string | null>(null);
   const [editing, setEditing] = useState<ServiceOrder | null>(null);
   const [creating, setCreating] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const listRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/service-orders?businessId=${q}` : null);
+  const listRead = useApi<unknown>(businessId ? `${ORDERS}?businessId=${q}` : null);
+  // Requests belong to the business, not to a branch: a branch change keeps a write's answer.
+  const write = useWrite({ needs: [listRead], level: 'business' });
 
   if (!businessId) {
     return (
@@ -64,29 +69,22 @@ export default function ServiceTrackingPage() {
     );
   }
 
-  const all = serviceOrdersOf(listRead.data);
-  const figures = serviceFigures(all);
-  const shown = filterServiceOrders(all, tab, search);
+  // Figures and counts only from the list's own answer: unknown is not zero.
+  const all = listRead.status === 'ok' ? serviceOrdersOf(listRead.data) : null;
+  const figures = all ? serviceFigures(all) : null;
+  const figure = (n: number | undefined) => n ?? '–';
 
-  /** One write; the list is read again after it. A failure keeps dialogs open. */
-  const write = async (run: () => Promise<unknown>): Promise<boolean> => {
-    try {
-      await run();
-      void listRead.mutate();
-      return true;
-    } catch (error) {
-      toastApiError(error, t.common.actionFailed);
-      return false;
-    }
-  };
-  const patch = (order: ServiceOrder, body: Record<string, unknown>) =>
-    write(() => apiClient.patch('/api/vendor/service-orders', { businessId, orderId: order.id, ...body }));
-
-  const step = async (order: ServiceOrder, status: string) => {
-    setBusyRow(order.id);
-    await patch(order, { status });
-    setBusyRow(null);
-  };
+  /** A write about one request: that request's buttons stay busy until its own answer. */
+  const patch = (order: ServiceOrder, body: Record<string, unknown>, after?: () => void) =>
+    write.run({
+      row: order.id,
+      work: (kit) => kit.send('patch', ORDERS, { businessId, orderId: order.id, ...body }),
+      done: () => {
+        void listRead.mutate();
+        after?.();
+      },
+      failed: (error) => toastApiError(error, t.common.actionFailed),
+    });
 
   const createdDate = (o: ServiceOrder) => formatDateTime(o.createdAt, 'dd.MM.yyyy', 'tr');
   const columns: Column<ServiceOrder>[] = [
@@ -128,7 +126,7 @@ export default function ServiceTrackingPage() {
     return (
       <div className="flex flex-wrap gap-1.5" aria-label={p.colActions} role="group">
         {next && (
-          <ActionButton small variant="primary" busy={busyRow === o.id} onClick={() => void step(o, next.status)}>
+          <ActionButton small variant="primary" busy={write.isBusy(o.id)} disabled={!write.ready} onClick={() => void patch(o, { status: next.status })}>
             {p[STEP_KEYS[next.hint]]}
           </ActionButton>
         )}
@@ -149,17 +147,14 @@ export default function ServiceTrackingPage() {
     );
   };
 
-  // Until the first list arrives the figures are unknown, not zero.
-  const known = listRead.data !== undefined;
-  const figure = (n: number) => (known ? n : '–');
-  const loadError = listRead.error && listRead.data === undefined ? loadErrorText(listRead.error, t.common.connectionLost, t.common.loadFailed) : null;
+  const shownOf = (data: unknown) => filterServiceOrders(serviceOrdersOf(data), tab, search);
 
   return (
     <PageBody testId="service-tracking-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{p.title}</h1>
         <div className="flex flex-wrap gap-2" data-onboarding-id="service-tracking-actions">
-          <ActionButton icon={RefreshCw} busy={listRead.isValidating} onClick={() => void listRead.mutate()}>
+          <ActionButton icon={RefreshCw} busy={listRead.isValidating} onClick={listRead.retry}>
             {p.refresh}
           </ActionButton>
           <ActionButton variant="primary" icon={Plus} onClick={() => setCreating(true)}>
@@ -168,37 +163,35 @@ export default function ServiceTrackingPage() {
         </div>
       </div>
       <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="service-figures" data-onboarding-id="service-tracking-figures">
-        <StatCard label={p.figTotal} value={figure(figures.total)} />
-        <StatCard label={p.figPending} value={figure(figures.pending)} />
-        <StatCard label={p.figInProgress} value={figure(figures.inProgress)} />
-        <StatCard label={p.figWaitingParts} value={figure(figures.waitingParts)} />
-        <StatCard label={p.figReady} value={figure(figures.ready)} />
-        <StatCard label={p.figCompleted} value={figure(figures.completed)} />
+        <StatCard label={p.figTotal} value={figure(figures?.total)} />
+        <StatCard label={p.figPending} value={figure(figures?.pending)} />
+        <StatCard label={p.figInProgress} value={figure(figures?.inProgress)} />
+        <StatCard label={p.figWaitingParts} value={figure(figures?.waitingParts)} />
+        <StatCard label={p.figReady} value={figure(figures?.ready)} />
+        <StatCard label={p.figCompleted} value={figure(figures?.completed)} />
       </div>
-      {/* The eight tabs get the whole width, so that at 1280 px they all fit. */}
+      {/* Eight tabs do not fit a narrow window: the button listing them all is not named like the "All" tab. */}
       <FilterTabs
         idPrefix="service"
         value={tab}
         onChange={(v) => setTab(v as ServiceTab)}
-        items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: known ? tabCount(all, s) : undefined }))}
+        overflowLabel={p.tabsMore}
+        items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: all ? tabCount(all, s) : undefined }))}
       />
       <SearchBox className="w-72 max-w-full" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
-      <FrameState loading={listRead.data === undefined && !listRead.error} error={loadError} onRetry={() => void listRead.mutate()} emptyText={shown.length === 0 ? p.empty : null}>
-        <DataTable columns={columns} rows={shown} rowKey={(o) => o.id} rowFooter={rowButtons} testId="service-table" />
-      </FrameState>
+      <ReadState read={listRead} compact={false} emptyText={p.empty} isEmpty={(data) => shownOf(data).length === 0}>
+        {(data) => <DataTable columns={columns} rows={shownOf(data)} rowKey={(o) => o.id} rowFooter={rowButtons} testId="service-table" />}
+      </ReadState>
 
       <UpdateDialog
         order={editing}
+        busy={editing !== null && write.isBusy(editing.id)}
+        ready={write.ready}
         onClose={() => setEditing(null)}
-        onUpdate={(o, body) => patch(o, body)}
-        onDeposit={(o, depositAmount) => patch(o, { depositAmount })}
+        onUpdate={(o, body) => void patch(o, body, () => setEditing(null))}
+        onDeposit={(o, depositAmount) => void patch(o, { depositAmount }, () => setEditing(null))}
       />
-      <NewRequestDialog
-        open={creating}
-        businessId={businessId}
-        onClose={() => setCreating(false)}
-        onCreate={(body) => write(() => apiClient.post(`/api/vendor/service-orders?businessId=${q}`, body))}
-      />
+      <NewRequestDialog open={creating} businessId={businessId} onClose={() => setCreating(false)} onCreated={() => void listRead.mutate()} />
     </PageBody>
   );
 }

@@ -1,28 +1,33 @@
 // The update dialog of a service request: status with a note, estimated
 // date, the business note, the final amount and the deposit request.
 import { useEffect, useState } from 'react';
+import { AmountField } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import { amountText, storedNumber } from '@/lib/amount';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type ServiceOrder } from '@/features/service-tracking/service-tracking';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
 
-/** A saved amount as the field shows it: a decimal comma, as the user would type it. */
-const amountText = (n: unknown) => (typeof n === 'number' && Number.isFinite(n) ? String(n).replace('.', ',') : '');
-
 export default function UpdateDialog({
   order,
+  busy,
+  ready,
   onClose,
   onUpdate,
   onDeposit,
 }: {
   order: ServiceOrder | null;
+  /** The request's own write is running. */
+  busy: boolean;
+  /** The list the request comes from is read: a write may start. */
+  ready: boolean;
   onClose: () => void;
-  /** True when written; the dialog then closes. */
-  onUpdate: (order: ServiceOrder, body: Record<string, unknown>) => Promise<boolean>;
-  onDeposit: (order: ServiceOrder, amount: number) => Promise<boolean>;
+  /** Sends the update; its answer closes the dialog. */
+  onUpdate: (order: ServiceOrder, body: Record<string, unknown>) => void;
+  onDeposit: (order: ServiceOrder, amount: number) => void;
 }) {
   const { p, language } = usePageTexts(texts);
   const statusText = useStatusText();
@@ -35,7 +40,6 @@ export default function UpdateDialog({
   const [deposit, setDeposit] = useState('');
   const [finalError, setFinalError] = useState<string | null>(null);
   const [depositError, setDepositError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
 
   useEffect(() => {
     if (!order) return;
@@ -53,9 +57,9 @@ export default function UpdateDialog({
 
   if (!order) return <FormDialog open={false} title="" onClose={onClose} onSubmit={() => {}} submitLabel="" />;
 
-  const savedFinal = typeof order.finalTotal === 'number' ? order.finalTotal : null;
+  const savedFinal = storedNumber(order.finalTotal);
 
-  const submit = async () => {
+  const submit = () => {
     const final = readFinalTotal(finalAmount, savedFinal);
     if (!final.send && final.invalid) {
       setFinalError(p.finalInvalid);
@@ -68,26 +72,21 @@ export default function UpdateDialog({
     if (date !== '') body.estimatedCompletionDate = date;
     if (final.send) body.finalTotal = final.value;
     body.finalPriceNote = finalPriceNote(finalNote);
-    setBusy(true);
-    const ok = await onUpdate(order, body);
-    setBusy(false);
-    if (ok) onClose();
+    onUpdate(order, body);
   };
 
-  const askDeposit = async () => {
+  const askDeposit = () => {
     const amount = readDeposit(deposit);
     if (amount === null) {
       setDepositError(p.depositInvalid);
       return;
     }
     setDepositError(null);
-    setBusy(true);
-    const ok = await onDeposit(order, amount);
-    setBusy(false);
-    if (ok) onClose();
+    onDeposit(order, amount);
   };
 
-  const hasDeposit = typeof order.depositAmount === 'number' && order.depositAmount > 0;
+  const depositAmount = storedNumber(order.depositAmount);
+  const hasDeposit = depositAmount !== null && depositAmount > 0;
   const history = order.statusHistory ?? [];
 
   return (
@@ -95,8 +94,9 @@ export default function UpdateDialog({
       open
       title={p.updateTitle}
       onClose={onClose}
-      onSubmit={() => void submit()}
+      onSubmit={submit}
       busy={busy}
+      submitDisabled={!ready}
       submitLabel={p.update}
       cancelLabel={p.close}
       testId="service-update-dialog"
@@ -137,14 +137,10 @@ export default function UpdateDialog({
           <h3 className="text-sm font-semibold">{p.finalTitle}</h3>
           <p className="text-xs text-muted-foreground">{p.finalHint}</p>
         </div>
-        <TextField
-          label={p.finalAmount}
-          placeholder={p.finalAmountPlaceholder}
-          inputMode="decimal"
-          value={finalAmount}
-          error={finalError}
-          onChange={(e) => setFinalAmount(e.target.value)}
-        />
+        <AmountField label={p.finalAmount} placeholder={p.finalAmountPlaceholder} value={finalAmount} error={finalError} onChange={(v) => {
+            setFinalAmount(v);
+            setFinalError(null);
+          }} />
         <TextField label={p.finalNote} placeholder={p.finalNotePlaceholder} value={finalNote} onChange={(e) => setFinalNote(e.target.value)} />
         {savedFinal !== null && <p className="text-xs text-muted-foreground">{p.finalClearHint}</p>}
       </section>
@@ -153,14 +149,17 @@ export default function UpdateDialog({
         <h3 className="text-sm font-semibold">{p.depositTitle}</h3>
         {hasDeposit ? (
           <p className="text-sm" data-testid="deposit-state">
-            {`${formatMoney(order.depositAmount, language)} - ${order.depositStatus === 'paid' ? p.depositPaid : p.depositWaiting}`}
+            {`${formatMoney(depositAmount, language)} - ${order.depositStatus === 'paid' ? p.depositPaid : p.depositWaiting}`}
           </p>
         ) : (
           <div className="flex items-end gap-2">
             <div className="flex-1">
-              <TextField label={p.depositAmount} inputMode="decimal" value={deposit} error={depositError} onChange={(e) => setDeposit(e.target.value)} />
+              <AmountField label={p.depositAmount} value={deposit} error={depositError} onChange={(v) => {
+                setDeposit(v);
+                setDepositError(null);
+              }} />
             </div>
-            <ActionButton disabled={busy} onClick={() => void askDeposit()}>
+            <ActionButton disabled={busy || !ready} onClick={askDeposit}>
               {p.depositAsk}
             </ActionButton>
           </div>

@@ -77,16 +77,19 @@ describe('amounts typed in the service dialogs', () => {
     expect(readFinalTotal('', null)).toEqual({ send: false, invalid: false });
   });
 
-  it.each<[string, number]>([
+  it.each<[string, number | null]>([
     ['1.250,50', 1250.5],
     ['150,5', 150.5],
     ['1.500', 1500],
-    ['-20', 0],
-    ['abc', 0],
+    ['2,125', 2.125],
     ['', 0],
+    // Refused by the amount reader: named under the field, nothing sent (never saved as 0).
+    ['-20', null],
+    ['abc', null],
   ])('reads the manual price %j as %j', (price, expected) => {
-    const body = newRequestBody({ ...emptyNewRequest(), guestCustomerName: 'Ali', serviceName: 'Ekran değişimi', servicePrice: price }, [], 'b3');
-    expect(body?.servicePrice).toBe(expected);
+    const form = { ...emptyNewRequest(), guestCustomerName: 'Ali', serviceName: 'Ekran değişimi', servicePrice: price };
+    expect(newRequestBody(form, [], 'b3')?.servicePrice ?? null).toBe(expected);
+    expect(newRequestMissing(form, [])).toBe(expected === null ? 'price' : null);
   });
 });
 

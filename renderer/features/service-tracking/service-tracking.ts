@@ -1,7 +1,7 @@
 // The service tracking page's rules: statuses and their one-click next step,
 // figures, tabs and search, phone links, the amounts typed in its dialogs,
 // and the new-request body from picked items or a manual entry.
-import { readTurkishAmount } from '@/lib/amount';
+import { readAmountField } from '@/lib/amountField';
 import { foldedContains } from '@/lib/text-fold';
 
 export const SERVICE_STATUSES = ['pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
@@ -103,18 +103,18 @@ export type FinalTotal = { send: true; value: number | null } | { send: false; i
 
 /**
  * The final amount to send: null clears a saved one, an empty field with none
- * saved sends nothing, anything the amount reader refuses is invalid.
+ * saved sends nothing, anything the kit's amount reader refuses is invalid.
  */
 export function readFinalTotal(text: string, saved: number | null | undefined): FinalTotal {
   if (text.trim() === '') return typeof saved === 'number' ? { send: true, value: null } : { send: false, invalid: false };
-  const n = readTurkishAmount(text);
-  return n === null || n < 0 ? { send: false, invalid: true } : { send: true, value: n };
+  const read = readAmountField(text);
+  return read.ok && read.value !== null ? { send: true, value: read.value } : { send: false, invalid: true };
 }
 
 /** A deposit above 0, else null. */
 export function readDeposit(text: string): number | null {
-  const n = readTurkishAmount(text);
-  return n !== null && n > 0 ? n : null;
+  const read = readAmountField(text, { blank: null });
+  return read.ok && read.value !== null && read.value > 0 ? read.value : null;
 }
 
 export const FINAL_NOTE_LIMIT = 500;
@@ -195,19 +195,22 @@ export const emptyNewRequest = (): NewRequestForm => ({
   initialStatus: 'confirmed',
 });
 
-/** The body of a new request, or null when the service name (or a guest's name) is missing. */
-/** The first required field the new request lacks, or null when it can be sent. */
-export function newRequestMissing(form: NewRequestForm, picked: PickedItem[]): 'service' | 'guestName' | null {
+export type NewRequestField = 'service' | 'price' | 'guestName';
+
+/** The first field the new request can't be sent without, or null when it can be sent. */
+export function newRequestMissing(form: NewRequestForm, picked: PickedItem[]): NewRequestField | null {
   if (picked.length === 0 && form.serviceName.trim() === '') return 'service';
+  if (picked.length === 0 && !readAmountField(form.servicePrice).ok) return 'price';
   if (form.customerType === 'guest' && form.guestCustomerName.trim() === '') return 'guestName';
   return null;
 }
 
+/** The body of a new request, or null while a field it needs is missing or refused. */
 export function newRequestBody(form: NewRequestForm, picked: PickedItem[], businessId: string): Record<string, unknown> | null {
+  if (newRequestMissing(form, picked) !== null) return null;
+  const manualPrice = readAmountField(form.servicePrice);
   const serviceName = picked.length > 0 ? pickedName(picked) : form.serviceName.trim();
-  const servicePrice = picked.length > 0 ? pickedPrice(picked) : (readTurkishAmount(form.servicePrice) ?? 0);
-  if (serviceName === '') return null;
-  if (form.customerType === 'guest' && form.guestCustomerName.trim() === '') return null;
+  const servicePrice = picked.length > 0 ? pickedPrice(picked) : manualPrice.ok ? (manualPrice.value ?? 0) : 0;
   return {
     customerType: form.customerType,
     customerSearch: form.customerSearch,

@@ -3,7 +3,7 @@
 import { MapPin, UserCheck } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { usePageTexts } from '@/lib/pageTexts';
-import { fareLine, personName, placeText, vehicleChoices, vehicleLabel, type DriverProfile, type RideRequest, type Vehicle } from '@/features/taxi/taxi';
+import { fareLine, personName, placeText, vehicleChoices, vehicleLabel, type Drivers, type RideRequest } from '@/features/taxi/taxi';
 import texts from './texts';
 
 const STATUS_KEYS = {
@@ -23,16 +23,15 @@ export interface Choice {
 
 export default function RequestCard({
   request,
-  profiles,
-  vehicles,
+  drivers,
   choice,
   busy,
   onChoose,
   onAssign,
 }: {
   request: RideRequest;
-  profiles: DriverProfile[];
-  vehicles: Vehicle[];
+  /** From the drivers' own read; null while it has not answered or failed (no driver is offered then). */
+  drivers: Drivers | null;
   choice: Choice;
   busy: boolean;
   onChoose: (choice: Choice) => void;
@@ -42,9 +41,10 @@ export default function RequestCard({
   const searching = request.status === 'searching';
   const statusText = request.status in STATUS_KEYS ? p[STATUS_KEYS[request.status as keyof typeof STATUS_KEYS]] : request.status;
   const fare = fareLine(request.fareSnapshot, p.minutesShort);
+  const profiles = drivers?.profiles ?? [];
   const driver = profiles.find((x) => x.id === choice.profileId) ?? null;
   return (
-    <li className="card flex flex-col gap-2 p-4" data-request-id={request.id}>
+    <li className="card flex flex-col gap-2 p-4" data-request-id={request.id} aria-busy={busy || undefined}>
       <div className="flex items-start justify-between gap-2">
         <h3 className="min-w-0 break-words font-semibold">{request.customerName || p.customer}</h3>
         <span
@@ -73,7 +73,7 @@ export default function RequestCard({
           <span className="min-w-0 break-words">{placeText(request.dropoffAddress, request.dropoffCity, request.dropoffDistrict) ?? p.placeChosen}</span>
         </p>
       </div>
-      {searching && (
+      {searching && drivers && (
         <div className="flex flex-wrap items-center gap-2 border-t border-border pt-3">
           <select
             className="input !w-auto min-w-40 flex-1"
@@ -95,7 +95,7 @@ export default function RequestCard({
             onChange={(e) => onChoose({ ...choice, vehicleId: e.target.value })}
           >
             <option value="">{p.chooseVehicle}</option>
-            {vehicleChoices(vehicles, driver).map((v) => (
+            {vehicleChoices(drivers.vehicles, driver).map((v) => (
               <option key={v.id} value={v.id}>
                 {vehicleLabel(v)}
               </option>

@@ -5,9 +5,12 @@ import { RefreshCw } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
-import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { PageBody } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, useApi } from '@/lib/api';
+import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -31,6 +34,8 @@ import RequestCard, { type Choice } from './RequestCard';
 import texts from './texts';
 
 const NO_CHOICE: Choice = { profileId: '', vehicleId: '' };
+const NEW_DRIVER = 'new-driver';
+const DEPOSIT = 'deposit';
 const toast = (title: string, body: string, tone: 'success' | 'error') => showToast(`${title}: ${body}`, { tone });
 
 export default function TaxiPage() {
@@ -39,100 +44,98 @@ export default function TaxiPage() {
   const objectId = useStore((s) => s.businessObjectId);
   const [tab, setTab] = useState<RideTab>('active');
   const [choices, setChoices] = useState<Record<string, Choice>>({});
-  const [assigning, setAssigning] = useState<string | null>(null);
-  const [adding, setAdding] = useState(false);
   const [depositEdit, setDepositEdit] = useState<string | null>(null);
-  const [savingDeposit, setSavingDeposit] = useState(false);
 
-  const requestsRead = useApiUnchecked<unknown>(requestsKey(tab, objectId));
-  const driversRead = useApiUnchecked<unknown>(driversKey(objectId));
-  const businessRead = useApiUnchecked<unknown>(businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
+  const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
+  const requestsRead = useApi<unknown>(requestsKey(tab, objectId));
+  const driversRead = useApi<unknown>(driversKey(objectId));
+  const businessRead = useApi<unknown>(businessKey);
   useIdlePrefetch([requestsKey(tab === 'active' ? 'history' : 'active', objectId)]);
+  // The rank's requests, drivers and settings belong to the business, not to a branch.
+  const write = useWrite({ level: 'business' });
 
-  const requests = requestsOf(requestsRead.data);
-  const drivers = driversOf(driversRead.data);
-  const taxi = taxiSettingsOf(businessRead.data);
+  // Drivers exist only from their own read: a failed read offers none and counts none.
+  const drivers = driversRead.status === 'ok' ? driversOf(driversRead.data) : null;
+  const taxi = businessRead.status === 'ok' ? taxiSettingsOf(businessRead.data) : null;
   const refetchRides = () => {
-    void requestsRead.mutate();
-    void driversRead.mutate();
+    requestsRead.retry();
+    driversRead.retry();
   };
 
-  const assign = async (requestId: string) => {
+  const assign = (requestId: string) => {
     const choice = choices[requestId] ?? NO_CHOICE;
     if (!choice.profileId) return;
-    setAssigning(requestId);
-    try {
-      await apiClient.post(`/api/vendor/rides/${encodeURIComponent(requestId)}/assign`, {
-        businessId: objectId,
-        profileId: choice.profileId,
-        vehicleId: choice.vehicleId || undefined,
-      });
-      refetchRides();
-    } catch (error) {
+    void write.run({
+      row: requestId,
+      needs: [requestsRead, driversRead],
+      work: (kit) =>
+        kit.send('post', `/api/vendor/rides/${encodeURIComponent(requestId)}/assign`, {
+          businessId: objectId,
+          profileId: choice.profileId,
+          vehicleId: choice.vehicleId || undefined,
+        }),
+      done: refetchRides,
       // The choices stay, so the user can try again or pick another driver.
-      showToast(apiErrorMessage(error, t.common.actionFailed), { tone: 'error' });
-    } finally {
-      setAssigning(null);
-    }
+      failed: (error) => showToast(apiErrorMessage(error, t.common.actionFailed), { tone: 'error' }),
+    });
   };
 
-  const addDriver = async (staffMemberId: string, vehicleId: string, plate: string): Promise<boolean> => {
-    if (!objectId) return false;
+  const addDriver = (staffMemberId: string, vehicleId: string, plate: string, added: () => void) => {
+    if (!objectId) return;
     if (!staffMemberId) {
       toast(p.staffMissingTitle, p.staffMissingBody, 'error');
-      return false;
+      return;
     }
     if (!vehicleId && plate.trim() === '') {
       toast(p.vehicleMissingTitle, p.vehicleMissingBody, 'error');
-      return false;
+      return;
     }
-    setAdding(true);
-    try {
-      await apiClient.post('/api/vendor/rides/drivers', newDriverBody(objectId, staffMemberId, vehicleId, plate));
-      toast(p.driverAdded, p.driverAddedBody, 'success');
-      refetchRides();
-      return true;
-    } catch (error) {
-      showToast(apiErrorMessage(error, p.driverFailed), { tone: 'error' });
-      return false;
-    } finally {
-      setAdding(false);
-    }
+    void write.run({
+      row: NEW_DRIVER,
+      needs: [driversRead],
+      work: (kit) => kit.send('post', '/api/vendor/rides/drivers', newDriverBody(objectId, staffMemberId, vehicleId, plate)),
+      done: () => {
+        toast(p.driverAdded, p.driverAddedBody, 'success');
+        added();
+        refetchRides();
+      },
+      failed: (error) => showToast(apiErrorMessage(error, p.driverFailed), { tone: 'error' }),
+    });
   };
 
   /** True when saved; the typed deposit stays after a failure. */
   const saveDeposit = async (): Promise<boolean> => {
-    if (!businessId) {
+    if (!businessKey) {
       toast(p.noBusinessTitle, p.noBusinessBody, 'error');
       return false;
     }
-    // The body carries the stored taxi settings: without their read they would be dropped.
-    if (!businessRead.ok) return false;
+    // The settings are written whole: without their read nothing is built.
+    if (taxi === null) return false;
     const amount = readTaxiDeposit(depositEdit ?? depositFieldText(taxi));
     if (amount === null) {
       toast(p.invalidTitle, p.invalidBody, 'error');
       return false;
     }
-    setSavingDeposit(true);
-    try {
-      await apiClient.put(`/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`, depositBody(taxi, amount));
-      setDepositEdit(null);
-      void businessRead.mutate();
-      toast(p.depositSaved, amount > 0 ? fill(p.depositNew, { amount: formatMoney(amount, language) }) : p.depositOff, 'success');
-      return true;
-    } catch (error) {
-      showToast(apiErrorMessage(error, p.depositFailed), { tone: 'error' });
-      return false;
-    } finally {
-      setSavingDeposit(false);
-    }
+    const outcome = await write.run({
+      row: DEPOSIT,
+      needs: [businessRead],
+      work: async (kit) => {
+        const body = depositBody(taxiSettingsOf(await kit.fresh(businessKey)), taxi, amount);
+        await kit.send('put', businessKey, body);
+        return storedNumber(body.businessTypeConfig.taxi.depositAmount) ?? 0;
+      },
+      done: (saved) => {
+        setDepositEdit(null);
+        void businessRead.mutate();
+        toast(p.depositSaved, saved > 0 ? fill(p.depositNew, { amount: formatMoney(saved, language) }) : p.depositOff, 'success');
+      },
+      failed: (error) => showToast(apiErrorMessage(error, p.depositFailed), { tone: 'error' }),
+    });
+    return outcome.status === 'done';
   };
   // A typed deposit is an unsaved edit: leaving the page or the business asks first.
-  const depositDirty = depositEdit !== null && depositEdit !== depositFieldText(taxi);
+  const depositDirty = taxi !== null && depositEdit !== null && depositEdit !== depositFieldText(taxi);
   useUnsavedSource(depositDirty, saveDeposit, () => setDepositEdit(null), 'taksi');
-
-  const loading = (requestsRead.data === undefined && !requestsRead.error) || (driversRead.data === undefined && !driversRead.error);
-  const failed = requestsRead.error && requests.length === 0;
 
   return (
     <PageBody testId="taxi-page">
@@ -153,43 +156,36 @@ export default function TaxiPage() {
               { value: 'history', label: p.tabHistory },
             ]}
           />
-          {loading ? (
-            <LoadingPlaceholder text={p.loading} />
-          ) : failed ? (
-            <LoadError text={loadErrorText(requestsRead.error, t.common.connectionLost, t.common.loadFailed)} onRetry={refetchRides} retryLabel={p.refresh} />
-          ) : requests.length === 0 ? (
-            <EmptyState text={tab === 'active' ? p.emptyActive : p.emptyHistory} />
-          ) : (
-            <ul className="grid gap-3 lg:grid-cols-2" data-testid="ride-requests">
-              {requests.map((r) => (
-                <RequestCard
-                  key={r.id}
-                  request={r}
-                  profiles={drivers.profiles}
-                  vehicles={drivers.vehicles}
-                  choice={choices[r.id] ?? NO_CHOICE}
-                  busy={assigning === r.id}
-                  onChoose={(c) => setChoices((all) => ({ ...all, [r.id]: c }))}
-                  onAssign={() => void assign(r.id)}
-                />
-              ))}
-            </ul>
-          )}
+          <ReadState read={requestsRead} loadingText={p.loading} compact={false} emptyText={tab === 'active' ? p.emptyActive : p.emptyHistory} isEmpty={(data) => requestsOf(data).length === 0}>
+            {(data) => (
+              <ul className="grid gap-3 lg:grid-cols-2" data-testid="ride-requests">
+                {requestsOf(data).map((r) => (
+                  <RequestCard
+                    key={r.id}
+                    request={r}
+                    drivers={drivers}
+                    choice={choices[r.id] ?? NO_CHOICE}
+                    busy={write.isBusy(r.id)}
+                    onChoose={(c) => setChoices((all) => ({ ...all, [r.id]: c }))}
+                    onAssign={() => assign(r.id)}
+                  />
+                ))}
+              </ul>
+            )}
+          </ReadState>
         </div>
         <div className="flex flex-col gap-4">
           {businessId && (
             <DepositCard
-              text={depositEdit ?? depositFieldText(taxi)}
-              saving={savingDeposit}
-              ready={businessRead.ok}
-              failure={businessRead.error ? loadErrorText(businessRead.error, t.common.connectionLost, t.common.loadFailed) : null}
+              read={businessRead}
+              text={taxi === null ? '' : (depositEdit ?? depositFieldText(taxi))}
+              saving={write.isBusy(DEPOSIT)}
               onText={setDepositEdit}
               onSave={() => void saveDeposit()}
-              onRetry={() => void businessRead.mutate()}
             />
           )}
-          {objectId && <NewDriverCard drivers={drivers} adding={adding} onAdd={addDriver} />}
-          <DriverStatuses drivers={drivers} />
+          {objectId && <NewDriverCard read={driversRead} adding={write.isBusy(NEW_DRIVER)} onAdd={addDriver} />}
+          <DriverStatuses read={driversRead} />
         </div>
       </div>
     </PageBody>

@@ -110,7 +110,16 @@ describe('the taxi deposit', () => {
     expect(depositFieldText(taxi)).toBe('150,5');
     expect(depositFieldText({ depositAmount: 0 })).toBe('');
     expect(depositFieldText({})).toBe('');
-    expect(depositBody(taxi, 200)).toEqual({ businessTypeConfig: { taxi: { depositAmount: 200, nightRate: true } } });
+    expect(depositBody(taxi, taxi, 200)).toEqual({ businessTypeConfig: { taxi: { depositAmount: 200, nightRate: true } } });
     expect(taxiSettingsOf({ businesses: [{}] })).toEqual({});
+  });
+
+  it('writes the deposit over the settings stored now, keeping what changed elsewhere', () => {
+    const loaded = { depositAmount: 100, nightRate: true };
+    const fresh = { depositAmount: 120, nightRate: false, airportFee: 50 };
+    // The user changed the deposit: theirs wins, the rest is as stored now.
+    expect(depositBody(fresh, loaded, 75)).toEqual({ businessTypeConfig: { taxi: { depositAmount: 75, nightRate: false, airportFee: 50 } } });
+    // Saved unchanged, the deposit stored elsewhere stays.
+    expect(depositBody(fresh, loaded, 100)).toEqual({ businessTypeConfig: { taxi: fresh } });
   });
 });

@@ -1,7 +1,9 @@
 // The taxi calls page's rules: the read keys by business object id, drivers
 // with their vehicles and availability, staff who can become drivers, the
 // fare line of a request and the deposit setting.
-import { readTurkishAmount } from '@/lib/amount';
+import { amountText, storedNumber } from '@/lib/amount';
+import { readAmountField } from '@/lib/amountField';
+import { applyRecordChange } from '@/lib/listWrite';
 
 export interface RideFare {
   distanceKm?: number | null;
@@ -153,17 +155,23 @@ export function taxiSettingsOf(answer: unknown): Record<string, unknown> {
   return taxi && typeof taxi === 'object' && !Array.isArray(taxi) ? (taxi as Record<string, unknown>) : {};
 }
 
-/** What the deposit field shows until edited: a stored amount above 0, with a decimal comma. */
+/** What the deposit field shows until edited: a stored amount above 0, in the notation the field reads back. */
 export function depositFieldText(taxi: Record<string, unknown>): string {
-  const n = taxi.depositAmount;
-  return typeof n === 'number' && Number.isFinite(n) && n > 0 ? String(n).replace('.', ',') : '';
+  const n = storedNumber(taxi.depositAmount);
+  return n !== null && n > 0 ? amountText(n) : '';
 }
 
 /** The deposit to save: 0 for a blank field, else the amount rounded to kuruş; null when refused. */
 export function readTaxiDeposit(text: string): number | null {
-  if (text.trim() === '') return 0;
-  const n = readTurkishAmount(text);
-  return n === null ? null : Math.round(n * 100) / 100;
+  const read = readAmountField(text);
+  return read.ok ? Math.round((read.value ?? 0) * 100) / 100 : null;
 }
 
-export const depositBody = (taxi: Record<string, unknown>, depositAmount: number) => ({ businessTypeConfig: { taxi: { ...taxi, depositAmount } } });
+/**
+ * The taxi settings to write: the ones stored now (`fresh`) with only the
+ * user's deposit change put on them, so a setting changed elsewhere since the
+ * page read them (`loaded`) stays.
+ */
+export function depositBody(fresh: Record<string, unknown>, loaded: Record<string, unknown>, depositAmount: number) {
+  return { businessTypeConfig: { taxi: applyRecordChange(fresh, loaded, { ...loaded, depositAmount }) } };
+}

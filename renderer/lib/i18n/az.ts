@@ -514,6 +514,7 @@ export const az: Dictionary = {
     start: 'Başlanğıc',
     end: 'Son',
     blockSubmit: 'Vaxtı Blokla',
+    timeMissing: 'Saat daxil edin',
   },
   messages: {
     title: 'Mesajlar',

@@ -514,6 +514,7 @@ export const en: Dictionary = {
     start: 'Start',
     end: 'End',
     blockSubmit: 'Block Time',
+    timeMissing: 'Enter a time',
   },
   messages: {
     title: 'Messages',

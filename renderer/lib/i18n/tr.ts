@@ -515,6 +515,7 @@ export const tr = {
     start: 'Başlangıç',
     end: 'Bitiş',
     blockSubmit: 'Zamanı Engelle',
+    timeMissing: 'Saat girin',
   },
   messages: {
     title: 'Mesajlar',

@@ -1,0 +1,477 @@
+// Every write of the service tracking, taxi, delivery zones, messages and
+// appointments pages through the four write checks, and every amount and
+// time field of those pages through the kit's readers: a stored value goes
+// back unchanged, Turkish amounts read right, what is no amount (or no time)
+// is named and nothing is saved, a short time sent with Enter counts.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { istanbulDate } from '../fake-service/model.mjs';
+import { pageHarness } from './harness.mjs';
+import { writeTable } from './write-table.mjs';
+
+const h = pageHarness();
+const today = () => istanbulDate(new Date());
+
+const ORDERS = '/api/vendor/service-orders';
+const BUSINESS = '/api/vendor/businesses';
+const orderButtons = (slot, id) => slot.locator(`tr[data-row-footer="${id}"]`).getByRole('button');
+const rideCard = (slot, id) => slot.locator(`[data-request-id="${id}"]`);
+const appointmentRow = (slot, id) => slot.locator(`tr[data-row-id="${id}"]`);
+/** A button that is gone counts as free: its row moved on. Read at once, never waited for. */
+const disabledIfThere = (button) => button.evaluateAll((found) => found.some((b) => b.disabled));
+const answerGuard = (choice) => async ({ page }) => {
+  const guard = page.getByTestId('unsaved-dialog');
+  await guard.waitFor();
+  await guard.getByRole('button', { name: choice }).click();
+};
+
+async function openZoneGroup(slot, district) {
+  const group = slot.locator(`[data-district="${district}"]`);
+  await group.waitFor();
+  const closed = group.getByRole('button', { expanded: false });
+  if ((await closed.count()) > 0) await closed.click();
+  return group;
+}
+
+describe('writes of the service pages', () => {
+  writeTable(h, [
+    {
+      name: 'service tracking: a request moved to its next status',
+      page: 'servis-takip',
+      business: 'b3',
+      ready: ({ slot }) => slot.locator('tr[data-row-id="so2"]').waitFor(),
+      start: ({ slot }, i = 0) => orderButtons(slot, ['so1', 'so2'][i]).first().click(),
+      request: (method, path) => method === 'PATCH' && path === ORDERS,
+      switchTo: 'b7',
+      failRead: true,
+      busy: ({ slot }, i) => orderButtons(slot, ['so1', 'so2'][i]).first().isDisabled(),
+    },
+    {
+      name: 'service tracking: the update dialog',
+      page: 'servis-takip',
+      business: 'b3',
+      ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
+      start: async ({ page, slot }) => {
+        await orderButtons(slot, 'so1').filter({ hasText: 'Detay' }).click();
+        const dialog = page.getByTestId('service-update-dialog');
+        await dialog.getByLabel('İşletme Notu').fill('Cuma teslim');
+        await dialog.getByRole('button', { name: 'Güncelle' }).click();
+      },
+      request: (method, path) => method === 'PATCH' && path === ORDERS,
+      switchTo: 'b7',
+      failRead: true,
+    },
+    {
+      name: 'service tracking: a deposit asked',
+      page: 'servis-takip',
+      business: 'b3',
+      ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
+      start: async ({ page, slot }) => {
+        await orderButtons(slot, 'so1').filter({ hasText: 'Detay' }).click();
+        const dialog = page.getByTestId('service-update-dialog');
+        await dialog.getByLabel('Tutar (TL)', { exact: true }).fill('150');
+        await dialog.getByRole('button', { name: 'Depozito İste' }).click();
+      },
+      request: (method, path) => method === 'PATCH' && path === ORDERS,
+      switchTo: 'b7',
+      failRead: true,
+    },
+    {
+      name: 'service tracking: a new request from the catalogue',
+      page: 'servis-takip',
+      business: 'b3',
+      ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
+      start: async ({ page, slot }) => {
+        await slot.getByRole('button', { name: 'Yeni Servis Talebi' }).click();
+        const dialog = page.getByTestId('service-new-dialog');
+        await dialog.locator('[data-item-id="s3"]').getByRole('button', { name: 'Ekle' }).click();
+        await dialog.getByLabel('Ad Soyad').fill('Deniz Tan');
+        await dialog.getByRole('button', { name: 'Talep Oluştur' }).click();
+      },
+      request: (method, path) => method === 'POST' && path === ORDERS,
+      switchTo: 'b7',
+      shows: async ({ page }) => (await page.getByText('Deniz Tan').count()) > 0,
+      failRead: true,
+    },
+    {
+      name: 'taxi: a driver assigned to a call',
+      page: 'taksi',
+      business: 'b4',
+      ready: ({ slot }) => rideCard(slot, 'rr2').getByLabel('Sürücü seç').locator('option[value="dp1"]').waitFor({ state: 'attached' }),
+      start: async ({ slot }, i = 0) => {
+        const card = rideCard(slot, ['rr1', 'rr2'][i]);
+        await card.getByLabel('Sürücü seç').selectOption('dp1');
+        await card.getByRole('button', { name: 'Sürücüye Ata' }).click();
+      },
+      request: (method, path) => method === 'POST' && /^\/api\/vendor\/rides\/[^/]+\/assign$/.test(path),
+      switchTo: 'b8',
+      failRead: true,
+      // The service stores the assignment before it answers: the call may stop searching while its answer is out.
+      busy: async ({ slot }, i) => (await rideCard(slot, ['rr1', 'rr2'][i]).getAttribute('aria-busy')) === 'true',
+    },
+    {
+      name: 'taxi: a staff member made a driver',
+      page: 'taksi',
+      business: 'b4',
+      ready: ({ slot }) => slot.getByTestId('taxi-new-driver').getByLabel('Çalışan', { exact: true }).locator('option[value="st2"]').waitFor({ state: 'attached' }),
+      start: async ({ slot }) => {
+        const panel = slot.getByTestId('taxi-new-driver');
+        await panel.getByLabel('Çalışan', { exact: true }).selectOption('st2');
+        await panel.getByLabel('Araç', { exact: true }).selectOption('v3');
+        await panel.getByRole('button', { name: 'Sürücü Olarak Ekle' }).click();
+      },
+      request: (method, path) => method === 'POST' && path === '/api/vendor/rides/drivers',
+      switchTo: 'b8',
+      failRead: true,
+    },
+    {
+      name: "taxi: the rank's deposit",
+      page: 'taksi',
+      business: 'b4',
+      ready: ({ h: harness, slot }) => harness.until(async () => (await slot.getByLabel('Kapora tutarı (TRY)').inputValue().catch(() => '')) === '100', 'the stored deposit'),
+      start: async ({ slot }) => {
+        await slot.getByLabel('Kapora tutarı (TRY)').fill('75');
+        await slot.getByTestId('taxi-deposit').getByRole('button', { name: 'Kaydet' }).click();
+      },
+      request: (method, path) => method === 'PUT' && path === BUSINESS,
+      switchTo: 'b8',
+      afterSwitch: answerGuard('Geri Al'),
+      changeElsewhere: (state) => {
+        state.businesses.find((b) => b.id === 'b4').businessTypeConfig.taxi.nightSurcharge = false;
+      },
+      kept: (state) => {
+        const taxi = state.businesses.find((b) => b.id === 'b4').businessTypeConfig.taxi;
+        return taxi.nightSurcharge === false && taxi.depositAmount === 75;
+      },
+      failRead: true,
+    },
+    {
+      name: 'delivery zones: the ticked neighbourhoods',
+      page: 'teslimat-bolgeleri',
+      business: 'b1',
+      ready: ({ slot }) => slot.locator('[data-district="Çankaya"]').waitFor(),
+      start: async ({ slot }) => {
+        const group = await openZoneGroup(slot, 'Çankaya');
+        await group.locator('[data-zone-id="ankaya-ayranci-mah"]').getByRole('checkbox').check();
+        await slot.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click();
+      },
+      request: (method, path) => method === 'PUT' && path === BUSINESS,
+      switchTo: 'b5',
+      afterSwitch: answerGuard('Geri Al'),
+      changeElsewhere: (state) => {
+        state.businesses.find((b) => b.id === 'b1').deliveryNeighborhoods.push('kecioren-etlik-mah');
+      },
+      kept: (state) => {
+        const zones = state.businesses.find((b) => b.id === 'b1').deliveryNeighborhoods;
+        return zones.includes('kecioren-etlik-mah') && zones.includes('ankaya-ayranci-mah');
+      },
+      failRead: true,
+    },
+    {
+      name: 'messages: a reply sent',
+      page: 'mesajlar',
+      business: 'b1',
+      ready: ({ slot }) => slot.locator('[data-message-id="m3"]').waitFor(),
+      start: async ({ slot }, i = 0) => {
+        await slot.locator(`[data-conversation-id="${['c1', 'c3'][i]}"]`).click();
+        await slot.getByTestId('composer').fill('Masanız hazır, bekliyoruz.');
+        await slot.getByTestId('composer').press('Enter');
+      },
+      request: (method, path) => method === 'POST' && /^\/api\/chat\/conversations\/[^/]+\/messages$/.test(path),
+      switchTo: 'b2',
+      shows: async ({ slot }) => (await slot.getByText('Masanız hazır, bekliyoruz.').count()) > 0,
+      failRead: true,
+      busy: async ({ slot }, i) => {
+        await slot.locator(`[data-conversation-id="${['c1', 'c3'][i]}"]`).click();
+        return slot.getByTestId('composer').isDisabled();
+      },
+    },
+    {
+      name: "appointments: an appointment's status",
+      page: 'randevular',
+      business: 'b1',
+      ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
+      start: ({ slot }, i = 0) => appointmentRow(slot, ['a2', 'a1'][i]).getByRole('button', { name: ['Onayla', 'Tamamla'][i] }).click(),
+      request: (method, path) => method === 'PATCH' && path === '/api/vendor/appointments',
+      switchTo: 'b3',
+      failRead: true,
+      // The row's next status may be read before its own answer: "İptal Et" stays while it is pending or confirmed.
+      busy: ({ slot }, i) => disabledIfThere(appointmentRow(slot, ['a2', 'a1'][i]).getByRole('button', { name: 'İptal Et' })),
+    },
+    {
+      name: 'appointments: a new appointment',
+      page: 'randevular',
+      business: 'b1',
+      ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
+      start: async ({ page, slot }) => {
+        await slot.getByRole('button', { name: 'Yeni Randevu' }).click();
+        const dialog = page.getByTestId('new-appointment');
+        await dialog.getByLabel('Hizmet *').selectOption('Latte sanatı atölyesi');
+        await dialog.getByLabel('Müşteri Adı *').fill('Ece Kılıç');
+        await dialog.getByRole('button', { name: 'Randevu Oluştur' }).click();
+      },
+      request: (method, path) => method === 'POST' && path === '/api/vendor/appointments',
+      switchTo: 'b3',
+      failRead: true,
+    },
+    {
+      name: 'appointments: a blocked day',
+      page: 'randevular',
+      business: 'b1',
+      ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
+      start: async ({ page, slot }) => {
+        await slot.getByRole('button', { name: 'Saati Engelle' }).click();
+        const dialog = page.getByTestId('block-time');
+        await dialog.getByLabel('Tüm Gün').check();
+        await dialog.getByRole('button', { name: 'Zamanı Engelle' }).click();
+      },
+      request: (method, path) => method === 'POST' && path === '/api/vendor/appointments/blocked',
+      switchTo: 'b3',
+      failRead: true,
+    },
+    {
+      name: 'appointments: a block removed',
+      page: 'randevular',
+      business: 'b1',
+      setup: (state) => {
+        state.blockedTimes.push({ id: 'bt-1', businessId: 'b1', date: today(), allDay: false, startTime: '12:00', endTime: '13:00' });
+      },
+      ready: async ({ slot }) => {
+        await slot.getByTestId('blocked-times').getByRole('button', { name: /Engellenen Zamanlar/ }).click();
+        await slot.locator('[data-blocked-id="bt-1"]').waitFor();
+      },
+      start: ({ slot }) => slot.locator('[data-blocked-id="bt-1"]').getByRole('button', { name: 'Engeli kaldır' }).click(),
+      request: (method, path) => method === 'DELETE' && path === '/api/vendor/appointments/blocked',
+      switchTo: 'b3',
+      failRead: true,
+      // No row check: a removed block leaves the list as soon as the other row's answer reads it again.
+    },
+  ]);
+});
+
+// ---- the fields ----------------------------------------------------------------------
+
+const writesTo = (method, path) => h.state.log.filter((r) => r.method === method && r.path === path);
+const root = (page, pageId) => page.locator(`main#icerik [data-panel-slot="${pageId}"]`);
+
+/** The dialog, opened when it is not open yet. */
+async function dialogFrom(page, testId, open) {
+  const dialog = page.getByTestId(testId);
+  if ((await dialog.count()) === 0) await open();
+  await dialog.waitFor();
+  return dialog;
+}
+
+/**
+ * A field row: `form(page)` shows the form and gives { field, submit };
+ * `sent()` the writes of the field so far and `value(write)` the field's value
+ * in one. `stored`: the stored value as shown and as saved back untouched;
+ * `refuses`: texts named, not saved (tried first, on the form as it stands);
+ * `reads`: typed text and the value saved.
+ */
+const FIELDS = [
+  {
+    name: 'service tracking: the manual price of a new request',
+    page: 'servis-takip',
+    business: 'b3',
+    ready: (page) => root(page, 'servis-takip').locator('tr[data-row-id="so1"]').waitFor(),
+    form: async (page) => {
+      const dialog = await dialogFrom(page, 'service-new-dialog', () => root(page, 'servis-takip').getByRole('button', { name: 'Yeni Servis Talebi' }).click());
+      await dialog.getByLabel('Ad Soyad').fill('Deniz Tan');
+      await dialog.getByLabel('Manuel hizmet/ürün adı').fill('Klima gazı');
+      return { field: dialog.getByLabel('Fiyat (₺)'), submit: () => dialog.getByRole('button', { name: 'Talep Oluştur' }).click() };
+    },
+    sent: () => writesTo('POST', ORDERS),
+    value: (w) => w.body.servicePrice,
+    reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
+    refuses: ['-5', 'abc'],
+  },
+  {
+    name: 'service tracking: the final amount',
+    page: 'servis-takip',
+    business: 'b3',
+    setup: (state) => {
+      state.serviceOrders.find((o) => o.id === 'so2').finalTotal = 2.125;
+    },
+    ready: (page) => root(page, 'servis-takip').locator('tr[data-row-id="so2"]').waitFor(),
+    form: async (page) => {
+      const dialog = await dialogFrom(page, 'service-update-dialog', () => orderButtons(root(page, 'servis-takip'), 'so2').filter({ hasText: 'Detay' }).click());
+      return { field: dialog.getByLabel('Nihai tutar (TL)'), submit: () => dialog.getByRole('button', { name: 'Güncelle' }).click() };
+    },
+    sent: () => writesTo('PATCH', ORDERS),
+    value: (w) => w.body.finalTotal,
+    stored: ['2,125', 2.125],
+    reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
+    refuses: ['-5', 'abc'],
+  },
+  {
+    name: 'service tracking: the deposit asked',
+    page: 'servis-takip',
+    business: 'b3',
+    ready: (page) => root(page, 'servis-takip').locator('tr[data-row-id="so1"]').waitFor(),
+    form: async (page) => {
+      // A request with a deposit shows it instead of the field: each asks on a request of its own.
+      const next = h.state.serviceOrders.find((o) => o.id !== 'so2' && !(o.depositAmount > 0));
+      const dialog = await dialogFrom(page, 'service-update-dialog', () => orderButtons(root(page, 'servis-takip'), next.id).filter({ hasText: 'Detay' }).click());
+      return { field: dialog.getByLabel('Tutar (TL)', { exact: true }), submit: () => dialog.getByRole('button', { name: 'Depozito İste' }).click() };
+    },
+    sent: () => writesTo('PATCH', ORDERS),
+    value: (w) => w.body.depositAmount,
+    reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
+    refuses: ['-5', 'abc'],
+  },
+  {
+    name: "taxi: the rank's deposit",
+    page: 'taksi',
+    business: 'b4',
+    setup: (state) => {
+      state.businesses.find((b) => b.id === 'b4').businessTypeConfig.taxi.depositAmount = 1250.5;
+    },
+    ready: (page) => h.until(async () => (await root(page, 'taksi').getByLabel('Kapora tutarı (TRY)').inputValue().catch(() => '')) !== '', 'the stored deposit'),
+    form: (page) => {
+      const card = root(page, 'taksi').getByTestId('taxi-deposit');
+      return { field: card.getByLabel('Kapora tutarı (TRY)'), submit: () => card.getByRole('button', { name: 'Kaydet' }).click() };
+    },
+    sent: () => writesTo('PUT', BUSINESS),
+    value: (w) => w.body.businessTypeConfig.taxi.depositAmount,
+    stored: ['1250,5', 1250.5],
+    // Money in kuruş: a third decimal is rounded.
+    reads: [['1.500', 1500], ['1.250,50', 1250.5], ['22,5', 22.5], ['2,125', 2.13]],
+    refuses: ['-5', 'abc'],
+  },
+  {
+    name: "delivery zones: a neighbourhood's minimum basket",
+    page: 'teslimat-bolgeleri',
+    business: 'b1',
+    setup: (state) => {
+      state.businesses.find((b) => b.id === 'b1').deliveryZoneSettings.find((z) => z.neighborhoodId === 'ankaya-kizilay-mah').minOrderAmount = 2.125;
+    },
+    ready: (page) => root(page, 'teslimat-bolgeleri').locator('[data-district="Çankaya"]').waitFor(),
+    form: async (page) => {
+      const group = await openZoneGroup(root(page, 'teslimat-bolgeleri'), 'Çankaya');
+      const zone = group.locator('[data-zone-id="ankaya-kizilay-mah"]');
+      return {
+        field: zone.getByLabel('Min. Sepet (₺)'),
+        // The save button reads "Kaydedildi" for a moment after a save.
+        submit: () => root(page, 'teslimat-bolgeleri').getByTestId('zone-footer').getByRole('button').last().click(),
+        // Saved back untouched: another zone's tick is the change.
+        touchOther: () => group.locator('[data-zone-id="ankaya-ayranci-mah"]').getByRole('checkbox').check(),
+      };
+    },
+    sent: () => writesTo('PUT', BUSINESS),
+    value: (w) => w.body.deliveryZoneSettings.find((z) => z.neighborhoodId === 'ankaya-kizilay-mah').minOrderAmount,
+    stored: ['2,125', 2.125],
+    reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
+    refuses: ['-5', 'abc'],
+  },
+  {
+    name: "delivery zones: a neighbourhood's delivery fee",
+    page: 'teslimat-bolgeleri',
+    business: 'b1',
+    ready: (page) => root(page, 'teslimat-bolgeleri').locator('[data-district="Çankaya"]').waitFor(),
+    form: async (page) => {
+      const group = await openZoneGroup(root(page, 'teslimat-bolgeleri'), 'Çankaya');
+      return {
+        field: group.locator('[data-zone-id="ankaya-kizilay-mah"]').getByLabel('Teslimat Ücreti (₺)'),
+        submit: () => root(page, 'teslimat-bolgeleri').getByTestId('zone-footer').getByRole('button').last().click(),
+      };
+    },
+    sent: () => writesTo('PUT', BUSINESS),
+    value: (w) => w.body.deliveryZoneSettings.find((z) => z.neighborhoodId === 'ankaya-kizilay-mah').deliveryFee,
+    reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
+    refuses: ['-5', 'abc'],
+  },
+  {
+    name: 'appointments: the fee of a new appointment (whole lira)',
+    page: 'randevular',
+    business: 'b1',
+    ready: (page) => root(page, 'randevular').locator('tr[data-row-id="a2"]').waitFor(),
+    form: async (page) => {
+      const dialog = await dialogFrom(page, 'new-appointment', () => root(page, 'randevular').getByRole('button', { name: 'Yeni Randevu' }).click());
+      await dialog.getByLabel('Müşteri Adı *').fill('Ece Kılıç');
+      await dialog.getByLabel('Hizmet *').selectOption('Kahve tadımı');
+      return { field: dialog.getByLabel('Ücret (TL) *'), submit: () => dialog.getByRole('button', { name: 'Randevu Oluştur' }).click() };
+    },
+    sent: () => writesTo('POST', '/api/vendor/appointments'),
+    value: (w) => w.body.price,
+    reads: [['1.500', 1500], ['250', 250]],
+    // The service keeps whole lira: kuruş are refused rather than cut.
+    refuses: ['1.250,50', '22,5', '2,125', '-5', 'abc'],
+  },
+  {
+    name: 'appointments: the time of a new appointment',
+    page: 'randevular',
+    business: 'b1',
+    ready: (page) => root(page, 'randevular').locator('tr[data-row-id="a2"]').waitFor(),
+    form: async (page) => {
+      const dialog = await dialogFrom(page, 'new-appointment', () => root(page, 'randevular').getByRole('button', { name: 'Yeni Randevu' }).click());
+      await dialog.getByLabel('Müşteri Adı *').fill('Ece Kılıç');
+      await dialog.getByLabel('Hizmet *').selectOption('Kahve tadımı');
+      const field = dialog.getByLabel('Saat');
+      return { field, submit: () => field.press('Enter') };
+    },
+    sent: () => writesTo('POST', '/api/vendor/appointments'),
+    value: (w) => w.body.time,
+    reads: [['1730', '17:30'], ['9', '09:00'], ['8.5', '08:05']],
+    refuses: ['', '25:00'],
+  },
+  {
+    name: 'appointments: the end of a blocked time',
+    page: 'randevular',
+    business: 'b1',
+    ready: (page) => root(page, 'randevular').locator('tr[data-row-id="a2"]').waitFor(),
+    form: async (page) => {
+      const dialog = await dialogFrom(page, 'block-time', () => root(page, 'randevular').getByRole('button', { name: 'Saati Engelle' }).click());
+      const field = dialog.getByLabel('Bitiş');
+      return { field, submit: () => field.press('Enter') };
+    },
+    sent: () => writesTo('POST', '/api/vendor/appointments/blocked'),
+    value: (w) => w.body.endTime,
+    reads: [['1730', '17:30'], ['2359', '23:59']],
+    refuses: ['', '24:00'],
+  },
+];
+
+describe('amount and time fields of the service pages', () => {
+  for (const f of FIELDS) {
+    it(`${f.name}: ${f.stored ? 'keeps a stored value, ' : ''}reads what is typed and refuses what it can't read`, async () => {
+      f.setup?.(h.state);
+      const { page, problems } = await h.openPanel({ page: f.page, record: { version: 3, state: { businessId: f.business } } });
+      await f.ready(page);
+      const saveAs = async (typed) => {
+        const before = f.sent().length;
+        const { field, submit } = await f.form(page);
+        await field.fill(typed);
+        await submit();
+        await h.until(() => f.sent().length > before, `the write of ${JSON.stringify(typed)}`);
+        await page.waitForLoadState('networkidle');
+        return f.value(f.sent().at(-1));
+      };
+      if (f.stored) {
+        const [shown, saved] = f.stored;
+        const before = f.sent().length;
+        const { field, submit, touchOther } = await f.form(page);
+        assert.equal(await field.inputValue(), shown, 'the stored value as the field shows it');
+        await touchOther?.();
+        await submit();
+        await h.until(() => f.sent().length > before, 'the write of the untouched value');
+        assert.equal(f.value(f.sent().at(-1)), saved, 'the untouched value saved back changed');
+        await page.waitForLoadState('networkidle');
+      }
+      for (const typed of f.refuses) {
+        const before = f.sent().length;
+        const { field, submit } = await f.form(page);
+        await field.fill(typed);
+        // A refused text may leave the button disabled: trying is all the user can do.
+        page.setDefaultTimeout(2_000);
+        await submit().catch(() => {});
+        page.setDefaultTimeout(30_000);
+        await page.waitForLoadState('networkidle');
+        assert.equal(await field.getAttribute('aria-invalid'), 'true', `${JSON.stringify(typed)} is not named at the field`);
+        assert.equal(f.sent().length, before, `${JSON.stringify(typed)} was saved`);
+      }
+      for (const [typed, saved] of f.reads) assert.deepEqual(await saveAs(typed), saved, `${JSON.stringify(typed)} read wrong`);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
