@@ -48,14 +48,9 @@ const pageDataRules = {
   'no-restricted-syntax': [
     'error',
     {
-<<<<<<< HEAD
       // The store's own setters take the scope and the value; the bound store
       // done() is given takes the value alone, and only that call is allowed.
       selector: `MemberExpression[property.name=${SCOPED_SETTERS}]:not(CallExpression[arguments.length=1] > MemberExpression.callee), ObjectPattern > Property[key.name=${SCOPED_SETTERS}]`,
-=======
-      // The scoped store a write's done() (or useReadIntoStore) hands over is called `store`.
-      selector: `MemberExpression[property.name=${SCOPED_SETTERS}]:not([object.name='store']), ObjectPattern > Property[key.name=${SCOPED_SETTERS}], VariableDeclarator[id.name='store'][init.callee.property.name='getState']`,
->>>>>>> mv-settings
       message: "A business-scoped store value is set in a write's answer, through the scoped store useWrite's done() is given.",
     },
     {
