@@ -105,10 +105,13 @@ describe('dashboard', () => {
     assert.match(await page.locator('[data-gap="rooms"]').innerText(), /Önce oda ekleyin · Kat Hizmetleri/);
   });
 
-  it('offers a retry after a failed first load', async () => {
-    h.state.failures = { 'GET /api/vendor/dashboard': [500, { error: 'down' }] };
+  it('offers a retry after a failed first load, saying what the service said', async () => {
+    h.state.failures = { 'GET /api/vendor/dashboard': [503, { error: 'Panel verileri bakımda' }] };
     const { page } = await h.openPanel();
-    await page.getByText('Veriler yüklenemedi.').waitFor();
+    await page.getByTestId('load-error').getByText('Panel verileri bakımda').waitFor();
+    h.state.failures['GET /api/vendor/dashboard'] = [500, {}];
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page.getByTestId('load-error').getByText('Veriler yüklenemedi.').waitFor();
     delete h.state.failures['GET /api/vendor/dashboard'];
     await page.getByRole('button', { name: 'Tekrar Dene' }).click();
     await page.getByTestId('stat-cards').waitFor();

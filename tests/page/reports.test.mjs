@@ -46,17 +46,46 @@ describe('reports page', () => {
     assert.deepEqual(problems, []);
   });
 
-  it('shows figures and the last day\'s label whole in a 1024-pixel window', async () => {
-    const { page } = await h.openPanel({ page: 'raporlar', viewport: { width: 1024, height: 700 } });
-    await untilTile(page, 'tile-revenue', '199.500,00 ₺');
-    await page.getByTestId('paired-bars').waitFor();
-    const outside = await page.evaluate(() =>
-      [...document.querySelectorAll('[data-testid="paired-bars"], [data-testid="revenue-trend"] .overflow-x-auto')].flatMap((chart) => {
-        const edge = chart.getBoundingClientRect().right;
-        return [...chart.querySelectorAll('span')].filter((l) => l.textContent && l.getBoundingClientRect().right > edge + 0.5).map((l) => l.textContent);
+  // Both overview charts of thirty days, as laid out: no sideways scroll, every
+  // bar inside the chart, labels inside it, whole and apart from each other.
+  const chartLayout = (page) =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('[data-testid="revenue-trend"] [data-chart], [data-testid="paired-bars"]')].map((chart) => {
+        const box = chart.getBoundingClientRect();
+        const section = chart.closest('section').getBoundingClientRect();
+        const bars = [...chart.querySelectorAll('[title]')].filter((b) => !b.hasAttribute('data-axis-label'));
+        const labels = [...chart.querySelectorAll('[data-axis-label]')].map((l) => ({ text: l.textContent, rect: l.getBoundingClientRect(), cut: l.scrollWidth > l.clientWidth }))
+          .sort((a, b) => a.rect.left - b.rect.left);
+        return {
+          scrolls: chart.scrollWidth > chart.clientWidth + 0.5,
+          outsideSection: box.right > section.right + 0.5,
+          bars: bars.length,
+          barsOutside: bars.filter((b) => b.getBoundingClientRect().right > box.right + 0.5).length,
+          labels: labels.length,
+          labelsOutside: labels.filter((l) => l.rect.left < box.left - 0.5 || l.rect.right > box.right + 0.5).map((l) => l.text),
+          labelsCut: labels.filter((l) => l.cut).map((l) => l.text),
+          overlapping: labels.slice(1).filter((l, i) => l.rect.left < labels[i].rect.right - 0.5).map((l) => l.text),
+        };
       }));
-    assert.deepEqual(outside, []);
 
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 1024, height: 700 }]) {
+    it(`fits both charts of thirty days in their box at ${viewport.width} × ${viewport.height}, their labels whole and apart`, async () => {
+      const { page } = await h.openPanel({ page: 'raporlar', viewport });
+      await untilTile(page, 'tile-revenue', '199.500,00 ₺');
+      await page.getByTestId('paired-bars').locator('[data-axis-label]').first().waitFor();
+      const charts = await chartLayout(page);
+      assert.equal(charts.length, 2);
+      for (const chart of charts) {
+        assert.deepEqual(
+          { ...chart, labels: chart.labels >= 5 },
+          { scrolls: false, outsideSection: false, bars: 30, barsOutside: 0, labels: true, labelsOutside: [], labelsCut: [], overlapping: [] },
+        );
+      }
+    });
+  }
+
+  it('shows the tiles whole in a 1024-pixel window', async () => {
+    const { page } = await h.openPanel({ page: 'raporlar', viewport: { width: 1024, height: 700 } });
     await page.getByTestId('periods').getByRole('button', { name: 'Bu Yıl' }).click();
     await untilTile(page, 'tile-revenue', '2.427.250,00 ₺');
     const cut = await page.getByTestId('report-tiles').locator('[data-testid="tile-value"]')
@@ -120,6 +149,28 @@ describe('reports page', () => {
       await h.screenshot(page, `reports-${theme}`);
     });
   }
+
+  for (const theme of ['light', 'dark']) {
+    for (const language of ['tr', 'en']) {
+      it(`draws its charts in the ${theme} theme in ${language} at 1280 × 800`, async () => {
+        const { page } = await h.openPanel({ page: 'raporlar', theme, language, viewport: { width: 1280, height: 800 } });
+        await page.getByTestId('paired-bars').locator('[data-axis-label]').first().waitFor();
+        await page.getByTestId('revenue-trend').scrollIntoViewIfNeeded();
+        await h.screenshot(page, `reports-charts-${theme}-${language}`);
+      });
+    }
+  }
+
+  it('writes its counts in English with the form of their number', async () => {
+    const answer = analyticsAnswer('monthly', new Date());
+    answer.summary = { ...answer.summary, totalOrders: 1, totalAppointments: 1 };
+    answer.topProducts = [{ productId: 'p1', name: 'Latte', sold: 1, revenue: 120 }];
+    h.state.analyticsOverride = answer;
+    const { page } = await h.openPanel({ page: 'raporlar', language: 'en' });
+    await h.until(async () => (await tileText(page, 'tile-orders')).endsWith('1 Order + 1 Appointment'), 'the singular counts');
+    await page.getByRole('tab', { name: 'Product analysis' }).click();
+    assert.match(await page.getByTestId('best-sellers').locator('li').first().innerText(), /^1\nLatte\n1 pc\n/);
+  });
 });
 
 describe('account analytics page', () => {
