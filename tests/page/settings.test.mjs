@@ -345,8 +345,11 @@ describe('settings: values that would be saved as something else', () => {
 
   it('changes only the Turkish name of a name kept per language', async () => {
     withoutBranches();
-    cafe().name = { tr: 'Ayşe Kafe', en: 'Ayse Cafe', az: 'Ayşe Kafe' };
     const { page } = await openSettings();
+    // Stored per language after the panel listed the businesses: the page reads it on its refresh.
+    cafe().name = { tr: 'Ayşe Kafe', en: 'Ayse Cafe', az: 'Ayşe Kafe' };
+    await page.getByTestId('settings-refresh').click();
+    await page.waitForLoadState('networkidle');
     const name = page.getByTestId('field-name');
     await h.until(async () => (await name.inputValue()) === 'Ayşe Kafe', 'the Turkish name');
     await name.fill('Ayşe Kafe & Pastane');

@@ -75,7 +75,8 @@ export default function DevicesTab() {
           return;
         }
         showToast(p.signedOut, { tone: 'success' });
-        void reload();
+        // Only this device leaves the list: another one being signed out stays until its own answer.
+        void reload((list) => list && { ...list, sessions: list.sessions?.filter((s) => s.id !== entry.id) }, { revalidate: false });
       },
       failed: () => showToast(p.failed, { tone: 'error' }),
     });

@@ -1,0 +1,319 @@
+// Every write of the settings page through the four checks of the write
+// table (an answer after a switch lands nowhere, a change stored elsewhere
+// survives, no start after a failed read, each row busy until its own
+// answer), and the page's time fields read and saved as typed.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pageHarness } from './harness.mjs';
+import { writeTable } from './write-table.mjs';
+
+const h = pageHarness();
+
+const BUSINESS_READ = 'GET /api/vendor/businesses?businessId';
+const cafe = (state) => state.businesses.find((b) => b.id === 'b1');
+const branch = (state, id = 'br1') => cafe(state).branches.find((b) => b.id === id);
+
+const tab = (ctx, name) => ctx.slot.getByRole('tab', { name, exact: true }).click();
+const save = (ctx) => ctx.slot.getByTestId('settings-save').click();
+const savedMark = async (ctx) => (await ctx.slot.getByTestId('save-bar-text').textContent()) === '✓ Kaydedildi.';
+const generalReady = (ctx) => ctx.slot.getByTestId('general-tab').waitFor();
+// A control gone with its answer (a reply box closed) is not busy.
+const busyMark = (locator) => () => locator.evaluateAll((els) => els.some((e) => e.getAttribute('aria-busy') === 'true'));
+
+// The settings form of the central branch, saved per tab.
+const branchForm = { page: 'ayarlar', business: 'b1', branch: 'br1', ready: generalReady, switchBranch: 'br2', shows: savedMark, failRead: BUSINESS_READ };
+const branchSave = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
+const businessSave = (method, path) => method === 'PUT' && path === '/api/vendor/businesses';
+
+async function openReviews(ctx) {
+  await tab(ctx, 'Yorumlar');
+  await ctx.slot.getByTestId('review-rows').waitFor();
+}
+
+async function openCatalog(ctx) {
+  const card = ctx.slot.getByTestId('catalog-reviews');
+  const toggle = card.getByRole('button', { name: /Ürün ve hizmet yorumları/ });
+  if ((await toggle.getAttribute('aria-expanded')) !== 'true') await toggle.click();
+  await card.locator('[data-catalog-review="cr1"]').waitFor();
+}
+
+const SITE_REVIEWS = ['site-rv2', 'site-rv3'];
+const CATALOG_REVIEWS = ['cr1', 'cr3'];
+const DEVICES = ['sess-web', 'sess-android'];
+
+writeTable(h, [
+  {
+    ...branchForm,
+    name: 'settings: save the general tab of a branch',
+    start: async (ctx) => {
+      await ctx.slot.getByTestId('field-phone').fill('+90 216 111 22 33');
+      await save(ctx);
+    },
+    request: branchSave,
+    changeElsewhere: (state) => void (branch(state).email = 'merkez@aysekafe.test'),
+    kept: (state) => branch(state).email === 'merkez@aysekafe.test' && branch(state).phone === '+90 216 111 22 33',
+  },
+  {
+    name: 'settings: save the general tab of a business without branches',
+    page: 'ayarlar',
+    business: 'b1',
+    setup: (state) => void (cafe(state).branches = []),
+    ready: generalReady,
+    start: async (ctx) => {
+      await ctx.slot.getByTestId('field-instagram').fill('ayse.kafe');
+      await save(ctx);
+    },
+    request: businessSave,
+    switchTo: 'b2',
+    changeElsewhere: (state) => void (cafe(state).socialMedia = { ...cafe(state).socialMedia, facebook: 'aysekafe.fb', tiktok: 'aysekafe' }),
+    kept: (state) => JSON.stringify(cafe(state).socialMedia) === JSON.stringify({ instagram: 'ayse.kafe', facebook: 'aysekafe.fb', tiktok: 'aysekafe' }),
+    failRead: BUSINESS_READ,
+  },
+  {
+    ...branchForm,
+    name: 'settings: save the hours',
+    start: async (ctx) => {
+      await tab(ctx, 'Saatler');
+      await ctx.slot.getByTestId('day-open-6').click();
+      await save(ctx);
+    },
+    request: branchSave,
+    // Tuesday changed on another device after the page read the hours.
+    changeElsewhere: (state) => {
+      const hours = structuredClone(cafe(state).channelWorkingHours);
+      hours.general[1] = { day: 'Salı', closed: false, timeRanges: [{ open: '10:00', close: '18:00' }] };
+      cafe(state).channelWorkingHours = hours;
+    },
+    kept: (state) => {
+      const week = branch(state).channelWorkingHours?.general ?? [];
+      return week[1]?.timeRanges[0]?.open === '10:00' && week[6]?.closed === true;
+    },
+  },
+  {
+    ...branchForm,
+    name: 'settings: save the features',
+    start: async (ctx) => {
+      await tab(ctx, 'Özellikler');
+      await ctx.slot.getByTestId('switch-delivery').click();
+      await save(ctx);
+    },
+    request: branchSave,
+    // The payments page switched wifi on for this branch meanwhile.
+    changeElsewhere: (state) => void (branch(state).features = { ...branch(state).features, wifi: true }),
+    kept: (state) => branch(state).features.wifi === true && branch(state).features.delivery === false,
+  },
+  {
+    ...branchForm,
+    name: 'settings: save the features answered in another business',
+    switchBranch: undefined,
+    switchTo: 'b2',
+    failRead: undefined,
+    start: async (ctx) => {
+      await tab(ctx, 'Özellikler');
+      await ctx.slot.getByTestId('switch-delivery').click();
+      await save(ctx);
+    },
+    request: branchSave,
+  },
+  {
+    ...branchForm,
+    name: 'settings: save the gallery',
+    start: async (ctx) => {
+      await tab(ctx, 'Galeri');
+      await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click();
+      await save(ctx);
+    },
+    request: businessSave,
+    changeElsewhere: (state) => void cafe(state).gallery.push('https://localhost/uploads/b1/gallery/teras.png'),
+    kept: (state) => JSON.stringify(cafe(state).gallery) === JSON.stringify(['https://localhost/uploads/b1/gallery/salon.png', 'https://localhost/uploads/b1/gallery/teras.png']),
+  },
+  {
+    ...branchForm,
+    name: 'settings: save the payment methods',
+    start: async (ctx) => {
+      await tab(ctx, 'Ödeme');
+      const cash = ctx.slot.getByTestId('method-cash');
+      await h.until(async () => await cash.isEnabled(), 'the payment settings');
+      await cash.click();
+      await save(ctx);
+    },
+    request: (method, path) => method === 'PUT' && path === '/api/vendor/payment-settings',
+    changeElsewhere: (state) => void (state.paymentSettings['b1|br1'].online.installments = [1, 3, 6, 9]),
+    kept: (state) => JSON.stringify(state.paymentSettings['b1|br1']) === JSON.stringify({ cash: { enabled: false }, online: { enabled: true, installments: [1, 3, 6, 9] } }),
+    failRead: 'GET /api/vendor/payment-settings',
+  },
+  {
+    ...branchForm,
+    name: 'settings: upload a logo',
+    start: (ctx) => ctx.slot.getByTestId('logo-file').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('png') }),
+    request: (method, path) => method === 'POST' && path === '/api/upload',
+    // A logo picked for the central branch never lands in the seaside branch's form.
+    shows: async (ctx) => (await ctx.slot.getByTestId('logo-image').count()) > 0,
+  },
+  {
+    name: 'settings: reply to a site review',
+    page: 'ayarlar',
+    business: 'b1',
+    branch: 'br1',
+    ready: openReviews,
+    start: async (ctx, i = 0) => {
+      const row = ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`);
+      await row.getByRole('button', { name: 'Yanıtla' }).click();
+      await row.getByPlaceholder('Yanıtınızı yazın...').fill('Teşekkür ederiz.');
+      await row.getByRole('button', { name: 'Gönder' }).click();
+    },
+    request: (method, path) => method === 'PUT' && path === '/api/reviews',
+    switchTo: 'b2',
+    failRead: 'GET /api/reviews',
+    busy: (ctx, i) => busyMark(ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`).getByRole('button', { name: 'Gönder' }))(),
+  },
+  {
+    name: 'settings: reply to a catalog review',
+    page: 'ayarlar',
+    business: 'b1',
+    branch: 'br1',
+    ready: async (ctx) => {
+      await openReviews(ctx);
+      await openCatalog(ctx);
+    },
+    start: async (ctx, i = 0) => {
+      await openCatalog(ctx);
+      const row = ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[i]}"]`);
+      await row.locator('textarea').fill('Afiyet olsun!');
+      await row.getByRole('button').click();
+    },
+    request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/catalog-reviews/'),
+    switchTo: 'b2',
+    failRead: 'GET /api/vendor/catalog-reviews',
+    busy: (ctx, i) => busyMark(ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[i]}"]`).getByRole('button'))(),
+  },
+  {
+    name: 'settings: keep the Google rating',
+    page: 'ayarlar',
+    business: 'b1',
+    branch: 'br1',
+    ready: openReviews,
+    start: async (ctx) => {
+      const card = ctx.slot.getByTestId('external-reviews');
+      await card.getByLabel('Google Maps yorum bağlantısı').fill('https://maps.google.com/?cid=42');
+      await card.getByRole('button', { name: 'Yorumları Çek' }).click();
+      await card.getByRole('button', { name: 'Google Puanını Kaydet' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === '/api/vendor/external-reviews/save',
+    switchTo: 'b2',
+    shows: async (ctx) => (await ctx.slot.getByText('Dış kaynak verileri başarıyla kaydedildi.').count()) > 0,
+    failRead: BUSINESS_READ,
+  },
+  // The devices are the account's, not a business's: a sign-out answered
+  // after a business switch still counts, so there is no switch to check.
+  {
+    name: 'settings: sign a device out',
+    page: 'ayarlar',
+    business: 'b1',
+    branch: 'br1',
+    ready: async (ctx) => {
+      await tab(ctx, 'Aktif cihazlar');
+      await ctx.slot.getByTestId('device-list').waitFor();
+    },
+    start: async (ctx, i = 0) => {
+      await ctx.slot.locator(`[data-device="${DEVICES[i]}"]`).click();
+      await ctx.page.getByTestId('device-details').getByRole('button', { name: 'Çıkış yap' }).click();
+      await ctx.page.getByTestId('confirm-dialog').getByRole('button', { name: 'Evet, çıkış yap' }).click();
+    },
+    request: (method, path) => method === 'DELETE' && path.startsWith('/api/auth/sessions/'),
+    failRead: 'GET /api/auth/sessions',
+    busy: (ctx, i) => busyMark(ctx.slot.locator(`[data-device="${DEVICES[i]}"]`))(),
+  },
+  {
+    name: 'settings: sign every other device out',
+    page: 'ayarlar',
+    business: 'b1',
+    branch: 'br1',
+    ready: async (ctx) => {
+      await tab(ctx, 'Aktif cihazlar');
+      await ctx.slot.getByTestId('device-list').waitFor();
+    },
+    start: async (ctx) => {
+      await ctx.slot.getByRole('button', { name: 'Diğer tüm cihazlardan çık' }).click();
+      await ctx.page.getByTestId('confirm-dialog').getByRole('button', { name: 'Evet, çıkış yap' }).click();
+    },
+    request: (method, path) => method === 'POST' && path === '/api/auth/sessions/revoke-others',
+    failRead: 'GET /api/auth/sessions',
+  },
+]);
+
+describe('settings: the time fields of the hours', () => {
+  const record = { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } };
+  const stored = () => h.state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1').channelWorkingHours;
+  const patches = () => h.state.log.filter((r) => r.method === 'PATCH' && r.path === '/api/vendor/businesses/branches');
+
+  async function openHours() {
+    const { page, problems } = await h.openPanel({ page: 'ayarlar', record });
+    const slot = page.locator('main#icerik [data-panel-slot="ayarlar"]');
+    await slot.getByRole('tab', { name: 'Saatler', exact: true }).click();
+    const monday = slot.getByTestId('day-0');
+    const field = (label) => monday.getByLabel(label).first();
+    await h.until(async () => (await field('Açılış').inputValue()) === '08:00', "Monday's stored opening");
+    return { page, slot, field, problems };
+  }
+
+  const saveAndWait = async (slot) => {
+    await slot.getByTestId('settings-save').click();
+    await h.until(async () => (await slot.getByTestId('save-bar-text').textContent()) === '✓ Kaydedildi.', 'the save');
+  };
+
+  const cases = [
+    {
+      name: 'shows a stored time and saves it back unchanged',
+      act: async ({ slot }) => {
+        await slot.getByTestId('day-open-6').click();
+        await saveAndWait(slot);
+      },
+      check: () => {
+        assert.deepEqual(stored().general[0].timeRanges, [{ open: '08:00', close: '22:00' }]);
+        assert.equal(stored().general[6].closed, true);
+      },
+    },
+    {
+      name: 'saves "1730" sent with Enter as 17:30',
+      act: async ({ slot, field }) => {
+        await field('Kapanış').fill('1730');
+        await field('Kapanış').press('Enter');
+        await saveAndWait(slot);
+      },
+      check: () => assert.deepEqual(stored().general[0].timeRanges, [{ open: '08:00', close: '17:30' }]),
+    },
+    {
+      name: 'refuses "abc" and saves nothing',
+      act: async ({ slot, field }) => {
+        await field('Kapanış').fill('abc');
+        await field('Kapanış').press('Enter');
+        assert.equal(await field('Kapanış').getAttribute('aria-invalid'), 'true');
+        assert.equal(await slot.getByTestId('settings-save').isDisabled(), true);
+        await field('Açılış').click();
+        assert.equal(await field('Kapanış').inputValue(), '22:00');
+      },
+      check: () => assert.deepEqual(patches(), []),
+    },
+    {
+      name: 'refuses a cleared time of another channel, naming the channel and the day',
+      act: async ({ slot, field }) => {
+        await slot.getByTestId('channel-menu').click();
+        await h.until(async () => (await field('Açılış').inputValue()) === '09:00', 'the menu hours');
+        await field('Açılış').fill('');
+        await slot.getByTestId('settings-save').click();
+        await slot.getByTestId('settings-error').filter({ hasText: 'Menü / Sipariş — Pazartesi: açılış ve kapanış saatini girin ya da günü kapalı yapın' }).waitFor();
+      },
+      check: () => assert.deepEqual(patches(), []),
+    },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const opened = await openHours();
+      await c.act(opened);
+      await opened.page.waitForLoadState('networkidle');
+      c.check();
+      assert.deepEqual(opened.problems, []);
+    });
+  }
+});
