@@ -11,6 +11,7 @@
 //   name        what the write is ("payments: save the features")
 //   page        the panel page id to open; business: the business to open it in
 //   branch      (optional) the branch to select first
+//   prepare(state)  (optional) changes to the seed before the page opens
 //   ready(ctx)  waits until the page shows what the write is built from
 //   start(ctx, i = 0)  the user's steps that send the write (on row i for d)
 //   request(method, path)  true for the write's request
@@ -35,6 +36,7 @@ function record(row) {
 }
 
 async function open(h, row) {
+  row.prepare?.(h.state);
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);
