@@ -328,7 +328,7 @@ describe('the QR dialog of a table with a long name', () => {
         await card(page, 'table_3').locator('[data-testid="table-status"]').waitFor();
         await card(page, 'table_3').getByRole('button').filter({ hasText: /QR/ }).click();
         const dialog = page.getByTestId('qr-dialog');
-        const title = dialog.getByTestId('qr-title');
+        const title = dialog.getByRole('heading');
         await dialog.locator('[data-drawn] canvas').waitFor();
         const shape = await title.evaluate((el) => {
           const text = el.firstChild;
