@@ -298,6 +298,23 @@ describe('orders page', () => {
     assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').first().textContent(), '3');
   });
 
+  it("shows the completed tab's own failure with its retry, never the open list's closed orders", async () => {
+    const { page } = await openOrders();
+    await card(page, 'o2').waitFor();
+    h.state.failures['GET /api/vendor/orders'] = [503, { error: 'Arşiv okunamadı' }];
+    await tab(page, 'Tamamlandı').click();
+    const failed = page.getByTestId('load-error');
+    await failed.getByText('Arşiv okunamadı').waitFor();
+    // The open list holds closed orders too: none of them stands in for the completed list.
+    for (const id of ['o5', 'o6', 'o7']) assert.equal(await card(page, id).count(), 0, `${id} shown from another list`);
+    assert.equal(await page.getByTestId('count-line').count(), 0);
+    assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').nth(2).textContent(), '–');
+    delete h.state.failures['GET /api/vendor/orders'];
+    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await card(page, 'o5').waitFor();
+    assert.equal(await page.getByTestId('count-line').textContent(), '3 sipariş');
+  });
+
   for (const theme of ['light', 'dark']) {
     it(`is drawn in the ${theme} theme`, async () => {
       h.state.orders.push(order('o91', 'confirmed', {

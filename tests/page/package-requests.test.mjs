@@ -152,6 +152,43 @@ describe('package requests', () => {
   });
 });
 
+describe('an upload and the request it was chosen for', () => {
+  it("puts the uploaded file's link only into its own request's delivery, whichever panel is open when it lands", async () => {
+    const bk3 = h.state.serviceBookings.find((b) => b.id === 'bk3');
+    h.state.serviceBookings.push({ ...bk3, id: 'bk6', customerName: 'Ece Yalın', createdAt: new Date().toISOString() });
+    const { page, problems } = await openRequests();
+    await page.getByRole('button', { name: 'Tümü' }).click();
+    const links = (id) => request(page, id).getByLabel('Teslim linkleri (satır veya virgülle ayırın)');
+    let release;
+    const held = new Promise((r) => { release = r; });
+    let answered = false;
+    h.state.holdAnswer = (method, p) => (method === 'POST' && p.endsWith('/upload') ? held.then(() => { answered = true; }) : null);
+    await request(page, 'bk3').getByRole('button', { name: 'Teslim Et' }).click();
+    await request(page, 'bk3').getByTestId('deliverable-file').setInputFiles({ name: 'menü.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') });
+    await h.until(() => h.state.uploads.length === 1, 'the upload');
+    // While it is on its way the user turns to the other request's delivery.
+    await request(page, 'bk6').getByRole('button', { name: 'Teslim Et' }).click();
+    await links('bk6').fill('https://a.example/bk6.pdf');
+    release();
+    await h.until(() => answered, 'the upload answer');
+    await page.waitForLoadState('networkidle');
+    assert.equal(await links('bk6').inputValue(), 'https://a.example/bk6.pdf');
+    await request(page, 'bk3').getByRole('button', { name: 'Teslim Et' }).click();
+    await h.until(async () => (await links('bk3').inputValue()) === h.state.uploads[0].url, "the link in its own request's delivery");
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('package request counts', () => {
+  it('counts a single request in the singular in English', async () => {
+    h.state.serviceBookings.find((b) => b.id === 'bk2').status = 'confirmed';
+    const { page } = await h.openPanel({ page: 'siparisler', language: 'en' });
+    await page.getByRole('tab', { name: /^Package Requests/ }).click();
+    await request(page, 'bk1').waitFor();
+    assert.equal(await page.getByTestId('request-count').textContent(), '1 request');
+  });
+});
+
 describe('an upload answered with a relative address', () => {
   it('delivers the file at its full address', async () => {
     h.state.relativeUploads = true;

@@ -263,6 +263,94 @@ describe('tables and QR page', () => {
   });
 });
 
+describe('the staff order sheet while it works', () => {
+  async function openSheet(page) {
+    await card(page, 'table_1').getByRole('button', { name: 'Sipariş Ver' }).click();
+    const sheet = page.getByTestId('order-sheet');
+    await sheet.locator('[data-product-id="p1"]').getByRole('button').click();
+    await sheet.getByTestId('sheet-cart').waitFor();
+    return sheet;
+  }
+
+  it('takes no item while its order is sent, so none is dropped when the cart empties', async () => {
+    const { page, problems } = await openTables();
+    const sheet = await openSheet(page);
+    let release;
+    const held = new Promise((r) => { release = r; });
+    h.state.holdAnswer = (method, p) => (method === 'POST' && p === '/api/vendor/orders/qr' ? held : null);
+    await sheet.getByRole('button', { name: 'Siparişi oluştur' }).click();
+    try {
+      await h.until(() => h.requests('/api/vendor/orders/qr').length === 1, 'the order sent');
+      const add = sheet.locator('[data-product-id="p3"]').getByRole('button');
+      assert.equal(await add.isDisabled(), true, 'a product can be added while the order is sent');
+      await add.click({ force: true });
+      await sheet.getByRole('button', { name: 'Artır' }).click({ force: true });
+      assert.deepEqual(await sheet.getByTestId('line-quantity').allTextContents(), ['1']);
+    } finally {
+      release();
+    }
+    await sheet.getByText('Sipariş oluşturuldu.').waitFor();
+    assert.deepEqual(h.requests('/api/vendor/orders/qr').map((r) => r.body.items.map((i) => i.productId)), [['p1']]);
+    assert.deepEqual(problems, []);
+  });
+
+  it("stays open with the orders it made when the business re-read after an order fails, and closes only by its own buttons", async () => {
+    const { page, problems } = await openTables();
+    const sheet = await openSheet(page);
+    h.state.failures['GET /api/vendor/businesses?businessId'] = [500, { error: 'Sunucu meşgul' }];
+    await sheet.getByRole('button', { name: 'Siparişi oluştur' }).click();
+    await sheet.getByText('Sipariş oluşturuldu.').waitFor();
+    const readError = sheet.getByTestId('sheet-read-error');
+    await readError.getByText('Sunucu meşgul').waitFor();
+    await page.waitForLoadState('networkidle');
+    assert.equal(await sheet.count(), 1);
+    // The order it made is still its own: its payment link is offered; nothing is sent until the read is back.
+    await sheet.getByRole('button', { name: 'Ödeme Linki' }).waitFor();
+    assert.equal(await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).isDisabled(), true);
+    delete h.state.failures['GET /api/vendor/businesses?businessId'];
+    await readError.getByRole('button', { name: 'Tekrar dene' }).click();
+    await readError.waitFor({ state: 'detached' });
+    await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    assert.deepEqual(h.state.orders.filter((o) => o.tableId === 'table_1').map((o) => o.paymentStatus), ['paid']);
+    await h.until(() => tableOf('table_1').status === 'empty', 'the table freed');
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('the QR dialog of a table with a long name', () => {
+  const LONG = 'Bahçe Terası Şömine Yanı Büyük Aile Masası Pencere Kenarı Numara Yedi';
+  for (const language of ['tr', 'en']) {
+    for (const theme of ['light', 'dark']) {
+      it(`wraps the title between words (${language}, ${theme})`, async () => {
+        tableOf('table_3').name = LONG;
+        const { page } = await openTables({ theme, language, viewport: { width: 1280, height: 900 } });
+        await card(page, 'table_3').locator('[data-testid="table-status"]').waitFor();
+        await card(page, 'table_3').getByRole('button').filter({ hasText: /QR/ }).click();
+        const dialog = page.getByTestId('qr-dialog');
+        const title = dialog.getByRole('heading');
+        await dialog.locator('[data-drawn] canvas').waitFor();
+        const shape = await title.evaluate((el) => {
+          const text = el.firstChild;
+          const words = [];
+          for (const m of text.textContent.matchAll(/\S+/g)) {
+            const range = document.createRange();
+            range.setStart(text, m.index);
+            range.setEnd(text, m.index + m[0].length);
+            // A word broken across lines has a box on each.
+            words.push([m[0], new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size]);
+          }
+          return { lines: Math.round(el.getBoundingClientRect().height / parseFloat(getComputedStyle(el).lineHeight)), words, fits: el.scrollWidth <= el.clientWidth };
+        });
+        assert.ok(shape.lines >= 2, `the long title is on ${shape.lines} line(s)`);
+        assert.deepEqual(shape.words.filter(([, lines]) => lines > 1), [], 'a word is broken across lines');
+        assert.equal(shape.fits, true);
+        await h.screenshot(page, `qr-menu-qr-long-name-${language}-${theme}`, { element: dialog });
+      });
+    }
+  }
+});
+
 describe('QR drawing after a failure, and the size fields', () => {
   it('draws the next table after one drawing failed, and takes a typed size when it is committed', async () => {
     // A name this long makes a link no QR code can hold: that drawing fails.

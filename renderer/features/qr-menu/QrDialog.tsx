@@ -110,7 +110,7 @@ export default function QrDialog({
     <ModalDialog open={target !== null} onClose={onClose} testId="qr-dialog" className="max-w-md">
       {target && (
         <div className="flex flex-col items-center gap-3">
-          <h2 className="min-w-0 max-w-full self-start text-lg font-semibold [overflow-wrap:anywhere]" data-testid="qr-title">{p.qrTitle({ table: target.tableName })}</h2>
+          <h2 className="min-w-0 max-w-full self-start text-lg font-semibold [overflow-wrap:anywhere]">{p.qrTitle({ table: target.tableName })}</h2>
           {failure && (
             <div role="alert" className="flex flex-col gap-1 text-center text-sm">
               <p className="text-destructive">{failure === 'library' ? p.qrLibraryMissing : p.qrDrawFailed}</p>

@@ -1,0 +1,426 @@
+// Every write of the orders page (orders and package requests), the quick
+// sale and the tables and QR page through the shared four checks, then the
+// table of their amount and time fields.
+//
+// Not in the table: freeing expired tables starts by itself as the tables
+// page opens (qr-menu.test.mjs pins it), and the table list writes share one
+// busy mark (the list is written whole, so they run one at a time): they get
+// no two-row check.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { tillCatalogue } from '../fake-service/seeds/pos.mjs';
+import { pageHarness } from './harness.mjs';
+import { writeTable } from './write-table.mjs';
+
+const h = pageHarness();
+
+const path = (p) => (method, at) => method !== 'GET' && at === p;
+const orderOf = (state, id) => state.orders.find((o) => o.id === id);
+const merkez = (state) => state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1');
+const tableOf = (state, id) => merkez(state).qrTables.find((t) => t.id === id);
+/** A control's "busy": disabled while its row's write runs; a row no longer drawn is not busy. */
+const disabled = async (locator) => (await locator.count()) > 0 && (await locator.first().isDisabled());
+
+// ---- orders page ------------------------------------------------------------------
+
+const order = (ctx, id) => ctx.slot.locator(`[data-order-id="${id}"]`);
+const onActiveTab = async (ctx) => {
+  await ctx.slot.getByRole('tab', { name: /^Aktif/ }).click();
+  await order(ctx, 'o9').waitFor();
+};
+const openPending = async (ctx) => {
+  await order(ctx, 'o1').waitFor();
+};
+const ADDED_ELSEWHERE = '2030-01-01T10:00:00.000Z';
+
+const ORDER_ROWS = [
+  {
+    name: "orders: an order's next status from its card",
+    ready: onActiveTab,
+    // Both stay on the active tab after their change.
+    start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
+    request: path('/api/vendor/orders'),
+    switchTo: 'b2',
+    failRead: true,
+    busy: (ctx, i) => disabled(order(ctx, ['o4', 'o11'][i]).locator('[data-action]')),
+  },
+  {
+    name: 'orders: cancel an order from its dialog',
+    ready: openPending,
+    start: async (ctx) => {
+      await order(ctx, 'o1').getByRole('button', { name: 'İptal Et' }).click();
+      const dialog = ctx.page.getByTestId('cancel-dialog');
+      await dialog.getByPlaceholder('Ürün yok, stok bitti, müşteri vazgeçti...').fill('Stok bitti');
+      await dialog.getByRole('button', { name: 'İptal Et' }).click();
+    },
+    request: path('/api/vendor/orders'),
+    switchTo: 'b2',
+    failRead: true,
+  },
+  {
+    name: "orders: a table order's payment link",
+    ready: onActiveTab,
+    start: (ctx) => order(ctx, 'o9').getByRole('button', { name: 'Ödeme Linki' }).click(),
+    request: path('/api/orders/generate-payment-link'),
+    switchTo: 'b2',
+    shows: async (ctx) => (await ctx.page.getByText('Kopyalandı').count()) > 0,
+    failRead: true,
+  },
+  {
+    name: 'orders: cargo tracking of a cargo order',
+    ready: onActiveTab,
+    start: async (ctx) => {
+      await order(ctx, 'o11').locator('h3').click();
+      const dialog = ctx.page.getByTestId('cargo-dialog');
+      await dialog.getByPlaceholder('ör. 1234567890').fill('987654');
+      await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    },
+    request: path('/api/vendor/orders'),
+    switchTo: 'b2',
+    failRead: true,
+  },
+  {
+    name: 'orders: a product added to a table order',
+    ready: onActiveTab,
+    start: async (ctx) => {
+      await order(ctx, 'o9').locator('h3').click();
+      const dialog = ctx.page.getByTestId('order-dialog');
+      await dialog.getByRole('button', { name: 'Ürün Ekle' }).click();
+      await dialog.locator('[data-product-id="p2"]').getByRole('button', { name: /^Büyük/ }).click();
+    },
+    request: path('/api/vendor/orders'),
+    switchTo: 'b2',
+    shows: async (ctx) => (await ctx.page.getByText('Ürün eklendi.', { exact: false }).count()) > 0,
+    // A guest orders a cake from the table after the page read the order.
+    changeElsewhere: (state) => orderOf(state, 'o9').items.push({ productId: 'p3', productName: 'Cheesecake', quantity: 1, price: 160, addedAt: ADDED_ELSEWHERE }),
+    kept: (state) => orderOf(state, 'o9').items.some((i) => i.addedAt === ADDED_ELSEWHERE),
+    failRead: true,
+  },
+  {
+    name: 'orders: items added later taken off an order',
+    ready: onActiveTab,
+    start: async (ctx) => {
+      await order(ctx, 'o9').locator('[data-action="removeAdded"]').click();
+      await ctx.page.getByTestId('remove-dialog').getByRole('button', { name: 'İptal Et' }).click();
+    },
+    request: path('/api/vendor/orders'),
+    switchTo: 'b2',
+    // The waiter made the confirmed coffee three after the page read the order.
+    changeElsewhere: (state) => {
+      orderOf(state, 'o9').items[0].quantity = 3;
+    },
+    kept: (state) => orderOf(state, 'o9').items[0].quantity === 3,
+    failRead: true,
+  },
+];
+
+// ---- package requests -----------------------------------------------------------
+
+const requestCard = (ctx, id) => ctx.slot.locator(`[data-request-id="${id}"]`);
+const openRequests = async (ctx) => {
+  await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+  await requestCard(ctx, 'bk1').waitFor();
+};
+const bookingPatch = (method, at) => method === 'PATCH' && at.startsWith('/api/business-service-bookings/');
+const bookingOf = (state, id) => state.serviceBookings.find((b) => b.id === id);
+
+async function quote(ctx, id, amount) {
+  const card = requestCard(ctx, id);
+  await card.getByRole('button', { name: 'Teklif ver' }).click();
+  await card.getByLabel('Teklif tutarı').fill(amount);
+  await card.getByRole('button', { name: 'Teklifi kaydet' }).click();
+}
+
+const REQUEST_ROWS = [
+  {
+    name: 'package requests: accepting a request',
+    ready: openRequests,
+    start: (ctx) => requestCard(ctx, 'bk1').getByRole('button', { name: 'Kabul Et' }).click(),
+    request: bookingPatch,
+    switchTo: 'b2',
+    failRead: true,
+  },
+  {
+    name: 'package requests: a quote',
+    ready: openRequests,
+    // A quote keeps both requests waiting, so each stays on the list through the other's answer.
+    start: (ctx, i = 0) => quote(ctx, ['bk1', 'bk2'][i], '1.500'),
+    request: bookingPatch,
+    switchTo: 'b2',
+    failRead: true,
+    busy: (ctx, i) => disabled(requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' })),
+  },
+  {
+    name: 'package requests: a file uploaded for a delivery',
+    ready: async (ctx) => {
+      await openRequests(ctx);
+      await ctx.slot.getByRole('button', { name: 'Tümü' }).click();
+      await requestCard(ctx, 'bk3').getByRole('button', { name: 'Teslim Et' }).click();
+    },
+    start: (ctx) =>
+      requestCard(ctx, 'bk3').getByTestId('deliverable-file').setInputFiles({ name: 'teslim.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') }),
+    request: (method, at) => method === 'POST' && at === '/api/business-service-bookings/bk3/upload',
+    switchTo: 'b2',
+    failRead: true,
+  },
+];
+
+// ---- quick sale ------------------------------------------------------------------
+
+const tillOf = (state) => Object.assign(state.businesses.find((b) => b.id === 'b1'), tillCatalogue());
+const withCoffeeInCart = async (ctx) => {
+  await ctx.slot.locator('[data-item-id="ortak_1"]').click();
+  await ctx.slot.locator('[data-line="ortak_1|"]').waitFor();
+};
+
+const POS_ROWS = [
+  {
+    name: 'quick sale: the sale',
+    page: 'pos',
+    prepare: tillOf,
+    // The cart is filled from the catalogue read before it fails.
+    ready: withCoffeeInCart,
+    start: (ctx) => ctx.slot.getByRole('button', { name: 'Satışı Tamamla' }).click(),
+    request: path('/api/vendor/pos'),
+    switchTo: 'b2',
+    shows: async (ctx) => (await ctx.page.getByTestId('receipt-dialog').count()) > 0,
+    failRead: true,
+  },
+  {
+    name: 'quick sale: a coupon code checked',
+    page: 'pos',
+    prepare: tillOf,
+    ready: withCoffeeInCart,
+    start: async (ctx) => {
+      await ctx.slot.getByLabel('Kupon kodu').fill('HAFTASONU10');
+      await ctx.slot.getByRole('button', { name: 'Uygula' }).click();
+    },
+    request: path('/api/coupons'),
+    switchTo: 'b2',
+    shows: async (ctx) => (await ctx.page.getByTestId('applied-coupon').count()) > 0,
+    failRead: true,
+  },
+];
+
+// ---- tables and QR -------------------------------------------------------------------
+
+const table = (ctx, id) => ctx.slot.locator(`[data-table-id="${id}"]`);
+const tablesShown = (ctx) => table(ctx, 'table_1').waitFor();
+const branchPatch = path('/api/vendor/businesses/branches');
+const businessProducts = (state) => {
+  state.products = state.products.filter((p) => !p.branchId);
+};
+async function sheetWithCoffee(ctx) {
+  await table(ctx, 'table_1').getByRole('button', { name: 'Sipariş Ver' }).click();
+  const sheet = ctx.page.getByTestId('order-sheet');
+  await sheet.locator('[data-product-id="p1"]').getByRole('button').click();
+  await sheet.getByTestId('sheet-cart').waitFor();
+}
+const sheetShown = async (ctx) => (await ctx.page.getByTestId('order-sheet').count()) > 0;
+
+const QR_ROWS = [
+  {
+    name: 'tables: a table added',
+    ready: tablesShown,
+    start: async (ctx) => {
+      await ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9');
+      await ctx.slot.getByLabel('Masa adı (ör. Masa 1)').press('Enter');
+    },
+    request: branchPatch,
+    switchBranch: 'br2',
+    shows: async (ctx) => (await ctx.slot.getByText('Teras 9').count()) > 0,
+    // Another device occupied table 1 and added a table after the page read the list.
+    changeElsewhere: (state) => {
+      Object.assign(tableOf(state, 'table_1'), { status: 'occupied', occupiedAt: new Date().toISOString() });
+      merkez(state).qrTables.push({ id: 'table_x', name: 'Başka Cihazdan', status: 'empty', occupiedAt: null });
+    },
+    kept: (state) => tableOf(state, 'table_1').status === 'occupied' && tableOf(state, 'table_x') !== undefined,
+    failRead: true,
+  },
+  {
+    name: 'tables: a table occupied',
+    ready: tablesShown,
+    start: (ctx) => table(ctx, 'table_1').getByRole('button', { name: 'Doldur' }).click(),
+    request: branchPatch,
+    switchBranch: 'br2',
+    changeElsewhere: (state) => {
+      tableOf(state, 'table_3').name = 'Bahçe 3';
+    },
+    kept: (state) => tableOf(state, 'table_3').name === 'Bahçe 3',
+    failRead: true,
+  },
+  {
+    name: 'tables: a table deleted',
+    ready: tablesShown,
+    start: (ctx) => table(ctx, 'table_3').getByRole('button', { name: 'Masayı sil' }).click(),
+    request: branchPatch,
+    switchBranch: 'br2',
+    changeElsewhere: (state) => {
+      Object.assign(tableOf(state, 'table_2'), { status: 'empty', occupiedAt: null });
+    },
+    kept: (state) => tableOf(state, 'table_2').status === 'empty' && tableOf(state, 'table_3') === undefined,
+    failRead: true,
+  },
+  {
+    name: 'tables: the auto-release time',
+    ready: tablesShown,
+    start: async (ctx) => {
+      await ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('45');
+      await ctx.slot.getByTestId('auto-release').getByRole('button', { name: 'Kaydet' }).click();
+    },
+    request: branchPatch,
+    switchBranch: 'br2',
+    failRead: true,
+  },
+  {
+    name: "tables: a guest's waiting order accepted",
+    // A second table with a waiting guest order beside table 4's.
+    prepare: (state) => {
+      const waiting = orderOf(state, 'o1');
+      state.orders.push({ ...waiting, id: 'q2', orderNumber: 1050, tableId: 'table_1', tableName: 'Masa 1', createdAt: new Date().toISOString() });
+    },
+    ready: (ctx) => table(ctx, 'table_1').getByTestId('pending-order').waitFor(),
+    start: (ctx, i = 0) => table(ctx, ['table_4', 'table_1'][i]).getByRole('button', { name: 'Onayla' }).click(),
+    request: path('/api/vendor/orders'),
+    switchBranch: 'br2',
+    failRead: 'GET /api/vendor/orders',
+    busy: (ctx, i) => disabled(table(ctx, ['table_4', 'table_1'][i]).getByRole('button', { name: 'Onayla' })),
+  },
+  {
+    name: "tables: the staff's order for a table",
+    prepare: businessProducts,
+    // The sheet is open with its cart before the business read fails.
+    ready: sheetWithCoffee,
+    start: (ctx) => ctx.page.getByTestId('order-sheet').getByRole('button', { name: 'Siparişi oluştur' }).click(),
+    request: path('/api/vendor/orders/qr'),
+    switchBranch: 'br2',
+    shows: sheetShown,
+    failRead: true,
+  },
+  {
+    name: "tables: cash for the sheet's orders and the table freed",
+    prepare: businessProducts,
+    ready: sheetWithCoffee,
+    start: (ctx) => ctx.page.getByTestId('order-sheet').getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click(),
+    // The payment, after the order was made; the table is freed only after it.
+    request: (method, at) => method === 'PATCH' && at === '/api/vendor/orders',
+    switchBranch: 'br2',
+    shows: sheetShown,
+    failRead: true,
+  },
+];
+
+writeTable(h, [
+  ...[...ORDER_ROWS, ...REQUEST_ROWS].map((row) => ({ page: 'siparisler', business: 'b1', ...row })),
+  ...POS_ROWS.map((row) => ({ business: 'b1', ...row })),
+  ...QR_ROWS.map((row) => ({ page: 'qr-menu', business: 'b1', branch: 'br1', ...row })),
+]);
+
+// ---- fields ------------------------------------------------------------------------------
+
+async function openOn(pageId, record = { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } }) {
+  const opened = await h.openPanel({ page: pageId, record });
+  return { ...opened, slot: opened.page.locator(`main#icerik [data-panel-slot="${pageId}"]`) };
+}
+
+describe('amount and time fields', () => {
+  // Typed text, what is sent (null: refused, named under the field, nothing sent) and the text named.
+  const QUOTES = [
+    ['1.250,50', 1250.5],
+    ['1.500', 1500],
+    ['22,5', 22.5],
+    ['2,125', 2.125],
+    ['-5', null, 'Tutar eksi olamaz'],
+    ['abc', null, 'Geçerli bir tutar girin (ör. 1.250,50)'],
+  ];
+
+  it('reads the quote amount with the kit reader, and shows a stored quote in the same notation', async () => {
+    bookingOf(h.state, 'bk2').quotedPrice = 2.125;
+    const { page, slot, problems } = await openOn('siparisler');
+    await slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+    const card = slot.locator('[data-request-id="bk2"]');
+    await card.getByRole('button', { name: 'Teklif ver' }).click();
+    const field = card.getByLabel('Teklif tutarı');
+    assert.equal(await field.inputValue(), '2,125');
+    const save = card.getByRole('button', { name: 'Teklifi kaydet' });
+    const sent = () => h.state.log.filter((r) => bookingPatch(r.method, r.path)).map((r) => r.body.quotedPrice);
+    await save.click();
+    await h.until(() => sent().length === 1, 'the stored quote saved back');
+    assert.deepEqual(sent(), [2.125]);
+    await card.getByTestId('quote-panel').waitFor({ state: 'detached' });
+    for (const [typed, value, named] of QUOTES) {
+      const before = sent().length;
+      await card.getByRole('button', { name: 'Teklif ver' }).click();
+      await field.fill(typed);
+      if (value === null) {
+        await card.getByRole('alert').getByText(named).waitFor();
+        assert.equal(await save.isDisabled(), true, `"${typed}" can be saved`);
+        await field.press('Enter');
+        await page.waitForLoadState('networkidle');
+        assert.equal(sent().length, before, `"${typed}" was sent`);
+        await card.getByRole('button', { name: 'Teklif ver' }).click();
+      } else {
+        await save.click();
+        await h.until(() => sent().length === before + 1, `the quote of "${typed}"`);
+        assert.equal(sent().at(-1), value, `"${typed}"`);
+        await card.getByTestId('quote-panel').waitFor({ state: 'detached' });
+      }
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  it('saves an inspection time typed short and sent with Enter, and refuses one without a time', async () => {
+    const { page, slot } = await openOn('siparisler');
+    await slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+    const card = slot.locator('[data-request-id="bk2"]');
+    await card.getByRole('button', { name: 'Keşif planla' }).click();
+    await card.getByLabel('Keşif tarihi').fill('2026-12-20');
+    await card.getByRole('button', { name: 'Keşfi kaydet' }).click();
+    await card.getByRole('alert').getByText('Keşif tarihi ve saatini girin.').waitFor();
+    await page.waitForLoadState('networkidle');
+    assert.equal(h.state.log.filter((r) => bookingPatch(r.method, r.path)).length, 0, 'an inspection without its time was sent');
+    await card.getByLabel('Keşif saati').fill('1730');
+    await card.getByLabel('Keşif saati').press('Enter');
+    await h.until(() => bookingOf(h.state, 'bk2').inspectionTime !== undefined, 'the inspection saved');
+    assert.equal(bookingOf(h.state, 'bk2').inspectionTime, '17:30');
+  });
+
+  // Whole minutes, kept within 5..480.
+  const MINUTES = [
+    ['1.500', 480],
+    ['45', 45],
+    ['1.250,50', null, 'Küsurat girilemez, tam sayı yazın'],
+    ['22,5', null, 'Küsurat girilemez, tam sayı yazın'],
+    ['2,125', null, 'Küsurat girilemez, tam sayı yazın'],
+    ['-5', null, 'Tutar eksi olamaz'],
+    ['abc', null, 'Geçerli bir tutar girin (ör. 1.250,50)'],
+  ];
+
+  it('reads the auto-release minutes with the kit reader and saves the stored value back unchanged', async () => {
+    const { page, slot, problems } = await openOn('qr-menu');
+    const box = slot.getByTestId('auto-release');
+    const field = box.getByLabel('Otomatik boşalma süresi', { exact: true });
+    assert.equal(await field.inputValue(), '90');
+    const save = box.getByRole('button', { name: 'Kaydet' });
+    const sent = () => h.requests('/api/vendor/businesses/branches').filter((r) => r.method === 'PATCH').map((r) => r.body.qrAutoReleaseMinutes);
+    await save.click();
+    await h.until(() => sent().length === 1, 'the stored time saved back');
+    assert.deepEqual(sent(), [90]);
+    for (const [typed, value, named] of MINUTES) {
+      const before = sent().length;
+      await field.fill(typed);
+      if (value === null) {
+        await box.getByRole('alert').getByText(named).waitFor();
+        assert.equal(await save.isDisabled(), true, `"${typed}" can be saved`);
+        await field.press('Enter');
+        await page.waitForLoadState('networkidle');
+        assert.equal(sent().length, before, `"${typed}" was sent`);
+      } else {
+        await save.click();
+        await h.until(() => sent().length === before + 1, `the time of "${typed}"`);
+        assert.equal(sent().at(-1), value, `"${typed}"`);
+      }
+    }
+    assert.deepEqual(problems, []);
+  });
+});
