@@ -11,14 +11,26 @@ export function sharedCatalogueKey(businessId: string): string {
   return `/api/vendor/businesses/shared-catalog?businessId=${encodeURIComponent(businessId)}`;
 }
 
-export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null): Promise<void> {
+/** How a write reaches the service: the kit's write hook hands these to its work. */
+export interface CatalogueIo {
+  fresh: <T = unknown>(path: string) => Promise<T>;
+  send: (method: 'put', path: string, body: unknown) => Promise<unknown>;
+}
+
+/** Reads the kind's list afresh, applies `change` and stores it; throws SharedEntryGone without writing when the change no longer applies. */
+export async function changeSharedCatalogue(io: CatalogueIo, businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null): Promise<Entry[]> {
   const field = kind === 'service' ? 'defaultServices' : 'defaultProducts';
-  await writeListChange({
+  return writeListChange({
     read: async () => {
-      const fresh = sharedOf(await fetchJson<unknown>(sharedCatalogueKey(businessId)), null);
+      const fresh = sharedOf(await io.fresh<unknown>(sharedCatalogueKey(businessId)), null);
       return kind === 'service' ? fresh.defaultServices : fresh.defaultProducts;
     },
     change,
-    write: (next) => apiClient.put('/api/vendor/businesses/shared-catalog', { businessId, [field]: next }),
+    write: (next) => io.send('put', '/api/vendor/businesses/shared-catalog', { businessId, [field]: next }),
   });
+}
+
+/** For pages not yet on the kit's write hook. */
+export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null): Promise<void> {
+  await changeSharedCatalogue({ fresh: fetchJson, send: (_method, path, body) => apiClient.put(path, body) }, businessId, kind, change);
 }
