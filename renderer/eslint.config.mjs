@@ -84,7 +84,6 @@ const notYetMoved = [
   'parking',
   'payments',
   'pos',
-  'products',
   'qr-menu',
   'reports',
   'reservations',

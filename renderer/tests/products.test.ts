@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { productTexts } from '@/components/kit/catalogue/texts';
 import { changedFields } from '@/lib/listWrite';
+import { packageTexts } from '@/lib/packageTexts';
+import { countText } from '@/lib/plural';
 import {
   addCategory,
   branchView,
@@ -262,3 +265,17 @@ describe('categories', () => {
   });
 });
 
+describe('count texts', () => {
+  const en = productTexts.en;
+  const pk = packageTexts.en;
+  it.each([
+    ['option groups', (n: number) => countText('en', n, { one: en.groupCountOne, other: en.groupCount }), ['1 group', '2 groups']],
+    ['options', (n: number) => countText('en', n, { one: en.optionsCountOne, other: en.optionsCount }), ['1 option', '2 options']],
+    ['copy button', (n: number) => countText('en', n, { one: en.addGroupsOne, other: en.addGroups }), ['Add 1 group', 'Add 2 groups']],
+    ['variants', (n: number) => countText('en', n, { one: en.variantOne, other: en.variants }), ['1 variant', '2 variants']],
+    ['delivery days', (n: number) => countText('en', n, { one: pk.daysOne, other: pk.days }), ['1 day', '2 days']],
+    ['revisions', (n: number) => countText('en', n, { one: pk.revisionsOne, other: pk.revisions }), ['1 revision', '2 revisions']],
+  ] as const)('%s read singular for one in English', (_name, text, expected) => {
+    expect([text(1), text(2)]).toEqual(expected);
+  });
+});
