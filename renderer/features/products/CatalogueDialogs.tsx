@@ -213,7 +213,7 @@ export function ModifiersDialog({
   p: ProductTexts;
   language: Language;
   onClose: () => void;
-  onSave: (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => void;
+  onSave: (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => Promise<void>;
 }) {
   const [loaded, setLoaded] = useState<OptionGroup[]>([]);
   const [groups, setGroups] = useState<OptionGroup[]>([]);
@@ -231,7 +231,7 @@ export function ModifiersDialog({
     if (!item) return;
     const problem = groupProblemText(groups, p);
     setError(problem);
-    if (!problem) onSave(loaded, groups, setError);
+    if (!problem) void onSave(loaded, groups, setError);
   };
 
   return (

@@ -310,6 +310,7 @@ export default function ProductsPage() {
         refetch();
       },
     });
+    if (ended.status === 'refused' && !write.isBusy(TAKE_ROW)) setError(t.common.loadFailed);
     return ended.status;
   };
 
@@ -333,8 +334,8 @@ export default function ProductsPage() {
     return ended.status === 'done';
   };
 
-  const saveModifiers = (kind: Kind, item: Entry) => (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => {
-    void write.run({
+  const saveModifiers = (kind: Kind, item: Entry) => async (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => {
+    const ended = await write.run({
       row: item.id,
       work: async (kit) => {
         const fresh = entryIn(await kit.fresh(businessPath(kit.scope.businessId ?? '')), kind, branchId, item.id);
@@ -350,6 +351,7 @@ export default function ProductsPage() {
       },
       failed: (err) => failed(modifiersFailText(err, p)),
     });
+    if (ended.status === 'refused' && !rowBusy(item.id)) failed(t.common.loadFailed);
   };
 
   // ---- view -------------------------------------------------------------------------
@@ -585,7 +587,7 @@ export default function ProductsPage() {
         p={p}
         language={language}
         onClose={() => setModifiersFor(null)}
-        onSave={modifiersFor ? saveModifiers(modifiersFor.kind, modifiersFor.item) : () => {}}
+        onSave={modifiersFor ? saveModifiers(modifiersFor.kind, modifiersFor.item) : async () => {}}
       />
       <SharedPickDialog
         open={picking !== null}
