@@ -70,7 +70,6 @@ const pageDataRules = {
 
 // Page folders still moving onto the kit's one read and one write path.
 const notYetMoved = [
-  'products',
 ];
 
 export default defineConfig([

@@ -1,22 +1,66 @@
-// The business's own category names are stored as one list: a change is
-// applied to the list read afresh, so a name added on another device stays.
-import { writeListChange } from './listWrite';
+// The business's own category names. The service keeps them in three lists
+// (general, product and service names) and the page shows their union; a
+// change is applied to the lists read afresh, list by list: a name removed
+// goes from every list that holds it (else it would come back from another),
+// a name added goes to the general list, and a name added or removed on
+// another device meanwhile stays as it is.
+import { applyListChange } from './listWrite';
 import { clientIo, type ListWriteIo } from './listWriteIo';
-import { branchView, businessOf } from './products';
+import { businessOf } from './products';
 
-const businessPath = (businessId: string) => `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
+export const CATEGORY_LISTS = ['customCategories', 'customProductCategories', 'customServiceCategories'] as const;
+export type CategoryList = (typeof CATEGORY_LISTS)[number];
+export type CategoryLists = Record<CategoryList, string[]>;
 
-function categoriesOf(answer: unknown, businessId: string): string[] {
-  const list = answer && typeof answer === 'object' && Array.isArray((answer as { businesses?: unknown }).businesses) ? (answer as { businesses: unknown[] }).businesses : [];
-  const own = list.find((b): b is Record<string, unknown> => !!b && typeof b === 'object' && String((b as { id?: unknown }).id) === businessId);
-  return branchView(own ?? businessOf(answer), { defaultServices: [], defaultProducts: [] }, null).customCategories;
+export const businessPath = (businessId: string) => `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
+
+function names(v: unknown): string[] {
+  return Array.isArray(v) ? v.filter((c): c is string => typeof c === 'string') : [];
 }
 
-/** Resolves with the list written; a change that no longer applies (name already there, or gone) writes nothing new. */
-export function writeCustomCategories(businessId: string, change: (fresh: string[]) => string[] | null, io: ListWriteIo = clientIo): Promise<string[]> {
-  return writeListChange({
-    read: async () => categoriesOf(await io.fresh(businessPath(businessId)), businessId),
-    change: (fresh) => change(fresh) ?? fresh,
-    write: (customCategories) => io.send('put', businessPath(businessId), { customCategories }),
-  });
+/** The three stored lists of a business read (the entry with the business's id, else the first). */
+export function categoryListsOf(answer: unknown, businessId: string): CategoryLists {
+  const list = answer && typeof answer === 'object' ? (answer as { businesses?: unknown }).businesses : undefined;
+  const own = Array.isArray(list)
+    ? list.find((b): b is Record<string, unknown> => !!b && typeof b === 'object' && String((b as { id?: unknown }).id) === businessId)
+    : undefined;
+  const b = own ?? businessOf(answer) ?? {};
+  return { customCategories: names(b.customCategories), customProductCategories: names(b.customProductCategories), customServiceCategories: names(b.customServiceCategories) };
+}
+
+/** The names the page shows: every list's names once, blank ones left out. */
+export function categoryUnion(lists: CategoryLists): string[] {
+  return [...new Set(CATEGORY_LISTS.flatMap((l) => lists[l]).filter((c) => c.trim() !== ''))];
+}
+
+const same = (name: string) => name;
+
+/**
+ * The user's change of the shown names (from `loaded` to `edited`) applied to
+ * the lists as stored now: only the lists that change, as the update sends them.
+ */
+export function categoryChange(fresh: CategoryLists, loaded: readonly string[], edited: readonly string[]): Partial<CategoryLists> {
+  const kept = edited.filter((c) => loaded.includes(c));
+  const stored = categoryUnion(fresh);
+  const out: Partial<CategoryLists> = {};
+  for (const list of CATEGORY_LISTS) {
+    // Names are added to the general list only, and only when no list holds them yet.
+    const mine = list === 'customCategories' ? edited.filter((c) => loaded.includes(c) || !stored.includes(c)) : kept;
+    const next = applyListChange(fresh[list], loaded, mine, same);
+    if (next.length !== fresh[list].length || next.some((c, i) => c !== fresh[list][i])) out[list] = next;
+  }
+  return out;
+}
+
+/**
+ * Reads the lists afresh, applies `change` to the names shown now and writes
+ * the lists that change. Resolves with the names stored afterwards. A page
+ * passes its write's kit as `io`, so the write runs on the kit's write path.
+ */
+export async function writeCustomCategories(businessId: string, change: (fresh: string[]) => string[] | null, io: ListWriteIo = clientIo): Promise<string[]> {
+  const fresh = categoryListsOf(await io.fresh(businessPath(businessId)), businessId);
+  const shown = categoryUnion(fresh);
+  const body = categoryChange(fresh, shown, change(shown) ?? shown);
+  if (Object.keys(body).length > 0) await io.send('put', businessPath(businessId), body);
+  return categoryUnion({ ...fresh, ...body });
 }

@@ -1,6 +1,7 @@
 // Service packages and the customers' requests for them: the package form
 // and its body, the request states and the delivery links.
-import { amountValue } from './amountField';
+import { amountText, storedNumber } from './amount';
+import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { isPlaceholderImage } from './api';
 import { idText } from './business';
 
@@ -86,9 +87,9 @@ export function packageFormOf(p: ServicePackage): PackageForm {
     category: str(p.category),
     title: str(p.title),
     description: str(p.description),
-    fixedPrice: str(p.fixedPrice),
-    deliveryDays: str(p.deliveryDays),
-    revisionCount: str(p.revisionCount),
+    fixedPrice: amountText(storedNumber(p.fixedPrice)),
+    deliveryDays: amountText(storedNumber(p.deliveryDays)),
+    revisionCount: amountText(storedNumber(p.revisionCount)),
     branchId: idText(p.branchId) ?? '',
     briefPlaceholder: str(hints.briefPlaceholder),
     referenceLabel: str(hints.referenceLabel),
@@ -99,12 +100,17 @@ export function packageFormOf(p: ServicePackage): PackageForm {
   };
 }
 
-export type PackageProblem = 'title' | 'price';
+/** Delivery days and revisions: whole numbers; a blank field sends none. */
+export const COUNT_RULES: AmountRules = { whole: true, blank: null };
+
+/** `counts`: a delivery days or revisions text the reader refuses (its field names it). */
+export type PackageProblem = 'title' | 'price' | 'counts';
 
 export function checkPackage(f: PackageForm): PackageProblem | null {
   if (f.title.trim() === '') return 'title';
   const price = amountValue(f.fixedPrice, { blank: null });
   if (price === null || price < 1) return 'price';
+  if (isRemoteLike(f.fulfillmentMode) && (amountProblem(f.deliveryDays, COUNT_RULES) || amountProblem(f.revisionCount, COUNT_RULES))) return 'counts';
   return null;
 }
 
@@ -115,9 +121,7 @@ export function quoteAmount(text: string): number | null {
 }
 
 function numberIfFilled(v: string): number | undefined {
-  if (v.trim() === '') return undefined;
-  const n = Number(v.trim().replace(',', '.'));
-  return Number.isFinite(n) ? n : undefined;
+  return amountValue(v, COUNT_RULES) ?? undefined;
 }
 
 /** The body of a create or update. Fields of remote work are left out for on-site packages. */

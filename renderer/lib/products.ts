@@ -1,8 +1,8 @@
 // The products page's rules: the branch view of shared and own entries,
 // sales units and stock, the service and product forms and what they send,
 // the shared-catalogue writes, option groups and categories.
-import { readTurkishAmount } from './amount';
-import { amountValue } from './amountField';
+import { amountText, storedNumber } from './amount';
+import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
 import { foldedContains } from './text-fold';
@@ -57,8 +57,7 @@ function entries(v: unknown): Entry[] {
 }
 
 function num(v: unknown): number {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
-  return Number.isFinite(n) ? n : 0;
+  return storedNumber(v) ?? 0;
 }
 
 export function sharedIdOf(item: Entry, kind: Kind): string | null {
@@ -95,15 +94,16 @@ export function roundStock(value: number, unit: unknown): number {
   return isWholeUnit(unit) ? Math.trunc(value) : Math.round(value * 1000) / 1000;
 }
 
+/** A stock field: blank keeps no stock; the kit reader refuses "-5" and "12 adet". */
+export const STOCK_RULES: AmountRules = { blank: null };
+
 /**
- * The stock typed in the form: null for an empty field, else the amount as
- * a Turkish user types it ("1.250" is 1250, "2,5" is 2.5), rounded for the unit.
+ * The stock typed in the form: null for an empty field or one the reader
+ * refuses, else the amount as a Turkish user types it ("1.250" is 1250,
+ * "2,5" is 2.5), rounded for the unit.
  */
 export function readStock(text: string, unit: unknown): number | null {
-  const s = text.trim();
-  if (s === '') return null;
-  if (/^-/.test(s)) return 0;
-  const n = readTurkishAmount(s);
+  const n = amountValue(text, STOCK_RULES);
   return n === null ? null : roundStock(n, unit);
 }
 
@@ -301,8 +301,11 @@ export function emptyProductForm(): ProductForm {
 const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 const strings = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 
+/** A stored number as its field shows it, so that it reads back as the same number ("2,125", never "2.125"). */
+const field = (v: unknown) => amountText(storedNumber(v));
+
 function variantRows(v: unknown): VariantRow[] {
-  return (Array.isArray(v) ? v : []).filter(isObject).map((x) => ({ name: text(x.name), price: text(x.price) }));
+  return (Array.isArray(v) ? v : []).filter(isObject).map((x) => ({ name: text(x.name), price: field(x.price) }));
 }
 
 export function optionGroupsOf(v: unknown): OptionGroup[] {
@@ -325,18 +328,17 @@ export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
 
 export function serviceFormOf(item: Entry): ServiceForm {
   return {
-    name: text(item.name), description: text(item.description), duration: text(item.duration), price: text(item.price),
+    name: text(item.name), description: text(item.description), duration: field(item.duration), price: field(item.price),
     category: text(item.category), serviceType: strings(item.serviceType), requiresAppointment: item.requiresAppointment === true,
-    depositAmount: text(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
+    depositAmount: field(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
   };
 }
 
 export function productFormOf(item: Entry): ProductForm {
-  const stock = item.stock === null || item.stock === undefined || item.stock === '' ? '' : text(item.stock);
   return {
-    name: text(item.name), description: text(item.description), price: text(item.price), category: text(item.category),
-    barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock,
+    name: text(item.name), description: text(item.description), price: field(item.price), category: text(item.category),
+    barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock: field(item.stock),
     isAvailable: productIsOn(item), unitType: normalizeUnit(item.unitType), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
   };
@@ -353,18 +355,34 @@ const amountsRead = (texts: string[]) => texts.every((t) => amountValue(t) !== n
 export const OPTION_PRICE_RULES = { step: 0.5 } as const;
 export const readOptionPrice = (text: string): number => amountValue(text, OPTION_PRICE_RULES) ?? Number.NaN;
 // A stored price off the steps counts too: its field names it, so the save must not pass it on.
-const optionPriceOk = (n: number) => Number.isFinite(n) && amountValue(String(n), OPTION_PRICE_RULES) !== null;
+const optionPriceOk = (n: number) => Number.isFinite(n) && amountValue(amountText(n), OPTION_PRICE_RULES) !== null;
 const optionPricesRead = (groups: OptionGroup[]) => groups.every((g) => g.options.every((o) => optionPriceOk(o.priceAdd)));
+
+/** A group's most choices: a whole number; blank is no limit. */
+export const MAX_SELECTIONS_RULES: AmountRules = { whole: true, blank: null };
+/** The most choices as typed: undefined for no limit (blank or 0), NaN while the text is refused so no form sends it. */
+export function readMaxSelections(text: string): number | undefined {
+  const read = amountValue(text, MAX_SELECTIONS_RULES);
+  if (read === null) return text.trim() === '' ? undefined : Number.NaN;
+  return read >= 1 ? read : undefined;
+}
+const maxSelectionsOk = (g: OptionGroup) => g.maxSelections === undefined || (Number.isInteger(g.maxSelections) && g.maxSelections >= 1);
+const groupsRead = (groups: OptionGroup[]) => optionPricesRead(groups) && groups.every(maxSelectionsOk);
+
+/** A service's duration in minutes: a whole number; blank sends none. */
+export const DURATION_RULES: AmountRules = { whole: true, blank: null };
 
 export function serviceValid(f: ServiceForm): boolean {
   if (f.name.trim() === '') return false;
-  if (!amountsRead([f.price, f.depositAmount, ...f.variants.map((v) => v.price)]) || !optionPricesRead(f.optionGroups)) return false;
+  if (!amountsRead([f.price, f.depositAmount, ...f.variants.map((v) => v.price)]) || !groupsRead(f.optionGroups)) return false;
+  if (amountProblem(f.duration, DURATION_RULES)) return false;
   return f.pricingModel === 'deposit_then_final' || priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
 }
 
 export function productValid(f: ProductForm): boolean {
   if (f.name.trim() === '') return false;
-  if (!amountsRead([f.price, ...f.variants.map((v) => v.price)]) || !optionPricesRead(f.optionGroups)) return false;
+  if (!amountsRead([f.price, ...f.variants.map((v) => v.price)]) || !groupsRead(f.optionGroups)) return false;
+  if (amountProblem(f.stock, STOCK_RULES)) return false;
   return priceOf(f.price) > 0 || variantsToSend(f.variants).length >= 2;
 }
 
@@ -382,7 +400,8 @@ export function serviceFields(f: ServiceForm): Record<string, unknown> {
     depositAmount: Math.max(0, priceOf(f.depositAmount)),
     variants,
   };
-  if (f.duration.trim() !== '') out.duration = num(f.duration);
+  const duration = amountValue(f.duration, DURATION_RULES);
+  if (duration !== null) out.duration = duration;
   return out;
 }
 
@@ -490,7 +509,8 @@ export type GroupProblem =
   | { kind: 'unnamedGroup' }
   | { kind: 'noOptions'; group: string }
   | { kind: 'unnamedOption'; group: string }
-  | { kind: 'optionPrice'; group: string };
+  | { kind: 'optionPrice'; group: string }
+  | { kind: 'maxSelections'; group: string };
 
 /** The first problem of the groups, checked group by group in order. */
 export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
@@ -500,6 +520,7 @@ export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
     if (g.options.length === 0) return { kind: 'noOptions', group: name };
     if (g.options.some((o) => o.name.trim() === '')) return { kind: 'unnamedOption', group: name };
     if (!optionPricesRead([g])) return { kind: 'optionPrice', group: name };
+    if (!maxSelectionsOk(g)) return { kind: 'maxSelections', group: name };
   }
   return null;
 }
@@ -544,3 +565,10 @@ export function addCategory(custom: string[], name: string): string[] | null {
 /** The category an uncategorised shared entry is filed under, in the inline pool and in the dialog. */
 export const POOL_FALLBACK: Record<Kind, string> = { service: 'Saç', product: 'genel' };
 export const PICK_FALLBACK: Record<Kind, string> = { service: 'Diger', product: 'genel' };
+
+/** The entry with this id as a business read has it now (the branch's own, else the business's), or null. */
+export function entryIn(answer: unknown, kind: Kind, branchId: string | null, id: string): Entry | null {
+  const view = branchView(businessOf(answer), { defaultServices: [], defaultProducts: [] }, branchId);
+  const list = kind === 'service' ? view.services : view.products;
+  return list.find((e) => e.item.id === id)?.item ?? null;
+}

@@ -1,3 +1,4 @@
+/// <reference types="vite/client" />
 // Every count the panel writes in English reads right at one: "1 branch",
 // never "1 branches". The texts of the three dictionaries and of every page
 // are walked; each text that takes a number is written at 0, 1, 2 and 5.

@@ -42,6 +42,25 @@ describe('the package form', () => {
     });
   });
 
+  it('puts stored numbers into the fields as the reader reads them back', () => {
+    const f = packageFormOf({ id: 'k1', title: 'Logo', fulfillmentMode: 'remote', fixedPrice: 1250.5, deliveryDays: 3, revisionCount: 2 });
+    expect([f.fixedPrice, f.deliveryDays, f.revisionCount]).toEqual(['1250,5', '3', '2']);
+    expect(packageBody(f, 'b1', categories)).toMatchObject({ fixedPrice: 1250.5, deliveryDays: 3, revisionCount: 2 });
+  });
+
+  it.each([
+    ['3', null],
+    ['', null],
+    ['2,5', 'counts'],
+    ['-1', 'counts'],
+    ['üç', 'counts'],
+  ])('delivery days "%s" of a remote package give %s, and are not checked on site', (days, problem) => {
+    const f = { ...emptyPackageForm(categories), title: 'Logo', fixedPrice: '100', deliveryDays: days };
+    expect(checkPackage(f)).toBe(problem);
+    expect(checkPackage({ ...f, revisionCount: days })).toBe(problem);
+    expect(checkPackage({ ...f, fulfillmentMode: 'onsite' })).toBeNull();
+  });
+
   it('reads a package back: an unknown mode is on-site, a placeholder image is dropped', () => {
     const f = packageFormOf({ id: 'k1', fulfillmentMode: 'drone', image: '/placeholder-package.svg', remoteInputHints: { referenceLabel: 'Örnek' } });
     expect(f).toMatchObject({ fulfillmentMode: 'onsite', image: '', referenceLabel: 'Örnek' });

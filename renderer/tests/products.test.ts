@@ -1,4 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { productTexts } from '@/components/kit/catalogue/texts';
+import { changedFields } from '@/lib/listWrite';
+import { packageTexts } from '@/lib/packageTexts';
+import { countText } from '@/lib/plural';
 import {
   addCategory,
   branchView,
@@ -7,12 +11,16 @@ import {
   emptyProductForm,
   emptyServiceForm,
   formatStock,
+  entryIn,
   productFields,
+  productFormOf,
   productIsOn,
   productValid,
+  readMaxSelections,
   readStock,
   replaceShared,
   serviceFields,
+  serviceFormOf,
   serviceValid,
   switchBody,
   withStockText,
@@ -28,9 +36,11 @@ describe('stock', () => {
     ['1,23456', 'kg', 1.235],
     ['3,7', 'piece', 3],
     ['0', 'kg', 0],
-    ['-4', 'piece', 0],
     ['', 'piece', null],
+    // Refused by the kit reader: the field names them and the form does not save.
+    ['-4', 'piece', null],
     ['abc', 'kg', null],
+    ['12 adet', 'piece', null],
   ])('"%s" in %s reads as %s', (typed, unit, expected) => {
     expect(readStock(typed, unit)).toBe(expected);
   });
@@ -140,6 +150,44 @@ describe('service and product forms', () => {
   });
 });
 
+describe('stored numbers in the forms', () => {
+  const stored: Entry = {
+    id: 'p1', name: 'Çekirdek', price: 1.125, stock: 2.125, unitType: 'kg',
+    variants: [{ name: 'Yarım', price: 450.5 }, { name: 'Tam', price: 900 }],
+  };
+
+  it('shows them in the notation the reader reads back, so a save after a name change sends only the name', () => {
+    const loaded = productFormOf(stored);
+    expect([loaded.stock, loaded.price, loaded.variants[0].price]).toEqual(['2,125', '1,125', '450,5']);
+    expect(productFields(loaded)).toMatchObject({ stock: 2.125, variants: [{ name: 'Yarım', price: 450.5 }, { name: 'Tam', price: 900 }] });
+    expect(changedFields(productFields(loaded), productFields({ ...loaded, name: 'Çekirdek kahve' }))).toEqual({ name: 'Çekirdek kahve' });
+    const service = serviceFormOf({ id: 's1', name: 'Tadım', duration: 90, price: 1250.5, depositAmount: 100.25 });
+    expect([service.duration, service.price, service.depositAmount]).toEqual(['90', '1250,5', '100,25']);
+    expect(serviceFields(service)).toMatchObject({ duration: 90, price: 1250.5, depositAmount: 100.25 });
+  });
+
+  it.each([
+    ['12 adet', false],
+    ['-5', false],
+    ['2,125', true],
+    ['', true],
+  ])('the product form with the stock "%s" is valid: %s', (stock, valid) => {
+    expect(productValid({ ...emptyProductForm(), name: 'Çay', price: '30', stock, unitType: 'kg' })).toBe(valid);
+  });
+
+  it.each([
+    ['45', 45],
+    ['1.500', 1500],
+    ['', undefined],
+    ['2,5', 'refused'],
+    ['-5', 'refused'],
+    ['45 dk', 'refused'],
+  ])('the duration "%s" sends %s', (duration, sent) => {
+    const f = { ...emptyServiceForm(), name: 'Kesim', price: '100', duration };
+    expect(serviceValid(f) ? serviceFields(f).duration : 'refused').toBe(sent);
+  });
+});
+
 describe('shared-catalogue writes', () => {
   it('changes one entry of the fresh list by id, keeping its id and the fields the form lacks', () => {
     const fresh: Entry[] = [
@@ -168,12 +216,41 @@ describe('option groups', () => {
     expect(checkOptionGroups(groups)).toEqual(problem);
   });
 
+  it.each([
+    ['3', 3],
+    ['', undefined],
+    ['0', undefined],
+    ['2,5', Number.NaN],
+    ['-1', Number.NaN],
+    ['üç', Number.NaN],
+  ])('reads the most choices "%s" as %s, and refuses to save a refused one', (typed, read) => {
+    expect(readMaxSelections(typed)).toBe(read);
+    const groups = [{ ...group('Soslar', ['Acı']), maxSelections: readMaxSelections(typed) }];
+    expect(checkOptionGroups(groups)).toEqual(Number.isNaN(read) ? { kind: 'maxSelections', group: 'Soslar' } : null);
+  });
+
   it('copies with new ids and without the source name', () => {
     let n = 0;
     const copied = copyGroups([{ ...group('Boyut', ['S', 'L']), sourceItemName: 'Latte' }], () => `new${++n}`);
     expect(copied).toEqual([{ id: 'new1', name: 'Boyut', type: 'checkbox', required: false, options: [
       { id: 'new2', name: 'S', priceAdd: 0.5, isAvailable: true }, { id: 'new3', name: 'L', priceAdd: 0.5, isAvailable: true },
     ] }]);
+  });
+});
+
+describe('an entry as a business read has it now', () => {
+  const answer = {
+    businesses: [{
+      id: 'b1', branches: [{ id: 'br1' }, { id: 'br2' }],
+      branchProducts: [{ branchId: 'br1', products: [{ id: 'p1', name: 'Çay', optionGroups: [] }] }, { branchId: 'br2', products: [{ id: 'p2' }] }],
+      services: [{ id: 's1' }],
+    }],
+  };
+
+  it('finds the branch\'s own entry and nothing of another branch', () => {
+    expect(entryIn(answer, 'product', 'br1', 'p1')?.name).toBe('Çay');
+    expect(entryIn(answer, 'product', 'br1', 'p2')).toBeNull();
+    expect(entryIn({ businesses: [{ id: 'b1', services: [{ id: 's1' }] }] }, 'service', null, 's1')?.id).toBe('s1');
   });
 });
 
@@ -185,5 +262,20 @@ describe('categories', () => {
     ['Kesim', null],
   ])('adding "%s"', (name, expected) => {
     expect(addCategory(['Kesim'], name)).toEqual(expected === null ? null : ['Kesim', ...expected]);
+  });
+});
+
+describe('count texts', () => {
+  const en = productTexts.en;
+  const pk = packageTexts.en;
+  it.each([
+    ['option groups', (n: number) => countText('en', n, { one: en.groupCountOne, other: en.groupCount }), ['1 group', '2 groups']],
+    ['options', (n: number) => countText('en', n, { one: en.optionsCountOne, other: en.optionsCount }), ['1 option', '2 options']],
+    ['copy button', (n: number) => countText('en', n, { one: en.addGroupsOne, other: en.addGroups }), ['Add 1 group', 'Add 2 groups']],
+    ['variants', (n: number) => countText('en', n, { one: en.variantOne, other: en.variants }), ['1 variant', '2 variants']],
+    ['delivery days', (n: number) => countText('en', n, { one: pk.daysOne, other: pk.days }), ['1 day', '2 days']],
+    ['revisions', (n: number) => countText('en', n, { one: pk.revisionsOne, other: pk.revisions }), ['1 revision', '2 revisions']],
+  ] as const)('%s read singular for one in English', (_name, text, expected) => {
+    expect([text(1), text(2)]).toEqual(expected);
   });
 });

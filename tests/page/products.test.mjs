@@ -89,10 +89,9 @@ describe('products page', () => {
     await added1.getByRole('button', { name: 'Düzenle' }).click();
     await form.getByLabel('Fiyat (TL) *').fill('49.90');
     await form.getByRole('button', { name: 'Kaydet' }).click();
+    // An edit sends only what the user changed.
     const [edited] = await waitForWrites('/api/vendor/products', 'PUT', 1);
-    assert.equal(edited.productId, id);
-    assert.equal(edited.price, 49.9);
-    assert.equal(edited.stock, 1250);
+    assert.deepEqual(edited, { price: 49.9, productId: id, businessId: 'b1', branchId: 'br1' });
     await form.waitFor({ state: 'detached' });
 
     // The service keeps isActive as it is; the switch still works both ways.
@@ -204,13 +203,8 @@ describe('products page', () => {
     await form.getByLabel('Ad *').fill('Limonata (Merkez)');
     await form.getByRole('button', { name: 'Kaydet' }).click();
     const [override] = await waitForWrites('/api/vendor/businesses/shared-catalog/customize-for-branch', 'POST', 1);
-    assert.deepEqual(override, {
-      businessId: 'b1', branchId: 'br1', type: 'product', itemId: 'ortak_2',
-      overrides: {
-        name: 'Limonata (Merkez)', description: '', price: 95, category: 'Soğuk İçecekler', variants: [], isActive: true,
-        barcode: '', stock: 24, unitType: 'piece', deliveryOptions: [],
-      },
-    });
+    // Only what the user changed becomes the branch's own.
+    assert.deepEqual(override, { businessId: 'b1', branchId: 'br1', type: 'product', itemId: 'ortak_2', overrides: { name: 'Limonata (Merkez)' } });
     assert.equal(writes('/api/vendor/businesses/shared-catalog', 'PUT').length, 0);
     await page.getByTestId('entry-name').filter({ hasText: 'Limonata (Merkez)' }).waitFor();
   });
@@ -302,7 +296,8 @@ describe('products page', () => {
     await tab.getByLabel('Yeni kategori adı...').fill('Vegan Tatlılar');
     await tab.getByLabel('Yeni kategori adı...').press('Enter');
     const [stored] = await waitForWrites('/api/vendor/businesses', 'PUT', 1);
-    assert.deepEqual(stored, { customCategories: ['Sıcak İçecekler', 'Tatlılar', 'Soğuk İçecekler', 'Vegan Tatlılar'] });
+    // Added to the general list; the product list keeps its own names.
+    assert.deepEqual(stored, { customCategories: ['Sıcak İçecekler', 'Tatlılar', 'Vegan Tatlılar'] });
     await tab.getByTestId('custom-categories').getByText('Vegan Tatlılar').waitFor();
     assert.equal(writes('/api/vendor/businesses', 'PUT').length, 1);
   });

@@ -7,10 +7,11 @@ import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog } from '@/components/kit/Fields';
 import { SearchBox } from '@/components/kit/Filters';
-import { LoadingPlaceholder } from '@/components/kit/PageFrame';
-import { apiClient, apiErrorMessage, responseStatus } from '@/lib/api';
+import { ReadState } from '@/components/kit/ReadGate';
+import { apiErrorMessage, responseStatus, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
+import { countText } from '@/lib/plural';
 import {
   checkOptionGroups,
   copyGroups,
@@ -24,6 +25,7 @@ import {
 import { foldedContains } from '@/lib/text-fold';
 import { OptionGroupEditor } from '@/components/kit/catalogue/GroupEditor';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
+import type { WriteOutcome } from '@/components/kit/useWrite';
 
 export type Scope = 'shared' | 'branch';
 
@@ -80,32 +82,23 @@ function CopyGroupsDialog({
   open,
   modifiersKey,
   p,
+  language,
   onClose,
   onAdd,
 }: {
   open: boolean;
   modifiersKey: string;
   p: ProductTexts;
+  language: Language;
   onClose: () => void;
   onAdd: (groups: OptionGroup[]) => void;
 }) {
-  const [groups, setGroups] = useState<SourceGroup[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const read = useApi<{ groups?: unknown }>(open ? modifiersKey : null);
+  const groups: SourceGroup[] = read.status === 'ok' ? optionGroupsOf(read.data?.groups) : [];
   const [chosen, setChosen] = useState<Set<number>>(new Set());
   useEffect(() => {
-    if (!open) return;
-    let live = true;
-    setGroups(null);
-    setError(null);
-    setChosen(new Set());
-    apiClient.get<{ groups?: unknown }>(modifiersKey).then(
-      (res) => live && setGroups(optionGroupsOf(res.data?.groups)),
-      (err) => live && setError(apiErrorMessage(err, p.groupsLoadFailed)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [open, modifiersKey, p.groupsLoadFailed]);
+    if (open) setChosen(new Set());
+  }, [open]);
   const toggle = (i: number) =>
     setChosen((s) => {
       const next = new Set(s);
@@ -117,44 +110,46 @@ function CopyGroupsDialog({
     <ModalDialog open={open} onClose={onClose} testId="copy-groups-dialog">
       <h2 className="text-lg font-semibold">{p.copyTitle}</h2>
       <p className="mb-3 text-sm text-muted-foreground">{p.copyHint}</p>
-      {error ? (
-        <p role="alert" className="text-sm text-destructive">
-          {error}
-        </p>
-      ) : groups === null ? (
-        <LoadingPlaceholder compact />
-      ) : groups.length === 0 ? (
-        <div className="py-6 text-center text-sm text-muted-foreground">
-          <p className="font-medium">{p.noGroupsYet}</p>
-          <p>{p.noGroupsHint}</p>
-        </div>
-      ) : (
-        <ul className="flex max-h-80 flex-col gap-2 overflow-y-auto">
-          {groups.map((g, i) => (
-            <li key={`${g.id}-${i}`}>
-              <button
-                type="button"
-                aria-pressed={chosen.has(i)}
-                onClick={() => toggle(i)}
-                className={`w-full rounded-lg border p-3 text-left ${chosen.has(i) ? 'border-primary bg-primary/5' : 'border-border hover:bg-muted/50'}`}
-              >
-                <span className="flex items-center justify-between gap-2 text-sm font-medium">
-                  {g.name}
-                  {chosen.has(i) && <Check className="h-4 w-4 text-primary" aria-hidden />}
-                </span>
-                <span className="block text-xs text-muted-foreground">
-                  {[g.type === 'checkbox' ? p.multiple : p.single, p.optionsCount({ n: g.options.length }), g.sourceItemName ? p.fromItem({ item: g.sourceItemName }) : null]
-                    .filter(Boolean)
-                    .join(' · ')}
-                </span>
-                <span className="block truncate text-xs">
-                  {[...g.options.slice(0, 4).map((o) => o.name), ...(g.options.length > 4 ? [p.more({ n: g.options.length - 4 })] : [])].join(', ')}
-                </span>
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
+      <ReadState read={read} failedText={p.groupsLoadFailed}>
+        {() =>
+          groups.length === 0 ? (
+            <div className="py-6 text-center text-sm text-muted-foreground">
+              <p className="font-medium">{p.noGroupsYet}</p>
+              <p>{p.noGroupsHint}</p>
+            </div>
+          ) : (
+            <ul className="flex max-h-80 flex-col gap-2 overflow-y-auto">
+              {groups.map((g, i) => (
+                <li key={`${g.id}-${i}`}>
+                  <button
+                    type="button"
+                    aria-pressed={chosen.has(i)}
+                    onClick={() => toggle(i)}
+                    className={`w-full rounded-lg border p-3 text-left ${chosen.has(i) ? 'border-primary bg-primary/5' : 'border-border hover:bg-muted/50'}`}
+                  >
+                    <span className="flex items-center justify-between gap-2 text-sm font-medium">
+                      {g.name}
+                      {chosen.has(i) && <Check className="h-4 w-4 text-primary" aria-hidden />}
+                    </span>
+                    <span className="block text-xs text-muted-foreground">
+                      {[
+                        g.type === 'checkbox' ? p.multiple : p.single,
+                        countText(language, g.options.length, { one: p.optionsCountOne, other: p.optionsCount }),
+                        g.sourceItemName ? p.fromItem({ item: g.sourceItemName }) : null,
+                      ]
+                        .filter(Boolean)
+                        .join(' · ')}
+                    </span>
+                    <span className="block truncate text-xs">
+                      {[...g.options.slice(0, 4).map((o) => o.name), ...(g.options.length > 4 ? [p.more({ n: g.options.length - 4 })] : [])].join(', ')}
+                    </span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )
+        }
+      </ReadState>
       <div className="mt-4 flex justify-end gap-2">
         <button type="button" className="btn-secondary" onClick={onClose}>
           {p.cancel}
@@ -162,79 +157,81 @@ function CopyGroupsDialog({
         <button
           type="button"
           className="btn-primary"
-          disabled={chosen.size === 0}
+          disabled={chosen.size === 0 || read.status !== 'ok'}
           onClick={() => {
-            onAdd(copyGroups((groups ?? []).filter((_, i) => chosen.has(i))));
+            onAdd(copyGroups(groups.filter((_, i) => chosen.has(i))));
             onClose();
           }}
         >
-          {chosen.size > 0 ? p.addGroups({ n: chosen.size }) : p.add}
+          {chosen.size > 0 ? countText(language, chosen.size, { one: p.addGroupsOne, other: p.addGroups }) : p.add}
         </button>
       </div>
     </ModalDialog>
   );
 }
 
+/** The text naming what is wrong with the groups, or null. */
+function groupProblemText(groups: OptionGroup[], p: ProductTexts): string | null {
+  const problem = checkOptionGroups(groups);
+  if (!problem) return null;
+  switch (problem.kind) {
+    case 'unnamedGroup':
+      return p.groupNameMissing;
+    case 'noOptions':
+      return p.groupNoOptions({ group: problem.group });
+    case 'unnamedOption':
+      return p.groupUnnamedOption({ group: problem.group });
+    case 'optionPrice':
+      return p.groupOptionPrice({ group: problem.group });
+    case 'maxSelections':
+      return p.groupMaxInvalid({ group: problem.group });
+  }
+}
+
+/** A failed save's text: the service's own for a refusal, else the general one. */
+export function modifiersFailText(error: unknown, p: ProductTexts): string {
+  const status = responseStatus(error);
+  return status !== undefined && status >= 400 ? apiErrorMessage(error, p.saveRefused) : p.saveFailed;
+}
+
+/**
+ * An entry's option groups. The page saves them (`onSave` with the groups as
+ * loaded and as edited, and where a failure is shown); `busy` while it runs.
+ */
 export function ModifiersDialog({
   item,
-  kind,
-  businessId,
-  branchId,
+  modifiersKey,
+  busy,
   p,
+  language,
   onClose,
-  onSaved,
+  onSave,
 }: {
   item: Entry | null;
-  kind: Kind;
-  businessId: string;
-  branchId: string | null;
+  modifiersKey: string;
+  busy: boolean;
   p: ProductTexts;
+  language: Language;
   onClose: () => void;
-  onSaved: (item: Entry, groups: OptionGroup[]) => void;
+  onSave: (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => Promise<void>;
 }) {
+  const [loaded, setLoaded] = useState<OptionGroup[]>([]);
   const [groups, setGroups] = useState<OptionGroup[]>([]);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const [copying, setCopying] = useState(false);
   useEffect(() => {
     if (!item) return;
-    setGroups(optionGroupsOf(item.optionGroups));
+    const stored = optionGroupsOf(item.optionGroups);
+    setLoaded(stored);
+    setGroups(stored);
     setError(null);
   }, [item]);
-  const query = new URLSearchParams();
-  if (businessId) query.set('businessId', businessId);
-  if (branchId) query.set('branchId', branchId);
-  const modifiersKey = `/api/vendor/modifier-groups?${query.toString()}`;
 
-  const save = async () => {
+  const save = () => {
     if (!item) return;
-    const problem = checkOptionGroups(groups);
-    if (problem) {
-      setError(
-        problem.kind === 'unnamedGroup'
-          ? p.groupNameMissing
-          : problem.kind === 'noOptions'
-            ? p.groupNoOptions({ group: problem.group })
-            : problem.kind === 'unnamedOption'
-              ? p.groupUnnamedOption({ group: problem.group })
-              : p.groupOptionPrice({ group: problem.group }),
-      );
-      return;
-    }
-    setError(null);
-    setBusy(true);
-    try {
-      const body: Record<string, unknown> = { businessId, optionGroups: groups };
-      if (branchId) body.branchId = branchId;
-      await apiClient.patch(`/api/vendor/${kind === 'service' ? 'services' : 'products'}/${encodeURIComponent(item.id)}/modifiers`, body);
-      onSaved(item, groups);
-      onClose();
-    } catch (err) {
-      const status = responseStatus(err);
-      setError(status !== undefined && status >= 400 ? apiErrorMessage(err, p.saveRefused) : p.saveFailed);
-    } finally {
-      setBusy(false);
-    }
+    const problem = groupProblemText(groups, p);
+    setError(problem);
+    if (!problem) void onSave(loaded, groups, setError);
   };
 
   return (
@@ -243,7 +240,7 @@ export function ModifiersDialog({
         open={item !== null && !copying}
         title={p.modifiersTitle({ item: String(item?.name ?? '') })}
         onClose={onClose}
-        onSubmit={() => void save()}
+        onSubmit={save}
         submitLabel={p.save}
         busyLabel={p.saving}
         cancelLabel={p.cancel}
@@ -258,10 +255,11 @@ export function ModifiersDialog({
             {p.copyFromExisting}
           </button>
           <span className="text-xs text-muted-foreground" data-testid="group-counter">
-            {p.groupCounter({ groups: groups.length, options: optionCount(groups) })}
+            {`${countText(language, groups.length, { one: p.groupCountOne, other: p.groupCount })} · ${countText(language, optionCount(groups), { one: p.optionsCountOne, other: p.optionsCount })}`}
           </span>
         </div>
-        <div className="max-h-[50vh] overflow-y-auto pr-1">
+        {/* The gutter stays, so a message that makes the list scroll does not narrow its rows. */}
+        <div className="max-h-[50vh] overflow-y-auto pr-1 [scrollbar-gutter:stable]">
           <OptionGroupEditor groups={groups} onChange={setGroups} p={p} />
         </div>
       </FormDialog>
@@ -269,6 +267,7 @@ export function ModifiersDialog({
         open={item !== null && copying}
         modifiersKey={modifiersKey}
         p={p}
+        language={language}
         onClose={() => setCopying(false)}
         onAdd={(copied) => setGroups((g) => [...g, ...copied])}
       />
@@ -287,7 +286,8 @@ interface PoolProps {
   busy: boolean;
   p: ProductTexts;
   language: Language;
-  onTake: (entries: Entry[]) => Promise<void> | void;
+  /** Takes the entries into the branch; answers how the write ended. */
+  onTake: (entries: Entry[]) => Promise<WriteOutcome<unknown>['status']>;
 }
 
 function usePoolFilter(shared: Entry[], fallback: string) {
@@ -320,8 +320,7 @@ export function SharedPool({ kind, shared, taken, fallbackCategory, busy, p, lan
   const open = f.filtered.filter((e) => !taken.has(e.id));
   const chosenOpen = open.filter((e) => chosen.has(e.id));
   const take = async (list: Entry[]) => {
-    await onTake(list);
-    setChosen(new Set());
+    if ((await onTake(list)) === 'done') setChosen(new Set());
   };
   return (
     <section className="card flex flex-col gap-3 p-4" data-testid="shared-pool">
@@ -388,9 +387,10 @@ export function SharedPickDialog({ open, kind, shared, taken, fallbackCategory, 
   }, [open]);
   const open_ = f.filtered.filter((e) => !taken.has(e.id));
   const chosenOpen = open_.filter((e) => chosen.has(e.id));
+  // A failure is shown on the page behind the dialog.
   const take = async (list: Entry[]) => {
-    await onTake(list);
-    onClose();
+    const ended = await onTake(list);
+    if (ended === 'done' || ended === 'failed') onClose();
   };
   return (
     <ModalDialog open={open} onClose={onClose} dismissible={!busy} testId="shared-pick-dialog">

@@ -3,6 +3,7 @@
 import { ArrowUpToLine, Layers, Pencil, SlidersHorizontal, Trash2 } from 'lucide-react';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
+import { countText } from '@/lib/plural';
 import { formatStock, lowestVariantPrice, productIsOn, serviceIsOn, type Kind, type ListEntry } from '@/lib/products';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
 import Toggle from '@/components/kit/Toggle';
@@ -20,7 +21,8 @@ interface Props extends EntryActions {
   kind: Kind;
   entries: ListEntry[];
   view: 'card' | 'list';
-  busyId: string | null;
+  /** A row with a write running: its actions wait for its own answer. */
+  isBusy: (id: string) => boolean;
   p: ProductTexts;
   language: Language;
 }
@@ -50,22 +52,22 @@ function ownRecord(e: ListEntry): boolean {
   return !(e.shared && e.sharedId === e.item.id);
 }
 
-function EntryButtons({ e, p, actions }: { e: ListEntry; kind: Kind; p: ProductTexts; actions: EntryActions }) {
+function EntryButtons({ e, p, busy, actions }: { e: ListEntry; p: ProductTexts; busy: boolean; actions: EntryActions }) {
   return (
     <div className="flex flex-wrap items-center gap-1">
-      <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.edit} title={p.edit} onClick={() => actions.onEdit(e)}>
+      <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.edit} title={p.edit} disabled={busy} onClick={() => actions.onEdit(e)}>
         <Pencil className="h-4 w-4" aria-hidden />
       </button>
       {ownRecord(e) && (
-        <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.options} title={p.options} onClick={() => actions.onOptions(e)}>
+        <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.options} title={p.options} disabled={busy} onClick={() => actions.onOptions(e)}>
           <SlidersHorizontal className="h-4 w-4" aria-hidden />
         </button>
       )}
-      <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" aria-label={p.delete} title={p.delete} onClick={() => actions.onDelete(e)}>
+      <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" aria-label={p.delete} title={p.delete} disabled={busy} onClick={() => actions.onDelete(e)}>
         <Trash2 className="h-4 w-4" aria-hidden />
       </button>
       {!e.shared && (
-        <button type="button" className="btn-secondary !h-8 !px-2 !text-xs" onClick={() => actions.onMoveToShared(e)}>
+        <button type="button" className="btn-secondary !h-8 !px-2 !text-xs" disabled={busy} onClick={() => actions.onMoveToShared(e)}>
           <ArrowUpToLine className="h-3.5 w-3.5" aria-hidden />
           {p.moveToShared}
         </button>
@@ -74,13 +76,13 @@ function EntryButtons({ e, p, actions }: { e: ListEntry; kind: Kind; p: ProductT
   );
 }
 
-export default function EntryList({ kind, entries, view, busyId, p, language, ...actions }: Props) {
+export default function EntryList({ kind, entries, view, isBusy, p, language, ...actions }: Props) {
   const isOn = (e: ListEntry) => (kind === 'service' ? serviceIsOn(e.item) : productIsOn(e.item));
   const toggle = (e: ListEntry) => (
     <Toggle
       on={isOn(e)}
       label={isOn(e) ? p.active : p.passive}
-      busy={busyId === e.item.id}
+      busy={isBusy(e.item.id)}
       onChange={() => actions.onToggle(e)}
       testId="entry-switch"
     />
@@ -124,12 +126,12 @@ export default function EntryList({ kind, entries, view, busyId, p, language, ..
                 </div>
                 <div className="flex flex-wrap gap-x-3 text-xs text-muted-foreground">
                   <span>{variantCount(e) >= 2 ? '+' : formatMoney(e.item.price, language)}</span>
-                  {variantCount(e) >= 2 && <span>{`${variantCount(e)} ${p.variants}`}</span>}
+                  {variantCount(e) >= 2 && <span>{countText(language, variantCount(e), { one: p.variantOne, other: p.variants })}</span>}
                   {stock(e)}
                 </div>
               </div>
               {toggle(e)}
-              <EntryButtons e={e} kind={kind} p={p} actions={actions} />
+              <EntryButtons e={e} p={p} busy={isBusy(e.item.id)} actions={actions} />
             </div>
           )}
         />
@@ -165,7 +167,7 @@ export default function EntryList({ kind, entries, view, busyId, p, language, ..
           </div>
           <div className="mt-auto flex flex-wrap items-center justify-between gap-2 border-t border-border pt-2">
             {toggle(e)}
-            <EntryButtons e={e} kind={kind} p={p} actions={actions} />
+            <EntryButtons e={e} p={p} busy={isBusy(e.item.id)} actions={actions} />
           </div>
         </div>
       )}

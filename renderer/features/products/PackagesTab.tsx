@@ -3,12 +3,17 @@ import { AmountField } from '@/components/kit/AmountField';
 import { ImageUp, Package, Pencil, Plus, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
-import { EmptyState, FrameState, LoadError } from '@/components/kit/PageFrame';
+import { EmptyState } from '@/components/kit/PageFrame';
+import { ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { apiClient, apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, retryFailedReads, useApiUnchecked } from '@/lib/api';
+import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
+import { storedNumber } from '@/lib/amount';
+import { apiErrorMessage, isPlaceholderImage, resolveMediaUrl, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
+import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import {
   checkPackage,
+  COUNT_RULES,
   emptyPackageForm,
   isRemoteLike,
   jobCategoriesOf,
@@ -20,6 +25,7 @@ import {
   type PackageForm,
   type ServicePackage,
 } from '@/lib/packages';
+import { countText } from '@/lib/plural';
 import { businessOf } from '@/lib/products';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useStore } from '@/lib/store';
@@ -48,18 +54,25 @@ function modeText(mode: unknown, p: PackageTexts): string {
   return mode === 'remote' ? p.remote : mode === 'hybrid' ? p.hybrid : p.onsite;
 }
 
+const FORM_NEW = 'new';
+const COVER_ROW = 'cover';
+
 export default function PackagesTab() {
-  const { p, t, language } = usePageTexts(packageTexts);
+  const { p, language } = usePageTexts(packageTexts);
   const businessId = useStore((s) => s.businessId) ?? '';
   const [categoriesKey, packagesKey, staffKey] = packageReadKeys(businessId);
   const businessKey = `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
-  const categoriesRead = useApiUnchecked<unknown>(businessId ? categoriesKey : null);
-  const packagesRead = useApiUnchecked<unknown>(businessId ? packagesKey : null);
-  const businessRead = useApiUnchecked<unknown>(businessId ? businessKey : null);
-  const staffRead = useApiUnchecked<unknown>(businessId ? staffKey : null);
+  const categoriesRead = useApi<unknown>(businessId ? categoriesKey : null);
+  const packagesRead = useApi<unknown>(businessId ? packagesKey : null);
+  const businessRead = useApi<unknown>(businessId ? businessKey : null);
+  const staffRead = useApi<unknown>(businessId ? staffKey : null);
+  // Packages belong to the business; a branch change does not leave their scope.
+  const write = useWrite({ needs: [packagesRead], level: 'business' });
+  // The form is built from these: the category names, the branches and the staff it offers.
+  const formReads = [categoriesRead, businessRead, staffRead];
+  const formReady = formReads.every((r) => r.ok);
   const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
   const [editing, setEditing] = useState<{ pkg: ServicePackage | null; initial: PackageForm } | null>(null);
-  const [switching, setSwitching] = useState<string | null>(null);
   const noticeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   useEffect(() => () => {
@@ -72,48 +85,60 @@ export default function PackagesTab() {
     noticeTimer.current = setTimeout(() => setNotice(null), NOTICE_MS);
   };
 
-  const categories = jobCategoriesOf(categoriesRead.data);
-  const packages = packagesOf(packagesRead.data);
-  const business = businessOf(businessRead.data);
+  const categories = categoriesRead.status === 'ok' ? jobCategoriesOf(categoriesRead.data) : [];
+  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined);
   const branches = (Array.isArray(business?.branches) ? (business.branches as Record<string, unknown>[]) : []).map((b) => ({
     id: String(b.id),
     name: typeof b.name === 'string' ? b.name : String(b.id),
   }));
-  const staff = staffOf(staffRead.data);
-  const reads = [categoriesRead, packagesRead, businessRead, staffRead];
-  const firstError = reads.find((r) => r.error)?.error;
-  const retry = () => retryFailedReads(...reads);
-  const loadError = firstError ? loadErrorText(firstError, t.common.connectionLost, t.common.loadFailed) : null;
-  const loading = packagesRead.data === undefined && !packagesRead.error;
+  const staff = staffRead.status === 'ok' ? staffOf(staffRead.data) : [];
 
-  const toggle = async (pkg: ServicePackage) => {
-    setSwitching(pkg.id);
-    try {
-      await apiClient.patch(`/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`, {
-        businessId,
-        isActive: pkg.isActive === false,
-      });
-    } catch {
-      say(p.switchFailed, true);
-    } finally {
-      setSwitching(null);
-      void packagesRead.mutate();
-    }
-  };
+  const toggle = (pkg: ServicePackage) =>
+    void write.run({
+      row: pkg.id,
+      work: (kit) =>
+        kit.send('patch', `/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`, {
+          businessId,
+          isActive: pkg.isActive === false,
+        }),
+      done: () => void packagesRead.mutate(),
+      failed: () => {
+        say(p.switchFailed, true);
+        void packagesRead.mutate();
+      },
+    });
 
   const remove = async (pkg: ServicePackage) => {
     const yes = await confirmDialog({ title: p.deleteTitle, description: p.deleteText, confirmText: p.delete, cancelText: p.cancel, destructive: true });
     if (!yes) return;
-    try {
-      await apiClient.delete(`/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`);
-      say(p.deleted);
-    } catch {
-      say(p.deleteFailed, true);
-    }
-    void packagesRead.mutate();
+    await write.run({
+      row: pkg.id,
+      work: (kit) => kit.send('delete', `/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`),
+      done: () => {
+        say(p.deleted);
+        void packagesRead.mutate();
+      },
+      failed: () => {
+        say(p.deleteFailed, true);
+        void packagesRead.mutate();
+      },
+    });
   };
 
   const openNew = () => setEditing({ pkg: null, initial: emptyPackageForm(categories) });
+  const meta = (pkg: ServicePackage) => {
+    const days = storedNumber(pkg.deliveryDays);
+    const revisions = storedNumber(pkg.revisionCount);
+    return [
+      days ? countText(language, days, { one: p.daysOne, other: p.days }) : null,
+      revisions ? countText(language, revisions, { one: p.revisionsOne, other: p.revisions }) : null,
+    ].filter(Boolean);
+  };
+  const newButton = (label: string, className: string) => (
+    <button type="button" className={className} disabled={!formReady} onClick={openNew}>
+      {label}
+    </button>
+  );
 
   return (
     <div className="flex flex-col gap-4">
@@ -125,77 +150,86 @@ export default function PackagesTab() {
         ) : (
           <span />
         )}
-        <button type="button" className="btn-primary" onClick={openNew}>
+        <button type="button" className="btn-primary" disabled={!formReady} onClick={openNew}>
           <Plus className="h-4 w-4" aria-hidden />
           {p.newPackage}
         </button>
       </div>
-      {loadError && !loading && !(packagesRead.error && packages.length === 0) && (
-        <p role="alert" className="text-sm text-destructive" data-testid="packages-error">
-          {loadError}
-        </p>
+      {/* What the form offers comes from these reads: while one failed, its failure and a retry stand in for the form. */}
+      {packagesRead.ok && formReads.some((r) => r.status === 'error') && (
+        <div data-testid="packages-error">
+          <ReadGate reads={formReads}>{null}</ReadGate>
+        </div>
       )}
-      <FrameState loading={loading}>
-        {packages.length === 0 ? (
-          packagesRead.error ? (
-            <LoadError text={loadError ?? t.common.loadFailed} onRetry={retry} />
-          ) : (
-            <EmptyState text={p.empty}>
-              <p className="text-xs">{p.emptyHint}</p>
-              <button type="button" className="btn-primary mt-2" onClick={openNew}>
-                {p.createFirst}
-              </button>
-            </EmptyState>
-          )
-        ) : (
-          <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3" data-testid="package-list">
-            {packages.map((pkg) => {
-              const image = typeof pkg.image === 'string' && !isPlaceholderImage(pkg.image) ? resolveMediaUrl(pkg.image) : '';
-              const meta = [
-                pkg.deliveryDays ? `${String(pkg.deliveryDays)} ${p.days}` : null,
-                pkg.revisionCount ? `${String(pkg.revisionCount)} ${p.revisions}` : null,
-              ].filter(Boolean);
-              const on = pkg.isActive !== false;
-              return (
-                <article key={pkg.id} className="card flex flex-col overflow-hidden" data-testid="package-card" data-package-id={pkg.id}>
-                  <div className="flex h-28 items-center justify-center bg-muted">
-                    {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-8 w-8 text-muted-foreground" aria-hidden />}
-                  </div>
-                  <div className="flex flex-1 flex-col gap-1.5 p-4">
-                    <h3 className="line-clamp-2 break-words text-sm font-semibold" data-testid="package-title">
-                      {String(pkg.title ?? '')}
-                    </h3>
-                    <p className="text-base font-semibold tabular-nums">{formatMoney(pkg.fixedPrice, language)}</p>
-                    <p className="text-xs text-muted-foreground">
-                      {[modeText(pkg.fulfillmentMode, p), typeof pkg.categoryName === 'string' ? pkg.categoryName : ''].filter(Boolean).join(' · ')}
-                    </p>
-                    {meta.length > 0 && <p className="text-xs text-muted-foreground">{meta.join(' · ')}</p>}
-                    <div className="mt-auto flex items-center justify-between gap-2 border-t border-border pt-2">
-                      <Toggle on={on} label={on ? p.active : p.passive} busy={switching === pkg.id} onChange={() => void toggle(pkg)} testId="package-switch" />
-                      <div className="flex gap-1">
-                        <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.edit} title={p.edit} onClick={() => setEditing({ pkg, initial: packageFormOf(pkg) })}>
-                          <Pencil className="h-4 w-4" aria-hidden />
-                        </button>
-                        <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" aria-label={p.delete} title={p.delete} onClick={() => void remove(pkg)}>
-                          <Trash2 className="h-4 w-4" aria-hidden />
-                        </button>
+      <ReadState read={packagesRead}>
+        {(data) => {
+          const packages = packagesOf(data);
+          if (packages.length === 0) {
+            return (
+              <EmptyState text={p.empty}>
+                <p className="text-xs">{p.emptyHint}</p>
+                {newButton(p.createFirst, 'btn-primary mt-2')}
+              </EmptyState>
+            );
+          }
+          return (
+            <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3" data-testid="package-list">
+              {packages.map((pkg) => {
+                const image = typeof pkg.image === 'string' && !isPlaceholderImage(pkg.image) ? resolveMediaUrl(pkg.image) : '';
+                const details = meta(pkg);
+                const on = pkg.isActive !== false;
+                const busy = write.isBusy(pkg.id);
+                return (
+                  <article key={pkg.id} className="card flex flex-col overflow-hidden" data-testid="package-card" data-package-id={pkg.id}>
+                    <div className="flex h-28 items-center justify-center bg-muted">
+                      {image ? <img src={image} alt="" className="h-full w-full object-cover" /> : <Package className="h-8 w-8 text-muted-foreground" aria-hidden />}
+                    </div>
+                    <div className="flex flex-1 flex-col gap-1.5 p-4">
+                      <h3 className="line-clamp-2 break-words text-sm font-semibold" data-testid="package-title">
+                        {String(pkg.title ?? '')}
+                      </h3>
+                      <p className="text-base font-semibold tabular-nums">{formatMoney(pkg.fixedPrice, language)}</p>
+                      <p className="text-xs text-muted-foreground">
+                        {[modeText(pkg.fulfillmentMode, p), typeof pkg.categoryName === 'string' ? pkg.categoryName : ''].filter(Boolean).join(' · ')}
+                      </p>
+                      {details.length > 0 && <p className="text-xs text-muted-foreground" data-testid="package-meta">{details.join(' · ')}</p>}
+                      <div className="mt-auto flex items-center justify-between gap-2 border-t border-border pt-2">
+                        <Toggle on={on} label={on ? p.active : p.passive} busy={busy} onChange={() => toggle(pkg)} testId="package-switch" />
+                        <div className="flex gap-1">
+                          <button
+                            type="button"
+                            className="btn-ghost !h-8 !px-2"
+                            aria-label={p.edit}
+                            title={p.edit}
+                            disabled={busy || !formReady}
+                            onClick={() => setEditing({ pkg, initial: packageFormOf(pkg) })}
+                          >
+                            <Pencil className="h-4 w-4" aria-hidden />
+                          </button>
+                          <button type="button" className="btn-ghost !h-8 !px-2 text-destructive" aria-label={p.delete} title={p.delete} disabled={busy} onClick={() => void remove(pkg)}>
+                            <Trash2 className="h-4 w-4" aria-hidden />
+                          </button>
+                        </div>
                       </div>
                     </div>
-                  </div>
-                </article>
-              );
-            })}
-          </div>
-        )}
-      </FrameState>
+                  </article>
+                );
+              })}
+            </div>
+          );
+        }}
+      </ReadState>
       {editing && (
         <PackageFormDialog
           pkg={editing.pkg}
           initial={editing.initial}
           businessId={businessId}
+          packagesKey={packagesKey}
           categories={categories}
           branches={branches}
           staff={staff}
+          write={write}
+          needs={formReads}
           p={p}
           onClose={() => setEditing(null)}
           onSaved={(created) => {
@@ -213,9 +247,12 @@ function PackageFormDialog({
   pkg,
   initial,
   businessId,
+  packagesKey,
   categories,
   branches,
   staff,
+  write,
+  needs,
   p,
   onClose,
   onSaved,
@@ -223,66 +260,68 @@ function PackageFormDialog({
   pkg: ServicePackage | null;
   initial: PackageForm;
   businessId: string;
+  packagesKey: string;
   categories: JobCategory[];
   branches: { id: string; name: string }[];
   staff: StaffMember[];
+  write: Write;
+  needs: ReadyRead[];
   p: PackageTexts;
   onClose: () => void;
   onSaved: (created: boolean) => void;
 }) {
+  const { t } = usePageTexts(packageTexts);
   const [f, setF] = useState(initial);
-  const [busy, setBusy] = useState(false);
-  const [uploading, setUploading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const set = (patch: Partial<PackageForm>) => setF((x) => ({ ...x, ...patch }));
   const remote = isRemoteLike(f.fulfillmentMode);
-
-  // The defaults take the first job category once the categories have come in.
-  const hadCategories = useRef(categories.length > 0);
-  useEffect(() => {
-    if (pkg || hadCategories.current || categories.length === 0) return;
-    hadCategories.current = true;
-    setF((x) => ({ ...x, category: categories[0].id, fulfillmentMode: categories[0].defaultFulfillmentMode }));
-  }, [categories, pkg]);
+  const row = pkg ? pkg.id : FORM_NEW;
 
   const save = async () => {
     const problem = checkPackage(f);
+    // Delivery days and revisions name their own problem under the field.
     if (problem) {
-      setError(problem === 'title' ? p.titleRequired : p.priceInvalid);
+      setError(problem === 'title' ? p.titleRequired : problem === 'price' ? p.priceInvalid : null);
       return;
     }
     setError(null);
-    setBusy(true);
-    try {
-      const body = packageBody(f, businessId, categories);
-      const q = `businessId=${encodeURIComponent(businessId)}`;
-      if (pkg) await apiClient.patch(`/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?${q}`, body);
-      else await apiClient.post(`/api/vendor/business-service-packages?${q}`, body);
-      onSaved(pkg === null);
-    } catch (err) {
-      setError(apiErrorMessage(err, p.saveFailed));
-    } finally {
-      setBusy(false);
-    }
+    const q = `businessId=${encodeURIComponent(businessId)}`;
+    const ended = await write.run({
+      row,
+      needs,
+      work: async (kit) => {
+        const body = packageBody(f, businessId, categories);
+        if (!pkg) return kit.send('post', `/api/vendor/business-service-packages?${q}`, body);
+        // An update replaces the whole package: the user's change goes onto the package as stored now.
+        const fresh = packagesOf(await kit.fresh(packagesKey)).find((x) => x.id === pkg.id);
+        if (!fresh) throw new ListEntryGone();
+        const stored = packageBody(packageFormOf(fresh), businessId, categories);
+        return kit.send('patch', `/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?${q}`, applyRecordChange(stored, packageBody(initial, businessId, categories), body));
+      },
+      done: () => onSaved(pkg === null),
+      failed: (err) => setError(apiErrorMessage(err, p.saveFailed)),
+    });
+    // Not started: a read the form is built from is not there now.
+    if (ended.status === 'refused' && !write.isBusy(row)) setError(t.common.loadFailed);
   };
 
-  const upload = async (file: File | undefined) => {
+  const upload = (file: File | undefined) => {
     if (!file) return;
-    setUploading(true);
-    try {
-      const data = new FormData();
-      data.append('file', file);
-      data.append('folder', `biz_${businessId}/service-packages`);
-      const res = await apiClient.post<{ url?: unknown }>('/api/upload', data);
-      const url = res.data?.url;
-      if (typeof url !== 'string' || !url) throw new Error('no url');
-      set({ image: url });
-    } catch (err) {
-      setError(apiErrorMessage(err, p.saveFailed));
-    } finally {
-      setUploading(false);
-    }
+    const data = new FormData();
+    data.append('file', file);
+    data.append('folder', `biz_${businessId}/service-packages`);
+    void write.run({
+      row: COVER_ROW,
+      work: async (kit) => {
+        const url = (await kit.send<{ url?: unknown }>('post', '/api/upload', data))?.url;
+        if (typeof url !== 'string' || !url) throw new Error('no url');
+        return url;
+      },
+      done: (image) => set({ image }),
+      failed: (err) => setError(apiErrorMessage(err, p.saveFailed)),
+    });
   };
+  const uploading = write.isBusy(COVER_ROW);
 
   const group = (g: 'remote' | 'onsite') => categories.filter((c) => c.group === g);
   const chooseCategory = (id: string) => {
@@ -298,7 +337,7 @@ function PackageFormDialog({
       onSubmit={() => void save()}
       submitLabel={pkg ? p.update : p.create}
       cancelLabel={p.cancel}
-      busy={busy}
+      busy={write.isBusy(row)}
       error={error}
       testId="package-form"
     >
@@ -335,8 +374,8 @@ function PackageFormDialog({
         <AmountField label={p.price} value={f.fixedPrice} onChange={(fixedPrice) => set({ fixedPrice })} />
         {remote && (
           <div className="grid grid-cols-2 gap-3">
-            <TextField label={p.deliveryDays} type="number" min={0} value={f.deliveryDays} onChange={(e) => set({ deliveryDays: e.target.value })} />
-            <TextField label={p.revisionCount} type="number" min={0} value={f.revisionCount} onChange={(e) => set({ revisionCount: e.target.value })} />
+            <AmountField label={p.deliveryDays} inputMode="numeric" rules={COUNT_RULES} value={f.deliveryDays} onChange={(deliveryDays) => set({ deliveryDays })} />
+            <AmountField label={p.revisionCount} inputMode="numeric" rules={COUNT_RULES} value={f.revisionCount} onChange={(revisionCount) => set({ revisionCount })} />
           </div>
         )}
         {branches.length > 0 && (
@@ -375,7 +414,7 @@ function PackageFormDialog({
                 onChange={(e) => {
                   const file = e.target.files?.[0];
                   e.target.value = '';
-                  void upload(file);
+                  upload(file);
                 }}
               />
             </label>

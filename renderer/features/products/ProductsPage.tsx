@@ -5,20 +5,25 @@ import { LayoutGrid, List, Plus, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
+import { EmptyState, LoadError, PageBody } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { writeCustomCategories } from '@/lib/customCategories';
-import { apiClient, apiErrorMessage, loadErrorText, useApiUnchecked } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, useApi } from '@/lib/api';
+import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
+import { applyListChange, changedFields, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
+import { changeSharedCatalogue, sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import {
   branchView,
   businessOf,
   emptyProductForm,
   emptyServiceForm,
+  entryIn,
   newSharedProduct,
   newSharedService,
+  optionGroupsOf,
   PICK_FALLBACK,
   POOL_FALLBACK,
   productFields,
@@ -35,15 +40,17 @@ import {
   type Entry,
   type Kind,
   type ListEntry,
+  type OptionGroup,
   type ProductForm,
   type ServiceForm,
+  type SharedCatalogue,
 } from '@/lib/products';
 import { useStore, type BusinessEntry } from '@/lib/store';
 import { switchBranch } from '@/components/panel/Sidebar';
 import { packageReadKeys } from './packageKeys';
 import PackagesTab from './PackagesTab';
 import CategoriesTab from './CategoriesTab';
-import { ModifiersDialog, ScopeDialog, SharedPickDialog, SharedPool, type Scope } from './CatalogueDialogs';
+import { ModifiersDialog, modifiersFailText, ScopeDialog, SharedPickDialog, SharedPool, type Scope } from './CatalogueDialogs';
 import EntryList from './EntryList';
 import { ProductFormDialog, ServiceFormDialog } from '@/components/kit/catalogue/ItemForms';
 import { productTexts } from '@/components/kit/catalogue/texts';
@@ -62,6 +69,22 @@ type FormState =
   | { kind: 'product'; initial: ProductForm; editing: Editing };
 
 const KIND_PATH: Record<Kind, string> = { service: '/api/vendor/services', product: '/api/vendor/products' };
+const KIND_ID: Record<Kind, 'serviceId' | 'productId'> = { service: 'serviceId', product: 'productId' };
+const EMPTY_SHARED: SharedCatalogue = { defaultServices: [], defaultProducts: [] };
+// Rows of the page's writes besides its entries' own ids.
+const NEW_ROW = 'new';
+const TAKE_ROW = 'take';
+const CATEGORIES_ROW = 'categories';
+
+const fieldsOf = (kind: Kind, f: ServiceForm | ProductForm) => (kind === 'service' ? serviceFields(f as ServiceForm) : productFields(f as ProductForm));
+const overridesOf = (kind: Kind, f: ServiceForm | ProductForm) =>
+  kind === 'service' ? serviceOverrides(f as ServiceForm) : productOverrides(f as ProductForm);
+
+/** The option groups as stored now with the user's change; by id when every group has one, else the user's as a whole. */
+function groupsChange(fresh: OptionGroup[], loaded: OptionGroup[], edited: OptionGroup[]): OptionGroup[] {
+  const withIds = [fresh, loaded, edited].every((list) => list.every((g) => g.id !== ''));
+  return withIds ? applyListChange(fresh, loaded, edited, (g) => g.id) : edited;
+}
 
 export default function ProductsPage() {
   const { p, t, language } = usePageTexts(productTexts);
@@ -74,15 +97,11 @@ export default function ProductsPage() {
   const [search, setSearch] = useState('');
   const [view, setView] = useState<'card' | 'list'>('card');
   const [error, setError] = useState<string | null>(null);
-  const [busyId, setBusyId] = useState<string | null>(null);
   const [form, setForm] = useState<FormState | null>(null);
-  const [formBusy, setFormBusy] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
   const [scopeFor, setScopeFor] = useState<{ kind: Kind; entry: ListEntry } | null>(null);
   const [modifiersFor, setModifiersFor] = useState<{ kind: Kind; item: Entry } | null>(null);
   const [picking, setPicking] = useState<Kind | null>(null);
-  const [taking, setTaking] = useState(false);
-  const [categoriesBusy, setCategoriesBusy] = useState(false);
   // A dialog opened for one branch closes when the branch changes under it (a
   // notification can switch it): what it holds would be saved into the next.
   const [dialogBranch, setDialogBranch] = useState(selectedBranchId);
@@ -95,12 +114,15 @@ export default function ProductsPage() {
     setPicking(null);
   }
 
-  const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
-  const sharedKey = businessId ? `/api/vendor/businesses/shared-catalog?businessId=${q}` : null;
-  const businessRead = useApiUnchecked<unknown>(businessKey);
-  const sharedRead = useApiUnchecked<unknown>(sharedKey);
+  const businessKey = businessId ? businessPath(businessId) : null;
+  const sharedKey = businessId ? sharedCatalogueKey(businessId) : null;
+  const businessRead = useApi<unknown>(businessKey);
+  const sharedRead = useApi<unknown>(sharedKey);
   useIdlePrefetch(businessId ? packageReadKeys(businessId) : null);
+  // Entries' writes belong to the branch; the categories and the shared catalogue to the business.
+  const write = useWrite({ needs: [businessRead, sharedRead] });
+  const businessWrite = useWrite({ needs: [businessRead], level: 'business' });
+  const rowBusy = (id: string) => write.isBusy(id) || businessWrite.isBusy(id);
 
   const chooseTab = (next: Tab) => {
     if (next === 'packages') setPackagesMounted(true);
@@ -113,11 +135,13 @@ export default function ProductsPage() {
     useStore.getState().setPendingUrunlerTab(null);
   }, [pendingTab]);
 
-  const business = businessOf(businessRead.data);
-  const sharedWaiting = sharedRead.data === undefined && sharedRead.error === undefined;
-  const shared = sharedOf(sharedRead.error ? undefined : sharedRead.data, business);
-  const v = useMemo(() => branchView(business, shared, selectedBranchId), [businessRead.data, sharedRead.data, sharedRead.error, selectedBranchId]); // eslint-disable-line react-hooks/exhaustive-deps -- both views are rebuilt from these reads every render; the answers decide.
+  const businessData = businessRead.status === 'ok' ? businessRead.data : undefined;
+  const sharedData = sharedRead.status === 'ok' ? sharedRead.data : undefined;
+  const business = useMemo(() => businessOf(businessData), [businessData]);
+  const shared = useMemo(() => (sharedData === undefined ? EMPTY_SHARED : sharedOf(sharedData, business)), [sharedData, business]);
+  const v = useMemo(() => branchView(business, shared, selectedBranchId), [business, shared, selectedBranchId]);
   const branchId = v.branchId;
+  const catalogueRead = businessRead.ok && sharedRead.ok;
 
   useEffect(() => {
     // A stale choice is corrected without asking: nothing of the user's changes with it.
@@ -134,10 +158,6 @@ export default function ProductsPage() {
 
   // ---- writes ---------------------------------------------------------------------
 
-  const writeShared = async (kind: Kind, change: (fresh: Entry[]) => Entry[] | null) => {
-    if (businessId) await writeSharedCatalogue(businessId, kind, change);
-  };
-
   const mergeAnswer = (kind: Kind, answer: unknown) => {
     const item = (answer as Record<string, unknown> | null)?.[kind];
     if (item && typeof item === 'object') refetch();
@@ -145,42 +165,50 @@ export default function ProductsPage() {
 
   const saveForm = async (state: FormState, values: ServiceForm | ProductForm) => {
     const kind = state.kind;
-    const fields = kind === 'service' ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
     const { entry, scope } = state.editing;
-    setFormBusy(true);
+    const fields = fieldsOf(kind, values);
+    // What the form showed: an edit sends only what the user changed from it.
+    const loaded = fieldsOf(kind, state.initial);
+    const sharedId = entry?.sharedId ?? null;
+    const inShared = sharedId !== null && scope === 'shared';
     setFormError(null);
-    try {
-      if (entry && entry.sharedId && scope === 'shared') {
-        const sharedId = entry.sharedId;
-        await writeShared(kind, (fresh) => replaceShared(fresh, sharedId, fields));
-        refetch();
-      } else if (entry && entry.sharedId && scope === 'branch') {
-        await apiClient.post('/api/vendor/businesses/shared-catalog/customize-for-branch', {
-          businessId,
-          branchId,
-          type: kind,
-          itemId: entry.sharedId,
-          overrides: kind === 'service' ? serviceOverrides(values as ServiceForm) : productOverrides(values as ProductForm),
-        });
-        refetch();
-      } else {
-        const body: Record<string, unknown> = { ...fields, ...base() };
-        if (kind === 'product') body.optionGroups = (values as ProductForm).optionGroups;
-        else body.optionGroups = (values as ServiceForm).optionGroups;
-        const res = entry
-          ? await apiClient.put(KIND_PATH[kind], { ...body, [kind === 'service' ? 'serviceId' : 'productId']: entry.item.id })
-          : await apiClient.post(KIND_PATH[kind], body);
-        mergeAnswer(kind, res.data);
-      }
-      setForm(null);
-      setError(null);
-    } catch (err) {
-      const text = failText(err);
-      setFormError(text);
-      setError(text);
-    } finally {
-      setFormBusy(false);
-    }
+    const run = inShared ? businessWrite.run : write.run;
+    const ended = await run({
+      row: entry ? entry.item.id : NEW_ROW,
+      needs: [businessRead, sharedRead],
+      work: async (kit) => {
+        if (inShared) {
+          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => replaceShared(fresh, sharedId, changedFields(loaded, fields)));
+        } else if (sharedId !== null && scope === 'branch') {
+          await kit.send('post', '/api/vendor/businesses/shared-catalog/customize-for-branch', {
+            businessId,
+            branchId,
+            type: kind,
+            itemId: sharedId,
+            overrides: changedFields(overridesOf(kind, state.initial), overridesOf(kind, values)),
+          });
+        } else if (entry) {
+          const changes = changedFields({ ...loaded, optionGroups: state.initial.optionGroups }, { ...fields, optionGroups: values.optionGroups });
+          return kit.send('put', KIND_PATH[kind], { ...changes, [KIND_ID[kind]]: entry.item.id, ...base() });
+        } else {
+          return kit.send('post', KIND_PATH[kind], { ...fields, ...base(), optionGroups: values.optionGroups });
+        }
+        return null;
+      },
+      done: (answer) => {
+        if (answer === null) refetch();
+        else mergeAnswer(kind, answer);
+        setForm(null);
+        setError(null);
+      },
+      failed: (err) => {
+        const text = failText(err);
+        setFormError(text);
+        setError(text);
+      },
+    });
+    // Not started: a read the form is built from is not there now.
+    if (ended.status === 'refused' && !(inShared ? businessWrite : write).isBusy(entry ? entry.item.id : NEW_ROW)) setFormError(t.common.loadFailed);
   };
 
   const openNew = (kind: Kind, requiresAppointment = false) => {
@@ -194,9 +222,9 @@ export default function ProductsPage() {
 
   const openEdit = (kind: Kind, entry: ListEntry, scope: Scope | null) => {
     setFormError(null);
-    // A shared edit starts from the shared entry's values; the item itself when the catalogue lacks it.
+    // A shared edit starts from the shared entry's values (the item itself when the catalogue lacks it); a branch's own from the branch's.
     const list = kind === 'service' ? shared.defaultServices : shared.defaultProducts;
-    const source = scope && entry.sharedId ? (list.find((e) => e.id === entry.sharedId) ?? entry.item) : entry.item;
+    const source = scope === 'shared' && entry.sharedId ? (list.find((e) => e.id === entry.sharedId) ?? entry.item) : entry.item;
     setForm(
       kind === 'service'
         ? { kind, initial: serviceFormOf(source), editing: { entry, scope } }
@@ -209,17 +237,17 @@ export default function ProductsPage() {
     else openEdit(kind, entry, null);
   };
 
-  const onToggle = (kind: Kind) => async (entry: ListEntry) => {
-    setBusyId(entry.item.id);
-    try {
-      const res = await apiClient.put(KIND_PATH[kind], { ...switchBody(kind, entry.item), ...base() });
-      mergeAnswer(kind, res.data);
-      setError(null);
-    } catch (err) {
-      setError(failText(err));
-    } finally {
-      setBusyId(null);
-    }
+  const onToggle = (kind: Kind) => (entry: ListEntry) => {
+    if (rowBusy(entry.item.id)) return;
+    void write.run({
+      row: entry.item.id,
+      work: (kit) => kit.send('put', KIND_PATH[kind], { ...switchBody(kind, entry.item), ...base() }),
+      done: (answer) => {
+        mergeAnswer(kind, answer);
+        setError(null);
+      },
+      failed: (err) => setError(failText(err)),
+    });
   };
 
   const onDelete = (kind: Kind) => async (entry: ListEntry) => {
@@ -230,79 +258,103 @@ export default function ProductsPage() {
       cancelText: p.cancel,
       destructive: true,
     });
-    if (!yes) return;
-    setBusyId(entry.item.id);
-    try {
-      const query = new URLSearchParams({ id: entry.item.id, businessId: businessId ?? '' });
-      if (branchId) query.set('branchId', branchId);
-      await apiClient.delete(`${KIND_PATH[kind]}?${query.toString()}`);
-      refetch();
-      setError(null);
-    } catch (err) {
-      setError(failText(err));
-    } finally {
-      setBusyId(null);
-    }
+    if (!yes || rowBusy(entry.item.id)) return;
+    const query = new URLSearchParams({ id: entry.item.id, businessId: businessId ?? '' });
+    if (branchId) query.set('branchId', branchId);
+    await write.run({
+      row: entry.item.id,
+      work: (kit) => kit.send('delete', `${KIND_PATH[kind]}?${query.toString()}`),
+      done: () => {
+        refetch();
+        setError(null);
+      },
+      failed: (err) => setError(failText(err)),
+    });
   };
 
-  const onMoveToShared = (kind: Kind) => async (entry: ListEntry) => {
-    setBusyId(entry.item.id);
-    try {
-      const created = kind === 'service' ? newSharedService(entry.item, Date.now()) : newSharedProduct(entry.item, Date.now());
-      await writeShared(kind, (fresh) => [...fresh, created]);
-      refetch();
-      setError(null);
-    } catch (err) {
-      setError(failText(err));
-    } finally {
-      setBusyId(null);
-    }
+  const onMoveToShared = (kind: Kind) => (entry: ListEntry) => {
+    if (rowBusy(entry.item.id)) return;
+    void businessWrite.run({
+      row: entry.item.id,
+      needs: [sharedRead],
+      work: (kit) => {
+        const created = kind === 'service' ? newSharedService(entry.item, Date.now()) : newSharedProduct(entry.item, Date.now());
+        return changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => [...fresh, created]);
+      },
+      done: () => {
+        refetch();
+        setError(null);
+      },
+      failed: (err) => setError(failText(err)),
+    });
   };
 
   const takeFromShared = (kind: Kind) => async (list: Entry[]) => {
     const taken = kind === 'service' ? v.takenServiceIds : v.takenProductIds;
-    setTaking(true);
-    try {
-      for (const entry of list) {
-        if (taken.has(entry.id)) continue;
-        await apiClient.post(KIND_PATH[kind], { ...takeFromSharedBody(kind, entry), ...base() });
-      }
-      setError(null);
-    } catch (err) {
-      setError(failText(err));
-    } finally {
-      setTaking(false);
-      refetch();
-    }
+    const ended = await write.run({
+      row: TAKE_ROW,
+      work: async (kit) => {
+        for (const entry of list) {
+          // One request per entry: after a switch the rest is not sent into the old branch.
+          if (!kit.current()) return;
+          if (taken.has(entry.id)) continue;
+          await kit.send('post', KIND_PATH[kind], { ...takeFromSharedBody(kind, entry), ...base() });
+        }
+      },
+      done: () => {
+        setError(null);
+        refetch();
+      },
+      failed: (err) => {
+        setError(failText(err));
+        refetch();
+      },
+    });
+    if (ended.status === 'refused' && !write.isBusy(TAKE_ROW)) setError(t.common.loadFailed);
+    return ended.status;
   };
 
   const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
-    if (!businessId) return false;
-    setCategoriesBusy(true);
-    try {
-      await writeCustomCategories(businessId, change);
-      void businessRead.mutate();
-      setError(null);
-      return true;
-    } catch (err) {
-      setError(failText(err));
-      return false;
-    } finally {
-      setCategoriesBusy(false);
-    }
+    const loaded = v.customCategories;
+    const edited = change(loaded);
+    if (!edited) return false;
+    const ended = await businessWrite.run({
+      row: CATEGORIES_ROW,
+      work: async (kit) => {
+        const path = businessPath(kit.scope.businessId ?? '');
+        const body = categoryChange(categoryListsOf(await kit.fresh(path), kit.scope.businessId ?? ''), loaded, edited);
+        if (Object.keys(body).length > 0) await kit.send('put', path, body);
+      },
+      done: () => {
+        void businessRead.mutate();
+        setError(null);
+      },
+      failed: (err) => setError(failText(err)),
+    });
+    return ended.status === 'done';
   };
 
-  // The saved groups come back with the next read of the business.
-  const modifiersSaved = () => void businessRead.mutate();
+  const saveModifiers = (kind: Kind, item: Entry) => async (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => {
+    const ended = await write.run({
+      row: item.id,
+      work: async (kit) => {
+        const fresh = entryIn(await kit.fresh(businessPath(kit.scope.businessId ?? '')), kind, branchId, item.id);
+        if (!fresh) throw new ListEntryGone();
+        const body: Record<string, unknown> = { businessId, optionGroups: groupsChange(optionGroupsOf(fresh.optionGroups), loaded, edited) };
+        if (branchId) body.branchId = branchId;
+        await kit.send('patch', `${KIND_PATH[kind]}/${encodeURIComponent(item.id)}/modifiers`, body);
+      },
+      // The saved groups come back with the next read of the business.
+      done: () => {
+        setModifiersFor(null);
+        void businessRead.mutate();
+      },
+      failed: (err) => failed(modifiersFailText(err, p)),
+    });
+    if (ended.status === 'refused' && !rowBusy(item.id)) failed(t.common.loadFailed);
+  };
 
   // ---- view -------------------------------------------------------------------------
-
-  const loading = businessKey !== null && ((businessRead.data === undefined && !businessRead.error) || sharedWaiting);
-  const loadError = businessRead.error
-    ? loadErrorText(businessRead.error, t.common.connectionLost, t.common.loadFailed)
-    : businessRead.data !== undefined && !business
-      ? p.noBusiness
-      : null;
 
   const catalogueTab = (kind: Kind) => {
     const all = kind === 'service' ? v.services : v.products;
@@ -314,14 +366,14 @@ export default function ProductsPage() {
     const listProps = {
       kind,
       view,
-      busyId,
+      isBusy: rowBusy,
       p,
       language,
       onEdit: onEdit(kind),
       onDelete: (e: ListEntry) => void onDelete(kind)(e),
-      onToggle: (e: ListEntry) => void onToggle(kind)(e),
+      onToggle: onToggle(kind),
       onOptions: (e: ListEntry) => setModifiersFor({ kind, item: e.item }),
-      onMoveToShared: (e: ListEntry) => void onMoveToShared(kind)(e),
+      onMoveToShared: onMoveToShared(kind),
     };
     return (
       <div className="flex flex-col gap-4" data-testid={`${kind}-tab`}>
@@ -331,7 +383,7 @@ export default function ProductsPage() {
             shared={pool}
             taken={taken}
             fallbackCategory={POOL_FALLBACK[kind]}
-            busy={taking}
+            busy={write.isBusy(TAKE_ROW)}
             p={p}
             language={language}
             onTake={takeFromShared(kind)}
@@ -371,6 +423,9 @@ export default function ProductsPage() {
   const sharedPoolOf = (kind: Kind) => (kind === 'service' ? shared.defaultServices : shared.defaultProducts);
   const catalogueShown = tab === 'services' || tab === 'products';
   const kindOfTab: Kind = tab === 'services' ? 'service' : 'product';
+  // Counts only from the reads' answers; nothing while they load or failed.
+  const counted = (label: string, n: number) => (catalogueRead ? `${label} (${n})` : label);
+  const modifiersKey = `/api/vendor/modifier-groups?${new URLSearchParams({ ...(businessId ? { businessId } : {}), ...(branchId ? { branchId } : {}) }).toString()}`;
 
   return (
     <PageBody testId="products-page">
@@ -381,8 +436,8 @@ export default function ProductsPage() {
         onChange={(x) => chooseTab(x as Tab)}
         items={[
           { value: 'categories', label: p.tabCategories },
-          { value: 'services', label: `${p.tabServices} (${v.services.length})`, onboardingId: 'services-tab-trigger' },
-          { value: 'products', label: `${p.tabProducts} (${v.products.length})`, onboardingId: 'products-tab-trigger' },
+          { value: 'services', label: counted(p.tabServices, v.services.length), onboardingId: 'services-tab-trigger' },
+          { value: 'products', label: counted(p.tabProducts, v.products.length), onboardingId: 'products-tab-trigger' },
           { value: 'packages', label: p.tabPackages },
         ]}
       />
@@ -432,30 +487,33 @@ export default function ProductsPage() {
           <ActionButton icon={RefreshCw} busy={businessRead.isValidating || sharedRead.isValidating} onClick={refetch}>
             {p.refresh}
           </ActionButton>
-          <div className="ml-auto flex flex-wrap gap-2">
-            {catalogueShown && branchId && sharedPoolOf(kindOfTab).length > 0 && (
-              <button type="button" className="btn-secondary" onClick={() => setPicking(kindOfTab)}>
-                {p.fromShared}
-              </button>
-            )}
-            {tab === 'services' && (
-              <>
-                <button type="button" className="btn-secondary" onClick={() => openNew('service', true)}>
-                  {p.withAppointment}
+          {/* Adding is built from the reads: no control to start it before they answered. */}
+          {catalogueShown && catalogueRead && (
+            <div className="ml-auto flex flex-wrap gap-2">
+              {branchId && sharedPoolOf(kindOfTab).length > 0 && (
+                <button type="button" className="btn-secondary" onClick={() => setPicking(kindOfTab)}>
+                  {p.fromShared}
                 </button>
-                <button type="button" className="btn-primary" data-onboarding-id="services-add-button" onClick={() => openNew('service')}>
+              )}
+              {tab === 'services' && (
+                <>
+                  <button type="button" className="btn-secondary" onClick={() => openNew('service', true)}>
+                    {p.withAppointment}
+                  </button>
+                  <button type="button" className="btn-primary" data-onboarding-id="services-add-button" onClick={() => openNew('service')}>
+                    <Plus className="h-4 w-4" aria-hidden />
+                    {p.addNormal}
+                  </button>
+                </>
+              )}
+              {tab === 'products' && (
+                <button type="button" className="btn-primary" data-onboarding-id="products-add-button" onClick={() => openNew('product')}>
                   <Plus className="h-4 w-4" aria-hidden />
-                  {p.addNormal}
+                  {p.addProduct}
                 </button>
-              </>
-            )}
-            {tab === 'products' && (
-              <button type="button" className="btn-primary" data-onboarding-id="products-add-button" onClick={() => openNew('product')}>
-                <Plus className="h-4 w-4" aria-hidden />
-                {p.addProduct}
-              </button>
-            )}
-          </div>
+              )}
+            </div>
+          )}
         </div>
       )}
       {tab !== 'packages' && error && (
@@ -464,11 +522,19 @@ export default function ProductsPage() {
         </p>
       )}
       {tab !== 'packages' && (
-        <FrameState loading={loading} error={loadError} onRetry={refetch}>
-          {tab === 'categories' && <CategoriesTab custom={v.customCategories} busy={categoriesBusy} p={p} onStore={storeCategories} />}
-          {tab === 'services' && catalogueTab('service')}
-          {tab === 'products' && catalogueTab('product')}
-        </FrameState>
+        <ReadGate reads={tab === 'categories' ? [businessRead] : [businessRead, sharedRead]}>
+          {!business ? (
+            <LoadError text={p.noBusiness} onRetry={refetch} />
+          ) : (
+            <>
+              {tab === 'categories' && (
+                <CategoriesTab custom={v.customCategories} busy={businessWrite.isBusy(CATEGORIES_ROW)} p={p} onStore={storeCategories} />
+              )}
+              {tab === 'services' && catalogueTab('service')}
+              {tab === 'products' && catalogueTab('product')}
+            </>
+          )}
+        </ReadGate>
       )}
       {packagesMounted && (
         <div hidden={tab !== 'packages'} data-testid="packages-tab">
@@ -481,7 +547,7 @@ export default function ProductsPage() {
           open
           editing={form.editing.entry !== null}
           initial={form.initial}
-          busy={formBusy}
+          busy={rowBusy(form.editing.entry?.item.id ?? NEW_ROW)}
           error={formError}
           cargo={v.cargo}
           p={p}
@@ -494,7 +560,7 @@ export default function ProductsPage() {
           open
           editing={form.editing.entry !== null}
           initial={form.initial}
-          busy={formBusy}
+          busy={rowBusy(form.editing.entry?.item.id ?? NEW_ROW)}
           error={formError}
           cargo={v.cargo}
           p={p}
@@ -516,12 +582,12 @@ export default function ProductsPage() {
       />
       <ModifiersDialog
         item={modifiersFor?.item ?? null}
-        kind={modifiersFor?.kind ?? 'product'}
-        businessId={businessId ?? ''}
-        branchId={branchId}
+        modifiersKey={modifiersKey}
+        busy={modifiersFor ? rowBusy(modifiersFor.item.id) : false}
         p={p}
+        language={language}
         onClose={() => setModifiersFor(null)}
-        onSaved={modifiersSaved}
+        onSave={modifiersFor ? saveModifiers(modifiersFor.kind, modifiersFor.item) : async () => {}}
       />
       <SharedPickDialog
         open={picking !== null}
@@ -529,7 +595,7 @@ export default function ProductsPage() {
         shared={sharedPoolOf(picking ?? 'product')}
         taken={picking === 'service' ? v.takenServiceIds : v.takenProductIds}
         fallbackCategory={PICK_FALLBACK[picking ?? 'product']}
-        busy={taking}
+        busy={write.isBusy(TAKE_ROW)}
         p={p}
         language={language}
         onTake={takeFromShared(picking ?? 'product')}

@@ -1,8 +1,10 @@
 // Editors of variants and option groups, used by both forms and the options dialog.
 import { useState } from 'react';
+import type { AmountRules } from '@/lib/amountField';
 import { AmountInput } from '../AmountField';
 import { Plus, Trash2, X } from 'lucide-react';
-import { newGroup, newOption, OPTION_PRICE_RULES, readOptionPrice, type OptionGroup, type VariantRow } from '@/lib/products';
+import { amountText } from '@/lib/amount';
+import { MAX_SELECTIONS_RULES, newGroup, newOption, OPTION_PRICE_RULES, readMaxSelections, readOptionPrice, type OptionGroup, type VariantRow } from '@/lib/products';
 import type { ProductTexts } from './texts';
 
 export function VariantsEditor({
@@ -24,7 +26,7 @@ export function VariantsEditor({
     <fieldset className="flex flex-col gap-2" data-testid="variants">
       <legend className="mb-1 text-sm font-medium">{label}</legend>
       {rows.map((r, i) => (
-        <div key={i} className="flex items-center gap-2">
+        <div key={i} className="flex items-start gap-2">
           <input className="input flex-1" placeholder={p.variantName} aria-label={p.variantName} value={r.name} onChange={(e) => set(i, { name: e.target.value })} />
           <AmountInput className="w-28" placeholder={p.variantPrice} aria-label={p.variantPrice} value={r.price} onChange={(price) => set(i, { price })} />
           <button
@@ -68,14 +70,20 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
       {groups.length === 0 && <p className="text-xs text-muted-foreground">{p.groupsHint}</p>}
       {groups.map((g, i) => (
         <div key={g.id || i} className="flex flex-col gap-2 rounded-lg border border-border p-3" data-testid="option-group">
-          <div className="flex flex-wrap items-center gap-2">
+          {/* The delete button keeps its place beside the name whatever the settings row below holds. */}
+          <div className="flex items-start gap-2">
             <input
-              className="input min-w-40 flex-1"
+              className="input min-w-0 flex-1"
               placeholder={p.groupNamePh}
               aria-label={p.groupNamePh}
               value={g.name}
               onChange={(e) => setGroup(i, { name: e.target.value })}
             />
+            <button type="button" className="btn-ghost !h-9 shrink-0 !px-2 text-destructive" aria-label={p.deleteGroup} onClick={() => onChange(groups.filter((_, j) => j !== i))}>
+              <Trash2 className="h-4 w-4" aria-hidden />
+            </button>
+          </div>
+          <div className="flex flex-wrap items-start gap-2">
             <select
               className="input w-28"
               aria-label={`${p.single}/${p.multiple}`}
@@ -89,30 +97,24 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
               <option value="radio">{p.single}</option>
               <option value="checkbox">{p.multiple}</option>
             </select>
-            <label className="inline-flex items-center gap-1.5 text-sm">
+            <label className="inline-flex h-9 items-center gap-1.5 text-sm">
               <input type="checkbox" checked={g.required} onChange={(e) => setGroup(i, { required: e.target.checked })} />
               {p.required}
             </label>
             {g.type === 'checkbox' && (
-              <input
-                className="input w-20"
-                type="number"
-                min={1}
-                placeholder={p.max}
-                aria-label={p.max}
-                value={g.maxSelections ?? ''}
-                onChange={(e) => {
-                  const n = Math.floor(Number(e.target.value));
-                  setGroup(i, { maxSelections: e.target.value === '' || !(n >= 1) ? undefined : n });
-                }}
+              <NumberText
+                value={g.maxSelections}
+                label={p.max}
+                className="w-20"
+                rules={MAX_SELECTIONS_RULES}
+                read={readMaxSelections}
+                onChange={(maxSelections) => setGroup(i, { maxSelections })}
               />
             )}
-            <button type="button" className="btn-ghost !h-9 !px-2 text-destructive" aria-label={p.deleteGroup} onClick={() => onChange(groups.filter((_, j) => j !== i))}>
-              <Trash2 className="h-4 w-4" aria-hidden />
-            </button>
           </div>
+          {/* A refused price's message hangs under the price: the row's name and button keep their line. */}
           {g.options.map((o, k) => (
-            <div key={o.id || k} className="flex items-center gap-2 pl-3">
+            <div key={o.id || k} className="flex items-start gap-2 pl-3">
               <input
                 className="input flex-1"
                 placeholder={p.optionNamePh}
@@ -120,9 +122,13 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
                 value={o.name}
                 onChange={(e) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, name: e.target.value } : x)) })}
               />
-              <OptionPriceInput
+              <NumberText
                 value={o.priceAdd}
                 label={p.optionPricePh}
+                className="w-24"
+                rules={OPTION_PRICE_RULES}
+                read={readOptionPrice}
+                shown={optionPriceText}
                 onChange={(priceAdd) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, priceAdd } : x)) })}
               />
               <button
@@ -145,27 +151,47 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
   );
 }
 
-const priceText = (n: number) => (n === 0 || !Number.isFinite(n) ? '' : String(n).replace('.', ','));
+/** An option price of 0 shows as an empty field (its placeholder says +₺0). */
+const optionPriceText = (n: number | undefined) => (n === 0 ? '' : amountText(n));
 
-/** An option's price as typed; the group keeps the amount (NaN while the text is refused). */
-function OptionPriceInput({ value, label, onChange }: { value: number; label: string; onChange: (n: number) => void }) {
-  const [text, setText] = useState(() => priceText(value));
-  const [shown, setShown] = useState(value);
+/**
+ * A number of a group kept as typed and read with the kit reader; the group
+ * holds the number (NaN while the text is refused, so no save passes it on).
+ */
+function NumberText<N extends number | undefined>({
+  value,
+  label,
+  className,
+  rules,
+  read,
+  shown = amountText,
+  onChange,
+}: {
+  value: N;
+  label: string;
+  className: string;
+  rules: AmountRules;
+  read: (text: string) => N;
+  shown?: (n: N) => string;
+  onChange: (n: N) => void;
+}) {
+  const [text, setText] = useState(() => shown(value));
+  const [held, setHeld] = useState(value);
   // A value set from outside (a copied group, a fresh read) replaces the text.
-  if (!Object.is(value, shown)) {
-    setShown(value);
-    if (!Object.is(readOptionPrice(text), value)) setText(priceText(value));
+  if (!Object.is(value, held)) {
+    setHeld(value);
+    if (!Object.is(read(text), value)) setText(shown(value));
   }
   return (
     <AmountInput
-      className="w-24"
+      className={className}
       placeholder={label}
       aria-label={label}
-      rules={OPTION_PRICE_RULES}
+      rules={rules}
       value={text}
       onChange={(typed) => {
         setText(typed);
-        onChange(readOptionPrice(typed));
+        onChange(read(typed));
       }}
     />
   );

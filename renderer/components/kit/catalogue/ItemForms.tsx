@@ -9,8 +9,10 @@ import { resolveMediaUrl } from '@/lib/api';
 import { lookupBarcode, MIN_BARCODE_LENGTH, type NameSuggestion } from '@/lib/barcode';
 import type { Language } from '@/lib/i18n';
 import {
+  DURATION_RULES,
   isWholeUnit,
   productValid,
+  STOCK_RULES,
   SALES_UNITS,
   serviceValid,
   unitShort,
@@ -95,7 +97,7 @@ export function ServiceFormDialog({ open, editing, initial, busy, error, cargo, 
           ]}
         />
         <div className="grid grid-cols-2 gap-3">
-          <TextField label={p.duration} type="number" min={0} placeholder="60" value={f.duration} onChange={(e) => set({ duration: e.target.value })} />
+          <AmountField label={p.duration} placeholder="60" rules={DURATION_RULES} value={f.duration} onChange={(duration) => set({ duration })} />
           <AmountField label={f.pricingModel === 'deposit_then_final' ? p.infoPrice : p.price} value={f.price} onChange={(price) => set({ price })} />
         </div>
         <TextField label={p.category} placeholder={p.serviceCategoryPh} value={f.category} onChange={(e) => set({ category: e.target.value })} />
@@ -273,12 +275,13 @@ export function ProductFormDialog({ open, editing, initial, busy, error, cargo, 
             />
             {p.inStock}
           </label>
-          <TextField
+          <AmountField
             label={p.stockLabel({ unit: unitShort(f.unitType, language) })}
             inputMode={whole ? 'numeric' : 'decimal'}
             hint={whole ? p.stockWholeHint : p.stockFractionHint}
+            rules={STOCK_RULES}
             value={f.stock}
-            onChange={(e) => setF((x) => withStockText(x, e.target.value))}
+            onChange={(stock) => setF((x) => withStockText(x, stock))}
           />
           <VariantsEditor rows={f.variants} onChange={(variants) => set({ variants })} label={p.productVariants} p={p} keepLast />
           <OptionGroupEditor groups={f.optionGroups} onChange={(optionGroups) => set({ optionGroups })} p={p} />
