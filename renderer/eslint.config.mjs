@@ -39,7 +39,7 @@ const pageDataRules = {
         { name: 'axios', message: "Write through the kit's useWrite (components/kit/useWrite); read through useApi." },
         {
           name: '@/lib/api',
-          importNames: ['apiClient', 'fetchJson', 'useApiUnchecked'],
+          importNames: ['apiClient', 'fetchJson'],
           message: "Write through the kit's useWrite (its kit.send and kit.fresh); read through useApi.",
         },
       ],
@@ -68,9 +68,6 @@ const pageDataRules = {
   ],
 };
 
-// Page folders still moving onto the kit's one read and one write path.
-const notYetMoved = [
-];
 
 export default defineConfig([
   ...nextVitals,
@@ -104,7 +101,7 @@ export default defineConfig([
   },
   {
     files: ['features/**/*.{ts,tsx}'],
-    ignores: ['features/**/*.test.{ts,tsx}', ...notYetMoved.map((name) => `features/${name}/**`)],
+    ignores: ['features/**/*.test.{ts,tsx}'],
     rules: pageDataRules,
   },
   {

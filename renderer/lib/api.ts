@@ -327,26 +327,6 @@ export function useApi<T = unknown>(key: string | null, options: SWRConfiguratio
   return { ...common, status: 'loading', ok: false, stale: false };
 }
 
-/** The read shape pages had before reads said their state; kept only while pages move over. */
-export interface UncheckedRead<T> extends SWRResponse<T> {
-  ok: boolean;
-  stale: boolean;
-}
-
-/** @deprecated Pages read through `useApi`, whose data exists only in its `ok` state. */
-export function useApiUnchecked<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}): UncheckedRead<T> {
-  const read = useApi<T>(key, options);
-  return {
-    mutate: read.mutate,
-    error: read.error,
-    isValidating: read.isValidating,
-    isLoading: read.status === 'loading',
-    data: dataOf(read),
-    ok: read.ok,
-    stale: read.stale,
-  };
-}
-
 /** A retry button's work: reads again only those of a page's reads that failed. */
 export function retryFailedReads(...reads: { error?: unknown; mutate: () => Promise<unknown> }[]): void {
   for (const read of reads) if (read.error) void read.mutate();
