@@ -242,29 +242,29 @@ describe('branches page', () => {
     assert.deepEqual(problems, []);
   });
 
-  // [tab, the read that fails, what the tab draws once its reads answer]
+  // [the read that fails, the tabs built from it with what each draws once its reads answer]
   const gates = [
-    ['Şubeler', 'GET /api/vendor/businesses?businessId', 'branch-list'],
-    ['Şubeler', 'GET /api/vendor/businesses/branches', 'branch-list'],
-    ['Ortak Ürünler', 'GET /api/vendor/businesses/shared-catalog', 'shared-products'],
-    ['Ortak Hizmetler', 'GET /api/vendor/businesses?businessId', 'shared-services'],
-    ['Ortak Paketler', 'GET /api/vendor/business-service-packages', 'shared-packages'],
-    ['Kategoriler', 'GET /api/vendor/businesses?businessId', 'categories-tab'],
-    ['Yetkililer', 'GET /api/vendor/staff', 'authorities-tab'],
-    ['Yetkililer', 'GET /api/vendor/businesses/managers', 'authorities-tab'],
+    ['GET /api/vendor/businesses?businessId', [['Şubeler', 'branch-list'], ['Ortak Hizmetler', 'shared-services'], ['Kategoriler', 'categories-tab']]],
+    ['GET /api/vendor/businesses/branches', [['Şubeler', 'branch-list'], ['Ortak Paketler', 'shared-packages']]],
+    ['GET /api/vendor/businesses/shared-catalog', [['Ortak Ürünler', 'shared-products'], ['Yetkililer', 'authorities-tab']]],
+    ['GET /api/vendor/business-service-packages', [['Ortak Paketler', 'shared-packages']]],
+    ['GET /api/vendor/staff', [['Yetkililer', 'authorities-tab']]],
+    ['GET /api/vendor/businesses/managers', [['Yetkililer', 'authorities-tab']]],
   ];
-  for (const [tab, read, content] of gates) {
-    it(`draws nothing of the ${tab} tab from a failed ${read.replace('GET ', '')} read`, async () => {
+  for (const [read, tabs] of gates) {
+    it(`draws nothing of a tab from a failed ${read.replace('GET ', '')} read`, async () => {
       h.state.failures = { [read]: [500, { error: 'Okuma başarısız' }] };
       const { page } = await openBranches();
-      await page.getByRole('tab', { name: tab }).click();
       const panel = page.locator('[role="tabpanel"]:not([hidden])');
-      await panel.getByTestId('load-error').getByText('Okuma başarısız').waitFor();
-      assert.equal(await panel.getByTestId(content).count(), 0);
+      for (const [tab, content] of tabs) {
+        await page.getByRole('tab', { name: tab }).click();
+        await panel.getByTestId('load-error').getByText('Okuma başarısız').waitFor();
+        assert.equal(await panel.getByTestId(content).count(), 0, tab);
+      }
       h.state.failures = {};
       // The read's own retry may answer first and take the button away.
       await panel.getByTestId('load-error').getByRole('button').click({ timeout: 5_000 }).catch(() => {});
-      await panel.getByTestId(content).waitFor();
+      await panel.getByTestId(tabs.at(-1)[1]).waitFor();
       assert.equal(await panel.getByTestId('load-error').count(), 0);
     });
   }
