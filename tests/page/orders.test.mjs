@@ -300,9 +300,11 @@ describe('orders page', () => {
 
   it("shows the completed tab's own failure with its retry, never the open list's closed orders", async () => {
     const { page } = await openOrders();
-    await card(page, 'o2').waitFor();
-    h.state.failures['GET /api/vendor/orders'] = [503, { error: 'Arşiv okunamadı' }];
     await tab(page, 'Tamamlandı').click();
+    await card(page, 'o5').waitFor();
+    // Only the completed list is read again: its search fails.
+    h.state.failures['GET /api/vendor/orders'] = [503, { error: 'Arşiv okunamadı' }];
+    await page.getByTestId('order-search').fill('103');
     const failed = page.getByTestId('load-error');
     await failed.getByText('Arşiv okunamadı').waitFor();
     // The open list holds closed orders too: none of them stands in for the completed list.
