@@ -199,6 +199,16 @@ describe('campaigns page', () => {
     await page.getByTestId('campaign-notice').getByText('Kampanya silinemedi').waitFor();
   });
 
+  it('writes usage and selection counts in English with the form of their number', async () => {
+    Object.assign(h.state.campaigns.find((c) => c.campaignId === 'k5'), { usageCount: 1 });
+    const { page } = await openCampaigns({ language: 'en' });
+    const usage = (id) => card(page, id).getByTestId('campaign-usage').textContent();
+    await card(page, 'k5').waitFor();
+    assert.deepEqual(await Promise.all(['k5', 'k4', 'k1'].map(usage)), ['1 use', '0/1 use', '42/200 uses']);
+    await card(page, 'k1').getByRole('button', { name: 'Edit' }).click();
+    assert.equal(await page.getByTestId('campaign-form').getByTestId('selection-counter').textContent(), '1 / 3 Products selected');
+  });
+
   for (const theme of ['light', 'dark']) {
     it(`is drawn in the ${theme} theme`, async () => {
       const { page } = await openCampaigns({ theme });
