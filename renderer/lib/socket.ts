@@ -2,7 +2,7 @@
 // token comes from the API; rooms are remembered and joined again after every
 // (re)connection. `generation` lets a newer attempt or a disconnect drop the
 // results of older, still-running work.
-import { io, type ManagerOptions, type Socket, type SocketOptions } from 'socket.io-client';
+import type { ManagerOptions, Socket, SocketOptions } from 'socket.io-client';
 import { apiClient } from './api';
 import { SOCKET_URL } from './config';
 import { notifySessionNew, notifySessionRevoked } from './realtime';
@@ -305,12 +305,21 @@ export class SocketClient {
 
 let client: SocketClient | null = null;
 
+// The socket library loads beside the first token request, not with the
+// sign-in screen: nothing connects before a session.
+type Io = (typeof import('socket.io-client'))['io'];
+let io: Io | null = null;
+const loadIo = () =>
+  import('socket.io-client').then((m) => {
+    io = m.io;
+  });
+
 /** The page's one client. */
 export function getSocketClient(): SocketClient {
   client ??= new SocketClient({
     url: SOCKET_URL,
-    requestToken: () => apiClient.get('/api/socket-token').then((res) => res.data),
-    createSocket: (url, options) => io(url, options),
+    requestToken: () => Promise.all([apiClient.get('/api/socket-token'), loadIo()]).then(([res]) => res.data),
+    createSocket: (url, options) => io!(url, options),
     onRevoked: notifySessionRevoked,
     onSessionNew: notifySessionNew,
     now: () => Date.now(),

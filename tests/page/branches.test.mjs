@@ -202,7 +202,7 @@ describe('branches page', () => {
     assert.equal(st2.workingHours, null);
   });
 
-  it('stores the whole category list on each change', async () => {
+  it('stores each category change on the lists as stored, a removed name gone from every list', async () => {
     const { page } = await openBranches();
     await page.getByRole('tab', { name: 'Kategoriler' }).click();
     const list = page.getByTestId('category-list');
@@ -214,11 +214,14 @@ describe('branches page', () => {
     await input.press('Enter');
     await list.getByText('Kahvaltı').waitFor();
     await list.getByRole('button', { name: 'Sıcak İçecekler kaldır' }).click();
-    await h.until(() => bodies('PUT', '/api/vendor/businesses').length === 2, 'two category writes');
-    assert.deepEqual(bodies('PUT', '/api/vendor/businesses').map((b) => b.customCategories), [
-      ['Sıcak İçecekler', 'Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
-      ['Tatlılar', 'Soğuk İçecekler', 'Kahvaltı'],
-    ]);
+    const LISTS = ['customCategories', 'customProductCategories', 'customServiceCategories'];
+    const stored = () => {
+      const cafe = h.state.businesses.find((b) => b.id === 'b1');
+      return [...new Set(LISTS.flatMap((l) => cafe[l] ?? []))].sort();
+    };
+    const want = ['Kahvaltı', 'Soğuk İçecekler', 'Tatlılar'];
+    await h.until(() => JSON.stringify(stored()) === JSON.stringify(want), 'the stored categories');
+    await list.getByRole('button', { name: 'Sıcak İçecekler kaldır' }).waitFor({ state: 'detached' });
   });
 
   it("points every tab at its own panel", async () => {

@@ -28,6 +28,9 @@ export const ICONS: Record<PageId, LucideIcon> = {
   calisanlar: UserCog, odeme: CreditCard, moduller: Puzzle, ayarlar: Settings,
 };
 
+/** A page without a sidebar entry of its own is offered with the page that hosts it. */
+const ENTRY_OF_PAGE: Partial<Record<PageId, PageId>> = { 'otel-talepleri': 'otel' };
+
 interface Summary {
   counts?: { pendingOrders?: number; unreadMessages?: number; todayAppointments?: number };
   pendingOrders?: number;
@@ -146,7 +149,8 @@ export default function Sidebar() {
   useEffect(() => {
     if (!entriesKnown || pageOfBusiness.current === businessId) return;
     pageOfBusiness.current = businessId;
-    if (!entries.some((e) => e.id === shown)) useStore.getState().setActivePage('dashboard');
+    const host = ENTRY_OF_PAGE[shown] ?? shown;
+    if (!entries.some((e) => e.id === host)) useStore.getState().setActivePage('dashboard');
   }, [entriesKnown, businessId, entries, shown]);
 
   const badges: Partial<Record<PageId, { n: number; label: CountForms }>> = {
