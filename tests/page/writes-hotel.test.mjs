@@ -20,7 +20,8 @@ const roomCard = (slot, id) => slot.locator(`[data-room-card="${id}"]`);
 const reservation = (slot, id) => slot.locator(`[data-reservation-id="${id}"]`);
 const parkingRow = (slot, id) => slot.locator(`tr[data-row-id="${id}"]`);
 const shown = async (locator) => (await locator.count()) > 0;
-const disabled = async (locator) => (await locator.count()) > 0 && (await locator.first().isDisabled());
+// Read at once, without waiting: the control may go between a count and a read.
+const disabled = (locator) => locator.evaluateAll((els) => els.length > 0 && (els[0].disabled === true || els[0].getAttribute('aria-disabled') === 'true'));
 const hotelRooms = (state) => state.resources.filter((r) => r.businessId === 'b2');
 
 const GUESTS = ['st2', 'st1'];

@@ -19,7 +19,8 @@ const orderOf = (state, id) => state.orders.find((o) => o.id === id);
 const merkez = (state) => state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1');
 const tableOf = (state, id) => merkez(state).qrTables.find((t) => t.id === id);
 /** A control's "busy": disabled while its row's write runs; a row no longer drawn is not busy. */
-const disabled = async (locator) => (await locator.count()) > 0 && (await locator.first().isDisabled());
+// Read at once, without waiting: the control may go between a count and a read.
+const disabled = (locator) => locator.evaluateAll((els) => els.length > 0 && (els[0].disabled === true || els[0].getAttribute('aria-disabled') === 'true'));
 
 // ---- orders page ------------------------------------------------------------------
 

@@ -13,7 +13,8 @@ const is = (method, path) => (m, p) => m === method && (typeof path === 'string'
 const b1 = (state) => state.businesses.find((b) => b.id === 'b1');
 const member = (state, id) => state.staff.find((m) => m.id === id);
 /** Busy: the control is there and disabled (a row that left after its answer is not busy). */
-const busyOf = async (control) => (await control.count()) === 1 && (await control.isDisabled());
+// Read at once, without waiting: the control may go between a count and a read.
+const busyOf = (control) => control.evaluateAll((els) => els.length === 1 && (els[0].disabled === true || els[0].getAttribute('aria-disabled') === 'true'));
 
 // ---- employees --------------------------------------------------------------
 
