@@ -38,7 +38,7 @@ export default function ConnectionBanner() {
     if (!lossSeen.current) return;
     lossSeen.current = false;
     setRestored(true);
-    revalidateAll();
+    void revalidateAll();
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => setRestored(false), RESTORED_BANNER_MS);
   }, [offline]);

@@ -327,7 +327,7 @@ export default function PageTabs({
                   data-onboarding-id={item.onboardingId}
                   data-value={item.value}
                   data-scroll-item={item.value}
-                  className={`relative z-[1] flex shrink-0 items-center gap-1.5 rounded-lg border px-3 py-1.5 text-sm ${
+                  className={`relative z-[1] flex shrink-0 items-center gap-1.5 rounded-lg border px-2.5 py-1.5 text-sm ${
                     selected
                       ? `border-transparent font-medium ${box ? 'bg-transparent text-muted-foreground' : 'bg-primary text-primary-foreground'}`
                       : 'border-border text-muted-foreground hover:bg-muted dark:hover:bg-white/8'
@@ -358,7 +358,7 @@ export default function PageTabs({
                   return (
                     <span
                       key={item.value}
-                      className={`flex shrink-0 items-center gap-1.5 rounded-lg border border-transparent px-3 py-1.5 text-sm ${item.value === value ? 'font-medium' : ''}`}
+                      className={`flex shrink-0 items-center gap-1.5 rounded-lg border border-transparent px-2.5 py-1.5 text-sm ${item.value === value ? 'font-medium' : ''}`}
                     >
                       {Icon && <Icon size={14} aria-hidden />}
                       <span className="max-w-48 truncate">{item.label}</span>

@@ -1,9 +1,9 @@
 // Whole-cache operations on the cached reads.
 import { mutate } from 'swr';
 
-/** Fetches every cached read again. */
-export function revalidateAll(): void {
-  void mutate(() => true);
+/** Fetches every cached read again; settles once each has its answer or failure. */
+export function revalidateAll(): Promise<unknown> {
+  return mutate(() => true);
 }
 
 /**
@@ -21,7 +21,7 @@ export function clearReadCache(): void {
  * SWR then discards as older than the clear: the read stays empty, unasked.
  */
 export function startReadSession(): void {
-  revalidateAll();
+  void revalidateAll();
 }
 
 /**

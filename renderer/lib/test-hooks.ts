@@ -16,7 +16,13 @@ export function testHooks(): Record<string, unknown> | null {
   return w.__movarkTest;
 }
 
+/** Every read asked again; resolves once their answers are drawn (two frames after the last one settles). */
+async function revalidateShown(): Promise<void> {
+  await revalidateAll();
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+}
+
 export function exposeTestHooks(): void {
   const hooks = testHooks();
-  if (hooks) Object.assign(hooks, { registerUnsavedSource, store: useStore, revalidate: revalidateAll });
+  if (hooks) Object.assign(hooks, { registerUnsavedSource, store: useStore, revalidate: revalidateShown });
 }

@@ -291,6 +291,8 @@ function baseState(now) {
     holdAnswer: null, // (method, path) => a promise the answer waits for, or null
     holdRequest: null, // (method, path) => a promise the request waits for before the service acts on it, or null
     log: [], // {method, path, query, body, authorization, client}
+    openRequests: 0, // requests not yet answered (heldRequests of them held by a test's gate)
+    heldRequests: 0,
     unknownRequests: [], // requests no route knows: a page asked for something not built here
     crossBusinessRequests: [], // vendor requests naming one business and touching another's record
     failReads: null, // [status, json]: every read of a business's data fails so (tests only)

@@ -50,6 +50,16 @@ function readBody(req) {
   });
 }
 
+/** Waits for a test's gate, the request counted as held (not open) meanwhile. */
+async function heldWhile(state, gate) {
+  state.heldRequests += 1;
+  try {
+    await gate;
+  } finally {
+    state.heldRequests -= 1;
+  }
+}
+
 function userOf(state, req) {
   const auth = req.headers.authorization ?? '';
   const userId = auth.startsWith('Bearer ') ? state.tokens.get(auth.slice(7)) : undefined;
@@ -99,6 +109,12 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       language: req.headers['accept-language'] ?? null,
     };
     state.log.push(entry);
+    // Counted on the state the request began in: a reset between start and end leaves the new one alone.
+    const began = state;
+    began.openRequests += 1;
+    res.once('close', () => {
+      began.openRequests -= 1;
+    });
     const user = userOf(state, req);
     const area = realtimeRoute(state, req, url, user) ?? bridgeRoute(state, req, body, url, { issue: issueTokens, publicUser });
     if (area) {
@@ -124,7 +140,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     }
     // A request held before the service acts on it: two writes can then cross as they do on a slow line.
     const before = state.holdRequest?.(req.method, url.pathname);
-    if (before) await before;
+    if (before) await heldWhile(began, before);
     const ctx = { state, req, body, url, query: url.searchParams, params: found.params, user };
     const result = found.handle(ctx);
     if (typeof result === 'function') {
@@ -134,7 +150,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     const [status, json] = result;
     if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
     const held = state.holdAnswer?.(req.method, url.pathname);
-    if (held) await held;
+    if (held) await heldWhile(began, held);
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
   }
   // socket.io answers its own path on the same server, with the running test's data.

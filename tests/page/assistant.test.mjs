@@ -223,6 +223,62 @@ describe('assistant', () => {
     }, 'the place kept on resize');
   });
 
+  // Where a page or the sidebar draws something under the button, the user can't reach it.
+  const PLACES = [
+    ['right', 0],
+    ['right', 0.8],
+    ['right', 1],
+    ['left', 0],
+    ['left', 0.5],
+    ['left', 1],
+  ];
+  const PAGES = [
+    ['dashboard', 'b1', 'dashboard-page'],
+    ['urunler', 'b1', 'products-page'],
+    ['taksi', 'b4', 'taxi-page'],
+  ];
+  for (const [pageId, business, ready] of PAGES) {
+    it(`covers nothing of the ${pageId} page or the sidebar at the program's window size`, async () => {
+      const { page } = await h.openPanel({ record: { version: 3, state: { businessId: business } }, viewport: { width: 1280, height: 800 }, assistantAt: null });
+      const covered = [];
+      for (const [side, topRatio] of PLACES) {
+        await page.evaluate(([k, v]) => localStorage.setItem(k, v), [FAB_KEY, JSON.stringify({ side, topRatio })]);
+        await page.reload();
+        await h.goTo(page, pageId);
+        await page.locator(`main#icerik [data-panel-slot="${pageId}"] [data-testid="${ready}"]`).waitFor();
+        await fab(page).waitFor();
+        await h.until(async () => (await fab(page).getAttribute('data-side')) === side, `the button on the ${side}`);
+        await h.settled();
+        // What lies right under the button, sampled over its face, must be the panel's free strip or
+        // the margin (padding) of the header, the content area or a page's body, never anything they hold.
+        const under = await page.evaluate(() => {
+          const button = document.querySelector('[data-testid="assistant-button"]');
+          const frame = document.querySelector('[data-panel-frame]');
+          const margins = new Set([...document.querySelectorAll('[data-testid="panel-header"], main#icerik, [data-onboarding-id="page-tour-body"]')]);
+          const inMargin = (el, x, y) => {
+            if (!margins.has(el)) return false;
+            const box = el.getBoundingClientRect();
+            const css = getComputedStyle(el);
+            const inner = (side) => parseFloat(css[`padding${side}`]) + parseFloat(css[`border${side}Width`]);
+            return x < box.left + inner('Left') || x > box.right - inner('Right') || y < box.top + inner('Top') || y > box.bottom - inner('Bottom');
+          };
+          const r = button.getBoundingClientRect();
+          const found = new Set();
+          for (const fx of [0.05, 0.5, 0.95]) {
+            for (const fy of [0.05, 0.5, 0.95]) {
+              const [x, y] = [r.left + fx * r.width, r.top + fy * r.height];
+              const below = document.elementsFromPoint(x, y).find((el) => !button.contains(el));
+              if (below && below !== frame && !inMargin(below, x, y)) found.add(`${below.tagName.toLowerCase()}${below.dataset.testid ? `[${below.dataset.testid}]` : ''} "${(below.textContent ?? '').trim().slice(0, 30)}"`);
+            }
+          }
+          return [...found];
+        });
+        if (under.length > 0) covered.push(`${side} ${topRatio}: ${under.join(', ')}`);
+      }
+      assert.deepEqual(covered, []);
+    });
+  }
+
   it('snaps a dragged button to the nearer side without opening the sheet, and fades when left alone', async () => {
     const { page } = await h.openPanel({ viewport: { width: 1200, height: 800 }, assistantAt: null });
     await fab(page).waitFor();

@@ -275,6 +275,26 @@ export function pageHarness() {
     }
   };
 
+  /**
+   * Waits until the page has stopped asking the service: no request open but
+   * those a test's gate holds, and none new, for `quietMs`. Unlike the
+   * browser's network idle it does not wait for a held answer (which would
+   * only end when the page gives the request up).
+   */
+  h.settled = async (quietMs = 500) => {
+    let mark = null;
+    let since = Date.now();
+    await h.until(() => {
+      const now = `${h.state.log.length}/${h.state.openRequests - h.state.heldRequests}`;
+      if (now !== mark || !now.endsWith('/0')) {
+        mark = now;
+        since = Date.now();
+        return false;
+      }
+      return Date.now() - since >= quietMs;
+    }, 'the page to stop asking the service');
+  };
+
   /** Saves a screenshot beside the test output and returns its path. */
   h.screenshot = async (page, name, options = {}) => {
     fs.mkdirSync(SHOTS, { recursive: true });

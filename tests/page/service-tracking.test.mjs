@@ -68,7 +68,8 @@ describe('service tracking page', () => {
     for (const [language, theme] of LOOKS[width]) {
       it(`writes out the row buttons without widening the table (${width} px, ${language}, ${theme})`, async () => {
         const texts = BUTTON_TEXTS[language];
-        const { page } = await openServices({ language, theme, viewport: { width, height: 760 } });
+        // The assistant's button where a new user finds it (its strip takes the panel's width on that side).
+        const { page } = await openServices({ language, theme, viewport: { width, height: 760 }, assistantAt: null });
         await row(page, 'so1').waitFor();
         const table = root(page).getByTestId('service-table');
         assert.ok(await table.evaluate((el) => el.scrollWidth <= el.clientWidth), 'the table scrolls sideways');

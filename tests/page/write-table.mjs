@@ -94,11 +94,11 @@ export function writeTable(h, rows) {
             if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
           }
           await h.until(async () => (await select.inputValue()) === target, 'the switch');
-          await ctx.page.waitForLoadState('networkidle');
+          await h.settled();
           const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };
           release();
           await h.until(() => answered, 'the held answer');
-          await ctx.page.waitForLoadState('networkidle');
+          await h.settled();
           assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
           assert.deepEqual(await toasts(ctx.page), before.toasts, 'the answer showed a toast in the new scope');
           assert.equal(JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))), before.record, "the new scope's business record changed");
@@ -113,7 +113,7 @@ export function writeTable(h, rows) {
           row.changeElsewhere(h.state);
           await row.start(ctx, 0);
           await h.until(() => writesOf(h, row).length > 0, 'the write');
-          await ctx.page.waitForLoadState('networkidle');
+          await h.settled();
           assert.equal(row.kept(h.state), true, 'the write undid the change stored elsewhere');
           assert.deepEqual(problems, []);
         });
@@ -125,7 +125,7 @@ export function writeTable(h, rows) {
           if (row.failRead === true) h.state.failReads = FAILED;
           else h.state.failures[row.failRead] = FAILED;
           await ctx.page.evaluate(() => window.__movarkTest.revalidate());
-          await ctx.page.waitForLoadState('networkidle');
+          await h.settled();
           ctx.page.setDefaultTimeout(2_000);
           try {
             await row.start(ctx, 0);
@@ -133,7 +133,7 @@ export function writeTable(h, rows) {
             // The control is gone or disabled: the write cannot start.
           }
           ctx.page.setDefaultTimeout(30_000);
-          await ctx.page.waitForLoadState('networkidle');
+          await h.settled();
           assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
         });
       }

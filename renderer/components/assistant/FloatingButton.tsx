@@ -1,6 +1,6 @@
-// The assistant's button: it floats at one side of the window, can be
-// dragged or moved with the arrow keys, remembers where it was left and
-// fades while nobody uses it.
+// The assistant's button: a round button that floats at one side of the
+// window, can be dragged or moved with the arrow keys, remembers where it was
+// left and fades while nobody uses it. Its name is its tooltip.
 import { Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import {
@@ -83,6 +83,17 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
     return () => observer?.disconnect();
   }, [hidden, p.button]);
 
+  // The panel keeps a strip on the button's side free of content (see the
+  // stylesheet), so that the button covers nothing a page shows.
+  useEffect(() => {
+    const frame = document.querySelector<HTMLElement>('[data-panel-frame]');
+    if (!frame) return;
+    frame.dataset.assistantSide = pos.side;
+    return () => {
+      delete frame.dataset.assistantSide;
+    };
+  }, [pos.side]);
+
   const place = (next: FabPosition) => {
     setPos(next);
     saveFabPosition(next);
@@ -147,7 +158,8 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
       data-side={pos.side}
       data-faded={faded || undefined}
       style={{ left: at.left, top: at.top, visibility: size.width === 0 ? 'hidden' : undefined }}
-      className={`fixed z-[150] flex touch-none select-none items-center gap-2 rounded-full bg-primary px-4 py-2.5 text-sm font-semibold text-primary-foreground shadow-lg transition-opacity duration-300 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-ring ${
+      title={p.button}
+      className={`fixed z-[150] flex h-10 w-10 touch-none select-none items-center justify-center rounded-full bg-primary text-primary-foreground shadow-lg transition-opacity duration-300 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-ring ${
         faded ? 'opacity-45' : 'opacity-100'
       } ${dragBox ? 'cursor-grabbing' : 'cursor-grab'}`}
       onPointerDown={onPointerDown}
@@ -166,8 +178,8 @@ export default function FloatingButton({ hidden, onOpen }: { hidden: boolean; on
         onOpen();
       }}
     >
-      <Sparkles className="h-4 w-4" aria-hidden />
-      {p.button}
+      <Sparkles className="h-5 w-5" aria-hidden />
+      <span className="sr-only">{p.button}</span>
     </button>
   );
 }

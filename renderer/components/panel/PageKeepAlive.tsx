@@ -78,7 +78,7 @@ export default function PageKeepAlive({ page, userId, scope, business, content, 
     shown.current = page;
     if (previous !== null && previous !== page) hiddenAt.current.set(previous, Date.now());
     if (content.current) content.current.scrollTop = scroll.current.get(page) ?? 0;
-    if (previous !== page && needsRefresh(hiddenAt.current.get(page), lastEventAt.current)) revalidateAll();
+    if (previous !== page && needsRefresh(hiddenAt.current.get(page), lastEventAt.current)) void revalidateAll();
     hiddenAt.current.delete(page);
   }, [page, content]);
 

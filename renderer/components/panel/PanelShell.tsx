@@ -129,7 +129,7 @@ function useLanguageSync() {
       first.current = false;
       return;
     }
-    revalidateAll();
+    void revalidateAll();
   }, [language]);
 
   const sendLatest = useCallback(async () => {
@@ -228,7 +228,7 @@ function Panel() {
   }, [title]);
 
   return (
-    <div className="flex h-full min-h-0" data-testid="panel">
+    <div className="flex h-full min-h-0" data-testid="panel" data-panel-frame>
       {/* Only the signed-in panel has a content area to skip to. */}
       <a
         href="#icerik"
