@@ -94,7 +94,8 @@ export function writeTable(h, rows) {
             if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
           }
           await h.until(async () => (await select.inputValue()) === target, 'the switch');
-          await h.settled();
+          // The new scope shown in full (its reads answered and drawn) before the held answer is let go.
+          await h.settled(1_000);
           const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };
           release();
           await h.until(() => answered, 'the held answer');
