@@ -205,9 +205,9 @@ export function pageHarness() {
    * `consoleErrors`: which console errors count as problems (none when unset);
    * `tours`: true lets the general tour start by itself (by default it counts
    * as seen, so that it never covers the page a test works on);
-   * `assistantAt`: the assistant button's stored place (by default over the
-   * sidebar's logo, where it covers no control a test presses; null keeps
-   * what the page stored).
+   * `assistantAt`: the assistant button's stored place (by default at the top
+   * of the left side, beside the sidebar; null keeps what the page stored, the
+   * right side for a new user).
    */
   h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport, tours = false, assistantAt = PARKED_ASSISTANT } = {}) => {
     const context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
