@@ -119,9 +119,7 @@ cmd_test() {
   install_deps
   configure_test_build
   cmake --build "$BUILD" -j "$jobs"
-  # Twice the cores: the page tests spend most of their time waiting on a
-  # browser or the service (a write table keeps a third of a core busy).
-  (cd "$BUILD" && ctest --output-on-failure -j "$((jobs * 2))" --timeout 600)
+  (cd "$BUILD" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
 cmd_page() {

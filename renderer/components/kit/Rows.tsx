@@ -38,7 +38,7 @@ export function DataTable<T>({
         onClick={onRowClick ? () => onRowClick(row) : undefined}
       >
         {columns.map((c) => (
-          <td key={c.key} className={`px-3 py-2 align-middle ${c.className ?? ''}`}>
+          <td key={c.key} className={`px-2.5 py-2 align-middle ${c.className ?? ''}`}>
             {c.render(row)}
           </td>
         ))}
@@ -49,7 +49,7 @@ export function DataTable<T>({
       <Fragment key={key}>
         {main}
         <tr data-row-footer={key} data-row-index={index} className="border-b border-border last:border-0">
-          <td colSpan={columns.length} className="px-3 pb-2.5 pt-0">
+          <td colSpan={columns.length} className="px-2.5 pb-2.5 pt-0">
             {rowFooter(row)}
           </td>
         </tr>
@@ -62,7 +62,7 @@ export function DataTable<T>({
         <thead>
           <tr className="border-b border-border text-left text-xs uppercase text-muted-foreground">
             {columns.map((c) => (
-              <th key={c.key} scope="col" className={`px-3 py-2 font-medium ${c.className ?? ''}`}>
+              <th key={c.key} scope="col" className={`px-2.5 py-2 font-medium ${c.className ?? ''}`}>
                 {c.header}
               </th>
             ))}
