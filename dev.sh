@@ -25,8 +25,9 @@ install_deps() {
 }
 
 # The test build, which `./dev.sh run` starts too: every service host on this
-# machine, the test CA trusted, on a fixed high port that any user may bind.
-SERVICE_PORT=9443
+# machine, the test CA trusted, on a fixed high port that any user may bind
+# (MOVARK_SERVICE_PORT moves it, so that two clones can test side by side).
+SERVICE_PORT=${MOVARK_SERVICE_PORT:-9443}
 BUILD=build/test
 
 start_program() {

@@ -119,12 +119,17 @@ export async function startWorld() {
   };
 }
 
-/** Chromium with every host the export names mapped to the fake service. */
+/**
+ * Chromium with every host the export names mapped to the fake service.
+ * Headless Chromium keeps its omnibox's pop-ups loaded as WebUI pages, a
+ * renderer busy for each window; the pages never show an omnibox.
+ */
 export function launchChromium(service, extraArgs = []) {
   return chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    executablePath: path.join(here, 'chromium-features.sh'),
+    env: { ...process.env, MOVARK_CHROMIUM: process.env.CHROMIUM ?? '/usr/bin/chromium' },
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', ...extraArgs,
+      '--disable-component-update', '--no-first-run', '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup', ...extraArgs,
       `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],
   });
 }
@@ -162,6 +167,41 @@ export function pageHarness() {
     },
   };
   let contexts = [];
+  // One browser context serves every case of the file, each case in its own
+  // page with what the pages stored cleared after it: a new context per case
+  // cost the browser a window and its renderers, about a second of processor
+  // time each. `ownContext` gives a case a context of its own.
+  let shared = null;
+  let cleaner = null;
+  let sharedInUse = false;
+  const sharedContext = async () => {
+    if (!shared) {
+      const context = await h.browser.newContext({ ignoreHTTPSErrors: true });
+      context.on('close', () => {
+        if (shared === context) shared = cleaner = null;
+      });
+      cleaner = await context.newCDPSession(await context.newPage());
+      shared = context;
+    }
+    return shared;
+  };
+  const clearShared = async () => {
+    sharedInUse = false;
+    if (!shared) return;
+    const keep = shared.pages()[0];
+    // A page stores its cover as it goes away: leave it first, so that what it
+    // stores then is stored before the clearing, not after it.
+    await Promise.all(shared.pages().filter((p) => p !== keep).map(async (p) => {
+      await p.goto('about:blank').catch(() => {});
+      await p.close().catch(() => {});
+    }));
+    for (const origin of [h.site.url, SERVICE_ORIGIN]) {
+      await cleaner.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+    }
+    await shared.clearCookies();
+    await shared.clearPermissions();
+    await shared.setOffline(false);
+  };
 
   let world;
   before(async () => {
@@ -183,6 +223,7 @@ export function pageHarness() {
     const open = contexts;
     contexts = [];
     await Promise.all(open.map((c) => c.close().catch(() => {})));
+    await clearShared();
     const unknown = h.state.unknownRequests;
     assert.deepEqual(unknown, [], `the page asked the fake service for requests it does not know:\n${unknown.map((r) => `${r.method} ${r.path}`).join('\n')}`);
     const foreign = h.state.crossBusinessRequests;
@@ -209,10 +250,19 @@ export function pageHarness() {
    * of the left side, beside the sidebar; null keeps what the page stored, the
    * right side for a new user).
    */
-  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport, tours = false, assistantAt = PARKED_ASSISTANT } = {}) => {
-    const context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
-    contexts.push(context);
+  h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport, tours = false, assistantAt = PARKED_ASSISTANT, ownContext = false } = {}) => {
+    let context;
+    // A second page of one case gets a context of its own, so that it shares
+    // no stored state with the first, as with separate windows of old.
+    if (ownContext || sharedInUse) {
+      context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
+      contexts.push(context);
+    } else {
+      context = await sharedContext();
+      sharedInUse = true;
+    }
     const page = await context.newPage();
+    if (viewport && !ownContext) await page.setViewportSize(viewport);
     const problems = [];
     page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
     if (consoleErrors) {

@@ -140,7 +140,7 @@ describe('products page', () => {
     const plain = h.browser;
     h.browser = camera;
     try {
-      const { page } = await openProducts('Ürünler');
+      const { page } = await openProducts('Ürünler', { ownContext: true });
       h.browser = plain;
       await page.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
       await page.getByTestId('product-form').getByRole('button', { name: 'Tara' }).click();

@@ -25,10 +25,18 @@ export function serveExport(folder) {
     let file = path.join(root, path.normalize(rel));
     if (!file.startsWith(root + path.sep)) return res.writeHead(403).end();
     if (!path.extname(file) && fs.existsSync(`${file}.html`)) file = `${file}.html`;
-    fs.readFile(file, (err, data) => {
-      if (err) return res.writeHead(404).end();
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-store' });
-      res.end(data);
+    fs.stat(file, (err, stat) => {
+      if (err || !stat.isFile()) return res.writeHead(404).end();
+      // Asked again on every load, but answered "not modified" from the browser's
+      // cache, so a page's script is compiled once per test file, not per page.
+      const etag = `"${stat.size}-${stat.mtimeMs}"`;
+      const headers = { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag };
+      if (req.headers['if-none-match'] === etag) return res.writeHead(304, headers).end();
+      fs.readFile(file, (readErr, data) => {
+        if (readErr) return res.writeHead(404).end();
+        res.writeHead(200, headers);
+        res.end(data);
+      });
     });
   });
   return new Promise((resolve) => {
