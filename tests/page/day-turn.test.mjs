@@ -20,7 +20,8 @@ function beforeMidnight() {
 
 /** The panel page `pageId`, its clock started at `time` before the panel's own scripts ran. */
 async function openAt(time, pageId, testId) {
-  const { page } = await h.open({ session: h.storedSession(), record: HOTEL });
+  // A fake clock stays with its browser context: this one is the case's own.
+  const { page } = await h.open({ session: h.storedSession(), record: HOTEL, ownContext: true });
   await page.clock.install({ time });
   await page.reload();
   await page.waitForSelector('[data-testid="panel"]');

@@ -26,14 +26,16 @@ describe('names sent per language', () => {
       const hotel = h.state.businesses.find((b) => b.id === 'b2');
       hotel.name = { tr: 'Deniz Otel', en: 'Sea Hotel' };
       hotel.branches[0].name = { tr: 'Ana Bina', en: 'Main Building' };
-      const { page, problems } = await h.openPanel({ record: record('b2'), language: c.language });
-      await h.until(async () => (await page.getByTestId('business-select').inputValue()) === 'b2', 'the hotel');
-      const select = page.getByTestId('business-select');
-      assert.equal(await select.locator('option:checked').innerText(), c.business);
-      assert.equal(await page.getByTestId('branch-select').locator('option:checked').innerText(), c.branch);
-      assert.equal(await page.getByTestId('panel').count(), 1, 'the error screen took the panel');
-      if (c.language !== 'az') await h.screenshot(page, `sidebar-per-language-name-${c.language}`, { element: page.getByTestId('sidebar') });
-      assert.deepEqual(problems, []);
+      for (const theme of c.language === 'az' ? ['light'] : ['light', 'dark']) {
+        const { page, problems } = await h.openPanel({ record: record('b2'), language: c.language, theme });
+        await h.until(async () => (await page.getByTestId('business-select').inputValue()) === 'b2', 'the hotel');
+        const select = page.getByTestId('business-select');
+        assert.equal(await select.locator('option:checked').innerText(), c.business);
+        assert.equal(await page.getByTestId('branch-select').locator('option:checked').innerText(), c.branch);
+        assert.equal(await page.getByTestId('panel').count(), 1, 'the error screen took the panel');
+        if (c.language !== 'az') await h.screenshot(page, `sidebar-per-language-name-${c.language}-${theme}`, { element: page.getByTestId('sidebar') });
+        assert.deepEqual(problems, []);
+      }
     });
   }
 });

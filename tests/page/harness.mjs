@@ -32,6 +32,8 @@ const STORE_KEY = 'movark-desktop-store';
 const ASSISTANT_KEY = 'movark:assistant-fab:kolvu-assistant-message';
 const PARKED_ASSISTANT = { side: 'left', topRatio: 0 };
 const STORE_VERSION = 3;
+// Playwright's own default, which a page reused from the case before returns to.
+const DEFAULT_VIEWPORT = { width: 1280, height: 720 };
 
 /** A recording stand-in for the desktop bridge; `session` is what auth_get answers. */
 function bridgeScript({ session, zoomFails }) {
@@ -167,37 +169,49 @@ export function pageHarness() {
     },
   };
   let contexts = [];
-  // One browser context serves every case of the file, each case in its own
-  // page with what the pages stored cleared after it: a new context per case
-  // cost the browser a window and its renderers, about a second of processor
-  // time each. `ownContext` gives a case a context of its own.
+  // One browser context and one page serve every case of the file, what the
+  // page stored cleared after each: a new context per case cost the browser a
+  // window and a renderer, and the export's scripts compiled again, about a
+  // second of processor time each. `ownContext` gives a case a context of its
+  // own, as does a second page of one case (it shares nothing stored with the first).
   let shared = null;
+  let sharedPage = null;
   let cleaner = null;
   let sharedInUse = false;
-  const sharedContext = async () => {
+  let caseScripts = [];
+  const sharedSlot = async () => {
     if (!shared) {
       const context = await h.browser.newContext({ ignoreHTTPSErrors: true });
       context.on('close', () => {
-        if (shared === context) shared = cleaner = null;
+        if (shared === context) shared = sharedPage = cleaner = null;
       });
-      cleaner = await context.newCDPSession(await context.newPage());
       shared = context;
     }
-    return shared;
+    if (!sharedPage || sharedPage.isClosed()) {
+      sharedPage = await shared.newPage();
+      cleaner = await shared.newCDPSession(sharedPage);
+    }
+    return sharedPage;
   };
   const clearShared = async () => {
     sharedInUse = false;
     if (!shared) return;
-    const keep = shared.pages()[0];
-    // A page stores its cover as it goes away: leave it first, so that what it
-    // stores then is stored before the clearing, not after it.
-    await Promise.all(shared.pages().filter((p) => p !== keep).map(async (p) => {
-      await p.goto('about:blank').catch(() => {});
-      await p.close().catch(() => {});
-    }));
-    for (const origin of [h.site.url, SERVICE_ORIGIN]) {
-      await cleaner.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+    const page = sharedPage;
+    await Promise.all(caseScripts.map((s) => s.dispose().catch(() => {})));
+    caseScripts = [];
+    if (page && !page.isClosed()) {
+      page.removeAllListeners();
+      // A page stores its cover as it goes away: leave it first, so that what
+      // it stores then is stored before the clearing, not after it.
+      await page.goto('about:blank').catch(() => {});
+      await page.unrouteAll({ behavior: 'ignoreErrors' }).catch(() => {});
+      page.setDefaultTimeout(30_000);
+      for (const origin of [h.site.url, SERVICE_ORIGIN]) {
+        await cleaner.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+        await cleaner.send('DOMStorage.clear', { storageId: { securityOrigin: origin, isLocalStorage: false } }).catch(() => {});
+      }
     }
+    await Promise.all(shared.pages().filter((p) => p !== page).map((p) => p.close().catch(() => {})));
     await shared.clearCookies();
     await shared.clearPermissions();
     await shared.setOffline(false);
@@ -239,7 +253,7 @@ export function pageHarness() {
   };
 
   /**
-   * Opens the export in a fresh browser context. `session`: the shell's stored
+   * Opens the export with nothing stored from the case before. `session`: the shell's stored
    * session (signed in from the start); `bridge`: false for a plain browser;
    * `record`: the stored page record; `theme` and `language` go into it;
    * `init`: a script run after the bridge's, before the page's own;
@@ -252,17 +266,21 @@ export function pageHarness() {
    */
   h.open = async ({ route = '/', session = null, bridge = true, zoomFails = false, record = null, theme, language, init, consoleErrors, wait = true, viewport, tours = false, assistantAt = PARKED_ASSISTANT, ownContext = false } = {}) => {
     let context;
-    // A second page of one case gets a context of its own, so that it shares
-    // no stored state with the first, as with separate windows of old.
+    let page;
     if (ownContext || sharedInUse) {
       context = await h.browser.newContext({ ignoreHTTPSErrors: true, ...(viewport ? { viewport } : {}) });
       contexts.push(context);
+      page = await context.newPage();
     } else {
-      context = await sharedContext();
+      page = await sharedSlot();
+      context = shared;
       sharedInUse = true;
+      await page.setViewportSize(viewport ?? DEFAULT_VIEWPORT);
     }
-    const page = await context.newPage();
-    if (viewport && !ownContext) await page.setViewportSize(viewport);
+    const addScript = async (...script) => {
+      const added = await page.addInitScript(...script);
+      if (page === sharedPage) caseScripts.push(added);
+    };
     const problems = [];
     page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
     if (consoleErrors) {
@@ -274,11 +292,11 @@ export function pageHarness() {
     if (theme || language) {
       stored = { version: STORE_VERSION, ...record, state: { ...record?.state, ...(theme ? { theme } : {}), ...(language ? { language } : {}) } };
     }
-    if (stored) await page.addInitScript(([key, text]) => localStorage.setItem(key, text), [STORE_KEY, JSON.stringify(stored)]);
-    if (bridge) await page.addInitScript(bridgeScript, { session, zoomFails });
-    if (!tours) await page.addInitScript(markToursSeen, tourSeenKeys(h.state));
-    if (assistantAt) await page.addInitScript(([key, text]) => localStorage.setItem(key, text), [ASSISTANT_KEY, JSON.stringify(assistantAt)]);
-    if (init) await page.addInitScript(init);
+    if (stored) await addScript(([key, text]) => localStorage.setItem(key, text), [STORE_KEY, JSON.stringify(stored)]);
+    if (bridge) await addScript(bridgeScript, { session, zoomFails });
+    if (!tours) await addScript(markToursSeen, tourSeenKeys(h.state));
+    if (assistantAt) await addScript(([key, text]) => localStorage.setItem(key, text), [ASSISTANT_KEY, JSON.stringify(assistantAt)]);
+    if (init) await addScript(init);
     await page.goto(`${h.site.url}${route}`);
     if (wait && route === '/') {
       await page.waitForSelector(session && bridge ? '[data-testid="panel"]' : '[data-testid="auth-card"]');

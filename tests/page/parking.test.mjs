@@ -92,7 +92,7 @@ describe('parking page', () => {
 
     await tab(page, 'Rezervasyonlar').click();
     await root(page).getByTestId('reservation-table').getByText('Hakan Yurt').waitFor();
-    assert.equal(await root(page).getByTestId('day-count').textContent(), '3 rezervasyonlar');
+    assert.equal(await root(page).getByTestId('day-count').textContent(), '3 rezervasyon');
     assert.equal(await figure(page, 3).textContent(), '3');
     // Another day changes the day's figure; that day's list is empty.
     await root(page).getByTestId('parking-day').fill(istanbulDate(new Date(), 1));

@@ -31,7 +31,7 @@ describe('reports page', () => {
     await untilTile(page, 'tile-revenue', '199.500,00 ₺');
     assert.equal(await tileText(page, 'tile-revenue'), 'Toplam Gelir\n199.500,00 ₺\nKomisyon: 15.960,00 ₺');
     assert.equal(await tileText(page, 'tile-net'), 'Net Kazanç\n183.540,00 ₺\nOrt. Sipariş: 236,11 ₺');
-    assert.equal(await tileText(page, 'tile-orders'), 'Sipariş\n750\n540 Siparişler + 150 Randevular');
+    assert.equal(await tileText(page, 'tile-orders'), 'Sipariş\n750\n540 Sipariş + 150 Randevu');
     assert.equal(await tileText(page, 'tile-customers'), 'Yeni Müşteri\n90\nMüşteriler: 330');
 
     h.state.analyticsDelayMs = { yearly: 3_000 };
