@@ -179,6 +179,7 @@ export function pageHarness() {
   let cleaner = null;
   let sharedInUse = false;
   let caseScripts = [];
+  let caseCount = 0;
   const sharedSlot = async () => {
     if (!shared) {
       const context = await h.browser.newContext({ ignoreHTTPSErrors: true });
@@ -281,6 +282,17 @@ export function pageHarness() {
       const added = await page.addInitScript(...script);
       if (page === sharedPage) caseScripts.push(added);
     };
+    if (page === sharedPage) {
+      // The page of the case before stores its cover as it goes away, and that
+      // write can land after the harness cleared the storage: the first page
+      // of a case clears it again, in the page's own renderer, before anything
+      // of the case runs. A reload within the case keeps what it stored.
+      await addScript(([origin, id]) => {
+        if (location.origin !== origin || sessionStorage.getItem('movark-test-case') === id) return;
+        localStorage.clear();
+        sessionStorage.setItem('movark-test-case', id);
+      }, [h.site.url, `${process.pid}-${++caseCount}`]);
+    }
     const problems = [];
     page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
     if (consoleErrors) {
