@@ -70,8 +70,9 @@ describe('setting up the spaces', () => {
     ['en', 1, '1 reservation'],
     ['en', 3, '3 reservations'],
     ['tr', 1, '1 rezervasyon'],
-    ['tr', 3, '3 rezervasyonlar'],
+    ['tr', 3, '3 rezervasyon'],
     ['az', 1, '1 rezervasiya'],
+    ['az', 3, '3 rezervasiya'],
   ])('counts the day’s reservations in %s: %i', (language, n, text) => {
     expect(texts[language as 'tr' | 'en' | 'az'].dayCount(n)).toBe(text);
   });
