@@ -79,6 +79,9 @@ describe('taxi calls page', () => {
     const { page } = await openTaxi();
     const panel = root(page).getByTestId('taxi-new-driver');
     await card(page, 'rr1').waitFor();
+    // The form is drawn once the staff, drivers and vehicles have answered, after the calls.
+    await panel.getByLabel('Çalışan', { exact: true }).locator('option', { hasText: 'Zehra Er' }).waitFor({ state: 'attached' });
+    await panel.getByLabel('Araç', { exact: true }).locator('option', { hasText: '06 TKS 003' }).waitFor({ state: 'attached' });
     // A staff member who already drives is not offered.
     assert.deepEqual(await panel.getByLabel('Çalışan', { exact: true }).locator('option').allTextContents(), ['Aktif çalışan seç', 'Zehra Er · zehra@example.com', 'Murat']);
     assert.deepEqual(await panel.getByLabel('Araç', { exact: true }).locator('option').allTextContents(), ['Mevcut boş araç seç', '06 TKS 003']);
