@@ -6,6 +6,7 @@
 // or a detached tree behind shows up here.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
@@ -55,6 +56,23 @@ async function counts(page, cdp) {
   return { nodes: dom.nodes, listeners: dom.jsEventListeners, intervals: await page.evaluate(() => window.__liveIntervals.size) };
 }
 
+const level = ({ listeners, intervals }) => ({ listeners, intervals });
+
+// A read still answering or a toast still fading holds a listener for a moment:
+// on a loaded machine that moment can fall on the count. Counts read until they
+// hold still (or, after a round, come back to `want`); a listener left behind
+// never goes away, so it still shows.
+async function settledCounts(page, cdp, want) {
+  let last = await counts(page, cdp);
+  for (let i = 0; i < 20; i++) {
+    await new Promise((r) => setTimeout(r, 500));
+    const now = await counts(page, cdp);
+    if (isDeepStrictEqual(level(now), level(want ?? last))) return now;
+    last = now;
+  }
+  return last;
+}
+
 describe('a working day', () => {
   it('opening every page of two businesses again leaves no listeners, timers or detached trees behind', async () => {
     const { page, context, problems } = await h.openPanel({ init: countIntervals, viewport: { width: 1280, height: 800 } });
@@ -63,11 +81,11 @@ describe('a working day', () => {
     assert.equal(businesses.length, 2);
 
     await openEveryPage(page, businesses);
-    const first = await counts(page, cdp);
+    const first = await settledCounts(page, cdp);
     await openEveryPage(page, businesses);
-    const second = await counts(page, cdp);
+    const second = await settledCounts(page, cdp, first);
 
-    assert.deepEqual({ listeners: second.listeners, intervals: second.intervals }, { listeners: first.listeners, intervals: first.intervals });
+    assert.deepEqual(level(second), level(first));
     // The last page's parts differ by a few hundred nodes from one round to the next; a page's
     // detached tree kept alive would add well over this.
     assert.ok(second.nodes <= first.nodes * 1.2, `DOM nodes ${first.nodes} -> ${second.nodes}`);
