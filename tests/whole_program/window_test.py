@@ -74,6 +74,11 @@ def records_keep_their_order(d):
 
 def badge_on_the_window_icon(s, win):
     d = s.driver
+    # Once the start-up check ends, the page sets its own badge (none while
+    # signed out); on a slow machine that call could land after the test's.
+    wait_until("the start-up check over",
+               lambda: present(d, '[data-testid="auth-card"], [data-testid="panel"]'), 60)
+    d.run("requestAnimationFrame(() => setTimeout(() => done(true)))")
 
     def icon():
         cardinals = cardinal_property(s.env, win, "_NET_WM_ICON")
