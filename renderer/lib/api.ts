@@ -2,8 +2,8 @@
 // failed requests. An expired access token is renewed through the desktop
 // shell, once for all requests that are waiting at that moment.
 import axios, { AxiosError, AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
-import { useEffect, useRef } from 'react';
-import useSWR, { type SWRConfiguration, type SWRResponse } from 'swr';
+import { useCallback, useEffect, useRef } from 'react';
+import useSWR, { useSWRConfig, type SWRConfiguration, type SWRResponse } from 'swr';
 import { API_BASE_URL, SITE_ORIGIN, WEB_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { normalizeLanguage } from './i18n';
@@ -315,7 +315,16 @@ export function useApi<T = unknown>(key: string | null, options: SWRConfiguratio
   useEffect(() => {
     if (current && key !== null) last.current = { key, business, data: swr.data as T };
   });
-  const { mutate } = swr;
+  const { cache } = useSWRConfig();
+  const swrMutate = swr.mutate;
+  // A change made to the cache after a request began wins over its answer: a
+  // patch of an answer that has not come yet would drop the read in flight and
+  // leave the page loading for good. With nothing to patch, read afresh.
+  const mutate = useCallback(
+    (...args: Parameters<SWRResponse<T>['mutate']>) =>
+      typeof args[0] === 'function' && key !== null && cache.get(key)?.data === undefined ? swrMutate() : swrMutate(...args),
+    [cache, key, swrMutate],
+  ) as SWRResponse<T>['mutate'];
   const common: ReadCommon<T> = { key, mutate, isValidating: swr.isValidating, retry: () => void mutate() };
   if (key === null) return { ...common, status: 'idle', ok: false, stale: false };
   if (swr.error !== undefined) return { ...common, status: 'error', ok: false, stale: false, error: swr.error };

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import useSWR from 'swr';
+import useSWR, { SWRConfig } from 'swr';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ReadGate, ReadState } from '@/components/kit/ReadGate';
-import { ApiFetchError, type ApiRead } from '@/lib/api';
+import { ApiFetchError, apiClient, dataOf, useApi, type ApiRead } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -72,5 +72,57 @@ describe('reading again after a write', () => {
       await revalidateReads('/businesses');
     });
     expect(fetcher.mock.calls.map(([k]) => k)).toEqual(['/businesses']);
+  });
+});
+
+describe('a patch of a read', () => {
+  // The service held by hand: each GET waits for the test to answer it.
+  function heldService() {
+    const answers: Array<(data: unknown) => void> = [];
+    const before = apiClient.defaults.adapter;
+    apiClient.defaults.adapter = (config) =>
+      new Promise((resolve) => answers.push((data) => resolve({ data, status: 200, statusText: 'OK', headers: {}, config })));
+    return { answers, restore: () => void (apiClient.defaults.adapter = before) };
+  }
+
+  async function mountRead() {
+    const got: { read?: ApiRead<{ n: number }> } = {};
+    function Probe() {
+      got.read = useApi<{ n: number }>('/api/counter');
+      return null;
+    }
+    await act(async () => root.render(<SWRConfig value={{ provider: () => new Map() }}><Probe /></SWRConfig>));
+    return () => got.read!;
+  }
+
+  const addOne = (c: { n: number } | undefined) => c && { n: c.n + 1 };
+
+  it('made before the answer came reads afresh instead of dropping the read in flight', async () => {
+    const service = heldService();
+    try {
+      const read = await mountRead();
+      expect(service.answers).toHaveLength(1);
+      await act(async () => void read().mutate(addOne, { revalidate: false }));
+      await act(async () => service.answers[0]({ n: 1 }));
+      expect(service.answers).toHaveLength(2);
+      await act(async () => service.answers[1]({ n: 5 }));
+      expect(read().status).toBe('ok');
+      expect(dataOf(read())).toEqual({ n: 5 });
+    } finally {
+      service.restore();
+    }
+  });
+
+  it('made after the answer changes it in place without asking again', async () => {
+    const service = heldService();
+    try {
+      const read = await mountRead();
+      await act(async () => service.answers[0]({ n: 1 }));
+      await act(async () => void read().mutate(addOne, { revalidate: false }));
+      expect(dataOf(read())).toEqual({ n: 2 });
+      expect(service.answers).toHaveLength(1);
+    } finally {
+      service.restore();
+    }
   });
 });
