@@ -234,7 +234,22 @@ export function pageHarness() {
     h.service.reset(createState());
   });
 
-  afterEach(async () => {
+  // What a failed case's pages showed, for a run whose screenshots nobody can
+  // open (CI keeps only the output).
+  const reportFailure = async (t) => {
+    const pages = [...(sharedInUse && sharedPage ? [sharedPage] : []), ...contexts.flatMap((c) => c.pages())];
+    for (const [i, page] of pages.entries()) {
+      if (page.isClosed()) continue;
+      const shot = await h.screenshot(page, `failed-${path.basename(process.argv[1] ?? 'page', '.test.mjs')}-${caseCount}-${i}`).catch(() => null);
+      const text = await page.locator('body').innerText({ timeout: 2_000 }).catch((e) => `(no text: ${e.message})`);
+      console.log(`${t.name}: page ${i} at ${page.url()}${shot ? ` (screenshot ${shot})` : ''} shows:`);
+      console.log(text.split(/\s*\n\s*/).filter(Boolean).join(' | ').slice(0, 2_000));
+    }
+    console.log(`${t.name}: the service's last requests: ${h.state.log.slice(-15).map((r) => `${r.method} ${r.path}`).join(', ')}`);
+  };
+
+  afterEach(async (t) => {
+    if (!t.passed) await reportFailure(t);
     const open = contexts;
     contexts = [];
     await Promise.all(open.map((c) => c.close().catch(() => {})));
