@@ -217,6 +217,21 @@ export function recordPage(page: string): void {
   useNavHistory.setState({ entries: next, index: next.length - 1 });
 }
 
+export interface Scope {
+  businessId: string | null;
+  branchId: string | null;
+}
+
+/**
+ * Whether going from `before` to `now` leaves a chosen business or branch. The
+ * scope settling at start (a business chosen for the user once the list comes,
+ * then its first branch) is no switch: the pages opened meanwhile stay in the history.
+ */
+export function leavesScope(before: Scope, now: Scope): boolean {
+  if (before.businessId === null) return false;
+  return before.businessId !== now.businessId || (before.branchId !== null && before.branchId !== now.branchId);
+}
+
 export function resetHistory(page: string): void {
   pendingMove = null;
   useNavHistory.setState({ entries: [page], index: 0 });

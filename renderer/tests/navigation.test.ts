@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 // The unsaved-changes guard: actions asked for while its dialog is open wait
-// together and run, or are dropped, together.
+// together and run, or are dropped, together. And which scope changes start
+// the page history anew.
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
-  guardCancel, guardRevert, guardSaveAndContinue, registerUnsavedSource, tryAction, useUnsavedGuard,
+  guardCancel, guardRevert, guardSaveAndContinue, leavesScope, registerUnsavedSource, tryAction, useUnsavedGuard,
 } from '@/lib/navigation';
 
 let ran: string[];
@@ -77,5 +78,20 @@ describe('Escape stack', () => {
     popTour();
     press();
     expect(closed).toHaveLength(3);
+  });
+});
+
+describe('the history and the scope', () => {
+  const at = (businessId: string | null, branchId: string | null = null) => ({ businessId, branchId });
+  it.each([
+    ['the first business chosen once the list comes', at(null), at('b1', 'br1'), false],
+    ['the first branch chosen after the business', at('b1'), at('b1', 'br1'), false],
+    ['another business', at('b1', 'br1'), at('b2', 'br5'), true],
+    ['another branch', at('b1', 'br1'), at('b1', 'br2'), true],
+    ['a business without a branch left for another', at('b1'), at('b2'), true],
+    ['the branch of a business that has none left', at('b1', 'br1'), at('b1', null), true],
+    ['the same scope', at('b1', 'br1'), at('b1', 'br1'), false],
+  ])('%s', (_name, before, now, leaves) => {
+    expect(leavesScope(before, now)).toBe(leaves);
   });
 });

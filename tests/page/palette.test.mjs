@@ -215,6 +215,24 @@ describe('shortcut list', () => {
     assert.equal(await shownPage(page), third);
   });
 
+  it('goes back to a page opened while the business list was still coming', async () => {
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    h.state.holdAnswer = (method, p) => (method === 'GET' && p === '/api/vendor/businesses' ? held : null);
+    const { page, problems } = await h.openPanel();
+    const third = await page.locator('[data-testid="sidebar-entries"] [data-page]').nth(2).getAttribute('data-page');
+    await h.goTo(page, third);
+    release();
+    // The list chooses the first business and its branch: no switch of the user's.
+    await h.until(async () => (await page.getByTestId('branch-select').inputValue()) !== '', 'the first branch chosen');
+    await h.settled();
+    await page.keyboard.press('Alt+ArrowLeft');
+    await h.until(async () => (await shownPage(page)) === 'dashboard', 'the dashboard again');
+    assert.deepEqual(problems, []);
+  });
+
   it('runs the theme action and opens the list from the palette, with a collapsed sidebar', async () => {
     const { page } = await h.openPanel({ record: { version: 3, state: { sidebarCollapsed: true } } });
     const opener = page.getByTestId('palette-opener');

@@ -9,7 +9,7 @@ import TourProvider from '@/components/tours/TourProvider';
 import { apiClient, dataOf, useApi } from '@/lib/api';
 import { revalidateAll } from '@/lib/cache';
 import { fill, normalizeLanguage } from '@/lib/i18n';
-import { moveInHistory, recordPage, resetHistory } from '@/lib/navigation';
+import { leavesScope, moveInHistory, recordPage, resetHistory, type Scope } from '@/lib/navigation';
 import { PAGE_IDS, businessListOf, pageTitle, shownPage, type PageId } from '@/lib/panel';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
@@ -214,14 +214,12 @@ function Panel() {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- announce on a change of page only.
   }, [activePage]);
 
-  const firstScope = useRef(true);
+  const shownScope = useRef<Scope>({ businessId, branchId: selectedBranchId });
   useEffect(() => {
-    if (firstScope.current) {
-      firstScope.current = false;
-      return;
-    }
-    resetHistory(useStore.getState().activePage);
-  }, [scope]);
+    const before = shownScope.current;
+    shownScope.current = { businessId, branchId: selectedBranchId };
+    if (leavesScope(before, shownScope.current)) resetHistory(useStore.getState().activePage);
+  }, [businessId, selectedBranchId]);
 
   useEffect(() => {
     document.title = `${title} · Movark`;
