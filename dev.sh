@@ -120,7 +120,9 @@ cmd_test() {
   install_deps
   configure_test_build
   cmake --build "$BUILD" -j "$jobs"
-  (cd "$BUILD" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  # A page test keeps less than a core busy (its cases wait on the page): one
+  # test more than there are cores fills what they leave idle.
+  (cd "$BUILD" && ctest --output-on-failure -j "$((jobs + 1))" --timeout 600)
 }
 
 cmd_page() {
