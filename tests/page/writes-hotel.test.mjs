@@ -368,7 +368,7 @@ describe('a question asked before a write', () => {
       }), other);
       await question.waitFor({ state: 'detached' });
       await page.keyboard.press('Enter');
-      await page.waitForLoadState('networkidle');
+      await h.settled();
       assert.deepEqual(q.writes(), []);
       assert.deepEqual(problems, []);
     });
@@ -498,13 +498,13 @@ describe('amount and percentage fields', () => {
         await field.press('Enter');
         if (expected === null) {
           await problemOf(field).waitFor();
-          await page.waitForLoadState('networkidle');
+          await h.settled();
           assert.equal(writes().length, before, `${what} was sent`);
           return;
         }
         await h.until(() => writes().length > before, `the write of ${what}`);
         assert.equal(f.sent(writes().at(-1).body), expected, what);
-        await page.waitForLoadState('networkidle');
+        await h.settled();
       };
       if (f.stored) {
         const [text, value] = f.stored;
@@ -534,19 +534,19 @@ describe('time fields', () => {
       await field.press('Enter');
       await h.until(() => patches().length === 1, 'the unchanged save');
       assert.equal(patches()[0].body[key], stored);
-      await page.waitForLoadState('networkidle');
+      await h.settled();
 
       await field.fill('1730');
       await field.press('Enter');
       await h.until(() => patches().length === 2, 'the save on Enter');
       assert.equal(patches()[1].body[key], '17:30');
-      await page.waitForLoadState('networkidle');
+      await h.settled();
 
       await field.fill('');
       await form.getByText('Saat girin.').waitFor();
       await field.press('Enter');
       await form.getByRole('button', { name: 'Kaydet' }).click();
-      await page.waitForLoadState('networkidle');
+      await h.settled();
       assert.equal(patches().length, 2, 'a cleared time was sent');
     });
   }

@@ -255,7 +255,7 @@ describe('campaign form number fields', () => {
           await form.waitFor({ state: 'detached' });
         } else {
           await form.getByText(expected).first().waitFor();
-          await page.waitForLoadState('networkidle');
+          await h.settled();
           assert.equal(posts().length, before, `${text} in ${field} was saved`);
         }
       }

@@ -357,7 +357,7 @@ describe('amount and time fields', () => {
         await card.getByRole('alert').getByText(named).waitFor();
         assert.equal(await save.isDisabled(), true, `"${typed}" can be saved`);
         await field.press('Enter');
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         assert.equal(sent().length, before, `"${typed}" was sent`);
         await card.getByRole('button', { name: 'Teklif ver' }).click();
       } else {
@@ -378,7 +378,7 @@ describe('amount and time fields', () => {
     await card.getByLabel('Keşif tarihi').fill('2026-12-20');
     await card.getByRole('button', { name: 'Keşfi kaydet' }).click();
     await card.getByRole('alert').getByText('Keşif tarihi ve saatini girin.').waitFor();
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(h.state.log.filter((r) => bookingPatch(r.method, r.path)).length, 0, 'an inspection without its time was sent');
     await card.getByLabel('Keşif saati').fill('1730');
     await card.getByLabel('Keşif saati').press('Enter');
@@ -414,7 +414,7 @@ describe('amount and time fields', () => {
         await box.getByRole('alert').getByText(named).waitFor();
         assert.equal(await save.isDisabled(), true, `"${typed}" can be saved`);
         await field.press('Enter');
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         assert.equal(sent().length, before, `"${typed}" was sent`);
       } else {
         await save.click();

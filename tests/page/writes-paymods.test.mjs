@@ -233,7 +233,7 @@ describe('suspended products: the hand-over quantity', () => {
       await quantity.fill(typed);
       await form.locator('[data-product-id="p1"]').getByRole('alert').getByText(problem).waitFor();
       await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
-      await page.waitForLoadState('networkidle');
+      await h.settled();
       assert.equal(await quantity.inputValue(), typed, typed);
       assert.deepEqual(dispenses(), [], typed);
     }

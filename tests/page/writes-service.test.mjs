@@ -444,7 +444,7 @@ describe('amount and time fields of the service pages', () => {
         await field.fill(typed);
         await submit();
         await h.until(() => f.sent().length > before, `the write of ${JSON.stringify(typed)}`);
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         return f.value(f.sent().at(-1));
       };
       if (f.stored) {
@@ -456,7 +456,7 @@ describe('amount and time fields of the service pages', () => {
         await submit();
         await h.until(() => f.sent().length > before, 'the write of the untouched value');
         assert.equal(f.value(f.sent().at(-1)), saved, 'the untouched value saved back changed');
-        await page.waitForLoadState('networkidle');
+        await h.settled();
       }
       for (const typed of f.refuses) {
         const before = f.sent().length;
@@ -466,7 +466,7 @@ describe('amount and time fields of the service pages', () => {
         page.setDefaultTimeout(2_000);
         await submit().catch(() => {});
         page.setDefaultTimeout(30_000);
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         assert.equal(await field.getAttribute('aria-invalid'), 'true', `${JSON.stringify(typed)} is not named at the field`);
         assert.equal(f.sent().length, before, `${JSON.stringify(typed)} was saved`);
       }

@@ -311,7 +311,7 @@ describe('settings: the time fields of the hours', () => {
     it(c.name, async () => {
       const opened = await openHours();
       await c.act(opened);
-      await opened.page.waitForLoadState('networkidle');
+      await h.settled();
       c.check();
       assert.deepEqual(opened.problems, []);
     });
