@@ -12,7 +12,7 @@ packages=(
   webkit2gtk-driver bubblewrap xdg-dbus-proxy
   xvfb xauth imagemagick xdotool trayer dbus-x11 openbox
   minisign openssl
-  chromium chromium-driver
+  chromium-headless-shell
 )
 # The machine's Node.js brings its own npm; Debian's nodejs only where none is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

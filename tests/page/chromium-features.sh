@@ -14,4 +14,4 @@ if ((${#disabled[@]})); then
   joined=$(IFS=,; echo "${disabled[*]}")
   args+=("--disable-features=$joined")
 fi
-exec "${MOVARK_CHROMIUM:-/usr/bin/chromium}" "${args[@]}"
+exec "${MOVARK_CHROMIUM:-/usr/bin/chromium-headless-shell}" "${args[@]}"

@@ -1,5 +1,5 @@
-// The shared set-up of the page tests: Chromium (playwright-core on
-// /usr/bin/chromium), the static export served at its root, the fake service
+// The shared set-up of the page tests: Chromium (playwright-core on its
+// headless shell), the static export served at its root, the fake service
 // with fresh data for every test, a recording stand-in for the desktop bridge,
 // a signed-in start, theme and language, and screenshots kept with the test
 // output. Every host the export names is mapped to the fake service, so the
@@ -122,6 +122,13 @@ export async function startWorld() {
 }
 
 /**
+ * Chromium's headless shell: the same engine without the browser's own
+ * window, whose compositing cost a sixth of each page test's processor time.
+ * CHROMIUM names another build.
+ */
+export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium-headless-shell';
+
+/**
  * Chromium with every host the export names mapped to the fake service.
  * Headless Chromium keeps its omnibox's pop-ups loaded as WebUI pages, a
  * renderer busy for each window; the pages never show an omnibox.
@@ -129,7 +136,7 @@ export async function startWorld() {
 export function launchChromium(service, extraArgs = []) {
   return chromium.launch({
     executablePath: path.join(here, 'chromium-features.sh'),
-    env: { ...process.env, MOVARK_CHROMIUM: process.env.CHROMIUM ?? '/usr/bin/chromium' },
+    env: { ...process.env, MOVARK_CHROMIUM: CHROMIUM },
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--no-first-run', '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup', ...extraArgs,
       `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],

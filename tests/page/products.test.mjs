@@ -10,7 +10,7 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 import { chromium } from 'playwright-core';
 import { ean13Png, ean13Video } from './barcode-image.mjs';
-import { pageHarness } from './harness.mjs';
+import { CHROMIUM, pageHarness } from './harness.mjs';
 
 const h = pageHarness();
 
@@ -132,7 +132,7 @@ describe('products page', () => {
     const video = path.join(dir, 'barkod.y4m');
     fs.writeFileSync(video, ean13Video('3017620422003'));
     const camera = await chromium.launch({
-      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+      executablePath: CHROMIUM,
       args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--use-fake-ui-for-media-stream',
         '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
         `--host-resolver-rules=MAP * 127.0.0.1:${h.service.port}, EXCLUDE 127.0.0.1`],

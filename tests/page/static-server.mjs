@@ -27,10 +27,14 @@ export function serveExport(folder) {
     if (!path.extname(file) && fs.existsSync(`${file}.html`)) file = `${file}.html`;
     fs.stat(file, (err, stat) => {
       if (err || !stat.isFile()) return res.writeHead(404).end();
-      // Asked again on every load, but answered "not modified" from the browser's
-      // cache, so a page's script is compiled once per test file, not per page.
+      // The build's own files carry their content's hash in their names and
+      // the fonts never change within a run: kept by the browser without
+      // asking again (some forty requests a page load). The rest is asked
+      // again on every load and answered "not modified" from the cache.
       const etag = `"${stat.size}-${stat.mtimeMs}"`;
-      const headers = { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag };
+      const kept = rel.startsWith('/_next/static/') || rel.startsWith('/fonts/');
+      const headers = { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
+        'Cache-Control': kept ? 'public, max-age=31536000, immutable' : 'no-cache', ETag: etag };
       if (req.headers['if-none-match'] === etag) return res.writeHead(304, headers).end();
       fs.readFile(file, (readErr, data) => {
         if (readErr) return res.writeHead(404).end();
