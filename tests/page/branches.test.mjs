@@ -146,7 +146,7 @@ describe('branches page', () => {
     await h.until(() => puts === 1, 'the first delete');
     release();
     await h.until(() => bodies('PUT', '/api/vendor/businesses/shared-catalog').length === 2, 'both deletes');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.deepEqual(b1().defaultServices, []);
     await page.getByTestId('shared-count').getByText('0 hizmet').waitFor();
   });

@@ -83,7 +83,7 @@ export function pagesAcrossSwitch(h, pageIds) {
         if (hidden) await page.evaluate((id) => window.__movarkTest.store.getState().setActivePage(id), pageId);
         const slot = slotOf(page, pageId);
         if (oldName) await slot.getByText(oldName, { exact: false }).first().waitFor();
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         // Figures of the whole account are no business's own.
         const onlyOld = accountWide ? [] : namesOnlyOf(h.state, from, to);
         if (oldName) onlyOld.push(oldName);
@@ -91,14 +91,14 @@ export function pagesAcrossSwitch(h, pageIds) {
         h.state.failReads = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
         await page.getByTestId('business-select').selectOption(to);
         if (!quiet) await h.until(() => waiting(slot), `the ${pageId} page's loading or error state`);
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         const failed = await shownText(slot);
         for (const name of onlyOld) assert.ok(!failed.includes(name), `${pageId} still shows ${name} of ${from}`);
 
         h.state.failReads = null;
         for (const retry of await slot.locator('[data-testid="load-error"] button').all()) await retry.click().catch(() => {});
         if (newName) await slot.getByText(newName, { exact: false }).first().waitFor();
-        await page.waitForLoadState('networkidle');
+        await h.settled();
         const loaded = await shownText(slot);
         for (const name of onlyOld) assert.ok(!loaded.includes(name), `${pageId} shows ${name} of ${from} under ${to}`);
         assert.deepEqual(problems, []);

@@ -86,7 +86,7 @@ describe('pages across a branch switch', () => {
   for (const [name, pageId, before, after] of BRANCH_CASES) {
     it(`${name} does not outlive the branch`, async () => {
       const { page, problems } = await h.openPanel({ page: pageId, record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
-      await page.waitForLoadState('networkidle');
+      await h.settled();
       await before(page);
       await switchBranchTo(page, 'br2');
       await page.waitForFunction(() => document.querySelector('[data-testid="branch-select"]')?.value === 'br2');

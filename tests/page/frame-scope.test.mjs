@@ -44,7 +44,7 @@ describe('a business switch', () => {
   it("opens the new business's dashboard when it has no such page, and keeps a page it has", async () => {
     const { page } = await h.openPanel({ page: 'otel', record: record('b2') });
     await switchTo(page, 'b6');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await page.locator('[data-page="otel"][aria-current="page"]').count(), 1, 'a hotel keeps the front desk');
     await switchTo(page, 'b4');
     await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();

@@ -15,7 +15,7 @@ async function openPage(route, { record, bridge } = {}) {
   });
   const { page } = opened;
   await page.waitForFunction(() => document.getElementById('__next')?.children.length > 0);
-  await page.waitForLoadState('networkidle');
+  await h.settled();
   return opened;
 }
 

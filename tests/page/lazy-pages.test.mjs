@@ -12,7 +12,7 @@ const scripts = (page) =>
 describe('pages loaded on demand', () => {
   it("fetches the orders page's module only when the page is first opened", async () => {
     const { page } = await h.openPanel();
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     const first = new Set(await scripts(page));
     await h.goTo(page, 'siparisler');
     await page.locator('[data-testid="page-module-loading"]').waitFor({ state: 'detached' });

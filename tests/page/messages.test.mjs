@@ -155,7 +155,7 @@ describe('messages page', () => {
     await bubble(page, 'm5').waitFor();
     release();
     await h.until(() => answered, 'the failed answer');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await page.getByTestId('thread-error').count(), 0, 'the failure followed the user into the other conversation');
     await entry(page, 'c1').click();
     await page.getByTestId('thread-error').getByText('Mesaj gönderilemedi').waitFor();

@@ -171,7 +171,7 @@ describe('an upload and the request it was chosen for', () => {
     await links('bk6').fill('https://a.example/bk6.pdf');
     release();
     await h.until(() => answered, 'the upload answer');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await links('bk6').inputValue(), 'https://a.example/bk6.pdf');
     await request(page, 'bk3').getByRole('button', { name: 'Teslim Et' }).click();
     await h.until(async () => (await links('bk3').inputValue()) === h.state.uploads[0].url, "the link in its own request's delivery");

@@ -302,7 +302,7 @@ describe('the staff order sheet while it works', () => {
     await sheet.getByText('Sipariş oluşturuldu.').waitFor();
     const readError = sheet.getByTestId('sheet-read-error');
     await readError.getByText('Sunucu meşgul').waitFor();
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await sheet.count(), 1);
     // The order it made is still its own: its payment link is offered; nothing is sent until the read is back.
     await sheet.getByRole('button', { name: 'Ödeme Linki' }).waitFor();

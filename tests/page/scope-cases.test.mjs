@@ -108,7 +108,7 @@ describe('hotel front desk across a business switch', () => {
 
     await switchTo(page, 'b9');
     await slot.getByText('Oda 501').first().waitFor();
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await slot.getByTestId('folio-view').count(), 0);
     assert.equal(await slot.getByText('Hakan Erdem').count(), 0);
     assert.deepEqual(h.state.log.filter((r) => r.path.startsWith('/api/businesses/marti-otel/stays/st1')), []);
@@ -153,7 +153,7 @@ describe('settings across businesses and branches', () => {
     // The café was read before: its page answers from the cache at once.
     await switchTo(page, 'b1');
     await openReviews('https://maps.google.com/?cid=111');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await external.getByText('ve 1 yorum daha', { exact: false }).count(), 0);
     assert.equal(await external.getByRole('button', { name: 'Google Puanını Kaydet' }).count(), 0);
     assert.deepEqual(h.requests('/api/vendor/catalog-reviews').filter((r) => r.query.businessId === 'b1'), []);
@@ -246,7 +246,7 @@ describe('reservations across a business switch', () => {
     await slot.locator('[data-reservation-id="rv1"]').getByRole('button', { name: 'Onayla' }).click();
     await switchTo(page, 'b9');
     await h.until(() => h.state.reservations.find((r) => r.id === 'rv1').status === 'confirmed', 'the confirmation');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     h.state.delayMs = 0;
     await slot.getByTestId('reservations-page').waitFor();
     assert.equal(await slot.getByTestId('result-box').count(), 0);
@@ -259,7 +259,7 @@ describe('reservations across a business switch', () => {
       businessId: b.id, businessObjectId: b.uuid, businessSlug: b.slug, businessType: b.businessType, modules: b.modules,
       businessFeatures: b.features, selectedBranchId: b.branches[0].id,
     }), SECOND_HOTEL);
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     // Left open, its "Reddet" would send the hotel's reservation under the other business.
     assert.equal(await page.getByRole('dialog').count(), 0);
     assert.deepEqual(writes('/api/vendor/reservations').map((r) => `${r.path}?businessId=${r.query.businessId}`), [
@@ -277,7 +277,7 @@ describe('messages across a business switch', () => {
 
     h.state.failReads = FAILED;
     await switchTo(page, 'b3');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await slot.locator('[data-message-id]').count(), 0);
     const composer = slot.getByTestId('composer');
     assert.ok((await composer.count()) === 0 || (await composer.isDisabled()), "the composer answers the old business's conversation");

@@ -282,7 +282,7 @@ describe('a new service request', () => {
       await create.click();
       await named('Fiyat (₺)', text);
     }
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.deepEqual(writes('POST'), []);
 
     await dialog.getByLabel('Fiyat (₺)').fill('1.250,50');

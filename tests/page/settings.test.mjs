@@ -349,7 +349,7 @@ describe('settings: values that would be saved as something else', () => {
     // Stored per language after the panel listed the businesses: the page reads it on its refresh.
     cafe().name = { tr: 'Ayşe Kafe', en: 'Ayse Cafe', az: 'Ayşe Kafe' };
     await page.getByTestId('settings-refresh').click();
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     const name = page.getByTestId('field-name');
     await h.until(async () => (await name.inputValue()) === 'Ayşe Kafe', 'the Turkish name');
     await name.fill('Ayşe Kafe & Pastane');

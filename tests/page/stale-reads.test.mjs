@@ -96,7 +96,7 @@ describe('a failure after a success, as drawn', () => {
       h.state.failReads = FAILED;
       await page.getByTestId('periods').getByRole('button', { name: 'Bu Yıl' }).click();
       await loadError(page).waitFor();
-      await page.waitForLoadState('networkidle');
+      await h.settled();
       assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), theme === 'dark');
       await h.screenshot(page, `reports-failed-after-success-${theme}`);
     });
@@ -122,7 +122,7 @@ describe('answers that belong elsewhere', () => {
     await slot.locator('[data-message-id="m5"]').waitFor();
     release();
     await h.until(() => answered, 'the held answer');
-    await page.waitForLoadState('networkidle');
+    await h.settled();
     assert.equal(await reply().count(), 0, 'the reply shows in the other conversation');
     // Its own thread was read before the reply: coming back shows it all the same.
     await slot.locator('[data-conversation-id="c1"]').click();
