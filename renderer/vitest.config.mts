@@ -9,6 +9,9 @@ export default defineConfig({
   test: {
     include: ['tests/**/*.test.{ts,tsx}', 'features/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // Worker threads start and tear down a file's environment for about a
+    // quarter less processor time than the default child processes.
+    pool: 'threads',
     // Generous: CI machines are small and run other suites beside this one.
     testTimeout: 30_000,
     hookTimeout: 30_000,
