@@ -43,6 +43,32 @@ def as_user(uid):
                                            "--clear-groups"]
 
 
+def report_no_window(env, log):
+    """What there is to see when the package's window never came: CI keeps
+    only the output."""
+    if os.path.exists(log):
+        with open(log) as f:
+            print(f"package log: {f.read().strip()!r}", flush=True)
+    else:
+        print("package log: none", flush=True)
+    running = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            exe = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        if "/movark-setup-" in exe:
+            running.append(f"{pid} {exe}")
+    print(f"package processes: {running or 'none'}", flush=True)
+    for root, _, files in os.walk(env["TMPDIR"]):
+        for name in files:
+            print(f"temporary file: {os.path.join(root, name)}", flush=True)
+    shown = subprocess.run(["xdotool", "search", "--name", "."], env=env, capture_output=True,
+                           text=True, timeout=30)
+    names = [xdo(env, "getwindowname", w) for w in shown.stdout.split()][:20]
+    print(f"windows: {names} {shown.stderr.strip()}", flush=True)
+
+
 def run_case(binary, hidden, uid, display):
     tmp = tempfile.mkdtemp(prefix="movark-setup-fallback-")
     try:
@@ -68,7 +94,11 @@ def run_case(binary, hidden, uid, display):
             nonlocal wid
             wid = xdo(env, "search", "--onlyvisible", "--name", "^Movark Setup$").split("\n")[0]
             return bool(wid)
-        wait_until("the package's own window", package_window, 30)
+        try:
+            wait_until("the package's own window", package_window, 30)
+        except AssertionError:
+            report_no_window(env, log)
+            raise
         xdo(env, "windowfocus", "--sync", wid)
 
         # Return installs, then closes once the install is done.
