@@ -434,7 +434,9 @@ TEST_F(RefreshTest, logout_signs_out_locally_and_tells_the_service_only_when_it_
   EXPECT_EQ(logout(), Json({{"ok", true}}));
   EXPECT_EQ(server.request_count(), 0u);
 
+  // The service is told: a limit no busy machine reaches, so the request arrives.
   sign_in();
+  env.service.logout_limit = std::chrono::seconds(30);
   server.respond_with(HttpResponse::json(500, "{}"));
   EXPECT_EQ(logout(), Json({{"ok", true}}));
   ASSERT_EQ(server.request_count(), 1u);
@@ -442,14 +444,16 @@ TEST_F(RefreshTest, logout_signs_out_locally_and_tells_the_service_only_when_it_
   EXPECT_EQ(server.requests()[0].body, R"({"refreshToken":"ref-1"})");
   EXPECT_EQ(server.requests()[0].header("X-Movark-Client"), "desktop/1.0.21");
 
-  // A silent service: answered after the time limit, signed out at once.
+  // A silent service: answered after the time limit, not after the service's
+  // 5 s, signed out at once.
   sign_in();
+  env.service.logout_limit = std::chrono::milliseconds(300);
   HttpResponse silent = HttpResponse::json(200, "{}");
   silent.delay = std::chrono::seconds(5);
   server.respond_with(silent);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(logout(), Json({{"ok", true}}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_FALSE(state.copy_session());
 }
 
