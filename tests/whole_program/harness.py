@@ -122,6 +122,21 @@ def free_display(first=None, span=400):
     raise RuntimeError("no free X display")
 
 
+def processes(match):
+    """Pids whose program file path satisfies `match`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            exe = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        if match(exe):
+            found.append(int(pid))
+    return found
+
+
 def start_xvfb(env, size="1280x800x24", tries=5):
     """Starts Xvfb on a display no other X server holds and sets DISPLAY in env."""
     first = None

@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-from harness import SKIP, check, hermetic_env, missing_tools, start_xvfb, stop, wait_until
+from harness import (SKIP, check, hermetic_env, missing_tools, processes, start_xvfb, stop,
+                     wait_until)
 
 WEBKIT = "libwebkit2gtk-4.1.so.0"
 NOBODY = 65534
@@ -51,21 +52,14 @@ def report_no_window(env, log):
             print(f"package log: {f.read().strip()!r}", flush=True)
     else:
         print("package log: none", flush=True)
-    running = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            exe = os.readlink(f"/proc/{pid}/exe")
-        except OSError:
-            continue
-        if "/movark-setup-" in exe:
-            running.append(f"{pid} {exe}")
+    running = processes(lambda exe: "/movark-setup-" in exe)
     print(f"package processes: {running or 'none'}", flush=True)
     for root, _, files in os.walk(env["TMPDIR"]):
         for name in files:
             print(f"temporary file: {os.path.join(root, name)}", flush=True)
     shown = subprocess.run(["xdotool", "search", "--name", "."], env=env, capture_output=True,
                            text=True, timeout=30)
-    names = [xdo(env, "getwindowname", w) for w in shown.stdout.split()][:20]
+    names = [xdo(env, "getwindowname", w) for w in shown.stdout.split()[:20]]
     print(f"windows: {names} {shown.stderr.strip()}", flush=True)
 
 

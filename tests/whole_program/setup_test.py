@@ -13,7 +13,8 @@ import sys
 import tempfile
 import time
 
-from harness import SKIP, check, hermetic_env, missing_tools, start_xvfb, stop, wait_until
+from harness import (SKIP, check, hermetic_env, missing_tools, processes, start_xvfb, stop,
+                     wait_until)
 
 W, H = 660, 440
 BUTTON = (330, 376)  # the primary button, in window coordinates, in every state
@@ -48,21 +49,6 @@ def differs(env, a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], env=env,
                        capture_output=True, text=True)
     return int(float(r.stderr.split()[0] or 0)) > 200
-
-
-def processes(match):
-    """Pids whose program file path satisfies `match`."""
-    found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            exe = os.readlink(f"/proc/{pid}/exe")
-        except OSError:
-            continue
-        if match(exe):
-            found.append(int(pid))
-    return found
 
 
 def main():
