@@ -108,11 +108,15 @@ class StartupTest : public SetupEnv {
  protected:
   WindowParts parts() {
     WindowParts p;
-    p.make_backend =
-        [this](const fs::path& dir) -> platform::Result<std::unique_ptr<platform::Backend>> {
+    p.make_backend = [this](const std::optional<fs::path>& dir)
+        -> platform::Result<std::unique_ptr<platform::Backend>> {
+      backend_made = true;
       webview_dir = dir;
-      struct stat st {};
-      if (::lstat(dir.parent_path().c_str(), &st) == 0) webview_parent = st;
+      for (const auto& entry : fs::directory_iterator(tmp_)) {
+        struct stat st {};
+        if (entry.path() != private_tmp() && ::lstat(entry.path().c_str(), &st) == 0)
+          other_folders.emplace_back(entry.path(), st);
+      }
       auto backend = std::make_unique<platform::testing::MemoryBackend>();
       backend_ = backend.get();
       if (fail_window) backend->faults.create_window = "no webview";
@@ -128,14 +132,17 @@ class StartupTest : public SetupEnv {
       std::make_shared<platform::os::CapturingSink>();
   platform::testing::MemoryBackend* backend_ = nullptr;
   bool fail_window = false;
+  bool backend_made = false;
   std::optional<fs::path> webview_dir;
-  std::optional<struct stat> webview_parent;  // as it was when the window road began
+  // What else the temporary directory held when the window road began.
+  std::vector<std::pair<fs::path, struct stat>> other_folders;
 };
 
 TEST_F(StartupTest, window_road_ends_with_zero_when_the_window_closes) {
   EXPECT_EQ(setup_window_main(parts()), 0);
   ASSERT_TRUE(webview_dir);
   EXPECT_EQ(*webview_dir, private_tmp() / "movark-setup-webview");
+  EXPECT_TRUE(other_folders.empty());
   EXPECT_TRUE(sink->lines().empty());
   EXPECT_TRUE(package_files().empty());
 }
@@ -152,15 +159,16 @@ TEST_F(StartupTest, a_usual_folder_open_to_others_is_left_for_a_fresh_one) {
   fs::permissions(private_tmp(), fs::perms(0755));
   EXPECT_EQ(setup_window_main(parts()), 0);
   EXPECT_TRUE(sink->lines().empty());
-  ASSERT_TRUE(webview_dir);
-  fs::path fresh = webview_dir->parent_path();
-  EXPECT_EQ(webview_dir->filename(), "movark-setup-webview");
-  EXPECT_EQ(fresh.parent_path(), tmp_);
+  // The webview keeps nothing on disk: its engine would write into the fresh
+  // folder after it is gone.
+  ASSERT_TRUE(backend_made);
+  EXPECT_FALSE(webview_dir);
+  ASSERT_EQ(other_folders.size(), 1u);
+  auto& [fresh, st] = other_folders.front();
   EXPECT_EQ(fresh.filename().string().rfind(private_tmp().filename().string() + "-", 0), 0u);
-  ASSERT_TRUE(webview_parent);
-  EXPECT_TRUE(S_ISDIR(webview_parent->st_mode));
-  EXPECT_EQ(webview_parent->st_uid, ::geteuid());
-  EXPECT_EQ(webview_parent->st_mode & 07777, 0700u);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
   // Gone when the program ends; the open folder is left as it was.
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_EQ(fs::status(private_tmp()).permissions(), fs::perms(0755));

@@ -29,6 +29,32 @@ def luma(rgb):
     return 0.2126 * r + 0.7152 * g + 0.0722 * b
 
 
+def descendants(pid):
+    """Pids of the process's children, their children, and so on."""
+    found = []
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for tid in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/children") as f:
+                kids = [int(k) for k in f.read().split()]
+        except OSError:
+            continue
+        for kid in kids:
+            found += [kid] + descendants(kid)
+    return found
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def folder(path):
     st = os.lstat(path)
     return stat.S_ISDIR(st.st_mode), st.st_uid, stat.S_IMODE(st.st_mode)
@@ -93,8 +119,11 @@ def main():
             shoot(env, wid, done)
             return green_pixels(env, done, 315, 345, 250, 290) > 100
         wait_until("the done state", finished, 20, 0.3)
+        engine = descendants(setup.pid)  # the web engine's processes outlive the setup
         click(env, wid, CLOSE)
         check("setup exit code", setup.wait(90), 0)
+        wait_until("the engine's processes to end",
+                   lambda: not any(running(p) for p in engine), 20)
         check("its folder removed", own_folders(), [])
         check("the planted folder left as it was", folder(planted), found)
         check("nothing put in the planted folder", os.listdir(planted), [])

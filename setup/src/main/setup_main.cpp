@@ -55,7 +55,12 @@ int setup_window_main(const WindowParts& parts) {
     errors.write_line("setup window failed to open: " + temp.error());
     return kExitFatal;
   }
-  auto backend = parts.make_backend(temp->path() / kWebviewFolder);
+  // The usual folder keeps the webview's data for a later run. The engine's
+  // processes end after this program and would write again into a fresh
+  // folder that is already gone, so there the webview keeps nothing on disk.
+  std::optional<std::filesystem::path> webview_dir;
+  if (!temp->fresh()) webview_dir = temp->path() / kWebviewFolder;
+  auto backend = parts.make_backend(webview_dir);
   if (!backend) {
     errors.write_line("setup window failed to open: " + backend.error());
     return kExitFatal;

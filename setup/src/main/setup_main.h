@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,9 +25,10 @@ inline constexpr int kExitFatal = 101;
 inline constexpr char kWebviewFolder[] = "movark-setup-webview";
 
 struct WindowParts {
-  // The real backend, keeping the webview's data in `webview_dir`.
+  // The real backend, keeping the webview's data in `webview_dir`; nowhere on
+  // disk when it is missing.
   std::function<platform::Result<std::unique_ptr<platform::Backend>>(
-      const std::filesystem::path& webview_dir)>
+      const std::optional<std::filesystem::path>& webview_dir)>
       make_backend;
   std::span<const uint8_t> package;
   std::shared_ptr<platform::os::ErrorSink> errors;
@@ -40,7 +42,8 @@ void configure_setup(platform::Builder& builder, const AppContext& context,
 
 // Answers the process's exit code: 0 for every ordinary end, 101 for a fatal
 // failure (after a line on the error sink). A private temporary folder made
-// for this run is removed, with the webview's data, before it answers.
+// for this run is removed before it answers; the webview then keeps nothing
+// on disk, since the engine's processes may still write after that.
 int setup_window_main(const WindowParts& parts);
 
 }  // namespace movark::setup
