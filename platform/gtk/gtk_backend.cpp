@@ -70,14 +70,18 @@ void GtkBackend::create_context() {
   // One persistent context for every window, so they share the origin's storage.
   WebKitWebsiteDataManager* data = nullptr;
   Result<std::filesystem::path> dir = make_error("");
-  if (options_.webview_data_dir) {
+  if (options_.ephemeral_webview_data) {
+    data = webkit_website_data_manager_new_ephemeral();
+  } else if (options_.webview_data_dir) {
     dir = *options_.webview_data_dir;
   } else if (auto app_dir = app_->app_data_dir()) {
     dir = *app_dir / "webview";
   } else {
     dir = make_error(app_dir.error());
   }
-  if (dir) {
+  if (data) {
+    // Asked to keep nothing.
+  } else if (dir) {
     std::string base = (*dir / "data").string();
     std::string cache = (*dir / "cache").string();
     data = webkit_website_data_manager_new("base-data-directory", base.c_str(),

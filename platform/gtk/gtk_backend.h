@@ -33,6 +33,9 @@ struct GtkBackendOptions {
   // The web views' data and cache folders ("data" and "cache" inside it)
   // instead of the ones under the application's data folder.
   std::optional<std::filesystem::path> webview_data_dir;
+  // Nothing kept on disk at all, for a program whose folders go when it
+  // ends: the engine's processes outlive its last call and may still write.
+  bool ephemeral_webview_data = false;
 };
 
 // Initialises GTK on the calling thread, which becomes the UI thread. Fails

@@ -42,6 +42,48 @@ Result<fs::path> private_temp_dir(std::string_view prefix) {
   return dir;
 }
 
+Result<fs::path> fresh_private_temp_dir(std::string_view prefix) {
+  std::string pattern =
+      (temp_dir() / (std::string(prefix) + "-" + std::to_string(::geteuid()) + "-XXXXXX")).string();
+  // mkdtemp makes the folder with mode 0700 under a name nobody had.
+  if (::mkdtemp(pattern.data()) == nullptr) return make_error(os_error_text(errno));
+  fs::path dir = pattern;
+  if (auto checked = check_private(dir); !checked) return make_error(checked.error());
+  return dir;
+}
+
+Result<PrivateTempDir> PrivateTempDir::take(std::string_view prefix) {
+  auto usual = private_temp_dir(prefix);
+  if (usual) return PrivateTempDir(std::move(*usual), false);
+  // The usual name is someone else's, or open, or not a folder: leave it be.
+  auto fresh = fresh_private_temp_dir(prefix);
+  if (!fresh) return make_error(fresh.error());
+  return PrivateTempDir(std::move(*fresh), true);
+}
+
+PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept
+    : path_(std::move(other.path_)), fresh_(std::exchange(other.fresh_, false)) {}
+
+PrivateTempDir& PrivateTempDir::operator=(PrivateTempDir&& other) noexcept {
+  if (this != &other) {
+    remove_fresh();
+    path_ = std::move(other.path_);
+    fresh_ = std::exchange(other.fresh_, false);
+  }
+  return *this;
+}
+
+PrivateTempDir::~PrivateTempDir() { remove_fresh(); }
+
+void PrivateTempDir::remove_fresh() noexcept {
+  if (!fresh_) return;
+  fresh_ = false;
+  // remove_all removes links inside without following them; the folder is
+  // private, so nothing else has put anything there.
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
 Result<int> open_for_writing_nofollow(const fs::path& path, unsigned mode) {
   int fd;
   do {

@@ -2,11 +2,20 @@
 // it installs silently and exits 0 on success, 1 on failure. Started any
 // other way it shows a small window (confirm, progress, done) and installs the
 // same way: exit 0 installed, 1 failed, 2 cancelled or no display.
+//
+// A test build's package also honours MOVARK_TEST_PACKAGE_HOLD, a folder: a
+// silent install first leaves "held" there and waits until "release" appears
+// (or the folder goes away), so that a test sees the setup page while the
+// install runs, however quick the install is.
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "build_options.h"
 #include "setup/package/install.h"
 
 namespace {
@@ -121,10 +130,22 @@ int run_interactive() {
   return ui.exit_code;
 }
 
+void hold_for_test() {
+  if constexpr (build_options::kTestBuild) {
+    const char* folder = std::getenv("MOVARK_TEST_PACKAGE_HOLD");
+    if (!folder || !*folder) return;
+    std::string held = std::string(folder) + "/held";
+    std::string release = std::string(folder) + "/release";
+    std::ofstream(held).close();
+    while (::access(release.c_str(), F_OK) != 0 && ::access(folder, F_OK) == 0) ::usleep(20000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "/S") {
+    hold_for_test();
     auto result = movark::package::install_from_self();
     movark::package::log_run("silent", result ? "ok" : "error: " + result.error());
     return result ? 0 : 1;

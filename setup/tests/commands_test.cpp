@@ -27,7 +27,7 @@ class CommandsTest : public SetupEnv {
     app_.reset();
     slot_ = std::make_shared<InstallSlot>();
     app_ = std::make_unique<TestApp>(
-        [&](platform::Builder& b) { configure_setup(b, context_, slot_, package); });
+        [&](platform::Builder& b) { configure_setup(b, context_, slot_, package, temp_folder()); });
     auto started = app_->start();
     ASSERT_TRUE(started) << started.error();
   }
@@ -151,7 +151,7 @@ TEST_F(CommandsTest, fallback_classic_starts_the_package_interactively_and_ends)
 }
 
 TEST_F(CommandsTest, fallback_classic_failure_keeps_the_setup_open) {
-  ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+  fs::remove_all(private_tmp());
   auto out = call("fallback_classic");
   ASSERT_FALSE(out.ok);
   EXPECT_EQ(out.error().rfind("cannot write temp file: ", 0), 0u) << out.error();

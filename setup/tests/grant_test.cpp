@@ -84,7 +84,7 @@ class GrantOnWindowTest : public SetupEnv {};
 TEST_F(GrantOnWindowTest, page_window_operations_run_and_others_do_not) {
   auto context = generated_setup_context(page_tables());
   platform::testing::TestApp app([&](platform::Builder& b) {
-    configure_setup(b, context, std::make_shared<InstallSlot>(), {});
+    configure_setup(b, context, std::make_shared<InstallSlot>(), {}, temp_folder());
   });
   ASSERT_TRUE(app.start());
   auto* w = app.backend().window("main");
@@ -120,7 +120,7 @@ TEST_F(GrantOnWindowTest, page_window_operations_run_and_others_do_not) {
 TEST_F(GrantOnWindowTest, the_window_stays_on_its_own_pages_and_opens_no_window) {
   auto context = generated_setup_context(page_tables());
   platform::testing::TestApp app([&](platform::Builder& b) {
-    configure_setup(b, context, std::make_shared<InstallSlot>(), {});
+    configure_setup(b, context, std::make_shared<InstallSlot>(), {}, temp_folder());
   });
   ASSERT_TRUE(app.start());
   auto& backend = app.backend();

@@ -27,7 +27,7 @@ class InstallTest : public SetupEnv {
 };
 
 TEST_F(InstallTest, real_package_installs_the_program_and_registers_it) {
-  auto result = run_silent_install(carried_package());
+  auto result = run_silent_install(carried_package(), temp_folder());
   ASSERT_TRUE(result) << result.error();
 
   auto app = installed_app_path();
@@ -51,7 +51,7 @@ TEST_F(InstallTest, real_package_installs_the_program_and_registers_it) {
 TEST_F(InstallTest, real_package_failure_is_reported_with_its_exit_code) {
   // A file where the program folder belongs: the package cannot install.
   write_text(program_folder(), "in the way");
-  auto result = run_silent_install(carried_package());
+  auto result = run_silent_install(carried_package(), temp_folder());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "setup exited with an error (exit code: 1)");
   EXPECT_NE(read_text(package_log()).find("mode=silent result=error: "), std::string::npos);
@@ -62,7 +62,7 @@ TEST_F(InstallTest, package_runs_with_the_silent_switch_only) {
   fs::path args = root_ / "args";
   ::setenv("FAKE_PACKAGE_ARGS", args.c_str(), 1);
   ::setenv("FAKE_PACKAGE_EXIT", "3", 1);
-  auto result = run_silent_install(fake_);
+  auto result = run_silent_install(fake_, temp_folder());
   ::unsetenv("FAKE_PACKAGE_ARGS");
   ::unsetenv("FAKE_PACKAGE_EXIT");
   ASSERT_FALSE(result);
@@ -106,7 +106,7 @@ TEST_F(InstallTest, uninstall_entry_decides_the_outcome) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
-    auto result = run_silent_install(fake_);
+    auto result = run_silent_install(fake_, temp_folder());
     if (c.error) {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error(), *c.error);
@@ -149,64 +149,44 @@ TEST_F(InstallTest, empty_install_location_gives_the_bare_name) {
 }
 
 TEST_F(InstallTest, stale_package_file_is_replaced_not_appended_to) {
-  auto path = package_file_path();
-  ASSERT_TRUE(path) << path.error();
-  write_text(*path, std::string(fake_.size() + 4096, 'z'));
-  ::chmod(path->c_str(), 0644);
-  auto written = write_embedded_installer(fake_);
+  fs::path path = package_file_path(temp_folder());
+  write_text(path, std::string(fake_.size() + 4096, 'z'));
+  ::chmod(path.c_str(), 0644);
+  auto written = write_embedded_installer(fake_, temp_folder());
   ASSERT_TRUE(written) << written.error();
-  EXPECT_EQ(*written, *path);
-  EXPECT_EQ(read_bytes(*path), fake_);
+  EXPECT_EQ(*written, path);
+  EXPECT_EQ(read_bytes(path), fake_);
   struct stat st {};
-  ASSERT_EQ(::stat(path->c_str(), &st), 0);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(InstallTest, carried_package_is_written_byte_for_byte) {
-  auto written = write_embedded_installer(carried_package());
+  auto written = write_embedded_installer(carried_package(), temp_folder());
   ASSERT_TRUE(written) << written.error();
   auto bytes = read_bytes(*written);
   auto carried = carried_package();
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), carried.begin(), carried.end()));
 }
 
-TEST_F(InstallTest, planted_links_and_foreign_folders_are_refused) {
+TEST_F(InstallTest, a_link_in_place_of_the_package_file_is_refused) {
   fs::path elsewhere = root_ / "elsewhere";
   fs::create_directories(elsewhere);
-
-  // A link in place of the package file.
-  auto path = package_file_path();
-  ASSERT_TRUE(path);
-  fs::create_symlink(elsewhere / "target", *path);
-  auto written = write_embedded_installer(fake_);
+  fs::path path = package_file_path(temp_folder());
+  fs::create_symlink(elsewhere / "target", path);
+  auto written = write_embedded_installer(fake_, temp_folder());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().rfind("cannot write temp file: ", 0), 0u) << written.error();
   EXPECT_FALSE(fs::exists(elsewhere / "target"));
-  fs::remove(*path);
-
-  // A link in place of the private folder.
-  fs::remove_all(private_tmp());
-  fs::create_directory_symlink(elsewhere, private_tmp());
-  written = write_embedded_installer(fake_);
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().rfind("cannot write temp file: ", 0), 0u);
-  fs::remove(private_tmp());
-
-  // A folder that others may write to.
-  fs::create_directory(private_tmp());
-  fs::permissions(private_tmp(), fs::perms(0777));
-  written = write_embedded_installer(fake_);
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().rfind("cannot write temp file: ", 0), 0u);
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
-TEST_F(InstallTest, unwritable_temporary_directory_starts_nothing) {
-  ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
-  auto result = run_silent_install(carried_package());
+TEST_F(InstallTest, unwritable_temporary_folder_starts_nothing) {
+  fs::path missing = root_ / "missing";
+  auto result = run_silent_install(carried_package(), missing);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "cannot write temp file: No such file or directory (os error 2)");
-  auto opened = open_classic_installer(carried_package());
+  auto opened = open_classic_installer(carried_package(), missing);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), result.error());
   EXPECT_FALSE(fs::exists(package_log()));

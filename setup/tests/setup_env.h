@@ -81,6 +81,13 @@ class SetupEnv : public ::testing::Test {
 
   // The private temporary folder of this user.
   fs::path private_tmp() const { return tmp_ / ("movark-setup-" + std::to_string(::geteuid())); }
+  // The private temporary folder, made as the setup makes it when missing.
+  fs::path temp_folder() const {
+    std::error_code ec;
+    fs::create_directory(private_tmp(), ec);
+    fs::permissions(private_tmp(), fs::perms::owner_all, ec);
+    return private_tmp();
+  }
   fs::path package_log() const { return data_ / "movark-package.log"; }
   fs::path program_folder() const { return data_ / "Movark"; }
 

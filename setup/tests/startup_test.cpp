@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <cstring>
@@ -36,18 +37,25 @@ TEST_F(FrontTest, enters_the_window_part_only_when_a_webview_starts_and_the_part
     const char* what;
     bool webview;
     bool part_loads;
+    bool open_folder;  // "movark-setup-<uid>" made first, open to everyone
     int code;
     bool part_asked;
     bool classic;
   } cases[] = {
-      {"no webview", false, true, 0, false, true},
-      {"window part cannot load", true, false, 0, true, true},
-      {"window road", true, true, 7, true, false},
+      {"no webview", false, true, false, 0, false, true},
+      {"window part cannot load", true, false, false, 0, true, true},
+      {"no webview, the usual folder open to everyone", false, true, true, 0, false, true},
+      {"window road", true, true, false, 7, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(package_log());
-    fs::remove_all(private_tmp());
+    fs::remove_all(tmp_);
+    fs::create_directory(tmp_);
+    if (c.open_folder) {
+      fs::create_directory(private_tmp());
+      fs::permissions(private_tmp(), fs::perms(0777));
+    }
     package_seen_by_window_part = {};
     bool part_asked = false;
     FrontParts parts;
@@ -70,6 +78,13 @@ TEST_F(FrontTest, enters_the_window_part_only_when_a_webview_starts_and_the_part
       ASSERT_TRUE(wait_for([&] { return !read_text(package_log()).empty(); }));
       EXPECT_NE(read_text(package_log()).find("mode=interactive"), std::string::npos);
       EXPECT_TRUE(package_seen_by_window_part.empty());
+      // The package is written to a fresh folder of the front's own, gone
+      // with the front; the open folder is left as it was.
+      if (c.open_folder) {
+        EXPECT_EQ(fs::status(private_tmp()).permissions(), fs::perms(0777));
+        EXPECT_TRUE(fs::is_empty(private_tmp()));
+        EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), fs::directory_iterator()), 1);
+      }
     } else {
       EXPECT_TRUE(package_files().empty());
       EXPECT_EQ(package_seen_by_window_part.data(), parts.package.data());
@@ -93,9 +108,15 @@ class StartupTest : public SetupEnv {
  protected:
   WindowParts parts() {
     WindowParts p;
-    p.make_backend =
-        [this](const fs::path& dir) -> platform::Result<std::unique_ptr<platform::Backend>> {
+    p.make_backend = [this](const std::optional<fs::path>& dir)
+        -> platform::Result<std::unique_ptr<platform::Backend>> {
+      backend_made = true;
       webview_dir = dir;
+      for (const auto& entry : fs::directory_iterator(tmp_)) {
+        struct stat st {};
+        if (entry.path() != private_tmp() && ::lstat(entry.path().c_str(), &st) == 0)
+          other_folders.emplace_back(entry.path(), st);
+      }
       auto backend = std::make_unique<platform::testing::MemoryBackend>();
       backend_ = backend.get();
       if (fail_window) backend->faults.create_window = "no webview";
@@ -111,13 +132,17 @@ class StartupTest : public SetupEnv {
       std::make_shared<platform::os::CapturingSink>();
   platform::testing::MemoryBackend* backend_ = nullptr;
   bool fail_window = false;
+  bool backend_made = false;
   std::optional<fs::path> webview_dir;
+  // What else the temporary directory held when the window road began.
+  std::vector<std::pair<fs::path, struct stat>> other_folders;
 };
 
 TEST_F(StartupTest, window_road_ends_with_zero_when_the_window_closes) {
   EXPECT_EQ(setup_window_main(parts()), 0);
   ASSERT_TRUE(webview_dir);
   EXPECT_EQ(*webview_dir, private_tmp() / "movark-setup-webview");
+  EXPECT_TRUE(other_folders.empty());
   EXPECT_TRUE(sink->lines().empty());
   EXPECT_TRUE(package_files().empty());
 }
@@ -129,12 +154,25 @@ TEST_F(StartupTest, window_that_cannot_be_built_ends_with_101) {
   EXPECT_NE(sink->lines()[0].find("no webview"), std::string::npos);
 }
 
-TEST_F(StartupTest, foreign_private_folder_ends_with_101) {
+TEST_F(StartupTest, a_usual_folder_open_to_others_is_left_for_a_fresh_one) {
   fs::create_directory(private_tmp());
   fs::permissions(private_tmp(), fs::perms(0755));
-  EXPECT_EQ(setup_window_main(parts()), 101);
-  ASSERT_EQ(sink->lines().size(), 1u);
-  EXPECT_EQ(sink->lines()[0].rfind("setup window failed to open: ", 0), 0u);
+  EXPECT_EQ(setup_window_main(parts()), 0);
+  EXPECT_TRUE(sink->lines().empty());
+  // The webview keeps nothing on disk: its engine would write into the fresh
+  // folder after it is gone.
+  ASSERT_TRUE(backend_made);
+  EXPECT_FALSE(webview_dir);
+  ASSERT_EQ(other_folders.size(), 1u);
+  auto& [fresh, st] = other_folders.front();
+  EXPECT_EQ(fresh.filename().string().rfind(private_tmp().filename().string() + "-", 0), 0u);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  // Gone when the program ends; the open folder is left as it was.
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(fs::status(private_tmp()).permissions(), fs::perms(0755));
+  EXPECT_TRUE(fs::is_empty(private_tmp()));
 }
 
 std::string sha256_source(const std::string& bytes) {
@@ -148,7 +186,7 @@ std::string sha256_source(const std::string& bytes) {
 TEST_F(StartupTest, page_files_are_served_under_the_policy) {
   auto context = generated_setup_context(page_tables());
   platform::testing::TestApp app([&](platform::Builder& b) {
-    configure_setup(b, context, std::make_shared<InstallSlot>(), {});
+    configure_setup(b, context, std::make_shared<InstallSlot>(), {}, temp_folder());
   });
   ASSERT_EQ(context.assets->files().size(), 5u);
   for (const char* name : {"index.html", "app.js", "style.css", "tokens.css", "logo.png"}) {

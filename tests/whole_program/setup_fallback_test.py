@@ -7,6 +7,11 @@ interactively; the package needs GTK alone, installs from its own window, and
 its log line tells which mode ran. Run as the test's user and, when that is
 root, again as an unprivileged user.
 
+The temporary directory already holds a folder "movark-setup-<uid>" open to
+everyone, made by the test's user (another user, for the unprivileged run):
+the setup leaves it alone and writes the package into a fresh private folder,
+which is gone once the setup has ended.
+
 usage: setup_fallback_test.py <movark_setup> <window part module>
 """
 import os
@@ -75,12 +80,18 @@ def run_case(binary, hidden, uid, display):
             for root, dirs, files in os.walk(tmp):
                 for name in [root] + [os.path.join(root, n) for n in dirs + files]:
                     os.chown(name, uid, uid)
+        planted = os.path.join(env["TMPDIR"], f"movark-setup-{uid}")
+        os.mkdir(planted)
+        os.chmod(planted, 0o777)
         data = env["XDG_DATA_HOME"]
         log = os.path.join(data, "movark-package.log")
         setup = subprocess.run(as_user(uid) + ["bwrap", "--dev-bind", "/", "/",
                                                "--ro-bind", "/dev/null", hidden, binary],
                                env=env, timeout=60)
         check("setup exit code", setup.returncode, 0)
+        check("its own folder removed, the planted one left empty", os.listdir(env["TMPDIR"]),
+              [os.path.basename(planted)])
+        check("nothing put in the planted folder", os.listdir(planted), [])
 
         wid = None
 

@@ -15,40 +15,8 @@ import time
 
 from harness import (SKIP, check, hermetic_env, missing_tools, processes, start_xvfb, stop,
                      wait_until)
-
-W, H = 660, 440
-BUTTON = (330, 376)  # the primary button, in window coordinates, in every state
-
-
-def xdo(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
-                          timeout=30).stdout.strip()
-
-
-def shoot(env, wid, path):
-    subprocess.run(["import", "-window", wid, path], env=env, check=True, timeout=30)
-
-
-def green_pixels(env, path, top, bottom, left=0, right=W):
-    """Pixels of the box [left, right) x [top, bottom) of the shot that are clearly green."""
-    out = subprocess.run(["convert", path, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage",
-                          "-depth", "8", "txt:-"], env=env, capture_output=True, text=True,
-                         check=True).stdout
-    count = 0
-    for line in out.splitlines()[1:]:
-        try:
-            r, g, b = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
-        except (IndexError, ValueError):
-            continue
-        if g > r + 40 and g > b + 40:
-            count += 1
-    return count
-
-
-def differs(env, a, b):
-    r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], env=env,
-                       capture_output=True, text=True)
-    return int(float(r.stderr.split()[0] or 0)) > 200
+from setup_screen import (BAR, BUTTON, H, W, click, differs, green_pixels, setup_window, shoot,
+                          wait_for_page, xdo)
 
 
 def main():
@@ -67,6 +35,9 @@ def main():
     os.makedirs(env["TMPDIR"])
     env["LANG"] = env["LC_ALL"] = "C.UTF-8"  # an English tag: the page starts in English
     data = env["XDG_DATA_HOME"]
+    hold = os.path.join(tmp, "hold")
+    os.makedirs(hold)
+    env["MOVARK_TEST_PACKAGE_HOLD"] = hold
     installed = os.path.join(data, "Movark", "Movark")  # the configuration's main binary name
     procs = []
     started = []
@@ -74,13 +45,7 @@ def main():
         procs.append(start_xvfb(env))
         setup = subprocess.Popen([binary], env=env)
         procs.append(setup)
-        wid = None
-
-        def window():
-            nonlocal wid
-            wid = xdo(env, "search", "--name", "^Movark$").split("\n")[0] or None
-            return wid
-        wait_until("the setup window", window, 20)
+        wid = setup_window(env)
         # The window part runs from memory: mapped from a memory file, never
         # written to disk.
         with open(f"/proc/{setup.pid}/maps") as f:
@@ -95,11 +60,7 @@ def main():
 
         # The page has drawn once its primary button (green) is there.
         first = os.path.join(shots, "setup-en.png")
-
-        def drawn():
-            shoot(env, wid, first)
-            return green_pixels(env, first, 350, 400) > 1000
-        wait_until("the page", drawn, 20, 0.3)
+        wait_for_page(env, wid, first)
 
         # The language select is the first thing to take focus; a letter picks
         # the option that starts with it.
@@ -120,50 +81,30 @@ def main():
             previous = path
         check("English again as at first", differs(env, first, previous), False)
 
-        # Install. The package runs for a moment only: it is stopped as soon
-        # as it appears so that the page can be seen installing.
-        def package():
-            # Only the setup's own children: a full /proc scan is slow enough
-            # for a quick package to start and end between two looks.
-            found = []
-            for tid in os.listdir(f"/proc/{setup.pid}/task"):
-                try:
-                    with open(f"/proc/{setup.pid}/task/{tid}/children") as f:
-                        kids = [int(k) for k in f.read().split()]
-                except OSError:
-                    continue
-                for kid in kids:
-                    try:
-                        exe = os.readlink(f"/proc/{kid}/exe")
-                    except OSError:
-                        continue
-                    if "/movark-setup-" in exe and exe.endswith((".exe", ".exe (deleted)")):
-                        found.append(kid)
-            return found
-        xdo(env, "mousemove", "--window", wid, str(BUTTON[0]), str(BUTTON[1]))
-        xdo(env, "click", "1")
-        pkg = []
-        end = time.time() + 20
-        while not pkg and time.time() < end:
-            pkg = package()
-        if pkg:
-            for pid in pkg:
-                os.kill(pid, signal.SIGSTOP)
-            try:
-                seen = 0
-                for i in range(4):  # the bar slides in and out of view
-                    path = os.path.join(shots, f"setup-installing-{i}.png")
-                    time.sleep(0.3)
-                    shoot(env, wid, path)
-                    seen += green_pixels(env, path, 300, 350)
-                check("progress bar shown while installing", seen > 0, True)
-            finally:
-                for pid in pkg:
-                    os.kill(pid, signal.SIGCONT)
-        else:
-            # On an idle machine the package can start and end between two looks.
-            print("note - the package ended before it could be paused; progress bar not seen",
-                  flush=True)
+        # Install. The package (of a test build) waits at the start of its
+        # install until the test lets it go, so the page is seen installing
+        # however quick the install is.
+        click(env, wid, BUTTON)
+        try:
+            wait_until("the package to wait for the test",
+                       lambda: os.path.exists(os.path.join(hold, "held")), 20)
+            bar = os.path.join(shots, "setup-installing.png")
+
+            def bar_shown():
+                shoot(env, wid, bar)
+                return green_pixels(env, bar, *BAR) > 20
+            wait_until("the progress bar", bar_shown, 20, 0.1)
+            print("ok - progress bar shown while installing", flush=True)
+            moved = os.path.join(shots, "setup-installing-moved.png")
+
+            def bar_moved():
+                shoot(env, wid, moved)
+                return differs(env, bar, moved, (0, BAR[0], W, BAR[1]))
+            wait_until("the progress bar to move", bar_moved, 20, 0.1)
+            print("ok - progress bar moving", flush=True)
+            check("nothing installed while the package waits", os.path.isfile(installed), False)
+        finally:
+            open(os.path.join(hold, "release"), "w").close()
 
         wait_until("the installed program", lambda: os.path.isfile(installed), 20)
         done = os.path.join(shots, "setup-done.png")
@@ -175,8 +116,7 @@ def main():
         wait_until("the done state", finished, 20, 0.3)
 
         # Finish with "Launch Movark" ticked: the desktop program starts and the setup ends.
-        xdo(env, "mousemove", "--window", wid, str(BUTTON[0]), str(BUTTON[1]))
-        xdo(env, "click", "1")
+        click(env, wid, BUTTON)
         check("setup exit code", setup.wait(90), 0)
         wait_until("the desktop program", lambda: started.extend(
             processes(lambda exe: exe == installed)) or started, 20)

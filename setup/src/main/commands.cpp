@@ -11,17 +11,17 @@ namespace movark::setup {
 namespace {
 
 void install(platform::App& app, platform::Invoke& inv, std::shared_ptr<InstallSlot> slot,
-             std::span<const uint8_t> package) {
+             std::span<const uint8_t> package, const std::filesystem::path& folder) {
   if (!slot->try_begin()) {
     inv.responder.reject(kInstallRunning);
     return;
   }
   // The whole install blocks one thread of the blocking pool; the event loop
   // and the page stay live meanwhile.
-  app.runtime().spawn_blocking([responder = inv.responder, slot, package] {
+  app.runtime().spawn_blocking([responder = inv.responder, slot, package, folder] {
     platform::Result<void> result = platform::make_error("install worker ended abnormally");
     try {
-      result = run_silent_install(package, &slot->cancel());
+      result = run_silent_install(package, folder, &slot->cancel());
     } catch (const std::exception& e) {
       result = platform::make_error(std::string("install worker failed: ") + e.what());
     } catch (...) {
@@ -48,9 +48,9 @@ void launch(platform::App& app, platform::Invoke& inv, const InstallSlot& slot) 
 }
 
 void fallback_classic(platform::App& app, platform::Invoke& inv, const InstallSlot& slot,
-                      std::span<const uint8_t> package) {
+                      std::span<const uint8_t> package, const std::filesystem::path& folder) {
   if (slot.running()) return inv.responder.reject(kInstallRunning);
-  auto opened = open_classic_installer(package);
+  auto opened = open_classic_installer(package, folder);
   if (!opened) return inv.responder.reject(opened.error());
   app.exit(0);
   inv.responder.resolve(nullptr);
@@ -59,15 +59,16 @@ void fallback_classic(platform::App& app, platform::Invoke& inv, const InstallSl
 }  // namespace
 
 platform::InvokeHandler setup_command_dispatch(std::shared_ptr<InstallSlot> slot,
-                                               std::span<const uint8_t> package) {
-  return [slot, package](platform::App& app, platform::Invoke& inv) {
+                                               std::span<const uint8_t> package,
+                                               std::filesystem::path folder) {
+  return [slot, package, folder = std::move(folder)](platform::App& app, platform::Invoke& inv) {
     const std::string& name = inv.command;
     if (name == "launch") {
       launch(app, inv, *slot);
     } else if (name == "fallback_classic") {
-      fallback_classic(app, inv, *slot, package);
+      fallback_classic(app, inv, *slot, package, folder);
     } else if (name == "install") {
-      install(app, inv, slot, package);
+      install(app, inv, slot, package, folder);
     } else if (name == "version") {
       inv.responder.resolve(kExpectedAppVersion);
     } else {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 
@@ -31,8 +32,10 @@ class InstallSlot {
   platform::os::WaitCancel cancel_;
 };
 
-// The command dispatcher; `package` is the carried installer package.
+// The command dispatcher; `package` is the carried installer package, written
+// into the private temporary folder `folder` when it is started.
 platform::InvokeHandler setup_command_dispatch(std::shared_ptr<InstallSlot> slot,
-                                               std::span<const uint8_t> package);
+                                               std::span<const uint8_t> package,
+                                               std::filesystem::path folder);
 
 }  // namespace movark::setup

@@ -108,9 +108,9 @@ std::string exit_code_text(uint32_t code) {
   return "exit code: " + std::to_string(code);
 }
 
-Result<void> run_silent_install(std::span<const uint8_t> package,
+Result<void> run_silent_install(std::span<const uint8_t> package, const fs::path& folder,
                                 const platform::os::WaitCancel* cancel) {
-  auto path = write_embedded_installer(package);
+  auto path = write_embedded_installer(package, folder);
   if (!path) return make_error(path.error());
 
   auto process = platform::os::start_process(*path, {"/S"});

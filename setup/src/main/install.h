@@ -26,15 +26,16 @@ std::optional<std::string> read_uninstall_value(const std::string& name);
 // Does not look at the file system.
 std::optional<std::filesystem::path> installed_app_path();
 
-// Writes the package, runs it with "/S", waits for it, and checks that the
-// uninstall entry names version 1.0.21 and an existing regular file. Blocks
-// for the whole install; a cancelled wait (the program is ending) answers an
-// error and leaves the package running.
+// Writes the package into the private folder `folder`, runs it with "/S",
+// waits for it, and checks that the uninstall entry names version 1.0.21 and
+// an existing regular file. Blocks for the whole install; a cancelled wait
+// (the program is ending) answers an error and leaves the package running.
 //
 // The package file is removed as soon as the package has been started (or
 // failed to start): a running program keeps its image, so nothing is left
 // behind even when this program ends before the package does.
 platform::Result<void> run_silent_install(std::span<const uint8_t> package,
+                                          const std::filesystem::path& folder,
                                           const platform::os::WaitCancel* cancel = nullptr);
 
 // "None", or "Some(\"…\")" with the text escaped as a debug view shows it.

@@ -15,10 +15,8 @@ namespace fs = std::filesystem;
 using platform::make_error;
 using platform::Result;
 
-Result<fs::path> package_file_path() {
-  auto dir = platform::os::private_temp_dir(kPrivateTempPrefix);
-  if (!dir) return make_error(dir.error());
-  return *dir / ("movark-setup-" + std::to_string(platform::os::current_process_id()) + ".exe");
+fs::path package_file_path(const fs::path& folder) {
+  return folder / ("movark-setup-" + std::to_string(platform::os::current_process_id()) + ".exe");
 }
 
 namespace {
@@ -36,22 +34,22 @@ Result<void> write_all(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-Result<fs::path> write_embedded_installer(std::span<const uint8_t> package) {
-  auto path = package_file_path();
-  if (!path) return make_error("cannot write temp file: " + path.error());
+Result<fs::path> write_embedded_installer(std::span<const uint8_t> package,
+                                          const fs::path& folder) {
+  fs::path path = package_file_path(folder);
   // Executable by its owner only: it is started right after.
-  auto fd = platform::os::open_for_writing_nofollow(*path, 0700);
+  auto fd = platform::os::open_for_writing_nofollow(path, 0700);
   if (!fd) return make_error("cannot write temp file: " + fd.error());
   auto written = write_all(*fd, package);
   int closed = ::close(*fd);
   if (!written) return make_error("cannot write temp file: " + written.error());
   if (closed != 0 && errno != EINTR)
     return make_error("cannot write temp file: " + platform::os::os_error_text(errno));
-  return *path;
+  return path;
 }
 
-Result<void> open_classic_installer(std::span<const uint8_t> package) {
-  auto path = write_embedded_installer(package);
+Result<void> open_classic_installer(std::span<const uint8_t> package, const fs::path& folder) {
+  auto path = write_embedded_installer(package, folder);
   if (!path) return make_error(path.error());
   auto process = platform::os::start_process(*path);
   if (!process) return make_error("cannot open setup: " + process.error());

@@ -12,7 +12,8 @@
 namespace movark::setup {
 
 void configure_setup(platform::Builder& builder, const AppContext& context,
-                     std::shared_ptr<InstallSlot> slot, std::span<const uint8_t> package) {
+                     std::shared_ptr<InstallSlot> slot, std::span<const uint8_t> package,
+                     const std::filesystem::path& temp_folder) {
   builder.identifier(context.config.identifier)
       .register_uri_scheme(kScheme,
                            [assets = context.assets](const platform::SchemeRequest& request,
@@ -24,7 +25,7 @@ void configure_setup(platform::Builder& builder, const AppContext& context,
       .setup([config = context.config](platform::App& app) {
         return create_setup_window(app, config);
       })
-      .invoke_handler(setup_command_dispatch(std::move(slot), package));
+      .invoke_handler(setup_command_dispatch(std::move(slot), package, temp_folder));
 }
 
 int setup_window_main(const WindowParts& parts) {
@@ -48,12 +49,18 @@ int setup_window_main(const WindowParts& parts) {
     return kExitFatal;
   }
 
-  auto private_dir = platform::os::private_temp_dir(kPrivateTempPrefix);
-  if (!private_dir) {
-    errors.write_line("setup window failed to open: " + private_dir.error());
+  // Outlives the application: a folder made for this run goes once nothing uses it.
+  auto temp = platform::os::PrivateTempDir::take(kPrivateTempPrefix);
+  if (!temp) {
+    errors.write_line("setup window failed to open: " + temp.error());
     return kExitFatal;
   }
-  auto backend = parts.make_backend(*private_dir / kWebviewFolder);
+  // The usual folder keeps the webview's data for a later run. The engine's
+  // processes end after this program and would write again into a fresh
+  // folder that is already gone, so there the webview keeps nothing on disk.
+  std::optional<std::filesystem::path> webview_dir;
+  if (!temp->fresh()) webview_dir = temp->path() / kWebviewFolder;
+  auto backend = parts.make_backend(webview_dir);
   if (!backend) {
     errors.write_line("setup window failed to open: " + backend.error());
     return kExitFatal;
@@ -62,7 +69,7 @@ int setup_window_main(const WindowParts& parts) {
   auto slot = std::make_shared<InstallSlot>();
   platform::Builder builder(std::move(*backend));
   builder.error_sink(parts.errors);
-  configure_setup(builder, *context, slot, parts.package);
+  configure_setup(builder, *context, slot, parts.package, temp->path());
   auto app = builder.build();
   if (!app) {
     errors.write_line("setup window failed to open: " + app.error());

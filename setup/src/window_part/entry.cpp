@@ -13,9 +13,10 @@ extern "C" __attribute__((visibility("default"))) int movark_setup_window_main(
   // Nothing may unwind into the front.
   try {
     movark::setup::WindowParts parts;
-    parts.make_backend = [](const std::filesystem::path& webview_dir) {
+    parts.make_backend = [](const std::optional<std::filesystem::path>& webview_dir) {
       platform::gtk::GtkBackendOptions options;
       options.webview_data_dir = webview_dir;
+      options.ephemeral_webview_data = !webview_dir;
       return platform::gtk::make_gtk_backend(options);
     };
     parts.package = {package, package_size};
