@@ -284,7 +284,7 @@ const FIELDS = [
     sent: () => writesTo('POST', ORDERS),
     value: (w) => w.body.servicePrice,
     reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
-    refuses: ['-5', 'abc'],
+    refuses: ['-5', 'abc', '0.250'],
   },
   {
     name: 'service tracking: the final amount',
