@@ -2,11 +2,12 @@
 import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { AmountInput } from '@/components/kit/AmountField';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { readClock } from '@/components/kit/TimeField';
+import TimeField, { readClock } from '@/components/kit/TimeField';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore } from '@/lib/store';
@@ -256,6 +257,18 @@ describe('dirty tracking over the unsaved-changes guard', () => {
   });
 });
 
+describe('the amount field', () => {
+  it.each([
+    ['0.250', 'Ondalık için virgül yazın (ör. 0,250)'],
+    ['abc', 'Geçerli bir tutar girin (ör. 1.250,50)'],
+    ['0,250', null],
+  ])('names %j with %j', (typed, message) => {
+    render(<AmountInput aria-label="Stok" value={typed} onChange={() => {}} />);
+    expect(host.querySelector('[role="alert"]')?.textContent ?? null).toBe(message);
+    expect(host.querySelector('input')!.getAttribute('aria-invalid')).toBe(message ? 'true' : null);
+  });
+});
+
 describe('24-hour time field', () => {
   it.each([
     ['08:00', '08:00'],
@@ -270,5 +283,60 @@ describe('24-hour time field', () => {
     ['', null],
   ])('reads %j as %j', (typed, clock) => {
     expect(readClock(typed)).toBe(clock);
+  });
+
+  function TimeForm({ sent }: { sent: string[] }) {
+    const [time, setTime] = useState('09:00');
+    return (
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          sent.push(time);
+        }}
+      >
+        <TimeField aria-label="Saat" value={time} onChange={setTime} />
+        <button type="submit">Kaydet</button>
+      </form>
+    );
+  }
+
+  const typeInto = (input: HTMLInputElement, text: string) =>
+    act(() => {
+      input.focus();
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+
+  // A click on the button takes the field's focus before the form is sent.
+  const ways: [string, (input: HTMLInputElement) => void][] = [
+    ['a click on the button', () => button('Kaydet').click()],
+    ["the form's own submit", (input) => input.form!.requestSubmit()],
+  ];
+
+  it.each(['1790', '25:00', '2590'].flatMap((typed) => ways.map(([way, send]) => [typed, way, send] as const)))(
+    'keeps %j, names it and sends nothing on %s',
+    (typed, _way, send) => {
+      const sent: string[] = [];
+      render(<TimeForm sent={sent} />);
+      const input = host.querySelector('input')!;
+      typeInto(input, typed);
+      act(() => input.blur());
+      act(() => send(input));
+      expect(sent).toEqual([]);
+      expect(input.value).toBe(typed);
+      expect(input.getAttribute('aria-invalid')).toBe('true');
+      expect(host.querySelector('[role="alert"]')?.textContent).toBe('Saat okunamadı (ör. 17:30)');
+    },
+  );
+
+  it('sends a time it reads once the field loses its focus', () => {
+    const sent: string[] = [];
+    render(<TimeForm sent={sent} />);
+    const input = host.querySelector('input')!;
+    typeInto(input, '1730');
+    act(() => input.blur());
+    act(() => button('Kaydet').click());
+    expect(sent).toEqual(['17:30']);
+    expect(input.getAttribute('aria-invalid')).toBeNull();
   });
 });
