@@ -8,7 +8,8 @@ import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
-import { useDirtyForm } from '@/components/kit/useDirtyForm';
+import { useDirtyForm, type DirtyForm } from '@/components/kit/useDirtyForm';
+import { applyRecordChange } from '@/lib/listWrite';
 import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore } from '@/lib/store';
 
@@ -254,6 +255,86 @@ describe('dirty tracking over the unsaved-changes guard', () => {
     act(() => button('gizle').click());
     expect(useUnsavedGuard.getState().isDirty).toBe(false);
     expect(useUnsavedGuard.getState().sources.size).toBe(0);
+  });
+});
+
+describe('a dirty form: its baseline and what a save refills', () => {
+  type Shop = { name: string; phone: string; email: string };
+  const STORED: Shop = { name: 'Kafe', phone: '111', email: 'a@kafe.test' };
+  let form!: DirtyForm<Shop>;
+  let sent: { value: Shop; base: Shop }[];
+  let answer: { resolve: (ok: boolean) => void } | null;
+
+  function ShopForm({ loaded }: { loaded: Shop }) {
+    form = useDirtyForm<Shop>(
+      loaded,
+      (value, base) => {
+        sent.push({ value, base });
+        return new Promise<boolean>((resolve) => (answer = { resolve }));
+      },
+      'shop-form',
+    );
+    return null;
+  }
+
+  const edit = (change: Partial<Shop>) => act(() => form.setValue((v) => ({ ...v, ...change })));
+  const finish = async (ok = true) => {
+    await act(async () => answer?.resolve(ok));
+  };
+
+  beforeEach(() => {
+    sent = [];
+    answer = null;
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+  });
+
+  it('measures a change against the copy the edit started from when the read answers again meanwhile', async () => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    // A restored connection: the read answers with an e-mail stored elsewhere.
+    const elsewhere = { ...STORED, email: 'b@kafe.test' };
+    render(<ShopForm loaded={elsewhere} />);
+    expect(form.value).toEqual({ name: 'Kafe', phone: '222', email: 'b@kafe.test' });
+    expect(form.dirty).toBe(true);
+    let saving!: Promise<boolean>;
+    act(() => void (saving = form.save()));
+    // The save lays the change from `base` to `value` on a fresh read: only the phone is the user's.
+    const { value, base } = sent[0];
+    expect(applyRecordChange({ ...elsewhere, name: 'Kafe & Pastane' }, base, value)).toEqual({ name: 'Kafe & Pastane', phone: '222', email: 'b@kafe.test' });
+    await finish();
+    expect(await saving).toBe(true);
+    expect(form.dirty).toBe(false);
+  });
+
+  it('keeps what was typed while the save ran, refills the sent fields from the read, and stays dirty', async () => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: ' 222 ' });
+    act(() => void form.save());
+    // What is being saved counts as saved: leaving asks nothing.
+    expect(form.dirty).toBe(false);
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+    edit({ name: 'Kafe & Pastane' });
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+    // The service stored the phone trimmed; its read comes with the answer.
+    render(<ShopForm loaded={{ ...STORED, phone: '222' }} />);
+    await finish();
+    expect(form.value).toEqual({ name: 'Kafe & Pastane', phone: '222', email: 'a@kafe.test' });
+    expect(form.dirty).toBe(true);
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+  });
+
+  it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    act(() => void form.save());
+    await finish(false);
+    expect(form.value.phone).toBe('222');
+    expect(form.dirty).toBe(true);
+    render(<ShopForm loaded={{ ...STORED, phone: '333' }} />);
+    expect(form.value.phone).toBe('222');
+    act(() => form.revert());
+    expect(form.value).toEqual({ ...STORED, phone: '333' });
+    expect(form.dirty).toBe(false);
   });
 });
 

@@ -87,15 +87,22 @@ const paymentRows = [
 
 // ---- modules -------------------------------------------------------------------
 
+const moduleSwitch = ({ slot }, key) => slot.locator(`[data-module="${key}"]`).getByRole('switch').click();
+const saveModules = ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click();
+
 const moduleRows = [
   {
     name: 'modules: save the type and modules',
     page: 'moduller', business: 'b2',
     ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
-    start: async ({ slot }) => {
-      await slot.locator('[data-module="valet"]').getByRole('switch').click();
-      await slot.getByRole('button', { name: 'Kaydet' }).click();
+    start: async (ctx) => {
+      await moduleSwitch(ctx, 'valet');
+      await saveModules(ctx);
     },
+    edit: (ctx) => moduleSwitch(ctx, 'valet'),
+    save: saveModules,
+    typeWhileSaving: (ctx) => moduleSwitch(ctx, 'housekeeping'),
+    typedShows: ({ slot }) => shown(slot.locator('[data-module="housekeeping"]').getByTestId('module-status').getByText('Pasif')),
     request: (method, path) => method === 'PATCH' && path === '/api/businesses/deniz-otel/modules',
     // The hotel's answer must not land in the café (nor its type).
     switchTo: 'b1',
@@ -115,10 +122,11 @@ const fundUpdate = (method, path) => method === 'PUT' && path === '/api/vendor/b
 const switchReady = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('Açık').and(slot.locator(':enabled')).waitFor();
 const switchOff = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('Açık').click();
 const switchSaved = ({ slot }) => shown(slot.getByTestId('feature-switch').getByText('Kaydedildi.'));
-const markSecond = async ({ slot }) => {
-  const donatable = slot.getByTestId('donatable');
-  await donatable.locator('[data-product-id="ortak_2"]').getByLabel('Askıya alınabilir').check();
-  await donatable.getByRole('button', { name: 'Kaydet' }).click();
+const mark = ({ slot }, id) => slot.getByTestId('donatable').locator(`[data-product-id="${id}"]`).getByLabel('Askıya alınabilir');
+const saveMarks = ({ slot }) => slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }).click();
+const markSecond = async (ctx) => {
+  await mark(ctx, 'ortak_2').check();
+  await saveMarks(ctx);
 };
 
 const suspendedRows = [
@@ -146,15 +154,21 @@ const suspendedRows = [
     start: markSecond, request: fundUpdate,
     switchTo: 'b5',
     shows: ({ slot }) => shown(slot.getByTestId('donatable').getByText('Kaydedildi.')),
-    // Orders used stock of another shared product meanwhile.
+    // Orders used stock of another shared product meanwhile, and another device marked a third one.
     changeElsewhere: (state) => {
-      business(state, 'b1').defaultProducts.find((p) => p.id === 'ortak_4').stock = 1.75;
+      const list = business(state, 'b1').defaultProducts;
+      list.find((p) => p.id === 'ortak_4').stock = 1.75;
+      list.find((p) => p.id === 'ortak_3').suspendable = true;
     },
     kept: (state) => {
       const list = business(state, 'b1').defaultProducts;
-      return list.find((p) => p.id === 'ortak_4').stock === 1.75 && list.find((p) => p.id === 'ortak_2').suspendable === true;
+      return list.find((p) => p.id === 'ortak_4').stock === 1.75 && list.find((p) => p.id === 'ortak_3').suspendable === true && list.find((p) => p.id === 'ortak_2').suspendable === true;
     },
     failRead: true,
+    edit: (ctx, i) => (i === 0 ? mark(ctx, 'ortak_2').check() : mark(ctx, 'ortak_1').check()),
+    save: saveMarks,
+    typeWhileSaving: (ctx) => mark(ctx, 'ortak_4').check(),
+    typedShows: (ctx) => mark(ctx, 'ortak_4').isChecked(),
   },
   {
     // The switch and the marks are two rows of the page: each is busy until its own answer.

@@ -78,12 +78,12 @@ export default function SuspendedPage() {
   /** The business as stored after a write, shown at once; read again when that read fails. */
   const showStored = (answer: unknown) => void (answer === undefined ? businessRead.mutate() : businessRead.mutate(answer, { revalidate: false }));
 
-  const saveMarks = async (marks: Marks): Promise<boolean> => {
+  const saveMarks = async (marks: Marks, from: Marks): Promise<boolean> => {
     if (!businessKey || !updatePath) return false;
     setMarksError(null);
-    // Only the marks the user changed, written over the list as the service has it now:
-    // stock used, entries and marks changed elsewhere meanwhile stay.
-    const changed = changedMarks(marks, loadedMarks);
+    // Only the marks the user changed since the edit started, written over the list as
+    // the service has it now: stock used, entries and marks changed elsewhere meanwhile stay.
+    const changed = changedMarks(marks, from);
     const outcome = await write.run({
       row: 'marks',
       work: async (kit) => {
@@ -100,7 +100,7 @@ export default function SuspendedPage() {
     return outcome.status === 'done';
   };
   const form = useDirtyForm<Marks>(loadedMarks, saveMarks, 'askida-urun');
-  const dirty = marksDiffer(form.value, loadedMarks) && form.dirty;
+  const dirty = marksDiffer(form.value, form.base) && form.dirty;
 
   const featureOn = business ? switchOn(business, branchId) : false;
 
