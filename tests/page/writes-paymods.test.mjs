@@ -142,12 +142,6 @@ const suspendedRows = [
     failRead: true,
   },
   {
-    name: 'suspended products: switch the feature, answered in another branch',
-    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
-    ready: switchReady, start: switchOff, request: fundUpdate,
-    switchBranch: 'br2', shows: switchSaved,
-  },
-  {
     name: 'suspended products: save the donatable marks',
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
@@ -200,6 +194,51 @@ const suspendedRows = [
 ];
 
 writeTable(h, [...paymentRows, ...moduleRows, ...suspendedRows]);
+
+// ---- business-wide writes across a branch change ----------------------------------
+
+// The fund and the switch are the business's: a branch change neither drops
+// their answer nor leaves the page showing what was stored before them.
+describe('suspended products: a hand-over and the switch answered after a branch change', () => {
+  it('shows both as stored and records the hand-over once', async () => {
+    enableFund(h.state);
+    const { page, problems } = await h.openPanel({ page: 'askida-urun', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+    const slot = page.locator('main#icerik [data-panel-slot="askida-urun"]');
+    const select = page.getByTestId('branch-select');
+    const coffee = () => slot.getByTestId('fund-items').locator('tr', { hasText: 'Türk Kahvesi' }).locator('td').allInnerTexts();
+    // The service acts on each write only once the page is in the other branch, as on a slow line.
+    const holdUntil = (request) => {
+      let release;
+      const held = new Promise((r) => (release = r));
+      h.state.holdRequest = (method, path) => (request(method, path) ? held : null);
+      return release;
+    };
+    const dispense = (method, path) => method === 'POST' && path === '/api/businesses/ayse-kafe/suspended-fund/dispense';
+
+    const form = slot.getByTestId('handover');
+    await form.getByLabel('Teslim Miktarı: Türk Kahvesi').fill('1');
+    await form.getByLabel('Not (zorunlu)').fill('Gönüllülere');
+    let release = holdUntil(dispense);
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await h.until(() => h.state.log.some((r) => dispense(r.method, r.path)), 'the hand-over');
+    await select.selectOption('br2');
+    await h.until(async () => (await coffee()).length > 0, "the fund in the seaside branch");
+    release();
+    await h.until(async () => JSON.stringify(await coffee()) === JSON.stringify(['Türk Kahvesi', '14', '10', '4']), 'the hand-over shown as stored');
+    assert.equal(h.state.suspendedFunds.b1.items.find((i) => i.productId === 'p1').dispensed, 10);
+
+    release = holdUntil(fundUpdate);
+    await slot.getByTestId('feature-switch').getByLabel('Açık').click();
+    await h.until(() => h.state.log.some((r) => fundUpdate(r.method, r.path)), 'the switch');
+    await select.selectOption('br1');
+    await slot.getByTestId('feature-switch').waitFor();
+    release();
+    await h.until(async () => !(await slot.getByTestId('feature-switch').getByRole('checkbox').isChecked()), 'the switch shown off as stored');
+    await h.settled();
+    assert.equal(business(h.state, 'b1').features.suspendedProduct, false);
+    assert.deepEqual(problems, []);
+  });
+});
 
 // ---- the hand-over quantity field ---------------------------------------------
 

@@ -13,6 +13,7 @@ import { revalidateReads } from '@/lib/cache';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
+import { stillIn } from '@/lib/scope';
 import { useStore } from '@/lib/store';
 import {
   availableTotal,
@@ -63,8 +64,9 @@ export default function SuspendedPage() {
   const fundRead = useApi<unknown>(fundPath);
   const fund = fundRead.status === 'ok' ? fundOf(fundRead.data) : null;
   useIdlePrefetch(fundPath ? [historyKey(fundPath, 1)] : null);
-  // The switch and the marks are written over the business as read; a branch change drops their answers.
-  const write = useWrite({ needs: [businessRead] });
+  // The switch and the marks are written over the business as read. Both are
+  // the business's: a branch change keeps their answers.
+  const write = useWrite({ needs: [businessRead], level: 'business' });
 
   const [switchError, setSwitchError] = useState<string | null>(null);
   const [switchSaved, showSwitchSaved] = useSavedFlag();
@@ -114,10 +116,11 @@ export default function SuspendedPage() {
         if (!stored) throw new Error(p.saveFailed);
         const change = featureWrite(businessId, stored, branchId, on);
         await kit.send(change.method, change.path, change.body);
-        return { features: change.features, stored: await kit.fresh(businessKey).catch(() => undefined) };
+        return { scope: kit.scope, features: change.features, stored: await kit.fresh(businessKey).catch(() => undefined) };
       },
-      done: ({ features, stored }, store) => {
-        store.setBusinessFeatures(features);
+      done: ({ scope, features, stored }, store) => {
+        // `features` lays the branch the switch was sent in over the business: only that branch's panel takes them.
+        if (stillIn(scope, 'branch')) store.setBusinessFeatures(features);
         showStored(stored);
         showSwitchSaved();
       },
