@@ -1,7 +1,8 @@
 // Amounts as a Turkish user types them: "1.250,50" is one thousand two
 // hundred and fifty and a half. A lone point before anything but three
 // digits is read as a decimal point ("2.5"), since people type that too.
-const GROUPED = /^\d{1,3}(\.\d{3})+(,\d+)?$/;
+// A first group of "0" starts no thousands ("0.250" is no 250): refused.
+const GROUPED = /^[1-9]\d{0,2}(\.\d{3})+(,\d+)?$/;
 const PLAIN = /^\d+(,\d+)?$/;
 const POINT_DECIMAL = /^\d+\.\d+$/;
 

@@ -2,7 +2,7 @@
 // the reason when it means nothing: a refused text is named, never saved as 0.
 import { readTurkishAmount } from './amount';
 
-export type AmountProblem = 'invalid' | 'negative' | 'fraction' | 'step';
+export type AmountProblem = 'invalid' | 'negative' | 'fraction' | 'step' | 'zeroGroup';
 
 export interface AmountRules {
   /** The value of an empty field; null lets the form leave the field out. */
@@ -13,6 +13,8 @@ export interface AmountRules {
   step?: number;
 }
 
+const ZERO_GROUP = /^0+(\.\d{3})+(,\d+)?$/;
+
 export type AmountRead = { ok: true; value: number | null } | { ok: false; problem: AmountProblem };
 
 export function readAmountField(text: string, rules: AmountRules = {}): AmountRead {
@@ -20,7 +22,8 @@ export function readAmountField(text: string, rules: AmountRules = {}): AmountRe
   if (s === '') return { ok: true, value: rules.blank === undefined ? 0 : rules.blank };
   if (s.startsWith('-')) return { ok: false, problem: readTurkishAmount(s.slice(1)) === null ? 'invalid' : 'negative' };
   const n = readTurkishAmount(s);
-  if (n === null) return { ok: false, problem: 'invalid' };
+  // "0.250" meant as a quarter, typed with a point: said so, never read as 250.
+  if (n === null) return { ok: false, problem: ZERO_GROUP.test(s) ? 'zeroGroup' : 'invalid' };
   if (rules.whole && !Number.isInteger(n)) return { ok: false, problem: 'fraction' };
   if (rules.step && Math.abs(n / rules.step - Math.round(n / rules.step)) > 1e-9) return { ok: false, problem: 'step' };
   return { ok: true, value: n };

@@ -2,12 +2,14 @@
 import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { AmountInput } from '@/components/kit/AmountField';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
-import { readClock } from '@/components/kit/TimeField';
-import { useDirtyForm } from '@/components/kit/useDirtyForm';
+import TimeField, { readClock } from '@/components/kit/TimeField';
+import { useDirtyForm, type DirtyForm } from '@/components/kit/useDirtyForm';
+import { applyRecordChange } from '@/lib/listWrite';
 import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore } from '@/lib/store';
 
@@ -256,6 +258,98 @@ describe('dirty tracking over the unsaved-changes guard', () => {
   });
 });
 
+describe('a dirty form: its baseline and what a save refills', () => {
+  type Shop = { name: string; phone: string; email: string };
+  const STORED: Shop = { name: 'Kafe', phone: '111', email: 'a@kafe.test' };
+  let form!: DirtyForm<Shop>;
+  let sent: { value: Shop; base: Shop }[];
+  let answer: { resolve: (ok: boolean) => void } | null;
+
+  function ShopForm({ loaded }: { loaded: Shop }) {
+    form = useDirtyForm<Shop>(
+      loaded,
+      (value, base) => {
+        sent.push({ value, base });
+        return new Promise<boolean>((resolve) => (answer = { resolve }));
+      },
+      'shop-form',
+    );
+    return null;
+  }
+
+  const edit = (change: Partial<Shop>) => act(() => form.setValue((v) => ({ ...v, ...change })));
+  const finish = async (ok = true) => {
+    await act(async () => answer?.resolve(ok));
+  };
+
+  beforeEach(() => {
+    sent = [];
+    answer = null;
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+  });
+
+  it('measures a change against the copy the edit started from when the read answers again meanwhile', async () => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    // A restored connection: the read answers with an e-mail stored elsewhere.
+    const elsewhere = { ...STORED, email: 'b@kafe.test' };
+    render(<ShopForm loaded={elsewhere} />);
+    expect(form.value).toEqual({ name: 'Kafe', phone: '222', email: 'b@kafe.test' });
+    expect(form.dirty).toBe(true);
+    let saving!: Promise<boolean>;
+    act(() => void (saving = form.save()));
+    // The save lays the change from `base` to `value` on a fresh read: only the phone is the user's.
+    const { value, base } = sent[0];
+    expect(applyRecordChange({ ...elsewhere, name: 'Kafe & Pastane' }, base, value)).toEqual({ name: 'Kafe & Pastane', phone: '222', email: 'b@kafe.test' });
+    await finish();
+    expect(await saving).toBe(true);
+    expect(form.dirty).toBe(false);
+  });
+
+  it('keeps what was typed while the save ran, refills the sent fields from the read, and stays dirty', async () => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: ' 222 ' });
+    act(() => void form.save());
+    // What is being saved counts as saved: leaving asks nothing.
+    expect(form.dirty).toBe(false);
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+    edit({ name: 'Kafe & Pastane' });
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+    // The service stored the phone trimmed; its read comes with the answer.
+    render(<ShopForm loaded={{ ...STORED, phone: '222' }} />);
+    await finish();
+    expect(form.value).toEqual({ name: 'Kafe & Pastane', phone: '222', email: 'a@kafe.test' });
+    expect(form.dirty).toBe(true);
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+  });
+
+  it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    act(() => void form.save());
+    await finish(false);
+    expect(form.value.phone).toBe('222');
+    expect(form.dirty).toBe(true);
+    render(<ShopForm loaded={{ ...STORED, phone: '333' }} />);
+    expect(form.value.phone).toBe('222');
+    act(() => form.revert());
+    expect(form.value).toEqual({ ...STORED, phone: '333' });
+    expect(form.dirty).toBe(false);
+  });
+});
+
+describe('the amount field', () => {
+  it.each([
+    ['0.250', 'Ondalık için virgül yazın (ör. 0,250)'],
+    ['abc', 'Geçerli bir tutar girin (ör. 1.250,50)'],
+    ['0,250', null],
+  ])('names %j with %j', (typed, message) => {
+    render(<AmountInput aria-label="Stok" value={typed} onChange={() => {}} />);
+    expect(host.querySelector('[role="alert"]')?.textContent ?? null).toBe(message);
+    expect(host.querySelector('input')!.getAttribute('aria-invalid')).toBe(message ? 'true' : null);
+  });
+});
+
 describe('24-hour time field', () => {
   it.each([
     ['08:00', '08:00'],
@@ -270,5 +364,60 @@ describe('24-hour time field', () => {
     ['', null],
   ])('reads %j as %j', (typed, clock) => {
     expect(readClock(typed)).toBe(clock);
+  });
+
+  function TimeForm({ sent }: { sent: string[] }) {
+    const [time, setTime] = useState('09:00');
+    return (
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          sent.push(time);
+        }}
+      >
+        <TimeField aria-label="Saat" value={time} onChange={setTime} />
+        <button type="submit">Kaydet</button>
+      </form>
+    );
+  }
+
+  const typeInto = (input: HTMLInputElement, text: string) =>
+    act(() => {
+      input.focus();
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+
+  // A click on the button takes the field's focus before the form is sent.
+  const ways: [string, (input: HTMLInputElement) => void][] = [
+    ['a click on the button', () => button('Kaydet').click()],
+    ["the form's own submit", (input) => input.form!.requestSubmit()],
+  ];
+
+  it.each(['1790', '25:00', '2590'].flatMap((typed) => ways.map(([way, send]) => [typed, way, send] as const)))(
+    'keeps %j, names it and sends nothing on %s',
+    (typed, _way, send) => {
+      const sent: string[] = [];
+      render(<TimeForm sent={sent} />);
+      const input = host.querySelector('input')!;
+      typeInto(input, typed);
+      act(() => input.blur());
+      act(() => send(input));
+      expect(sent).toEqual([]);
+      expect(input.value).toBe(typed);
+      expect(input.getAttribute('aria-invalid')).toBe('true');
+      expect(host.querySelector('[role="alert"]')?.textContent).toBe('Saat okunamadı (ör. 17:30)');
+    },
+  );
+
+  it('sends a time it reads once the field loses its focus', () => {
+    const sent: string[] = [];
+    render(<TimeForm sent={sent} />);
+    const input = host.querySelector('input')!;
+    typeInto(input, '1730');
+    act(() => input.blur());
+    act(() => button('Kaydet').click());
+    expect(sent).toEqual(['17:30']);
+    expect(input.getAttribute('aria-invalid')).toBeNull();
   });
 });

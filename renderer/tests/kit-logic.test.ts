@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { readTurkishAmount } from '@/lib/amount';
+import { readAmountField } from '@/lib/amountField';
 import { badgeText, countText } from '@/lib/badge';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { msToIstanbulMidnight } from '@/lib/useIstanbulToday';
@@ -37,8 +38,24 @@ describe('reading an amount typed in Turkish', () => {
     ['1e3', null],
     ['₺5', null],
     ['1.250,', null],
+    ['0.250', null],
+    ['0.250,5', null],
   ])('%j reads as %s', (text, expected) => {
     expect(readTurkishAmount(text)).toBe(expected);
+  });
+
+  it.each<[string, ReturnType<typeof readAmountField>]>([
+    // A first group of "0" never starts a thousands group: "0.250" is no 250.
+    ['0.250', { ok: false, problem: 'zeroGroup' }],
+    ['0.250,5', { ok: false, problem: 'zeroGroup' }],
+    ['00.250', { ok: false, problem: 'zeroGroup' }],
+    ['0,250', { ok: true, value: 0.25 }],
+    ['0.25', { ok: true, value: 0.25 }],
+    ['1.250,50', { ok: true, value: 1250.5 }],
+    ['2,125', { ok: true, value: 2.125 }],
+    ['10.250', { ok: true, value: 10250 }],
+  ])('the field reads %j as %j', (text, read) => {
+    expect(readAmountField(text)).toEqual(read);
   });
 
   it('refuses what is not text', () => {

@@ -176,9 +176,12 @@ describe('appointment times', () => {
       await field.blur();
       assert.equal(await field.inputValue(), shown);
     }
+    // An impossible time stays as typed and is named, so that it is never sent as the last good one.
     await end.fill('25:00');
     await end.blur();
-    assert.equal(await end.inputValue(), '17:30', 'an impossible time leaves the last good one');
+    assert.equal(await end.inputValue(), '25:00', 'an impossible time was dropped');
+    assert.equal(await end.getAttribute('aria-invalid'), 'true');
+    await dialog.getByText('The time could not be read (e.g. 17:30)').waitFor();
     await end.fill('');
     assert.equal(await dialog.getByRole('button', { name: 'Block Time' }).isDisabled(), true, 'an emptied end time is missing');
     await end.fill('17:45');

@@ -46,12 +46,66 @@ describe('settings page', () => {
     await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
     await page.getByTestId('settings-save').click();
     await waitForText(page, '✓ Kaydedildi.');
-    // Only what was changed is sent: the untouched categories stay as stored.
+    // The whole record, built from the stored one with the changes laid on it:
+    // the untouched categories go back as stored, the emptied city is cleared.
     const body = writes('PUT', '/api/vendor/businesses').at(-1);
-    assert.deepEqual(body, { slug: 'ayse-nin-yeri', city: '' });
+    assert.deepEqual(body, {
+      name: 'Ayşe Kafe',
+      slug: 'ayse-nin-yeri',
+      description: 'Kadıköy’ün ara sokaklarında ev yapımı tatlılar ve demleme kahveler.',
+      phone: '+90 216 555 01 02',
+      email: 'merhaba@aysekafe.test',
+      whatsapp: '+90 532 555 01 02',
+      address: 'Caferağa Mah. Moda Cad. No: 12',
+      categoryId: 'kafe',
+      categoryIds: ['cafe'],
+      primaryCategoryId: 'cafe',
+      website: 'https://aysekafe.test',
+      socialMedia: { instagram: 'aysekafe', facebook: '' },
+      logo: '/uploads/logos/ayse-kafe.png',
+      city: '',
+      district: 'Çankaya',
+      location: { lat: 40.9869, lng: 29.0259 },
+    });
     assert.equal(cafe().slug, 'ayse-nin-yeri');
     assert.deepEqual([cafe().categoryId, cafe().categoryIds, cafe().primaryCategoryId], ['kafe', ['cafe'], 'cafe']);
     await waitForText(page, 'Değişiklik yok.');
+    assert.deepEqual(problems, []);
+  });
+
+  it('sends a slug only after the check said that very address is free', async () => {
+    withoutBranches();
+    const { page, problems } = await openSettings();
+    const slug = page.getByTestId('slug-input');
+    const puts = () => writes('PUT', '/api/vendor/businesses');
+    const saveRefused = async (what) => {
+      await page.getByTestId('settings-save').click();
+      await h.until(async () => puts().length > 0 || (await page.getByTestId('settings-error').isVisible()), 'the save refused or sent');
+      await h.settled();
+      assert.deepEqual(puts(), [], `${what} was sent`);
+      assert.notEqual(await barText(page), '✓ Kaydedildi.', `${what} was reported saved`);
+    };
+    // Called taken by the check.
+    await slug.fill('Çiçek Evi');
+    await h.until(async () => (await slug.getAttribute('data-slug-state')) === 'taken', 'the taken mark');
+    await page.getByTestId('field-phone').fill('+90 216 555 01 03');
+    await saveRefused('a taken slug');
+    assert.equal(await page.getByTestId('settings-error').textContent(), 'Bu URL zaten kullanılıyor, başka bir tane seçin');
+    // Never checked: the check fails.
+    h.state.failures['GET /api/vendor/businesses/check-slug'] = [500, { error: 'Adres denetlenemedi' }];
+    await slug.fill('yeni-adres');
+    await h.until(() => h.requests('/api/vendor/businesses/check-slug').some((r) => r.query.slug === 'yeni-adres'), 'the failed check');
+    await saveRefused('an unchecked slug');
+    // Saved before the field's own check ran: the save asks first.
+    delete h.state.failures['GET /api/vendor/businesses/check-slug'];
+    await slug.fill('Ayşe Pastane');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    const sentAt = h.state.log.findIndex((r) => r.method === 'PUT' && r.path === '/api/vendor/businesses');
+    const checkedBefore = h.state.log.slice(0, sentAt).filter((r) => r.path === '/api/vendor/businesses/check-slug').map((r) => r.query.slug);
+    assert.equal(puts()[0].slug, 'ayse-pastane');
+    assert.equal(checkedBefore.at(-1), 'ayse-pastane', 'the slug was sent before its check');
+    assert.equal(cafe().slug, 'ayse-pastane');
     assert.deepEqual(problems, []);
   });
 
@@ -98,6 +152,19 @@ describe('settings page', () => {
     assert.equal(body.id, 'br1');
     assert.match(body.logo, /logo\.png$/);
     for (const key of ['slug', 'categoryIds', 'website', 'socialMedia']) assert.equal(key in body, false, key);
+    // The branch's whole record as stored, the new logo laid on it.
+    const { logo: _logo, ...rest } = body;
+    assert.deepEqual(rest, {
+      id: 'br1',
+      name: 'Merkez',
+      description: '',
+      phone: '0216 555 12 34',
+      email: 'merkez@aysekafe.com',
+      whatsapp: '',
+      address: 'Bağdat Caddesi No: 214',
+      city: 'Ankara',
+      district: 'Çankaya',
+    });
   });
 
   it('saves general first, then hours, when leaving through the guard', async () => {

@@ -27,6 +27,14 @@
 //   failRead    (c) true: every business read fails from then on; or a
 //               `state.failures` key (with failReadKey) for one read
 //   busy(ctx, i)  (d) whether row i's controls are busy (disabled)
+// A form with unsaved edits (one opened panel serves both checks):
+//   edit(ctx, i), save(ctx)  the user's change (a new one for i = 1) and the
+//               press of the form's save
+//   b3. with changeElsewhere, kept: the change stored elsewhere while the
+//       form is dirty and the page's reads answer again survives the save;
+//   f. typeWhileSaving(ctx), typedShows(ctx): what is typed into another
+//      field while the save runs stays after its answer, and the form is
+//      still unsaved (leaving the page asks first).
 // ctx: { h, page, slot } where slot is the page's own panel slot.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
@@ -136,6 +144,52 @@ export function writeTable(h, rows) {
           ctx.page.setDefaultTimeout(30_000);
           await h.settled();
           assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
+        });
+      }
+
+      if (row.edit) {
+        it('keeps what was stored elsewhere while the form was dirty (b3) and what was typed while its save ran (f)', async () => {
+          const { ctx, problems } = await open(h, row);
+          if (row.changeElsewhere) {
+            await row.edit(ctx, 0);
+            row.changeElsewhere(h.state);
+            // A restored connection: the page's reads answer again while the form is dirty.
+            await ctx.page.evaluate(() => window.__movarkTest.revalidate());
+            await h.settled();
+            const before = writesOf(h, row).length;
+            await row.save(ctx);
+            await h.until(() => writesOf(h, row).length > before, 'the save (b3)');
+            await h.settled();
+            assert.equal(row.kept(h.state), true, '(b3) the save undid a change stored elsewhere while the form was dirty');
+          }
+          if (row.typeWhileSaving) {
+            await row.edit(ctx, 1);
+            const { held, release } = gate();
+            let answered = false;
+            h.state.holdAnswer = (method, path) => {
+              if (method === 'GET' || !row.request(method, path)) return null;
+              return held.then(() => {
+                answered = true;
+              });
+            };
+            const before = writesOf(h, row).length;
+            await row.save(ctx);
+            await h.until(() => writesOf(h, row).length > before, 'the save (f)');
+            await row.typeWhileSaving(ctx);
+            release();
+            await h.until(() => answered, 'the held answer');
+            await h.settled();
+            assert.equal(await row.typedShows(ctx), true, '(f) what was typed while the save ran is gone after its answer');
+            // Still unsaved: leaving the page asks first.
+            const guard = ctx.page.getByTestId('unsaved-dialog');
+            const dashboard = ctx.page.locator('[data-page="dashboard"][aria-current="page"]');
+            await ctx.page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+            await h.until(async () => (await guard.isVisible()) || (await dashboard.count()) > 0, 'the question or the other page');
+            assert.equal(await guard.isVisible(), true, '(f) the form counts as saved though something was typed while its save ran');
+            await guard.getByRole('button', { name: 'İptal' }).click();
+            assert.equal(await row.typedShows(ctx), true, '(f) what was typed is gone after staying on the page');
+          }
+          assert.deepEqual(problems, []);
         });
       }
 

@@ -87,15 +87,22 @@ const paymentRows = [
 
 // ---- modules -------------------------------------------------------------------
 
+const moduleSwitch = ({ slot }, key) => slot.locator(`[data-module="${key}"]`).getByRole('switch').click();
+const saveModules = ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click();
+
 const moduleRows = [
   {
     name: 'modules: save the type and modules',
     page: 'moduller', business: 'b2',
     ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
-    start: async ({ slot }) => {
-      await slot.locator('[data-module="valet"]').getByRole('switch').click();
-      await slot.getByRole('button', { name: 'Kaydet' }).click();
+    start: async (ctx) => {
+      await moduleSwitch(ctx, 'valet');
+      await saveModules(ctx);
     },
+    edit: (ctx) => moduleSwitch(ctx, 'valet'),
+    save: saveModules,
+    typeWhileSaving: (ctx) => moduleSwitch(ctx, 'housekeeping'),
+    typedShows: ({ slot }) => shown(slot.locator('[data-module="housekeeping"]').getByTestId('module-status').getByText('Pasif')),
     request: (method, path) => method === 'PATCH' && path === '/api/businesses/deniz-otel/modules',
     // The hotel's answer must not land in the café (nor its type).
     switchTo: 'b1',
@@ -115,10 +122,11 @@ const fundUpdate = (method, path) => method === 'PUT' && path === '/api/vendor/b
 const switchReady = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('Açık').and(slot.locator(':enabled')).waitFor();
 const switchOff = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('Açık').click();
 const switchSaved = ({ slot }) => shown(slot.getByTestId('feature-switch').getByText('Kaydedildi.'));
-const markSecond = async ({ slot }) => {
-  const donatable = slot.getByTestId('donatable');
-  await donatable.locator('[data-product-id="ortak_2"]').getByLabel('Askıya alınabilir').check();
-  await donatable.getByRole('button', { name: 'Kaydet' }).click();
+const mark = ({ slot }, id) => slot.getByTestId('donatable').locator(`[data-product-id="${id}"]`).getByLabel('Askıya alınabilir');
+const saveMarks = ({ slot }) => slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }).click();
+const markSecond = async (ctx) => {
+  await mark(ctx, 'ortak_2').check();
+  await saveMarks(ctx);
 };
 
 const suspendedRows = [
@@ -134,27 +142,27 @@ const suspendedRows = [
     failRead: true,
   },
   {
-    name: 'suspended products: switch the feature, answered in another branch',
-    page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
-    ready: switchReady, start: switchOff, request: fundUpdate,
-    switchBranch: 'br2', shows: switchSaved,
-  },
-  {
     name: 'suspended products: save the donatable marks',
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
     start: markSecond, request: fundUpdate,
     switchTo: 'b5',
     shows: ({ slot }) => shown(slot.getByTestId('donatable').getByText('Kaydedildi.')),
-    // Orders used stock of another shared product meanwhile.
+    // Orders used stock of another shared product meanwhile, and another device marked a third one.
     changeElsewhere: (state) => {
-      business(state, 'b1').defaultProducts.find((p) => p.id === 'ortak_4').stock = 1.75;
+      const list = business(state, 'b1').defaultProducts;
+      list.find((p) => p.id === 'ortak_4').stock = 1.75;
+      list.find((p) => p.id === 'ortak_3').suspendable = true;
     },
     kept: (state) => {
       const list = business(state, 'b1').defaultProducts;
-      return list.find((p) => p.id === 'ortak_4').stock === 1.75 && list.find((p) => p.id === 'ortak_2').suspendable === true;
+      return list.find((p) => p.id === 'ortak_4').stock === 1.75 && list.find((p) => p.id === 'ortak_3').suspendable === true && list.find((p) => p.id === 'ortak_2').suspendable === true;
     },
     failRead: true,
+    edit: (ctx, i) => (i === 0 ? mark(ctx, 'ortak_2').check() : mark(ctx, 'ortak_1').check()),
+    save: saveMarks,
+    typeWhileSaving: (ctx) => mark(ctx, 'ortak_4').check(),
+    typedShows: (ctx) => mark(ctx, 'ortak_4').isChecked(),
   },
   {
     // The switch and the marks are two rows of the page: each is busy until its own answer.
@@ -186,6 +194,51 @@ const suspendedRows = [
 ];
 
 writeTable(h, [...paymentRows, ...moduleRows, ...suspendedRows]);
+
+// ---- business-wide writes across a branch change ----------------------------------
+
+// The fund and the switch are the business's: a branch change neither drops
+// their answer nor leaves the page showing what was stored before them.
+describe('suspended products: a hand-over and the switch answered after a branch change', () => {
+  it('shows both as stored and records the hand-over once', async () => {
+    enableFund(h.state);
+    const { page, problems } = await h.openPanel({ page: 'askida-urun', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+    const slot = page.locator('main#icerik [data-panel-slot="askida-urun"]');
+    const select = page.getByTestId('branch-select');
+    const coffee = () => slot.getByTestId('fund-items').locator('tr', { hasText: 'Türk Kahvesi' }).locator('td').allInnerTexts();
+    // The service acts on each write only once the page is in the other branch, as on a slow line.
+    const holdUntil = (request) => {
+      let release;
+      const held = new Promise((r) => (release = r));
+      h.state.holdRequest = (method, path) => (request(method, path) ? held : null);
+      return release;
+    };
+    const dispense = (method, path) => method === 'POST' && path === '/api/businesses/ayse-kafe/suspended-fund/dispense';
+
+    const form = slot.getByTestId('handover');
+    await form.getByLabel('Teslim Miktarı: Türk Kahvesi').fill('1');
+    await form.getByLabel('Not (zorunlu)').fill('Gönüllülere');
+    let release = holdUntil(dispense);
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await h.until(() => h.state.log.some((r) => dispense(r.method, r.path)), 'the hand-over');
+    await select.selectOption('br2');
+    await h.until(async () => (await coffee()).length > 0, "the fund in the seaside branch");
+    release();
+    await h.until(async () => JSON.stringify(await coffee()) === JSON.stringify(['Türk Kahvesi', '14', '10', '4']), 'the hand-over shown as stored');
+    assert.equal(h.state.suspendedFunds.b1.items.find((i) => i.productId === 'p1').dispensed, 10);
+
+    release = holdUntil(fundUpdate);
+    await slot.getByTestId('feature-switch').getByLabel('Açık').click();
+    await h.until(() => h.state.log.some((r) => fundUpdate(r.method, r.path)), 'the switch');
+    await select.selectOption('br1');
+    await slot.getByTestId('feature-switch').waitFor();
+    release();
+    await h.until(async () => !(await slot.getByTestId('feature-switch').getByRole('checkbox').isChecked()), 'the switch shown off as stored');
+    await h.settled();
+    assert.equal(business(h.state, 'b1').features.suspendedProduct, false);
+    assert.deepEqual(problems, []);
+  });
+});
 
 // ---- the hand-over quantity field ---------------------------------------------
 

@@ -284,7 +284,7 @@ const FIELDS = [
     sent: () => writesTo('POST', ORDERS),
     value: (w) => w.body.servicePrice,
     reads: [['1.250,50', 1250.5], ['1.500', 1500], ['22,5', 22.5], ['2,125', 2.125]],
-    refuses: ['-5', 'abc'],
+    refuses: ['-5', 'abc', '0.250'],
   },
   {
     name: 'service tracking: the final amount',
@@ -408,12 +408,13 @@ const FIELDS = [
       await dialog.getByLabel('Müşteri Adı *').fill('Ece Kılıç');
       await dialog.getByLabel('Hizmet *').selectOption('Kahve tadımı');
       const field = dialog.getByLabel('Saat');
-      return { field, submit: () => field.press('Enter') };
+      return { field, submit: () => field.press('Enter'), click: () => dialog.getByRole('button', { name: 'Randevu Oluştur' }).click() };
     },
     sent: () => writesTo('POST', '/api/vendor/appointments'),
     value: (w) => w.body.time,
     reads: [['1730', '17:30'], ['9', '09:00'], ['8.5', '08:05']],
-    refuses: ['', '25:00'],
+    // A stored time stands in the field before each text that is no time; emptied last.
+    refuses: ['25:00', '1790', ''],
   },
   {
     name: 'appointments: the end of a blocked time',
@@ -423,12 +424,12 @@ const FIELDS = [
     form: async (page) => {
       const dialog = await dialogFrom(page, 'block-time', () => root(page, 'randevular').getByRole('button', { name: 'Saati Engelle' }).click());
       const field = dialog.getByLabel('Bitiş');
-      return { field, submit: () => field.press('Enter') };
+      return { field, submit: () => field.press('Enter'), click: () => dialog.getByRole('button', { name: 'Zamanı Engelle' }).click() };
     },
     sent: () => writesTo('POST', '/api/vendor/appointments/blocked'),
     value: (w) => w.body.endTime,
     reads: [['1730', '17:30'], ['2359', '23:59']],
-    refuses: ['', '24:00'],
+    refuses: ['24:00', '1790', '25:00', ''],
   },
 ];
 
@@ -459,16 +460,23 @@ describe('amount and time fields of the service pages', () => {
         await h.settled();
       }
       for (const typed of f.refuses) {
-        const before = f.sent().length;
-        const { field, submit } = await f.form(page);
-        await field.fill(typed);
-        // A refused text may leave the button disabled: trying is all the user can do.
-        page.setDefaultTimeout(2_000);
-        await submit().catch(() => {});
-        page.setDefaultTimeout(30_000);
-        await h.settled();
-        assert.equal(await field.getAttribute('aria-invalid'), 'true', `${JSON.stringify(typed)} is not named at the field`);
-        assert.equal(f.sent().length, before, `${JSON.stringify(typed)} was saved`);
+        // Sent with Enter, and (a time) by a click on the form's button, which takes the field's focus first.
+        for (const way of ['submit', 'click']) {
+          const before = f.sent().length;
+          const form = await f.form(page);
+          // An emptied time leaves the button disabled: a click has nothing to show there.
+          if (!form[way] || (way === 'click' && typed === '')) continue;
+          await form.field.fill(typed);
+          // A refused text may leave the button disabled: trying is all the user can do.
+          page.setDefaultTimeout(2_000);
+          await form[way]().catch(() => {});
+          page.setDefaultTimeout(30_000);
+          await h.settled();
+          const how = `${JSON.stringify(typed)}${way === 'click' ? ' and a click on the button' : ''}`;
+          assert.equal(f.sent().length, before, `${how}: saved`);
+          assert.equal(await form.field.getAttribute('aria-invalid'), 'true', `${how}: not named at the field`);
+          if (way === 'click') assert.equal(await form.field.inputValue(), typed, `${how}: the field dropped what was typed`);
+        }
       }
       for (const [typed, saved] of f.reads) assert.deepEqual(await saveAs(typed), saved, `${JSON.stringify(typed)} read wrong`);
       assert.deepEqual(problems, []);

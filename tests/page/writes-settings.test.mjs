@@ -52,6 +52,11 @@ writeTable(h, [
     request: branchSave,
     changeElsewhere: (state) => void (branch(state).email = 'merkez@aysekafe.test'),
     kept: (state) => branch(state).email === 'merkez@aysekafe.test' && branch(state).phone === '+90 216 111 22 33',
+    edit: (ctx, i) => ctx.slot.getByTestId('field-phone').fill(`+90 216 111 22 3${3 + i}`),
+    save,
+    // A name typed while a phone save runs.
+    typeWhileSaving: (ctx) => ctx.slot.getByTestId('field-name').fill('Merkez Şube'),
+    typedShows: async (ctx) => (await ctx.slot.getByTestId('field-name').inputValue()) === 'Merkez Şube',
   },
   {
     name: 'settings: save the general tab of a business without branches',
@@ -88,6 +93,18 @@ writeTable(h, [
       const week = branch(state).channelWorkingHours?.general ?? [];
       return week[1]?.timeRanges[0]?.open === '10:00' && week[6]?.closed === true;
     },
+    edit: async (ctx, i) => {
+      await tab(ctx, 'Saatler');
+      await ctx.slot.getByTestId(`day-open-${6 - i}`).click();
+    },
+    save,
+    // Monday's closing typed while Sunday's save runs.
+    typeWhileSaving: async (ctx) => {
+      const field = ctx.slot.getByTestId('day-0').getByLabel('Kapanış').first();
+      await field.fill('21:00');
+      await field.press('Tab');
+    },
+    typedShows: async (ctx) => (await ctx.slot.getByTestId('day-0').getByLabel('Kapanış').first().inputValue()) === '21:00',
   },
   {
     ...branchForm,
@@ -242,6 +259,36 @@ writeTable(h, [
   },
 ]);
 
+describe('settings: a save answered after a branch change', () => {
+  it('asks nothing for an edit already sent, and going back shows what was stored', async () => {
+    const { page, problems } = await h.openPanel({ page: 'ayarlar', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+    const slot = page.locator('main#icerik [data-panel-slot="ayarlar"]');
+    const phone = slot.getByTestId('field-phone');
+    await slot.getByTestId('general-tab').waitFor();
+    let release;
+    const held = new Promise((r) => (release = r));
+    let answered = false;
+    h.state.holdAnswer = (method, path) => (branchSave(method, path) ? held.then(() => void (answered = true)) : null);
+    await phone.fill('+90 216 111 22 33');
+    await slot.getByTestId('settings-save').click();
+    await h.until(() => h.state.log.some((r) => branchSave(r.method, r.path)), 'the save');
+    const select = page.getByTestId('branch-select');
+    const guard = page.getByTestId('unsaved-dialog');
+    await select.selectOption('br2');
+    await h.until(async () => (await select.inputValue()) === 'br2' || (await guard.isVisible()), 'the switch');
+    assert.equal(await guard.isVisible(), false, 'the question offered to give up an edit already sent');
+    await h.until(async () => (await phone.inputValue()) === '+90 216 555 09 09', "the seaside branch's phone");
+    release();
+    await h.until(() => answered, 'the held answer');
+    await h.settled();
+    assert.equal(await phone.inputValue(), '+90 216 555 09 09', "the answer landed in the seaside branch's form");
+    await select.selectOption('br1');
+    await h.until(async () => (await phone.inputValue()) === '+90 216 111 22 33', 'the stored phone shown on going back');
+    assert.equal(await slot.getByTestId('save-bar-text').textContent(), 'Değişiklik yok.');
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe('settings: the time fields of the hours', () => {
   const record = { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } };
   const stored = () => h.state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1').channelWorkingHours;
@@ -284,14 +331,24 @@ describe('settings: the time fields of the hours', () => {
       check: () => assert.deepEqual(stored().general[0].timeRanges, [{ open: '08:00', close: '17:30' }]),
     },
     {
-      name: 'refuses "abc" and saves nothing',
+      name: 'refuses "abc", "1790" and "25:00" sent with Enter or with a click on "Kaydet", and saves nothing',
       act: async ({ slot, field }) => {
         await field('Kapanış').fill('abc');
         await field('Kapanış').press('Enter');
         assert.equal(await field('Kapanış').getAttribute('aria-invalid'), 'true');
         assert.equal(await slot.getByTestId('settings-save').isDisabled(), true);
-        await field('Açılış').click();
-        assert.equal(await field('Kapanış').inputValue(), '22:00');
+        // Sunday opened too: the tab has a change to save beside the text that is no time.
+        await slot.getByTestId('day-open-6').click();
+        for (const typed of ['abc', '1790', '25:00']) {
+          await field('Kapanış').fill(typed);
+          await slot.getByTestId('settings-save').click();
+          const refusal = slot.getByTestId('settings-error').filter({ hasText: 'Saat okunamadı' });
+          await h.until(async () => patches().length > 0 || (await refusal.isVisible()), 'the save refused or sent');
+          await h.settled();
+          assert.deepEqual(patches(), [], `${typed}: saved`);
+          assert.equal(await field('Kapanış').inputValue(), typed, `${typed}: the field dropped what was typed`);
+          assert.equal(await field('Kapanış').getAttribute('aria-invalid'), 'true', `${typed}: not named at the field`);
+        }
       },
       check: () => assert.deepEqual(patches(), []),
     },

@@ -1,6 +1,8 @@
 // A 24-hour time field. The browser's own time input follows the machine's
 // locale and shows "08:00 AM" on many; the panel's times are always 24-hour.
-import { useId, useState, type InputHTMLAttributes } from 'react';
+import { useEffect, useId, useRef, useState, type InputHTMLAttributes } from 'react';
+import { usePageTexts } from '@/lib/pageTexts';
+import { timeTexts } from './timeTexts';
 
 /** "8" → "08:00", "830" → "08:30", "8.5" → "08:05", "23:59" stays; anything else is null. */
 export function readClock(text: string): string | null {
@@ -23,52 +25,108 @@ type Props = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 
   onChange: (value: string) => void;
 };
 
+/**
+ * The first time field under `root` that holds text it cannot read, or null.
+ * A save that is no form's submit (a save bar) asks this before it sends.
+ */
+export function unreadTimeField(root: ParentNode | null | undefined): HTMLInputElement | null {
+  return root?.querySelector<HTMLInputElement>('input[data-time-unread]') ?? null;
+}
+
 export default function TimeField({ value, onChange, className = 'input w-32', onBlur, onKeyDown, ...rest }: Props) {
+  const { p } = usePageTexts(timeTexts);
+  const id = useId();
+  const input = useRef<HTMLInputElement>(null);
   // What is being typed; the stored value changes once it reads as a time.
+  // A text that is no time stays, named, until it is mended or the value is
+  // set from outside: dropping it would send the old time as if it were typed.
   const [draft, setDraft] = useState<string | null>(null);
+  const [named, setNamed] = useState(false);
+  // The value as this field last knew it: another one was set from outside
+  // (a preset, a fresh form), and that one is shown.
+  const [known, setKnown] = useState(value);
+  if (value !== known) {
+    setKnown(value);
+    if (draft !== null) setDraft(null);
+  }
+  const emit = (clock: string) => {
+    setKnown(clock);
+    onChange(clock);
+  };
   const unread = draft !== null && draft.trim() !== '' && readClock(draft) === null;
+
+  // However the form is sent (Enter, a click on its button, its own submit),
+  // it is not sent while this field holds a text that is no time.
+  useEffect(() => {
+    const form = input.current?.form;
+    if (!unread || !form) return;
+    const refuse = (e: Event) => {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      setNamed(true);
+      input.current?.focus();
+    };
+    form.addEventListener('submit', refuse, true);
+    return () => form.removeEventListener('submit', refuse, true);
+  }, [unread]);
+
+  const shownProblem = unread && named;
   return (
-    <input
-      {...rest}
-      type="text"
-      inputMode="numeric"
-      autoComplete="off"
-      maxLength={5}
-      placeholder="00:00"
-      className={`${className} tabular-nums`}
-      value={draft ?? value}
-      aria-invalid={unread || rest['aria-invalid'] ? true : undefined}
-      onChange={(e) => {
-        const text = e.target.value;
-        setDraft(text);
-        // An emptied field is empty, so that a required time reads as missing.
-        if (text.trim() === '') onChange('');
-        else if (/^\d{2}:\d{2}$/.test(text.trim())) {
-          const clock = readClock(text);
-          if (clock) onChange(clock);
-        }
-      }}
-      onKeyDown={(e) => {
-        // Enter sends the form: what was typed counts before it goes, and a
-        // text that is no time stops it instead of sending the old time.
-        if (e.key === 'Enter' && draft !== null) {
-          const clock = readClock(draft);
-          if (clock) {
-            if (clock !== value) onChange(clock);
-            setDraft(null);
-          } else if (draft.trim() !== '') {
-            e.preventDefault();
+    <span className="inline-flex flex-col gap-1 align-top">
+      <input
+        {...rest}
+        ref={input}
+        type="text"
+        inputMode="numeric"
+        autoComplete="off"
+        maxLength={5}
+        placeholder="00:00"
+        className={`${className} tabular-nums ${unread ? 'border-destructive' : ''}`}
+        value={draft ?? value}
+        aria-invalid={unread || rest['aria-invalid'] ? true : undefined}
+        aria-describedby={shownProblem ? `${id}-unread` : rest['aria-describedby']}
+        data-time-unread={unread ? '' : undefined}
+        onChange={(e) => {
+          const text = e.target.value;
+          setDraft(text);
+          // An emptied field is empty, so that a required time reads as missing.
+          if (text.trim() === '') emit('');
+          else if (/^\d{2}:\d{2}$/.test(text.trim())) {
+            const clock = readClock(text);
+            if (clock) emit(clock);
           }
-        }
-        onKeyDown?.(e);
-      }}
-      onBlur={(e) => {
-        const clock = draft === null ? null : readClock(draft);
-        if (clock && clock !== value) onChange(clock);
-        setDraft(null);
-        onBlur?.(e);
-      }}
-    />
+        }}
+        onKeyDown={(e) => {
+          // Enter sends the form: what was typed counts before it goes, and a
+          // text that is no time stops it instead of sending the old time.
+          if (e.key === 'Enter' && draft !== null) {
+            const clock = readClock(draft);
+            if (clock) {
+              if (clock !== value) emit(clock);
+              setDraft(null);
+            } else if (draft.trim() !== '') {
+              e.preventDefault();
+              setNamed(true);
+            }
+          }
+          onKeyDown?.(e);
+        }}
+        onBlur={(e) => {
+          const clock = draft === null ? null : readClock(draft);
+          if (clock) {
+            if (clock !== value) emit(clock);
+            setDraft(null);
+          } else if (unread) setNamed(true);
+          else setDraft(null);
+          onBlur?.(e);
+        }}
+      />
+      {shownProblem && (
+        <span id={`${id}-unread`} role="alert" className="w-0 min-w-full text-xs text-destructive">
+          {p.unread}
+        </span>
+      )}
+    </span>
   );
 }
 

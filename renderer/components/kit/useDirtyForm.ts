@@ -1,6 +1,7 @@
 // Unsaved edits of a page, told to the panel's unsaved-changes guard so that
 // leaving the page asks first.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { applyRecordChange, sameValue } from '@/lib/listWrite';
 import { registerUnsavedSource } from '@/lib/navigation';
 
 type SaveResult = boolean | void | Promise<boolean | void>;
@@ -28,11 +29,53 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
   }, [dirty]);
 }
 
-const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+const same = (a: unknown, b: unknown) => sameValue(a, b);
+
+type Rec = Record<string, unknown>;
+const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/**
+ * The form after a new read. What the user has not touched follows the read;
+ * what the user changed keeps the user's value and the copy the edit started
+ * from, so that the change is still measured against that copy and laid on
+ * what is stored, never the old copy of the fields around it. Records merge
+ * field by field; a list or a plain value the user changed stays as a whole.
+ */
+export function followRead<T>(read: T, base: T, value: T): { base: T; value: T } {
+  if (same(base, value)) return { base: read, value: read };
+  if (!isRec(base) || !isRec(value) || !isRec(read)) return { base, value };
+  const nextBase: Rec = {};
+  const nextValue: Rec = {};
+  for (const key of new Set([...Object.keys(read), ...Object.keys(base), ...Object.keys(value)])) {
+    const b = base[key];
+    const v = value[key];
+    if (same(b, v)) {
+      if (key in read) nextBase[key] = nextValue[key] = read[key];
+      continue;
+    }
+    if (isRec(b) && isRec(v) && isRec(read[key])) {
+      const inner = followRead(read[key], b, v);
+      nextBase[key] = inner.base;
+      nextValue[key] = inner.value;
+      continue;
+    }
+    if (key in base) nextBase[key] = b;
+    if (key in value) nextValue[key] = v;
+  }
+  return { base: nextBase as T, value: nextValue as T };
+}
+
+/** The baseline once a save of `sent` (edited from `sentFrom`) was stored: the sent change laid on it. */
+export function afterSaved<T>(base: T, sentFrom: T, sent: T): T {
+  return applyRecordChange(base, sentFrom, sent);
+}
 
 export interface DirtyForm<T> {
   value: T;
   setValue: (next: T | ((prev: T) => T)) => void;
+  /** The copy the edit started from: a save lays the change from it to `value` on what is stored. */
+  base: T;
+  /** Something differs from what is stored or being saved. */
   dirty: boolean;
   saving: boolean;
   /** True when saved; a failed save keeps the edits. */
@@ -40,47 +83,66 @@ export interface DirtyForm<T> {
   revert: () => void;
 }
 
+interface Sending<T> {
+  sent: T;
+  from: T;
+}
+
 /**
- * A form over loaded values: dirty while it differs from them. New loaded
- * values replace the form only while it is clean.
+ * A form over loaded values. While clean it follows every read; while dirty
+ * a read refreshes only the fields the user left alone. `onSave` gets the
+ * edited value and the copy the edit started from. While a save runs, what
+ * it sends counts as saved; once stored, its fields take the next read
+ * unless typed into meanwhile, and what was typed keeps the form dirty.
  */
-export function useDirtyForm<T>(loaded: T, onSave: (value: T) => SaveResult, name: string): DirtyForm<T> {
-  const [baseline, setBaseline] = useState(loaded);
-  const [value, setValue] = useState(loaded);
-  const [saving, setSaving] = useState(false);
-  const dirty = !same(value, baseline);
+export function useDirtyForm<T>(loaded: T, onSave: (value: T, base: T) => SaveResult, name: string): DirtyForm<T> {
+  const [form, setForm] = useState<{ base: T; value: T }>(() => ({ base: loaded, value: loaded }));
+  const [sending, setSending] = useState<Sending<T> | null>(null);
+  const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
+  const dirty = !same(form.value, shownBase);
   const loadedKey = JSON.stringify(loaded);
-  const state = useRef({ dirty, value, onSave, loadedKey });
-  state.current = { dirty, value, onSave, loadedKey };
+  const state = useRef({ form, onSave, loadedKey, sending });
+  state.current = { form, onSave, loadedKey, sending };
 
   useEffect(() => {
-    const next = JSON.parse(loadedKey ?? 'null') as T;
-    setBaseline(next);
-    if (!state.current.dirty) setValue(next);
+    const read = JSON.parse(loadedKey ?? 'null') as T;
+    setForm((f) => followRead(read, f.base, f.value));
   }, [loadedKey]);
 
   const save = useCallback(async () => {
-    const saved = state.current.value;
+    if (state.current.sending) return false;
+    const { value: sent, base: from } = state.current.form;
     const keyBefore = state.current.loadedKey;
-    setSaving(true);
+    const pending = { sent, from };
+    state.current.sending = pending;
+    setSending(pending);
     try {
-      const ok = (await state.current.onSave(saved)) !== false;
-      if (ok && state.current.loadedKey !== keyBefore) {
-        // The save read the values back: show them as the service has them now
-        // (a whole-list write keeps changes made elsewhere), unless edited meanwhile.
-        const now = JSON.parse(state.current.loadedKey ?? 'null') as T;
-        setBaseline(now);
-        setValue((v) => (same(v, saved) ? now : v));
-      } else if (ok) setBaseline(saved);
+      const ok = (await state.current.onSave(sent, from)) !== false;
+      if (ok) {
+        // A read that came while the save ran is taken by the sent fields not typed into since.
+        const readMeanwhile = state.current.loadedKey !== keyBefore ? (JSON.parse(state.current.loadedKey ?? 'null') as T) : null;
+        setForm((f) => {
+          const stored = { base: afterSaved(f.base, from, sent), value: f.value };
+          return readMeanwhile === null ? stored : followRead(readMeanwhile, stored.base, stored.value);
+        });
+      }
       return ok;
     } catch {
       return false;
     } finally {
-      setSaving(false);
+      state.current.sending = null;
+      setSending(null);
     }
   }, []);
-  const revert = useCallback(() => setValue(baseline), [baseline]);
+  const setValue = useCallback((next: T | ((prev: T) => T)) => {
+    setForm((f) => ({ ...f, value: typeof next === 'function' ? (next as (prev: T) => T)(f.value) : next }));
+  }, []);
+  // Back to what is stored as last read.
+  const revert = useCallback(() => {
+    const read = JSON.parse(state.current.loadedKey ?? 'null') as T;
+    setForm({ base: read, value: read });
+  }, []);
 
   useUnsavedSource(dirty, save, revert, name);
-  return { value, setValue, dirty, saving, save, revert };
+  return { value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
 }

@@ -58,13 +58,14 @@ export default function ModulesPage() {
   // Shown only inside the read's ok state; the stand-in keeps edits across a failed refresh.
   const loaded = fromRead ?? NO_CHOICE;
 
-  const save = async (choice: Choice): Promise<boolean> => {
+  // `from`: the choice the edit started from, which a read during the edit does not move.
+  const save = async (choice: Choice, from: Choice): Promise<boolean> => {
     if (!slug || !fromRead || !businessId) return false;
     const path = `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
     const outcome = await write.run({
       work: async (kit) => {
         const stored = businessOf(await kit.fresh(path));
-        const next = stored ? choiceOverStored(stored, fromRead, choice) : choice;
+        const next = stored ? choiceOverStored(stored, from, choice) : choice;
         const answer = await kit.send<{ modules?: unknown }>('patch', modulesPath(slug), next);
         return { next, modules: isObject(answer?.modules) ? answer.modules : next.modules };
       },

@@ -1,9 +1,10 @@
 // The settings page: one strip of tabs over the selected business or branch,
 // a save bar for the tabs that edit, and the unsaved-changes guard.
 import { RefreshCw } from 'lucide-react';
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { unreadTimeField } from '@/components/kit/TimeField';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText } from '@/lib/api';
@@ -43,7 +44,14 @@ function prefetchKeys(businessId: string | null): string[] {
 export default function SettingsPage() {
   const { p } = usePageTexts(texts);
   const { p: labels } = usePageTexts(tabTexts);
-  const s = useSettingsValues(p);
+  // The hours are saved from the bar, not a form's submit: a time that reads as none stops the save here.
+  const hoursPanel = useRef<HTMLDivElement>(null);
+  const hoursUnread = () => {
+    const field = unreadTimeField(hoursPanel.current);
+    field?.focus();
+    return field !== null;
+  };
+  const s = useSettingsValues(p, hoursUnread);
   const { businessId, branchId, business, record, values } = s;
   const modules = useStore((st) => st.modules) as Record<string, unknown>;
 
@@ -137,9 +145,10 @@ export default function SettingsPage() {
   const dirtyHere = tabDirty(tab, s.dirty);
   const paymentUnread = tab === 'payment' && !s.payment;
   const saving = saves && s.isSaving(tab);
+  // What was typed while a save ran is still unsaved: the saved mark gives way to it.
   const barText = !saves
     ? p.noSaving
-    : s.savedTab === tab
+    : s.savedTab === tab && !dirtyHere
       ? p.saved
       : saving
         ? p.saving
@@ -229,7 +238,7 @@ export default function SettingsPage() {
         />
         <div data-onboarding-id="settings-tab-panel">
           {settingsTabs.filter((key) => opened.has(key)).map((key) => (
-            <div key={key} {...tabPanelProps(ID_PREFIX, key)} hidden={key !== tab} data-onboarding-id={`settings-panel-${key}`}>
+            <div key={key} ref={key === 'hours' ? hoursPanel : undefined} {...tabPanelProps(ID_PREFIX, key)} hidden={key !== tab} data-onboarding-id={`settings-panel-${key}`}>
               {panel(key)}
             </div>
           ))}

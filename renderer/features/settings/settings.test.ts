@@ -19,10 +19,9 @@ import {
   saveAllOrder,
   switchOffPlan,
   slugNeedsCheck,
-  slugToSend,
+  slugToCheck,
   tabDirty,
   uploadBatch,
-  valuesAfterRead,
   visibleChannels,
   type DirtyFlags,
   type Week,
@@ -75,12 +74,14 @@ describe('slug', () => {
     expect(slugNeedsCheck('???', 'ayse-kafe')).toBeNull();
   });
 
-  it('sends a changed slug cleaned and an untouched one as read', () => {
-    expect(slugToSend('Çiçek Evi?x=1', 'ayse-kafe')).toBe('cicek-evi');
-    expect(slugToSend('Eski_Slug', 'Eski_Slug')).toBe('Eski_Slug');
-    // Emptied, or nothing left once cleaned: the stored slug stays.
-    expect(slugToSend('', 'ayse-kafe')).toBe('ayse-kafe');
-    expect(slugToSend('???', 'ayse-kafe')).toBe('ayse-kafe');
+  it.each<[string, string, string | null]>([
+    ['a changed slug, cleaned', 'Çiçek Evi?x=1', 'cicek-evi'],
+    ['an untouched one', 'ayse-kafe', null],
+    ['one cleaned to the stored one', 'Ayse Kafe', null],
+    ['an emptied one', '', null],
+    ['one with nothing left once cleaned', '???', null],
+  ])('asks the check about %s as %j (null keeps the stored slug)', (_name, typed, asked) => {
+    expect(slugToCheck(typed, 'ayse-kafe', 'ayse-kafe')).toBe(asked);
   });
 });
 
@@ -88,11 +89,37 @@ describe('the general save', () => {
   const base = formFromRecord(business, business);
   const cats = { categoryIds: base.categoryIds, primaryCategoryId: base.primaryCategoryId };
   const fresh = { business, record: business };
+  // The business's whole record as the fixture stores it.
+  const whole = {
+    name: 'Ayşe Kafe',
+    slug: 'ayse-kafe',
+    description: '',
+    phone: '',
+    email: 'info@ayse.test',
+    whatsapp: '',
+    address: '',
+    city: 'İstanbul',
+    categoryId: 'restaurant',
+    website: '',
+    socialMedia: { instagram: 'aysekafe', facebook: '' },
+  };
 
-  it('sends only the changed fields: an emptied city as empty text, an emptied picture not at all', () => {
+  it('sends the whole record: an emptied city as empty text, an emptied picture not at all', () => {
     const withLogo = { ...base, logo: '/uploads/logo.png' };
     const { body } = generalSaveRequest({ ...withLogo, city: '', logo: '' }, withLogo, fresh, 'b1', null, cats);
-    expect(body).toEqual({ city: '' });
+    expect(body).toEqual({ ...whole, city: '' });
+  });
+
+  it('lays the change on the record as stored now, never the copy read before', () => {
+    const now = { ...business, phone: '+90 216 000', website: 'https://ayse.test', city: 'İzmir' };
+    const { body } = generalSaveRequest({ ...base, name: 'Yeni' }, base, { business: now, record: now }, 'b1', null, cats);
+    expect(body).toEqual({ ...whole, name: 'Yeni', phone: '+90 216 000', website: 'https://ayse.test', city: 'İzmir' });
+  });
+
+  it('sends a new slug only as the address the check said is free', () => {
+    const edited = { ...base, slug: 'Çiçek Evi' };
+    expect(generalSaveRequest(edited, base, fresh, 'b1', null, cats, 'cicek-evi').body.slug).toBe('cicek-evi');
+    expect(generalSaveRequest(edited, base, fresh, 'b1', null, cats).body.slug).toBe('ayse-kafe');
   });
 
   it('changes only the edited language of a name kept per language, and keeps a plain name plain', () => {
@@ -100,34 +127,44 @@ describe('the general save', () => {
     const form = formFromRecord(named, named);
     expect([form.name, form.description]).toEqual(['Ayşe Kafe', 'Kahve']);
     const { body } = generalSaveRequest({ ...form, name: 'Ayşe Kafe & Pastane' }, form, { business: named, record: named }, 'b1', null, cats);
-    expect(body).toEqual({ name: { tr: 'Ayşe Kafe & Pastane', en: 'Ayse Cafe', az: 'Ayşe Kafe' } });
-    expect(generalSaveRequest({ ...base, name: 'Yeni' }, base, fresh, 'b1', null, cats).body).toEqual({ name: 'Yeni' });
+    expect(body).toMatchObject({ name: { tr: 'Ayşe Kafe & Pastane', en: 'Ayse Cafe', az: 'Ayşe Kafe' }, description: { tr: 'Kahve', en: 'Coffee' } });
+    expect(generalSaveRequest({ ...base, name: 'Yeni' }, base, fresh, 'b1', null, cats).body.name).toBe('Yeni');
   });
 
   it('lays a changed social account on the stored ones as read now', () => {
     const now = { ...business, socialMedia: { instagram: 'aysekafe', facebook: 'aysekafe.fb', tiktok: 'ayse' } };
     const { body } = generalSaveRequest({ ...base, instagram: 'ayse.kafe' }, base, { business: now, record: now }, 'b1', null, cats);
-    expect(body).toEqual({ socialMedia: { instagram: 'ayse.kafe', facebook: 'aysekafe.fb', tiktok: 'ayse' } });
+    expect(body.socialMedia).toEqual({ instagram: 'ayse.kafe', facebook: 'aysekafe.fb', tiktok: 'ayse' });
   });
 
-  it('sends stored categories unknown to the catalogue only when they were changed', () => {
+  it('sends stored categories unknown to the catalogue back as stored unless they were changed', () => {
     const odd = { ...business, categoryId: 'uzay-istasyonu', categoryIds: ['uzay-istasyonu'], primaryCategoryId: 'uzay-istasyonu' };
     const form = formFromRecord(odd, odd);
     expect(form.categoryIds).toEqual(['restaurant']);
     const kept = generalSaveRequest({ ...form, phone: '+90 555' }, form, { business: odd, record: odd }, 'b1', null, { categoryIds: form.categoryIds, primaryCategoryId: form.primaryCategoryId });
-    expect(kept.body).toEqual({ phone: '+90 555' });
+    expect(kept.body).toMatchObject({ phone: '+90 555', categoryId: 'uzay-istasyonu', categoryIds: ['uzay-istasyonu'], primaryCategoryId: 'uzay-istasyonu' });
     const changed = generalSaveRequest({ ...form, categoryIds: ['cafe'], primaryCategoryId: 'cafe' }, form, { business: odd, record: odd }, 'b1', null, { categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
     expect(changed.body).toMatchObject({ categoryId: 'cafe', categoryIds: ['cafe'], primaryCategoryId: 'cafe' });
   });
 
-  it('never sends slug, categories, web site or social media for a branch', () => {
+  it("sends a branch its own record, never the business's slug, categories, web site, social media or the e-mail and city it shows", () => {
     const branch = business.branches[0];
     const form = formFromRecord(branch, business);
     const edited = { ...form, slug: 'yeni', website: 'https://x.test', instagram: 'x', categoryIds: ['cafe'], phone: '1', locationSet: true };
-    const req = generalSaveRequest(edited, form, { business, record: branch }, 'b1', 'br1', cats);
+    const req = generalSaveRequest(edited, form, { business, record: branch }, 'b1', 'br1', cats, 'yeni');
     expect(req.method).toBe('PATCH');
     expect(req.path).toBe('/api/vendor/businesses/branches?businessId=b1');
-    expect(req.body).toEqual({ id: 'br1', phone: '1', location: { lat: form.locationLat, lng: form.locationLng } });
+    expect(req.body).toEqual({
+      id: 'br1',
+      name: 'Merkez',
+      description: '',
+      phone: '1',
+      email: '',
+      whatsapp: '',
+      address: '',
+      district: 'Kadıköy',
+      location: { lat: form.locationLat, lng: form.locationLng },
+    });
   });
 });
 
@@ -160,13 +197,6 @@ describe('dirty rules and saving all', () => {
     const ok = await saveAll(all, async (k) => (ran.push(k), k !== 'gallery'));
     expect(ok).toBe(false);
     expect(ran).toEqual(['general', 'hours', 'gallery']);
-  });
-
-  it('keeps the other tabs’ edits after one tab is saved', () => {
-    const current = { general: 'edited general', hours: 'saved hours' };
-    const read = { general: 'stored general', hours: 'stored hours' };
-    expect(valuesAfterRead(current, read, false, new Set(['hours']))).toEqual({ general: 'edited general', hours: 'stored hours' });
-    expect(valuesAfterRead(current, read, true, new Set())).toEqual(read);
   });
 });
 

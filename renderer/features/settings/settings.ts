@@ -117,14 +117,15 @@ export function cleanSlug(typed: string): string {
 }
 
 /**
- * The slug a save sends: the cleaned text when the owner changed it, else the
- * stored one as read; a field emptied or cleaned to nothing ("???") keeps the
- * stored one (the field says so).
+ * The address a general save asks the check about, and sends only when the
+ * check says it is free: the cleaned text when the owner changed the slug to
+ * another address. Null keeps the stored slug: untouched, emptied, or cleaned
+ * to nothing ("???", the field says so) or to the stored one.
  */
-export function slugToSend(formSlug: string, baselineSlug: string): string {
-  if (formSlug === baselineSlug) return baselineSlug;
+export function slugToCheck(formSlug: string, baselineSlug: string, storedSlug: string): string | null {
+  if (formSlug === baselineSlug) return null;
   const cleaned = cleanSlug(formSlug);
-  return cleaned === '' ? baselineSlug : cleaned;
+  return cleaned === '' || cleaned === storedSlug ? null : cleaned;
 }
 
 export type SlugState = 'idle' | 'checking' | 'available' | 'taken';
@@ -173,23 +174,6 @@ export async function saveAll(dirty: DirtyFlags, save: (key: EditableKey) => Pro
   return true;
 }
 
-/**
- * The values after a read: all seeded anew when the record's key changed;
- * otherwise only the ones just saved take the read's values, so the other
- * tabs keep their unsaved edits.
- */
-export function valuesAfterRead<T extends Partial<Record<EditableKey, unknown>>>(
-  current: T,
-  fromRecord: T,
-  keyChanged: boolean,
-  justSaved: ReadonlySet<EditableKey>,
-): T {
-  if (keyChanged) return { ...fromRecord };
-  const next = { ...current };
-  for (const key of justSaved) if (key in fromRecord) (next as Rec)[key] = (fromRecord as Rec)[key];
-  return next;
-}
-
 // ---- general save -----------------------------------------------------------
 
 export interface SaveRequest {
@@ -209,43 +193,52 @@ const sameField = (a: unknown, b: unknown) =>
   Array.isArray(a) && Array.isArray(b) ? sameList(a as string[], b as string[]) : a === b;
 
 /**
- * The general save: only the fields the owner changed, put on the record as
- * stored now (`fresh`), so a field saved elsewhere since the page read it is
- * not written back. A changed text kept per language changes only its edited
- * language. Empty pictures are left out; a city or district the owner emptied
- * is sent empty so it is cleared.
+ * The general save: the whole record, built from the record as stored now
+ * (`fresh`) with the owner's change (from `loaded` to `edited`) laid on it,
+ * so a field saved elsewhere since the page read it is not written back and
+ * a service that replaces the record keeps the rest. Untouched fields go as
+ * the record stores them: a text kept per language whole, and the e-mail,
+ * city and district the record's own, not the business's a branch shows. A
+ * changed text kept per language changes only its edited language. Empty
+ * pictures are left out, as are a city or district the record has none of;
+ * one the owner emptied is sent empty so it is cleared. `checkedSlug`: the
+ * changed address the check said is free; without it the stored slug goes.
  */
 export function generalSaveRequest(
-  form: SettingsGeneralForm,
-  baseline: SettingsGeneralForm,
+  edited: SettingsGeneralForm,
+  loaded: SettingsGeneralForm,
   fresh: { business: Rec; record: Rec },
   businessId: string,
   branchId: string | null,
   categories: { categoryIds: string[]; primaryCategoryId: string },
+  checkedSlug: string | null = null,
 ): SaveRequest {
-  const changed = (key: keyof SettingsGeneralForm) => !sameField(form[key], baseline[key]);
-  const common: Rec = {};
-  for (const key of ['name', 'description'] as const) if (changed(key)) common[key] = perLanguage(fresh.record[key], form[key]);
-  for (const key of ['phone', 'email', 'whatsapp', 'address', 'city', 'district'] as const) if (changed(key)) common[key] = form[key];
-  for (const key of ['coverImage', 'logo'] as const) if (changed(key) && form[key]) common[key] = form[key];
-  if (form.locationSet && (changed('locationLat') || changed('locationLng') || changed('locationSet'))) {
-    common.location = { lat: form.locationLat, lng: form.locationLng };
+  const changed = (key: keyof SettingsGeneralForm) => !sameField(edited[key], loaded[key]);
+  const now = applyRecordChange(formFromRecord(fresh.record, fresh.business), loaded, edited);
+  const body: Rec = {};
+  for (const key of ['name', 'description'] as const) body[key] = changed(key) ? perLanguage(fresh.record[key], edited[key]) : (fresh.record[key] ?? '');
+  for (const key of ['phone', 'whatsapp', 'address'] as const) body[key] = now[key];
+  body.email = changed('email') ? edited.email : text(fresh.record.email);
+  for (const key of ['coverImage', 'logo'] as const) if (now[key]) body[key] = now[key];
+  for (const key of ['city', 'district'] as const) {
+    const value = changed(key) ? edited[key] : text(fresh.record[key]);
+    if (value !== '' || changed(key)) body[key] = value;
   }
-  if (branchId) return { method: 'PATCH', path: branchPath(businessId), body: { id: branchId, ...common } };
+  if (now.locationSet) body.location = { lat: now.locationLat, lng: now.locationLng };
+  if (branchId) return { method: 'PATCH', path: branchPath(businessId), body: { id: branchId, ...body } };
 
-  const body: Rec = { ...common };
-  if (changed('slug')) body.slug = slugToSend(form.slug, baseline.slug);
-  // Categories the owner did not touch are not sent, so a catalogue that does
-  // not know them never rewrites them.
+  const slug = checkedSlug ?? text(fresh.business.slug);
+  if (slug !== '') body.slug = slug;
+  // Categories the owner did not touch go back as stored, so a catalogue that
+  // does not know them never rewrites them.
   if (changed('categoryIds') || changed('primaryCategoryId')) {
     Object.assign(body, { categoryId: categories.primaryCategoryId, categoryIds: categories.categoryIds, primaryCategoryId: categories.primaryCategoryId });
+  } else {
+    for (const key of ['categoryId', 'categoryIds', 'primaryCategoryId'] as const) if (fresh.business[key] !== undefined) body[key] = fresh.business[key];
   }
-  if (changed('website')) body.website = form.website;
-  if (changed('instagram') || changed('facebook')) {
-    const social = { instagram: baseline.instagram, facebook: baseline.facebook };
-    const edited = { instagram: form.instagram, facebook: form.facebook };
-    body.socialMedia = applyRecordChange(isRec(fresh.business.socialMedia) ? fresh.business.socialMedia : {}, social, edited);
-  }
+  body.website = now.website;
+  const social = isRec(fresh.business.socialMedia) ? fresh.business.socialMedia : {};
+  body.socialMedia = { ...social, instagram: now.instagram, facebook: now.facebook };
   return { method: 'PUT', path: businessPath(businessId), body };
 }
 

@@ -1,9 +1,12 @@
 // The settings page's editable values: read from the records, seeded once per
-// record, compared with baselines, saved per tab and all together. Every save
-// goes through the kit's write: it reads the stored record afresh and sends
-// only the owner's change, and its answer lands only in the business and
-// branch it was started in.
+// record, compared with the copy each edit started from, saved per tab and all
+// together. Every save goes through the kit's write: it reads the stored record
+// afresh and lays the owner's change on it. The records are the business's: a
+// save's answer is kept across a branch change (its re-read shows what was
+// stored on coming back), and lands in a form only while that form's record is
+// the one shown.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
@@ -23,7 +26,7 @@ import {
   jsonDirty,
   recordSaveRequest,
   saveAll,
-  valuesAfterRead,
+  slugToCheck,
   type Channel,
   type ChannelHours,
   type DirtyFlags,
@@ -31,6 +34,7 @@ import {
   type SaveRequest,
   type SettingsGeneralForm,
 } from '@/features/settings/settings';
+import { stillIn, type Scope } from '@/lib/scope';
 import type { BusinessBranch, BusinessEntry } from '@/lib/store';
 import { useStore } from '@/lib/store';
 
@@ -48,8 +52,40 @@ export type SettingsTexts = {
   saveFailed: string;
   notFound: string;
   hoursIncomplete: string;
+  hoursUnread: string;
+  slugTaken: string;
   days: string;
 } & Record<`channel_${Channel}`, string>;
+
+/** The values a tab edits (the payment settings are kept on their own). */
+type RecordKey = keyof RecordValues;
+const RECORD_KEYS: readonly RecordKey[] = ['general', 'hours', 'features', 'gallery'];
+
+/** The values edited and the copies their edits started from. */
+interface Form {
+  values: RecordValues;
+  baselines: RecordValues;
+}
+
+/** A tab's value on its way to the service, and the copy its edit started from. */
+type Sending = Partial<Record<RecordKey, { sent: unknown; from: unknown }>>;
+
+/** One value after a read: untouched, it takes the read; changed, it keeps its edit and the copy the edit started from. */
+function followKey<K extends RecordKey>(f: Form, read: RecordValues, k: K): Form {
+  const { base, value } = followRead(copy(read[k]), f.baselines[k], f.values[k]);
+  return { values: { ...f.values, [k]: value }, baselines: { ...f.baselines, [k]: base } };
+}
+
+/** One value once stored: the sent change laid on its baseline; what was typed since stays unsaved. */
+function storedKey<K extends RecordKey>(f: Form, k: K, from: RecordValues, sent: RecordValues): Form {
+  return { values: f.values, baselines: { ...f.baselines, [k]: afterSaved(f.baselines[k], from[k], sent[k]) } };
+}
+
+/** What is being saved counts as saved: the baseline with the sent change laid on it. */
+function savedBaseline<K extends RecordKey>(form: Form, sending: Sending, key: K): RecordValues[K] {
+  const out = sending[key];
+  return out ? afterSaved(form.baselines[key], out.from as RecordValues[K], out.sent as RecordValues[K]) : form.baselines[key];
+}
 
 const copy = <T,>(v: T): T => JSON.parse(JSON.stringify(v)) as T;
 const SAVED_MARK_MS = 2_000;
@@ -74,17 +110,25 @@ function storedSwitches(business: Rec, branchId: string | null, features: Rec): 
 /** The business or branch edited here is no longer stored. */
 class RecordGone extends Error {}
 
+/** The check called the new address taken (or could not say it is free). */
+class SlugTaken extends Error {}
+
 function send(kit: WriteKit, req: SaveRequest) {
   return kit.send(req.method === 'PUT' ? 'put' : 'patch', req.path, req.body);
 }
 
-/** What one save wrote that its answer puts in place. */
+/** What one save wrote that its answer puts in place, and the scope it was sent in. */
 interface Saved {
+  scope: Scope;
   features?: { business: Rec; features: Rec };
   payment?: { sent: PaymentSettings; stored: PaymentSettings };
 }
 
-export function useSettingsValues(texts: SettingsTexts) {
+/**
+ * `hoursUnread`: whether a time of the hours tab holds text it cannot read;
+ * the hours are not saved then (the field is named).
+ */
+export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boolean = () => false) {
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
   const enc = businessId ? encodeURIComponent(businessId) : '';
@@ -95,7 +139,9 @@ export function useSettingsValues(texts: SettingsTexts) {
   const businessRead = useApi<unknown>(businessKey);
   const categoriesRead = useApi<unknown>('/api/categories');
   const paymentRead = useApi<unknown>(paymentKey);
-  const { run: runWrite, isBusy } = useWrite({ needs: [businessRead] });
+  const { run: runWrite, isBusy } = useWrite({ needs: [businessRead], level: 'business' });
+  const unreadRef = useRef(hoursUnread);
+  unreadRef.current = hoursUnread;
 
   const businessAnswer = businessRead.ok ? dataOf(businessRead) : undefined;
   const business = useMemo(() => businessOf(businessAnswer), [businessAnswer]);
@@ -113,30 +159,40 @@ export function useSettingsValues(texts: SettingsTexts) {
     [record, business],
   );
 
-  const [values, setValues] = useState<RecordValues | null>(null);
-  const [baselines, setBaselines] = useState<RecordValues | null>(null);
+  const [form, setForm] = useState<Form | null>(null);
+  const [sending, setSending] = useState<Sending>({});
+  const sendingRef = useRef<Sending>({});
+  const markSending = useCallback((key: RecordKey, out: { sent: unknown; from: unknown } | null) => {
+    const next = { ...sendingRef.current };
+    if (out) next[key] = out;
+    else delete next[key];
+    sendingRef.current = next;
+    setSending(next);
+  }, []);
+  const values = form?.values ?? null;
   const seededKey = useRef<string | null>(null);
-  const justSaved = useRef(new Set<EditableKey>());
 
   const paymentAnswer = paymentRead.ok ? dataOf(paymentRead) : undefined;
   const readRef = useRef({ fromRecord, record, payment: paymentAnswer });
   readRef.current = { fromRecord, record, payment: paymentAnswer };
 
-  /** Seeds from the last read: all values for a new record, else only the ones just saved. */
+  /**
+   * Seeds from the last read: every value for a new record; otherwise what
+   * the owner has not touched follows the read, and what the owner changed
+   * keeps its value and the copy its edit started from.
+   */
   const applyRead = useCallback(() => {
     const { fromRecord: read, record: rec } = readRef.current;
     if (!read || !rec) return;
     const key = `${businessId}|${branchId ?? ''}|${String(rec.id ?? '')}`;
     const keyChanged = key !== seededKey.current;
     seededKey.current = key;
-    const saved = new Set(justSaved.current);
-    justSaved.current.clear();
-    setValues((prev) => copy(valuesAfterRead(prev ?? read, read, keyChanged || prev === null, saved)));
-    setBaselines(copy(read));
+    setForm((f) => {
+      if (keyChanged || f === null) return { values: copy(read), baselines: copy(read) };
+      return RECORD_KEYS.reduce((next, k) => followKey(next, read, k), f);
+    });
   }, [businessId, branchId]);
 
-  // Every read of the record renews the baselines; only a new record (or a
-  // value just saved) replaces what is being edited.
   useEffect(() => {
     applyRead();
   }, [fromRecord, applyRead]);
@@ -178,10 +234,10 @@ export function useSettingsValues(texts: SettingsTexts) {
   );
 
   const dirty: DirtyFlags = {
-    general: !!values && !!baselines && generalDirty(values.general, baselines.general),
-    hours: !!values && !!baselines && jsonDirty(values.hours, baselines.hours),
-    features: !!values && !!baselines && jsonDirty(values.features, baselines.features),
-    gallery: !!values && !!baselines && jsonDirty(values.gallery, baselines.gallery),
+    general: !!form && generalDirty(form.values.general, savedBaseline(form, sending, 'general')),
+    hours: !!form && jsonDirty(form.values.hours, savedBaseline(form, sending, 'hours')),
+    features: !!form && jsonDirty(form.values.features, savedBaseline(form, sending, 'features')),
+    gallery: !!form && jsonDirty(form.values.gallery, savedBaseline(form, sending, 'gallery')),
     payment: paymentShown && jsonDirty(paymentEdit, paymentBaseline),
   };
 
@@ -192,8 +248,8 @@ export function useSettingsValues(texts: SettingsTexts) {
     if (savedTimer.current) clearTimeout(savedTimer.current);
   }, []);
 
-  const latest = useRef({ values, baselines, payment, paymentBaseline, dirty, paymentRead });
-  latest.current = { values, baselines, payment, paymentBaseline, dirty, paymentRead };
+  const latest = useRef({ form, payment, paymentBaseline, dirty, paymentRead });
+  latest.current = { form, payment, paymentBaseline, dirty, paymentRead };
 
   const { mutate: rereadBusiness } = businessRead;
   const { mutate: rereadCategories } = categoriesRead;
@@ -219,10 +275,13 @@ export function useSettingsValues(texts: SettingsTexts) {
   /** One tab's save; true once the service took it. */
   const runSave = useCallback(
     async (key: EditableKey, markTab: boolean): Promise<boolean> => {
-      const { values: v, baselines: base, payment: pay, paymentBaseline: payBase, dirty: d, paymentRead: payRead } = latest.current;
-      if (!businessId || !businessKey || !paymentKey || !v || !base) return false;
+      const { form: f, payment: pay, paymentBaseline: payBase, dirty: d, paymentRead: payRead } = latest.current;
+      if (!businessId || !businessKey || !paymentKey || !f) return false;
       if (key === 'payment' && (!pay || !payBase)) return false;
+      if (key !== 'payment' && sendingRef.current[key]) return false;
       setPageError(null);
+      const v = f.values;
+      const base = f.baselines;
       let categories = { categoryIds: v.general.categoryIds, primaryCategoryId: v.general.primaryCategoryId };
       if (key === 'general' && !branchId) {
         const check = validateCategorySelection(v.general.categoryIds, v.general.primaryCategoryId);
@@ -233,6 +292,11 @@ export function useSettingsValues(texts: SettingsTexts) {
         categories = check;
       }
       if (key === 'hours') {
+        // A time that reads as none would be saved as the one before it.
+        if (unreadRef.current()) {
+          setPageError(texts.hoursUnread);
+          return false;
+        }
         // A cleared time would be stored as an empty range and the day read back closed.
         const gap = incompleteDay(v.hours);
         if (gap !== null) {
@@ -254,12 +318,15 @@ export function useSettingsValues(texts: SettingsTexts) {
         return { business: fresh.business, features };
       };
 
+      // What goes out counts as saved while it runs: leaving asks nothing about it.
+      const sends: RecordKey[] = key === 'payment' ? (d.features ? ['features'] : []) : [key];
+      for (const k of sends) markSending(k, { sent: v[k], from: base[k] });
       const outcome = await runWrite<Saved>({
         row: key,
         needs: key === 'payment' ? [payRead] : [],
         work: async (kit) => {
+          const saved: Saved = { scope: kit.scope };
           if (key === 'payment') {
-            const saved: Saved = {};
             if (d.payment && pay && payBase) {
               const stored = applyRecordChange(paymentSettingsOf(await kit.fresh(paymentKey)), payBase, pay);
               await kit.send('put', '/api/vendor/payment-settings', { businessId, paymentSettings: stored, ...(branchId ? { branchId } : {}) });
@@ -269,10 +336,18 @@ export function useSettingsValues(texts: SettingsTexts) {
             if (d.features && kit.current()) saved.features = await saveFeatures(kit);
             return saved;
           }
-          if (key === 'features') return { features: await saveFeatures(kit) };
+          if (key === 'features') return { ...saved, features: await saveFeatures(kit) };
           const fresh = await freshRecord(kit);
           if (key === 'general') {
-            await send(kit, generalSaveRequest(v.general, base.general, fresh, businessId, branchId, categories));
+            // A new address is sent only once the check said that very address is free.
+            const slug = branchId ? null : slugToCheck(v.general.slug, base.general.slug, typeof fresh.business.slug === 'string' ? fresh.business.slug : '');
+            if (slug !== null) {
+              const check = await kit.fresh<{ available?: unknown }>(
+                `/api/vendor/businesses/check-slug?slug=${encodeURIComponent(slug)}&bizId=${encodeURIComponent(businessId)}`,
+              );
+              if (check?.available !== true) throw new SlugTaken();
+            }
+            await send(kit, generalSaveRequest(v.general, base.general, fresh, businessId, branchId, categories, slug));
           } else if (key === 'hours') {
             const hours = hoursToSave(channelHoursFrom(fresh.record, fresh.business), base.hours, v.hours);
             await send(kit, recordSaveRequest(businessId, branchId, { channelWorkingHours: hours, workingHours: hours.general ?? [] }));
@@ -280,13 +355,14 @@ export function useSettingsValues(texts: SettingsTexts) {
             const gallery = applyListChange(galleryFrom(fresh.business), base.gallery, v.gallery, (src) => src);
             await send(kit, { method: 'PUT', path: `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`, body: { gallery } });
           }
-          return {};
+          return saved;
         },
         done: (saved, store) => {
-          if (saved.features) {
-            store.setBusinessFeatures(storedSwitches(saved.features.business, branchId, saved.features.features));
-            justSaved.current.add('features');
-          }
+          // Read again in any branch, so that the records show what is stored.
+          void rereadBusiness();
+          // The form and the panel's switches are the branch's the save was sent for.
+          if (!stillIn(saved.scope, 'branch')) return;
+          if (saved.features) store.setBusinessFeatures(storedSwitches(saved.features.business, branchId, saved.features.features));
           if (saved.payment) {
             const { sent, stored } = saved.payment;
             setPaymentBaseline(copy(stored));
@@ -294,10 +370,10 @@ export function useSettingsValues(texts: SettingsTexts) {
             setPaymentEdit((now) => (now ? copy(applyRecordChange(stored, sent, now)) : now));
             void rereadPayment();
           }
-          if (key !== 'payment') justSaved.current.add(key);
-          // The saved value takes what is read, also when the read brings nothing new.
-          void rereadBusiness().then(() => {
-            if (justSaved.current.size) applyRead();
+          // The sent values are stored: they take the next read unless typed into meanwhile.
+          setForm((now) => {
+            if (!now) return now;
+            return sends.reduce((next, k) => storedKey(next, k, base, v), now);
           });
           if (markTab) {
             setSavedTab(key);
@@ -309,38 +385,45 @@ export function useSettingsValues(texts: SettingsTexts) {
           const text =
             error instanceof RecordGone
               ? texts.notFound
-              : error instanceof ApiFetchError
-                ? (error.serverMessage ?? texts.saveFailed)
-                : apiErrorMessage(error, texts.saveFailed);
+              : error instanceof SlugTaken
+                ? texts.slugTaken
+                : error instanceof ApiFetchError
+                  ? (error.serverMessage ?? texts.saveFailed)
+                  : apiErrorMessage(error, texts.saveFailed);
           setPageError(text);
         },
       });
+      for (const k of sends) markSending(k, null);
       return outcome.status === 'done';
     },
-    [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, applyRead, texts],
+    [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, markSending, texts],
   );
 
   const saveTab = useCallback((tab: EditableKey) => runSave(tab, true), [runSave]);
   const saveEverything = useCallback(() => saveAll(latest.current.dirty, (key) => runSave(key, false)), [runSave]);
 
+  /** A tab back to what is stored as last read. */
   const revertTab = useCallback((tab: EditableKey) => {
-    const base = latest.current.baselines;
+    const read = readRef.current.fromRecord;
+    const back = (k: RecordKey) => {
+      if (read) setForm((f) => f && { values: { ...f.values, [k]: copy(read[k]) }, baselines: { ...f.baselines, [k]: copy(read[k]) } });
+    };
     if (tab === 'payment') {
       setPaymentEdit(copy(latest.current.paymentBaseline));
-      if (latest.current.dirty.features && base) setValues((v) => v && { ...v, features: copy(base.features) });
+      if (latest.current.dirty.features) back('features');
       return;
     }
-    if (base) setValues((v) => v && { ...v, [tab]: copy(base[tab]) });
+    back(tab);
   }, []);
 
   const revertAll = useCallback(() => {
-    const base = latest.current.baselines;
-    if (base) setValues(copy(base));
+    const read = readRef.current.fromRecord;
+    if (read) setForm({ values: copy(read), baselines: copy(read) });
     setPaymentEdit(copy(latest.current.paymentBaseline));
   }, []);
 
   const edit = useCallback(<K extends keyof RecordValues>(key: K, next: RecordValues[K] | ((prev: RecordValues[K]) => RecordValues[K])) => {
-    setValues((v) => v && { ...v, [key]: typeof next === 'function' ? (next as (p: RecordValues[K]) => RecordValues[K])(v[key]) : next });
+    setForm((f) => f && { ...f, values: { ...f.values, [key]: typeof next === 'function' ? (next as (p: RecordValues[K]) => RecordValues[K])(f.values[key]) : next } });
   }, []);
 
   return {

@@ -36,7 +36,8 @@ export default function HandoverForm({
   onSaved: () => void;
 }) {
   const { p, t } = usePageTexts(suspendedTexts);
-  const write = useWrite({ needs });
+  // The fund is the business's: a branch change keeps the answer, and the fund is read again.
+  const write = useWrite({ needs, level: 'business' });
   // Only the typed texts are kept: what is available comes from the fund as read now.
   const [texts, setTexts] = useState<Record<string, string>>({});
   const lines: HandoverLine[] = handoverLines(fund).map((l) => ({ ...l, text: texts[l.productId] ?? '' }));

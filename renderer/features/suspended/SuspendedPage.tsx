@@ -13,6 +13,7 @@ import { revalidateReads } from '@/lib/cache';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
+import { stillIn } from '@/lib/scope';
 import { useStore } from '@/lib/store';
 import {
   availableTotal,
@@ -63,8 +64,9 @@ export default function SuspendedPage() {
   const fundRead = useApi<unknown>(fundPath);
   const fund = fundRead.status === 'ok' ? fundOf(fundRead.data) : null;
   useIdlePrefetch(fundPath ? [historyKey(fundPath, 1)] : null);
-  // The switch and the marks are written over the business as read; a branch change drops their answers.
-  const write = useWrite({ needs: [businessRead] });
+  // The switch and the marks are written over the business as read. Both are
+  // the business's: a branch change keeps their answers.
+  const write = useWrite({ needs: [businessRead], level: 'business' });
 
   const [switchError, setSwitchError] = useState<string | null>(null);
   const [switchSaved, showSwitchSaved] = useSavedFlag();
@@ -78,12 +80,12 @@ export default function SuspendedPage() {
   /** The business as stored after a write, shown at once; read again when that read fails. */
   const showStored = (answer: unknown) => void (answer === undefined ? businessRead.mutate() : businessRead.mutate(answer, { revalidate: false }));
 
-  const saveMarks = async (marks: Marks): Promise<boolean> => {
+  const saveMarks = async (marks: Marks, from: Marks): Promise<boolean> => {
     if (!businessKey || !updatePath) return false;
     setMarksError(null);
-    // Only the marks the user changed, written over the list as the service has it now:
-    // stock used, entries and marks changed elsewhere meanwhile stay.
-    const changed = changedMarks(marks, loadedMarks);
+    // Only the marks the user changed since the edit started, written over the list as
+    // the service has it now: stock used, entries and marks changed elsewhere meanwhile stay.
+    const changed = changedMarks(marks, from);
     const outcome = await write.run({
       row: 'marks',
       work: async (kit) => {
@@ -100,7 +102,7 @@ export default function SuspendedPage() {
     return outcome.status === 'done';
   };
   const form = useDirtyForm<Marks>(loadedMarks, saveMarks, 'askida-urun');
-  const dirty = marksDiffer(form.value, loadedMarks) && form.dirty;
+  const dirty = marksDiffer(form.value, form.base) && form.dirty;
 
   const featureOn = business ? switchOn(business, branchId) : false;
 
@@ -114,10 +116,11 @@ export default function SuspendedPage() {
         if (!stored) throw new Error(p.saveFailed);
         const change = featureWrite(businessId, stored, branchId, on);
         await kit.send(change.method, change.path, change.body);
-        return { features: change.features, stored: await kit.fresh(businessKey).catch(() => undefined) };
+        return { scope: kit.scope, features: change.features, stored: await kit.fresh(businessKey).catch(() => undefined) };
       },
-      done: ({ features, stored }, store) => {
-        store.setBusinessFeatures(features);
+      done: ({ scope, features, stored }, store) => {
+        // `features` lays the branch the switch was sent in over the business: only that branch's panel takes them.
+        if (stillIn(scope, 'branch')) store.setBusinessFeatures(features);
         showStored(stored);
         showSwitchSaved();
       },
