@@ -18,7 +18,8 @@
 //      can be saved.
 //
 // A row:
-//   name, page, business (default b1), branch, viewport
+//   name, page, business (default b1), branch, viewport, theme
+//   shot        (optional) a screenshot name: taken after steps 1 and 4
 //   read        the `state.failures` key of the read that fails
 //   prepare(state)  (optional) changes to the seed before the page opens
 //   go(ctx)     (optional) the steps to the part of the page built from it
@@ -51,6 +52,12 @@ async function failureShown(row, ctx) {
   return failure;
 }
 
+/** A screenshot with the failure in view. */
+async function shoot(h, page, failure, name) {
+  await failure.first().scrollIntoViewIfNeeded();
+  await h.screenshot(page, name);
+}
+
 export function readFailureTable(h, rows) {
   describe('a read that fails alone, as the page opens and on a re-read', () => {
     for (const row of rows) {
@@ -58,13 +65,14 @@ export function readFailureTable(h, rows) {
         row.prepare?.(h.state);
         h.state.failures[row.read] = FAILED;
         const record = { version: 3, state: { businessId: row.business ?? 'b1', ...(row.branch ? { selectedBranchId: row.branch } : {}) } };
-        const { page, problems } = await h.openPanel({ page: row.page, record, ...(row.viewport ? { viewport: row.viewport } : {}) });
+        const { page, problems } = await h.openPanel({ page: row.page, record, theme: row.theme, ...(row.viewport ? { viewport: row.viewport } : {}) });
         const ctx = { h, page };
         await row.go?.(ctx);
 
         // 1. The failure where the data would be; the rest drawn and usable.
         let failure = await failureShown(row, ctx);
         await row.failed?.(ctx);
+        if (row.shot) await shoot(h, page, failure, `${row.shot}-first-load`);
 
         // 2. Its retry reads it again.
         delete h.state.failures[row.read];
@@ -93,6 +101,7 @@ export function readFailureTable(h, rows) {
           assert.equal(await form.save.isEnabled(), true, 'a form not built from the read cannot be saved');
         }
         await row.kept?.(ctx);
+        if (row.shot) await shoot(h, page, failure, `${row.shot}-re-read`);
 
         // 5. Read again through the retry beside the form, else as the connection comes back.
         delete h.state.failures[row.read];

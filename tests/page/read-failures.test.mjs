@@ -60,6 +60,7 @@ readFailureTable(h, [
   {
     name: "products: the shared catalogue, with the business record's lists in its place",
     page: 'urunler',
+    shot: 'read-failures-products-shared-light',
     read: 'GET /api/vendor/businesses/shared-catalog',
     go: productsTab('Ürünler'),
     failure: ({ page }) => page.getByTestId('shared-failure'),
@@ -84,6 +85,8 @@ readFailureTable(h, [
   {
     name: 'products: the business record',
     page: 'urunler',
+    theme: 'dark',
+    shot: 'read-failures-products-business-dark',
     read: 'GET /api/vendor/businesses?businessId',
     go: productsTab('Ürünler'),
     failure: ({ page }) => page.getByTestId('products-page').locator('[data-testid="load-error"]:visible'),
