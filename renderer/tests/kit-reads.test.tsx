@@ -1,11 +1,14 @@
 // @vitest-environment jsdom
-import { act } from 'react';
+import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import useSWR, { SWRConfig } from 'swr';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { FormDialog } from '@/components/kit/Fields';
+import { FormReads, ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { useWrite, type Write } from '@/components/kit/useWrite';
 import { ApiFetchError, apiClient, dataOf, useApi, type ApiRead } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
+import { useStore } from '@/lib/store';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -124,5 +127,97 @@ describe('a patch of a read', () => {
     } finally {
       service.restore();
     }
+  });
+});
+
+describe('a section whose read fails on a re-read', () => {
+  const okRead = (key = '/x'): ApiRead<string[]> => ({ key, mutate: (async () => undefined) as never, isValidating: false, retry: () => {}, status: 'ok', ok: true, stale: false, data: ['a'] });
+  const failed = (key = '/x') => ({ ...failedRead(new ApiFetchError('x', 500, 'Okuma başarısız')), key });
+  const got: { write?: Write } = {};
+
+  // What the user did inside the section: a count of clicks kept in its own state, and its write.
+  function Typed() {
+    const [n, setN] = useState(0);
+    got.write = useWrite();
+    return (
+      <button type="button" data-testid="typed" onClick={() => setN(n + 1)}>
+        {`typed ${n}`}
+      </button>
+    );
+  }
+  const typed = () => document.querySelector<HTMLButtonElement>('[data-testid="typed"]');
+  const failure = () => host.querySelector('[data-testid="load-error"]');
+
+  it.each<[string, (read: ApiRead<string[]>) => React.ReactNode]>([
+    ['ReadGate', (read) => <ReadGate reads={[read]}><Typed /></ReadGate>],
+    ['ReadState', (read) => <ReadState read={read}>{() => <Typed />}</ReadState>],
+  ])('%s keeps what it drew, hidden behind the failure, and its writes wait', (_name, section) => {
+    render(section(okRead()));
+    act(() => typed()!.click());
+    expect(got.write!.ready).toBe(true);
+    render(section(failed()));
+    expect(failure()?.textContent).toContain('Okuma başarısız');
+    expect(failure()?.querySelector('button')).not.toBeNull();
+    expect(typed()?.textContent).toBe('typed 1');
+    expect(typed()!.closest('[hidden]')).not.toBeNull();
+    expect(got.write!.ready).toBe(false);
+    render(section(okRead()));
+    expect(failure()).toBeNull();
+    expect(typed()?.textContent).toBe('typed 1');
+    expect(typed()!.closest('[hidden]')).toBeNull();
+    expect(got.write!.ready).toBe(true);
+  });
+
+  it('draws anew, and keeps nothing, for reads of other keys', () => {
+    const section = (read: ApiRead<string[]>) => <ReadGate reads={[read]}><Typed /></ReadGate>;
+    render(section(okRead('/x?day=1')));
+    act(() => typed()!.click());
+    render(section(failed('/x?day=2')));
+    expect(typed()).toBeNull();
+    render(section(okRead('/x?day=2')));
+    expect(typed()?.textContent).toBe('typed 0');
+  });
+
+  it('holds the save of an open form inside it, with the failure and its retry beside the fields', () => {
+    useStore.setState({ businessId: 'b1', selectedBranchId: null });
+    let saved = 0;
+    let retried = 0;
+    const read = (ok: boolean): ApiRead<string[]> => (ok ? okRead() : { ...failed(), mutate: (async () => void (retried += 1)) as never });
+    const form = (ok: boolean, reads?: ApiRead<string[]>[]) => (
+      <ReadGate reads={reads ? [okRead()] : [read(ok)]}>
+        <FormDialog open title="Form" submitLabel="Kaydet" onClose={() => {}} onSubmit={() => (saved += 1)} reads={reads}>
+          <Typed />
+        </FormDialog>
+      </ReadGate>
+    );
+    const submit = () => [...document.querySelectorAll<HTMLButtonElement>('button[type="submit"]')].at(-1)!;
+    const line = () => document.querySelector('[data-testid="read-failure"]');
+    for (const drawn of [(ok: boolean) => form(ok), (ok: boolean) => form(true, [read(ok)])]) {
+      render(drawn(true));
+      act(() => typed()!.click());
+      render(drawn(false));
+      // The dialog is where it was, with what was typed in it.
+      expect(typed()?.textContent).toBe('typed 1');
+      expect(line()?.textContent).toContain('Okuma başarısız');
+      expect(submit().disabled).toBe(true);
+      act(() => line()!.querySelector('button')!.click());
+      expect(retried).toBeGreaterThan(0);
+      act(() => submit().form!.requestSubmit());
+      expect(saved).toBe(0);
+      render(drawn(true));
+      expect(line()).toBeNull();
+      act(() => submit().click());
+      expect(saved).toBe(1);
+      saved = 0;
+      retried = 0;
+      render(null);
+    }
+  });
+
+  it('lets forms wait for reads the page draws elsewhere', () => {
+    render(<FormReads reads={[failed()]}><Typed /></FormReads>);
+    expect(got.write!.ready).toBe(false);
+    render(<FormReads reads={[okRead()]}><Typed /></FormReads>);
+    expect(got.write!.ready).toBe(true);
   });
 });

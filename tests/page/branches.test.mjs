@@ -249,10 +249,10 @@ describe('branches page', () => {
   const gates = [
     ['GET /api/vendor/businesses?businessId', [['Şubeler', 'branch-list'], ['Ortak Hizmetler', 'shared-services'], ['Kategoriler', 'categories-tab']]],
     ['GET /api/vendor/businesses/branches', [['Şubeler', 'branch-list'], ['Ortak Paketler', 'shared-packages']]],
-    ['GET /api/vendor/businesses/shared-catalog', [['Ortak Ürünler', 'shared-products'], ['Yetkililer', 'authorities-tab']]],
+    ['GET /api/vendor/businesses/shared-catalog', [['Ortak Ürünler', 'shared-products']]],
     ['GET /api/vendor/business-service-packages', [['Ortak Paketler', 'shared-packages']]],
-    ['GET /api/vendor/staff', [['Yetkililer', 'authorities-tab']]],
-    ['GET /api/vendor/businesses/managers', [['Yetkililer', 'authorities-tab']]],
+    ['GET /api/vendor/staff', [['Yetkililer', 'staff-list']]],
+    ['GET /api/vendor/businesses/managers', [['Yetkililer', 'authority-list']]],
   ];
   for (const [read, tabs] of gates) {
     it(`draws nothing of a tab from a failed ${read.replace('GET ', '')} read`, async () => {

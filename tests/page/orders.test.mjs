@@ -308,8 +308,8 @@ describe('orders page', () => {
     const failed = page.getByTestId('load-error');
     await failed.getByText('Arşiv okunamadı').waitFor();
     // The open list holds closed orders too: none of them stands in for the completed list.
-    for (const id of ['o5', 'o6', 'o7']) assert.equal(await card(page, id).count(), 0, `${id} shown from another list`);
-    assert.equal(await page.getByTestId('count-line').count(), 0);
+    for (const id of ['o5', 'o6', 'o7']) assert.equal(await card(page, id).isVisible(), false, `${id} shown from another list`);
+    assert.equal(await page.getByTestId('count-line').isVisible(), false);
     assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').nth(2).textContent(), '–');
     delete h.state.failures['GET /api/vendor/orders'];
     await failed.getByRole('button', { name: 'Tekrar dene' }).click();

@@ -128,7 +128,7 @@ describe('payments page', () => {
     const failed = page.getByTestId('load-error');
     await failed.getByText('Sunucuya bağlanılamadı.').waitFor();
     assert.equal(await page.getByTestId('payments-page').getByText('Gösterilen veriler güncel olmayabilir', { exact: false }).count(), 0);
-    assert.equal(await page.getByTestId('method-cash').count(), 0);
+    assert.equal(await page.getByTestId('method-cash').isVisible(), false);
     await page.unroute('**/api/vendor/payment-settings**');
     await failed.getByRole('button', { name: 'Tekrar dene' }).click();
     await ready(page);

@@ -34,7 +34,7 @@ describe('failed reads after a success', () => {
     h.state.failReads = FAILED;
     await page.getByRole('button', { name: 'Yenile' }).click();
     await loadError(page).waitFor();
-    assert.equal(await page.getByTestId('analytics-tiles').count(), 0);
+    assert.equal(await page.locator('[data-testid="analytics-tiles"]:visible').count(), 0);
     assert.equal(await page.getByRole('button', { name: 'Dışa Aktar' }).isDisabled(), true);
   });
 

@@ -332,8 +332,10 @@ describe('writes built from reads that failed meanwhile', () => {
     h.state.failures['GET /api/vendor/businesses?businessId'] = FAILED;
     await page.evaluate(() => window.__movarkTest.revalidate());
     await slot.getByTestId('load-error').waitFor();
-    await form.getByRole('button', { name: 'Kaydet' }).click();
-    await form.getByRole('alert').filter({ hasText: 'Yüklenemedi' }).waitFor();
+    // The form waits for the read, its failure beside the fields.
+    await form.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    assert.equal(await form.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
+    await form.getByLabel('Ad *').press('Enter');
     assert.deepEqual(sent('POST', '/api/vendor/products'), []);
     // Read again, the same form saves into its branch.
     delete h.state.failures['GET /api/vendor/businesses?businessId'];
@@ -353,8 +355,9 @@ describe('writes built from reads that failed meanwhile', () => {
     h.state.failures['GET /api/job-categories'] = FAILED;
     await page.evaluate(() => window.__movarkTest.revalidate());
     await slot.getByTestId('packages-error').getByText('Sunucu şu an yanıt vermiyor').waitFor();
-    await form.getByRole('button', { name: 'Güncelle' }).click();
-    await form.getByRole('alert').filter({ hasText: 'Yüklenemedi' }).waitFor();
+    await form.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    assert.equal(await form.getByRole('button', { name: 'Güncelle' }).isDisabled(), true);
+    await form.getByLabel('Başlık').press('Enter');
     assert.deepEqual(sent('PATCH', '/api/vendor/business-service-packages/pk1'), []);
     assert.equal(pkg(h.state, 'pk1').categoryName, 'Menü tasarımı');
   });

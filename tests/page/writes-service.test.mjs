@@ -227,7 +227,7 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'POST' && path === '/api/vendor/appointments/blocked',
       switchTo: 'b3',
-      failRead: true,
+      // A block is a new record, not built from the day's blocked times: no read holds it back.
     },
     {
       name: 'appointments: a block removed',

@@ -172,6 +172,8 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: add a branch',
+    // A new branch is built from its form alone: no read holds it.
+    failRead: false,
     request: is('POST', '/api/payment/branch-add'),
     start: async ({ page, slot }) => {
       await slot.getByRole('button', { name: 'Şube Ekle' }).click();

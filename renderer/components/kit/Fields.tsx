@@ -4,6 +4,8 @@ import { useId, type FormEvent, type InputHTMLAttributes, type ReactNode, type S
 import ModalDialog from '@/components/ModalDialog';
 import { useTexts } from '@/lib/texts';
 import { ActionButton } from './Button';
+import { ReadFailureLine } from './PageFrame';
+import { useFormReads, type GateRead } from './ReadGate';
 
 interface FieldFrame {
   label: string;
@@ -80,6 +82,8 @@ export function SelectField({
   );
 }
 
+const NO_READS: readonly GateRead[] = [];
+
 export interface FormDialogProps {
   open: boolean;
   title: string;
@@ -99,6 +103,8 @@ export interface FormDialogProps {
   /** Extra classes of the dialog box, e.g. a wider one for long forms. */
   className?: string;
   testId?: string;
+  /** Reads the save is built from: while one is not ok it waits, its failure shown beside the fields. */
+  reads?: readonly GateRead[];
 }
 
 export function FormDialog({
@@ -117,17 +123,21 @@ export function FormDialog({
   noValidate = false,
   className,
   testId,
+  reads: built = NO_READS,
 }: FormDialogProps) {
   const { t } = useTexts();
+  // A read the form is built from failed or reads again: what was typed stays, the save waits for it.
+  const reads = useFormReads(built);
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (!busy && !submitDisabled) onSubmit();
+    if (!busy && !submitDisabled && reads.ok) onSubmit();
   };
   return (
     <ModalDialog open={open} onClose={onClose} dismissible={!busy} className={className} testId={testId}>
       <form onSubmit={submit} noValidate={noValidate} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
         {children}
+        {!reads.ok && reads.failure && <ReadFailureLine text={reads.failure.text} onRetry={reads.failure.retry} />}
         {error && (
           <p role="alert" className="text-sm text-destructive">
             {error}
@@ -137,7 +147,7 @@ export function FormDialog({
           <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
             {cancelLabel ?? t.ui.dismiss}
           </button>
-          <ActionButton type="submit" variant={destructive ? 'danger' : 'primary'} busy={busy} disabled={submitDisabled}>
+          <ActionButton type="submit" variant={destructive ? 'danger' : 'primary'} busy={busy} disabled={submitDisabled || !reads.ok}>
             {busy && busyLabel ? busyLabel : submitLabel}
           </ActionButton>
         </div>

@@ -58,6 +58,23 @@ export function RetryButton({ onRetry, label, className = '', testId }: { onRetr
   );
 }
 
+/**
+ * A read's failure on one line with its retry: beside a form that waits for
+ * the read, or above what the page drew in its place.
+ */
+export function ReadFailureLine({ text, onRetry, testId = 'read-failure' }: { text: string; onRetry: () => void; testId?: string }) {
+  return (
+    <div
+      role="alert"
+      className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300"
+      data-testid={testId}
+    >
+      <span>{text}</span>
+      <RetryButton className="!h-7 !px-2 text-xs" onRetry={onRetry} />
+    </div>
+  );
+}
+
 const NOTICE_TONES = {
   ok: 'border-green-300 bg-green-50 text-green-800 dark:border-green-800 dark:bg-green-950 dark:text-green-300',
   failed: 'border-red-300 bg-red-50 text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-300',

@@ -1,34 +1,101 @@
-// The part of a page built from reads: shown only once every read of the
-// asked keys has answered, else their loading state or the first failure
-// with a retry. Forms and lists that write back what they show sit inside,
-// so nothing built from a missing or failed read can be sent. A failure
-// shows no data, so its offline text never says that data shown may be old.
-import type { ReactNode } from 'react';
+// A section of a page: the part drawn from some reads, and only from them.
+// It waits for those reads alone and shows their failure with a retry where
+// its content would be; what the page draws from other reads stays usable.
+// Once drawn, a failed (or running) re-read of the same keys does not take
+// the content away: it stays mounted, hidden behind the failure, so an open
+// form or dialog keeps its text and stays open; the forms and writes inside
+// wait for the reads (sectionReads), and nothing built from a failed read is
+// shown. A failure shows no data, so its offline text never says that data
+// shown may be old.
+import { useRef, type ReactNode } from 'react';
 import { loadErrorText, retryFailedReads, type ApiRead } from '@/lib/api';
 import { useTexts } from '@/lib/texts';
 import { EmptyState, LoadError, LoadingPlaceholder } from './PageFrame';
+import { SectionReadsContext, useSectionReads, withinOuter, type ReadFailure, type SectionReads } from './sectionReads';
 
-type GateRead = { ok: boolean; error?: unknown; mutate: () => Promise<unknown> };
+export type GateRead = { ok: boolean; error?: unknown; mutate: () => Promise<unknown>; key?: string | null };
 
+function useFailureOf(reads: readonly GateRead[], failedText?: string): ReadFailure | null {
+  const { t } = useTexts();
+  const failed = reads.find((r) => r.error !== undefined);
+  if (!failed) return null;
+  return { text: loadErrorText(failed.error, t.common.offline, failedText ?? t.common.loadFailed), retry: () => retryFailedReads(...reads) };
+}
+
+const keysOf = (reads: readonly GateRead[]) => reads.map((r) => r.key ?? '').join('\n');
+
+function Section({ live, keys, failure, loadingText, retryLabel, compact, children }: {
+  /** Every read answered for the keys asked now: `children` is drawn from them. */
+  live: boolean;
+  keys: string;
+  failure: ReadFailure | null;
+  loadingText?: string;
+  retryLabel?: string;
+  compact: boolean;
+  children: ReactNode;
+}) {
+  const outer = useSectionReads();
+  const drawn = useRef<{ keys: string; node: ReactNode } | null>(null);
+  if (live) drawn.current = { keys, node: children };
+  else if (drawn.current !== null && drawn.current.keys !== keys) drawn.current = null;
+  const notice = failure ? (
+    <LoadError text={failure.text} onRetry={failure.retry} retryLabel={retryLabel} />
+  ) : (
+    <LoadingPlaceholder text={loadingText} compact={compact} />
+  );
+  if (drawn.current === null) return notice;
+  const state: SectionReads = live ? outer : withinOuter(outer, { ok: false, failure });
+  // The same element tree in both states, so that nothing inside is mounted anew.
+  return (
+    <SectionReadsContext.Provider value={state}>
+      {live ? null : notice}
+      <div hidden={!live} className={live ? 'contents' : undefined} data-read-kept={live ? undefined : 'true'}>
+        {drawn.current.node}
+      </div>
+    </SectionReadsContext.Provider>
+  );
+}
+
+/** A section drawn from several reads: shown once every one of them has answered. */
 export function ReadGate({ reads, loadingText, failedText, compact = true, children }: {
-  reads: GateRead[];
+  reads: readonly GateRead[];
   loadingText?: string;
   failedText?: string;
   compact?: boolean;
   children: ReactNode;
 }) {
-  const { t } = useTexts();
-  const failed = reads.find((r) => r.error !== undefined);
-  if (failed) {
-    return (
-      <LoadError
-        text={loadErrorText(failed.error, t.common.offline, failedText ?? t.common.loadFailed)}
-        onRetry={() => retryFailedReads(...reads)}
-      />
-    );
-  }
-  if (!reads.every((r) => r.ok)) return <LoadingPlaceholder text={loadingText} compact={compact} />;
-  return <>{children}</>;
+  const failure = useFailureOf(reads, failedText);
+  return (
+    <Section live={reads.every((r) => r.ok)} keys={keysOf(reads)} failure={failure} loadingText={loadingText} compact={compact}>
+      {children}
+    </Section>
+  );
+}
+
+/**
+ * Forms (dialogs) built from reads that the page draws elsewhere, or not at
+ * all: while one of them is not ok, a form inside holds its save and shows
+ * the failure with its retry beside what was typed.
+ */
+export function FormReads({ reads, failedText, children }: { reads: readonly GateRead[]; failedText?: string; children: ReactNode }) {
+  return <SectionReadsContext.Provider value={useFormReads(reads, failedText)}>{children}</SectionReadsContext.Provider>;
+}
+
+/** The state a form waits on: its own reads and those of the sections around it. */
+export function useFormReads(reads: readonly GateRead[], failedText?: string): SectionReads {
+  const outer = useSectionReads();
+  const failure = useFailureOf(reads, failedText);
+  return reads.every((r) => r.ok) ? outer : withinOuter(outer, { ok: false, failure });
+}
+
+/**
+ * A read the page draws a fallback for when it fails (the business record's
+ * lists in place of the shared catalogue): the sections and writes built from
+ * what is drawn wait for it only until it answered or failed. The page shows
+ * its failure, with the read's retry, above the fallback.
+ */
+export function drawnWithFallback(read: ApiRead<unknown>): GateRead {
+  return { key: read.key, ok: read.ok || read.status === 'error', mutate: read.mutate };
 }
 
 const isEmptyList = (data: unknown) => Array.isArray(data) && data.length === 0;
@@ -51,13 +118,12 @@ export function ReadState<T>({ read, loadingText, failedText, retryLabel, emptyT
   children: (data: T, stale: boolean) => ReactNode;
 }) {
   const { t } = useTexts();
-  switch (read.status) {
-    case 'error':
-      return <LoadError text={loadErrorText(read.error, t.common.offline, failedText ?? t.common.loadFailed)} onRetry={read.retry} retryLabel={retryLabel} />;
-    case 'ok':
-      if (emptyText !== undefined && isEmpty(read.data)) return <EmptyState text={emptyText} />;
-      return <>{children(read.data, read.stale)}</>;
-    default:
-      return <LoadingPlaceholder text={loadingText} compact={compact} />;
-  }
+  const failure = read.status === 'error' ? { text: loadErrorText(read.error, t.common.offline, failedText ?? t.common.loadFailed), retry: read.retry } : null;
+  let content: ReactNode = null;
+  if (read.status === 'ok') content = emptyText !== undefined && isEmpty(read.data) ? <EmptyState text={emptyText} /> : children(read.data, read.stale);
+  return (
+    <Section live={read.status === 'ok'} keys={read.key ?? ''} failure={failure} loadingText={loadingText} retryLabel={retryLabel} compact={compact}>
+      {content}
+    </Section>
+  );
 }

@@ -9,6 +9,7 @@ import { useCallback, useRef } from 'react';
 import { apiClient, fetchJson } from '@/lib/api';
 import { currentScope, stillIn, type Scope, type ScopeLevel } from '@/lib/scope';
 import { useStore } from '@/lib/store';
+import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
 
 export type WriteMethod = 'post' | 'put' | 'patch' | 'delete';
@@ -109,7 +110,9 @@ function kitFor(scope: Scope, level: ScopeLevel): WriteKit {
 export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly ReadyRead[]; level?: ScopeLevel } = {}): Write {
   const busy = useBusySet();
   const running = useRef(new Set<string>());
-  const ready = needs.every((r) => r.ok);
+  // Inside a section whose read failed on a re-read, what it drew is kept but not current: its writes wait.
+  const section = useSectionReads();
+  const ready = section.ok && needs.every((r) => r.ok);
   const readyRef = useRef(ready);
   readyRef.current = ready;
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;

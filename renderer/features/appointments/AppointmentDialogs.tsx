@@ -206,7 +206,6 @@ export function BlockDialog({
   open,
   day,
   businessId,
-  blockedRead,
   write,
   onClose,
   onBlocked,
@@ -214,8 +213,7 @@ export function BlockDialog({
   open: boolean;
   day: string;
   businessId: string;
-  /** The day's blocked times: a new block is added only beside a list that is read. */
-  blockedRead: ApiRead<unknown>;
+  /** A block is a new record: the day's blocked times it joins are not read for it. */
   write: Write;
   onClose: () => void;
   onBlocked: () => void;
@@ -235,7 +233,6 @@ export function BlockDialog({
     const body = blockBody(form, businessId);
     void write.run({
       row: NEW_BLOCK,
-      needs: [blockedRead],
       work: (kit) => kit.send('post', '/api/vendor/appointments/blocked', body),
       done: () => {
         setForm(emptyBlockForm(day));
@@ -255,7 +252,7 @@ export function BlockDialog({
       submitLabel={tx.blockSubmit}
       cancelLabel={tx.dismiss}
       busy={write.isBusy(NEW_BLOCK)}
-      submitDisabled={!canBlock(form) || !blockedRead.ok}
+      submitDisabled={!canBlock(form)}
       testId="block-time"
     >
       <TextField label={tx.date} type="date" value={form.date} onChange={(e) => setForm({ ...form, date: e.target.value })} />

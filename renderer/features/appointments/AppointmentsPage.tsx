@@ -231,7 +231,6 @@ export default function AppointmentsPage() {
         open={blocking}
         day={day}
         businessId={businessId}
-        blockedRead={blockedRead}
         write={write}
         onClose={() => setBlocking(false)}
         onBlocked={() => void blockedRead.mutate()}

@@ -130,24 +130,23 @@ function Branches({ businessId }: { businessId: string }) {
           </ReadGate>
         );
       case 'authorities':
+        // Each part of the tab waits for the reads it is drawn from (AuthoritiesTab).
         return (
-          <ReadGate reads={[managersRead, staffRead, sharedRead, branchesRead]} failedText={p.loadFailed}>
-            <AuthoritiesTab
-              businessId={businessId}
-              needs={[managersRead, staffRead, sharedRead, branchesRead]}
-              branches={branches}
-              authorities={authoritiesOf(dataOf(managersRead))}
-              staff={staffOf(dataOf(staffRead))}
-              services={shared.defaultServices}
-              p={p}
-              language={language}
-              levels={lists.levels}
-              weekShort={lists.weekShort}
-              week={lists.week}
-              onAuthoritiesChanged={() => void managersRead.mutate()}
-              onStaffChanged={() => void staffRead.mutate()}
-            />
-          </ReadGate>
+          <AuthoritiesTab
+            businessId={businessId}
+            reads={{ managers: managersRead, staff: staffRead, shared: sharedRead, branches: branchesRead }}
+            branches={branches}
+            authorities={authoritiesOf(dataOf(managersRead))}
+            staff={staffOf(dataOf(staffRead))}
+            services={shared.defaultServices}
+            p={p}
+            language={language}
+            levels={lists.levels}
+            weekShort={lists.weekShort}
+            week={lists.week}
+            onAuthoritiesChanged={() => void managersRead.mutate()}
+            onStaffChanged={() => void staffRead.mutate()}
+          />
         );
     }
   };

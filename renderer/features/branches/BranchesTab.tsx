@@ -69,7 +69,8 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
   const [actionError, setActionError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<Branch | null>(null);
-  const write = useWrite({ needs: reads, level: 'business' });
+  // A new branch is built from the form alone; the writes of a listed branch from the reads it is drawn from.
+  const write = useWrite({ level: 'business' });
   const q = encodeURIComponent(businessId);
   const now = useMinuteClock();
 
@@ -85,6 +86,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
     setFormError(null);
     void write.run({
       row: FORM,
+      needs: branch ? reads : [],
       work: (kit) =>
         branch
           ? kit.send('patch', `/api/vendor/businesses/branches?businessId=${q}`, editBranchBody(businessId, branch, form))
@@ -102,6 +104,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
     setActionError(null);
     void write.run({
       row: b.id,
+      needs: reads,
       work: (kit) => kit.send('post', '/api/payment/branch-add', { businessId, reactivateBranchId: b.id }),
       done: () => added(true),
       failed: (err) => toastApiError(err, p.actionFailed),
@@ -113,6 +116,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
     setNotice(null);
     void write.run({
       row: b.id,
+      needs: reads,
       work: (kit) => kit.send('post', `/api/vendor/businesses/shared-catalog/sync-branch?businessId=${q}`, { branchId: b.id, businessId }),
       done: () => {
         setNotice(`${p.published} — ${p.publishedHint}`);
@@ -127,6 +131,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
     const b = deleting;
     void write.run({
       row: b.id,
+      needs: reads,
       work: (kit) => kit.send('delete', `/api/vendor/businesses/branches?businessId=${q}`, { id: b.id, businessId }),
       done: () => {
         setDeleting(null);
@@ -224,6 +229,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
         error={formError}
         submitDisabled={!editing || editing.form.name.trim() === ''}
         testId="branch-form"
+        reads={editing?.branch ? reads : []}
       >
         <TextField label={p.name} required {...field('name')} />
         <TextField label={p.address} placeholder={p.addressPh} {...field('address')} />
@@ -254,6 +260,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
         busy={deleting !== null && write.isBusy(deleting.id)}
         destructive
         testId="branch-delete"
+        reads={reads}
       >
         <p className="text-sm">
           <strong>{deleting?.name}</strong> {p.deleteQuestion}

@@ -12,11 +12,12 @@ import type { BranchTexts } from './texts';
 
 type Member = StaffMember & { workingHours?: unknown };
 
-export function ServicesDialog({ member, services, p, busy, onClose, onSave }: { member: Member; services: Entry[]; p: BranchTexts; busy: boolean; onClose: () => void; onSave: (ids: string[]) => void }) {
+/** `services`: null while the catalogue is not read: the dialog says why (its read's failure) and keeps the choice made. */
+export function ServicesDialog({ member, services, p, busy, onClose, onSave }: { member: Member; services: Entry[] | null; p: BranchTexts; busy: boolean; onClose: () => void; onSave: (ids: string[]) => void }) {
   const [ids, setIds] = useState<string[]>(() => (Array.isArray(member.serviceIds) ? member.serviceIds.map(String) : []));
-  const keys = services.map(serviceKey);
+  const keys = (services ?? []).map(serviceKey);
   const groups = new Map<string, Entry[]>();
-  for (const s of services) {
+  for (const s of services ?? []) {
     const c = typeof s.category === 'string' && s.category.trim() ? s.category : p.general;
     groups.set(c, [...(groups.get(c) ?? []), s]);
   }
@@ -32,7 +33,7 @@ export function ServicesDialog({ member, services, p, busy, onClose, onSave }: {
       testId="staff-services-dialog"
       onSubmit={() => onSave(ids)}
     >
-      {services.length === 0 ? (
+      {services === null ? null : services.length === 0 ? (
         <p className="text-sm text-muted-foreground">{p.noServicesDefined}</p>
       ) : (
         <>

@@ -1,14 +1,18 @@
 // Branch managers: grouped by branch with their permission level, assigned
 // by e-mail or phone at one of the six levels, and removed after a question.
-// Assigning offers the branches of the branch read, so it waits for it.
+// The groups are titled from the branch read and wait for it; assigning
+// offers its branches, so the dialog's save waits for it; removing is built
+// from the manager row alone.
 import { Trash2, UserPlus } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
-import { ReadState } from '@/components/kit/ReadGate';
+import { EmptyState } from '@/components/kit/PageFrame';
+import { ReadGate } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, dataOf, toastApiError, useApi } from '@/lib/api';
+import { useTexts } from '@/lib/texts';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { branchesOf, isKnownLevel, managerBody, managerGroups, managerPermissionLevels, managersOf, type Manager } from '@/lib/staff';
@@ -26,7 +30,9 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
   const managersRead = useApi<unknown>(`/api/vendor/businesses/managers?businessId=${q}`);
   const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
   const branches = branchesOf(dataOf(branchesRead));
-  const write = useWrite({ needs: [managersRead, branchesRead], level: 'business' });
+  const managers = managersOf(dataOf(managersRead));
+  const write = useWrite({ level: 'business' });
+  const { t } = useTexts();
   const [open, setOpen] = useState(false);
   const [form, setForm] = useState({ branchId: '', mode: 'email' as 'email' | 'phone', contact: '', level: 'full' });
   const levelKey = (role: unknown) => (isKnownLevel(role) ? String(role) : 'custom');
@@ -40,6 +46,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
   const add = () =>
     void write.run({
       row: ASSIGN,
+      needs: [branchesRead],
       work: (kit) =>
         kit.send<{ message?: unknown }>('post', `/api/vendor/businesses/managers?businessId=${q}`, managerBody(businessId, form.branchId, form.level, form.mode, form.contact)),
       done: (answer) => {
@@ -60,8 +67,9 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
       destructive: true,
     });
     if (!yes) return;
-    await write.run({
+    const outcome = await write.run({
       row: rowOf(m),
+      needs: [managersRead],
       work: (kit) => kit.send('delete', `/api/vendor/businesses/managers?businessId=${q}`, { branchId: m.branchId, userId: m.userId, businessId }),
       done: () => {
         showToast(p.managerRemoved, { tone: 'success' });
@@ -69,6 +77,8 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
       },
       failed: (error) => toastApiError(error, p.actionFailed),
     });
+    // The list it was drawn from failed while the question was open: nothing was sent.
+    if (outcome.status === 'refused' && !write.isBusy(rowOf(m))) showToast(t.common.loadFailed, { tone: 'error' });
   };
 
   return (
@@ -76,16 +86,18 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h2 className="text-lg font-semibold">
           {p.managersTitle}{' '}
-          {managersRead.status === 'ok' && <span className="text-sm font-normal text-muted-foreground">{`(${managersOf(managersRead.data).length})`}</span>}
+          {managersRead.status === 'ok' && <span className="text-sm font-normal text-muted-foreground">{`(${managers.length})`}</span>}
         </h2>
-        <ActionButton icon={UserPlus} disabled={!write.ready} onClick={openDialog}>
+        <ActionButton icon={UserPlus} onClick={openDialog}>
           {p.assignManager}
         </ActionButton>
       </div>
-      <ReadState read={managersRead} failedText={p.managersFailed} emptyText={p.noManagers} isEmpty={(data) => managersOf(data).length === 0}>
-        {(data) => (
+      <ReadGate reads={[managersRead, branchesRead]} failedText={p.managersFailed}>
+        {managers.length === 0 ? (
+          <EmptyState text={p.noManagers} />
+        ) : (
           <div className="grid gap-3 lg:grid-cols-2">
-            {managerGroups(managersOf(data), branches).map((g) => (
+            {managerGroups(managers, branches).map((g) => (
               <div key={g.branchId} className="card flex flex-col gap-2 p-4" data-branch={g.branchId}>
                 <div className="flex items-center justify-between">
                   <h3 className="font-semibold">{g.name}</h3>
@@ -120,7 +132,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
             ))}
           </div>
         )}
-      </ReadState>
+      </ReadGate>
       <FormDialog
         open={open}
         title={p.managerDialogTitle}
@@ -131,6 +143,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
         submitDisabled={form.branchId === '' || form.contact.trim() === ''}
         onSubmit={add}
         testId="manager-dialog"
+        reads={[branchesRead]}
       >
         <p className="-mt-2 text-sm text-muted-foreground">{p.managerDialogHint}</p>
         <SelectField

@@ -95,7 +95,8 @@ export default function MessagesPage() {
   const [messageAnswers, setMessageAnswers] = useState(0);
   const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
   const messagesRead = useApi<unknown>(selectedId ? threadKey(selectedId) : null, { onSuccess: () => setMessageAnswers((n) => n + 1) });
-  const sendWrite = useWrite({ needs: [listRead], level: 'business' });
+  // A reply is built from the open conversation, not from the list: the list's reads never hold it.
+  const sendWrite = useWrite({ level: 'business' });
   const readMarks = useWrite({ level: 'business' });
 
   // The branch filter starts over with every business.
@@ -408,7 +409,7 @@ export default function MessagesPage() {
                   placeholder={tx.placeholder}
                   aria-label={tx.placeholder}
                   value={draft}
-                  disabled={!selectedId || sending || !sendWrite.ready}
+                  disabled={!selectedId || sending}
                   onChange={(e) => {
                     const id = selectedId;
                     if (id) setDrafts((d) => ({ ...d, [id]: e.target.value }));
@@ -416,7 +417,7 @@ export default function MessagesPage() {
                   onKeyDown={onKey}
                   data-testid="composer"
                 />
-                <ActionButton type="submit" variant="primary" icon={Send} busy={sending} disabled={draft.trim() === '' || !sendWrite.ready}>
+                <ActionButton type="submit" variant="primary" icon={Send} busy={sending} disabled={draft.trim() === ''}>
                   {tx.send}
                 </ActionButton>
               </div>

@@ -3,12 +3,12 @@ import { AmountField } from '@/components/kit/AmountField';
 import { ImageUp, Package, Pencil, Plus, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
-import { EmptyState } from '@/components/kit/PageFrame';
-import { ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { EmptyState, ReadFailureLine } from '@/components/kit/PageFrame';
+import { FormReads, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
 import { storedNumber } from '@/lib/amount';
-import { apiErrorMessage, isPlaceholderImage, resolveMediaUrl, useApi } from '@/lib/api';
+import { apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, useApi, type ApiRead } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import {
@@ -67,10 +67,10 @@ export default function PackagesTab() {
   const businessRead = useApi<unknown>(businessId ? businessKey : null);
   const staffRead = useApi<unknown>(businessId ? staffKey : null);
   // Packages belong to the business; a branch change does not leave their scope.
-  const write = useWrite({ needs: [packagesRead], level: 'business' });
-  // The form is built from these: the category names, the branches and the staff it offers.
+  const write = useWrite({ level: 'business' });
+  // The form offers the category names, the branches and the staff; a package's body is built from the categories alone.
   const formReads = [categoriesRead, businessRead, staffRead];
-  const formReady = formReads.every((r) => r.ok);
+  const formReady = categoriesRead.ok;
   const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
   const [editing, setEditing] = useState<{ pkg: ServicePackage | null; initial: PackageForm } | null>(null);
   const noticeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -96,6 +96,7 @@ export default function PackagesTab() {
   const toggle = (pkg: ServicePackage) =>
     void write.run({
       row: pkg.id,
+      needs: [packagesRead],
       work: (kit) =>
         kit.send('patch', `/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`, {
           businessId,
@@ -113,6 +114,7 @@ export default function PackagesTab() {
     if (!yes) return;
     await write.run({
       row: pkg.id,
+      needs: [packagesRead],
       work: (kit) => kit.send('delete', `/api/vendor/business-service-packages/${encodeURIComponent(pkg.id)}?businessId=${encodeURIComponent(businessId)}`),
       done: () => {
         say(p.deleted);
@@ -220,24 +222,28 @@ export default function PackagesTab() {
         }}
       </ReadState>
       {editing && (
-        <PackageFormDialog
-          pkg={editing.pkg}
-          initial={editing.initial}
-          businessId={businessId}
-          packagesKey={packagesKey}
-          categories={categories}
-          branches={branches}
-          staff={staff}
-          write={write}
-          needs={formReads}
-          p={p}
-          onClose={() => setEditing(null)}
-          onSaved={(created) => {
-            setEditing(null);
-            say(created ? p.created : p.updated);
-            void packagesRead.mutate();
-          }}
-        />
+        <FormReads reads={[categoriesRead]}>
+          <PackageFormDialog
+            pkg={editing.pkg}
+            initial={editing.initial}
+            businessId={businessId}
+            packagesKey={packagesKey}
+            categories={categories}
+            branches={branches}
+            branchesRead={businessRead}
+            staff={staff}
+            staffRead={staffRead}
+            write={write}
+            needs={[categoriesRead]}
+            p={p}
+            onClose={() => setEditing(null)}
+            onSaved={(created) => {
+              setEditing(null);
+              say(created ? p.created : p.updated);
+              void packagesRead.mutate();
+            }}
+          />
+        </FormReads>
       )}
     </div>
   );
@@ -250,7 +256,9 @@ function PackageFormDialog({
   packagesKey,
   categories,
   branches,
+  branchesRead,
   staff,
+  staffRead,
   write,
   needs,
   p,
@@ -263,7 +271,10 @@ function PackageFormDialog({
   packagesKey: string;
   categories: JobCategory[];
   branches: { id: string; name: string }[];
+  /** The reads the branch choice and the staff are drawn from: the form waits for neither. */
+  branchesRead: ApiRead<unknown>;
   staff: StaffMember[];
+  staffRead: ApiRead<unknown>;
   write: Write;
   needs: ReadyRead[];
   p: PackageTexts;
@@ -378,6 +389,9 @@ function PackageFormDialog({
             <AmountField label={p.revisionCount} inputMode="numeric" rules={COUNT_RULES} value={f.revisionCount} onChange={(revisionCount) => set({ revisionCount })} />
           </div>
         )}
+        {branchesRead.status === 'error' && (
+          <ReadFailureLine text={loadErrorText(branchesRead.error, t.common.offline, t.common.loadFailed)} onRetry={branchesRead.retry} testId="package-branches-failure" />
+        )}
         {branches.length > 0 && (
           <SelectField
             label={p.branch}
@@ -421,6 +435,9 @@ function PackageFormDialog({
           )}
         </div>
         <Toggle on={f.staffAssignable} label={p.staffAssignable} onChange={(on) => set({ staffAssignable: on })} />
+        {f.staffAssignable && staffRead.status === 'error' && (
+          <ReadFailureLine text={loadErrorText(staffRead.error, t.common.offline, t.common.loadFailed)} onRetry={staffRead.retry} testId="package-staff-failure" />
+        )}
         {f.staffAssignable && (
           <div className="flex flex-wrap gap-2">
             {staff.map((s) => {

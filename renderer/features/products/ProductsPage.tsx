@@ -5,11 +5,11 @@ import { LayoutGrid, List, Plus, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
-import { EmptyState, LoadError, PageBody } from '@/components/kit/PageFrame';
-import { ReadGate } from '@/components/kit/ReadGate';
+import { EmptyState, LoadError, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
+import { drawnWithFallback, FormReads, ReadGate } from '@/components/kit/ReadGate';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
-import { apiErrorMessage, useApi } from '@/lib/api';
+import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
 import { applyListChange, changedFields, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -118,9 +118,11 @@ export default function ProductsPage() {
   const sharedKey = businessId ? sharedCatalogueKey(businessId) : null;
   const businessRead = useApi<unknown>(businessKey);
   const sharedRead = useApi<unknown>(sharedKey);
+  // A failed shared catalogue read leaves the business record's lists in its place.
+  const sharedDrawn = drawnWithFallback(sharedRead);
   useIdlePrefetch(businessId ? packageReadKeys(businessId) : null);
   // Entries' writes belong to the branch; the categories and the shared catalogue to the business.
-  const write = useWrite({ needs: [businessRead, sharedRead] });
+  const write = useWrite({ needs: [businessRead, sharedDrawn] });
   const businessWrite = useWrite({ needs: [businessRead], level: 'business' });
   const rowBusy = (id: string) => write.isBusy(id) || businessWrite.isBusy(id);
 
@@ -138,10 +140,14 @@ export default function ProductsPage() {
   const businessData = businessRead.status === 'ok' ? businessRead.data : undefined;
   const sharedData = sharedRead.status === 'ok' ? sharedRead.data : undefined;
   const business = useMemo(() => businessOf(businessData), [businessData]);
-  const shared = useMemo(() => (sharedData === undefined ? EMPTY_SHARED : sharedOf(sharedData, business)), [sharedData, business]);
+  const sharedFailed = sharedRead.status === 'error';
+  const shared = useMemo(
+    () => (sharedData !== undefined ? sharedOf(sharedData, business) : sharedFailed ? sharedOf(null, business) : EMPTY_SHARED),
+    [sharedData, sharedFailed, business],
+  );
   const v = useMemo(() => branchView(business, shared, selectedBranchId), [business, shared, selectedBranchId]);
   const branchId = v.branchId;
-  const catalogueRead = businessRead.ok && sharedRead.ok;
+  const catalogueRead = businessRead.ok && sharedDrawn.ok;
 
   useEffect(() => {
     // A stale choice is corrected without asking: nothing of the user's changes with it.
@@ -175,7 +181,7 @@ export default function ProductsPage() {
     const run = inShared ? businessWrite.run : write.run;
     const ended = await run({
       row: entry ? entry.item.id : NEW_ROW,
-      needs: [businessRead, sharedRead],
+      needs: [businessRead, sharedDrawn],
       work: async (kit) => {
         if (inShared) {
           await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => replaceShared(fresh, sharedId, changedFields(loaded, fields)));
@@ -276,7 +282,7 @@ export default function ProductsPage() {
     if (rowBusy(entry.item.id)) return;
     void businessWrite.run({
       row: entry.item.id,
-      needs: [sharedRead],
+      needs: [sharedDrawn],
       work: (kit) => {
         const created = kind === 'service' ? newSharedService(entry.item, Date.now()) : newSharedProduct(entry.item, Date.now());
         return changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => [...fresh, created]);
@@ -516,13 +522,16 @@ export default function ProductsPage() {
           )}
         </div>
       )}
+      {catalogueShown && sharedFailed && (
+        <ReadFailureLine text={loadErrorText(sharedRead.error, t.common.offline, t.common.loadFailed)} onRetry={sharedRead.retry} testId="shared-failure" />
+      )}
       {tab !== 'packages' && error && (
         <p role="alert" className="text-sm text-destructive" data-testid="page-error">
           {error}
         </p>
       )}
       {tab !== 'packages' && (
-        <ReadGate reads={tab === 'categories' ? [businessRead] : [businessRead, sharedRead]}>
+        <ReadGate reads={tab === 'categories' ? [businessRead] : [businessRead, sharedDrawn]}>
           {!business ? (
             <LoadError text={p.noBusiness} onRetry={refetch} />
           ) : (
@@ -542,33 +551,35 @@ export default function ProductsPage() {
         </div>
       )}
 
-      {form?.kind === 'service' && (
-        <ServiceFormDialog
-          open
-          editing={form.editing.entry !== null}
-          initial={form.initial}
-          busy={rowBusy(form.editing.entry?.item.id ?? NEW_ROW)}
-          error={formError}
-          cargo={v.cargo}
-          p={p}
-          onClose={() => setForm(null)}
-          onSave={(values) => void saveForm(form, values)}
-        />
-      )}
-      {form?.kind === 'product' && (
-        <ProductFormDialog
-          open
-          editing={form.editing.entry !== null}
-          initial={form.initial}
-          busy={rowBusy(form.editing.entry?.item.id ?? NEW_ROW)}
-          error={formError}
-          cargo={v.cargo}
-          p={p}
-          language={language}
-          onClose={() => setForm(null)}
-          onSave={(values) => void saveForm(form, values)}
-        />
-      )}
+      <FormReads reads={[businessRead, sharedDrawn]}>
+        {form?.kind === 'service' && (
+          <ServiceFormDialog
+            open
+            editing={form.editing.entry !== null}
+            initial={form.initial}
+            busy={rowBusy(form.editing.entry?.item.id ?? NEW_ROW)}
+            error={formError}
+            cargo={v.cargo}
+            p={p}
+            onClose={() => setForm(null)}
+            onSave={(values) => void saveForm(form, values)}
+          />
+        )}
+        {form?.kind === 'product' && (
+          <ProductFormDialog
+            open
+            editing={form.editing.entry !== null}
+            initial={form.initial}
+            busy={rowBusy(form.editing.entry?.item.id ?? NEW_ROW)}
+            error={formError}
+            cargo={v.cargo}
+            p={p}
+            language={language}
+            onClose={() => setForm(null)}
+            onSave={(values) => void saveForm(form, values)}
+          />
+        )}
+      </FormReads>
       <ScopeDialog
         open={scopeFor !== null}
         kind={scopeFor?.kind ?? 'service'}

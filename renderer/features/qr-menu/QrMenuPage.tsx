@@ -299,6 +299,7 @@ function QrMenuBody() {
     ) : null;
 
   const listBusy = write.isBusy(TABLES_ROW);
+  const locked = listBusy || write.isBusy(AUTO_ROW);
   const logoAddress =
     styled && logoSource !== 'none' && business ? resolveMediaUrl(logoSource === 'business' ? business.logo : branch?.logo) || null : null;
 
@@ -373,7 +374,7 @@ function QrMenuBody() {
                         remaining={remainingMinutes(table, autoMinutes, now)}
                         pending={order}
                         hasLink={typeof slug === 'string' && slug !== ''}
-                        listBusy={listBusy}
+                        locked={locked}
                         deciding={!!order && write.isBusy(orderRow(order.id))}
                         onAction={(action) => onTable(table, action)}
                       />

@@ -14,7 +14,7 @@ export default function TableCard({
   remaining,
   pending,
   hasLink,
-  listBusy,
+  locked,
   deciding,
   onAction,
 }: {
@@ -23,8 +23,8 @@ export default function TableCard({
   /** The table's waiting guest order; undefined while the orders are not read. */
   pending: TableOrder | null | undefined;
   hasLink: boolean;
-  /** A write of the table list runs. */
-  listBusy: boolean;
+  /** A table-list or auto-release save runs: every button of the table waits for it. */
+  locked: boolean;
   /** The waiting order is being accepted or rejected. */
   deciding: boolean;
   onAction: (action: TableAction) => void;
@@ -35,7 +35,7 @@ export default function TableCard({
     <li className="flex min-w-0 flex-col gap-2 rounded-lg border border-border bg-card p-3" data-table-id={table.id} data-status={occupied ? 'occupied' : 'empty'}>
       <div className="flex items-start justify-between gap-2">
         <h3 className="min-w-0 break-words text-sm font-semibold">{table.name}</h3>
-        <button type="button" className="btn-ghost !h-7 shrink-0 !px-1.5 text-destructive" aria-label={p.deleteTable} disabled={listBusy} onClick={() => onAction('delete')}>
+        <button type="button" className="btn-ghost !h-7 shrink-0 !px-1.5 text-destructive" aria-label={p.deleteTable} disabled={locked} onClick={() => onAction('delete')}>
           <Trash2 className="h-3.5 w-3.5" aria-hidden />
         </button>
       </div>
@@ -50,7 +50,7 @@ export default function TableCard({
         >
           {occupied ? p.occupied : p.empty}
         </span>
-        <ActionButton small disabled={listBusy} onClick={() => onAction(occupied ? 'free' : 'occupy')}>
+        <ActionButton small disabled={locked} onClick={() => onAction(occupied ? 'free' : 'occupy')}>
           {occupied ? p.free : p.occupy}
         </ActionButton>
       </div>
@@ -59,27 +59,30 @@ export default function TableCard({
         <div className="flex flex-col gap-1.5 rounded-md border border-amber-300 bg-amber-50 p-2 dark:border-amber-800 dark:bg-amber-950" data-testid="pending-order">
           <span className="text-xs font-medium text-amber-800 dark:text-amber-300">{p.pendingOrder({ number: orderNumberText(pending) })}</span>
           <div className="flex flex-wrap gap-1.5">
-            <ActionButton small variant="primary" icon={Check} disabled={deciding} onClick={() => onAction('accept')}>
+            <ActionButton small variant="primary" icon={Check} disabled={locked || deciding} onClick={() => onAction('accept')}>
               {p.accept}
             </ActionButton>
-            <ActionButton small variant="danger" icon={X} disabled={deciding} onClick={() => onAction('reject')}>
+            <ActionButton small variant="danger" icon={X} disabled={locked || deciding} onClick={() => onAction('reject')}>
               {p.reject}
             </ActionButton>
           </div>
         </div>
       ) : (
         <div className="flex flex-wrap gap-1.5">
-          <ActionButton small icon={ShoppingBag} onClick={() => onAction('order')}>
-            {p.orderFor}
-          </ActionButton>
-          <ActionButton small icon={ExternalLink} disabled={!hasLink} aria-label={p.openCustomerPage} title={p.openCustomerPage} onClick={() => onAction('browser')} />
+          {/* Built from the orders read: a table whose waiting order is not known offers no new one. */}
+          {pending === null && (
+            <ActionButton small icon={ShoppingBag} disabled={locked} onClick={() => onAction('order')}>
+              {p.orderFor}
+            </ActionButton>
+          )}
+          <ActionButton small icon={ExternalLink} disabled={locked || !hasLink} aria-label={p.openCustomerPage} title={p.openCustomerPage} onClick={() => onAction('browser')} />
         </div>
       )}
       <div className="mt-auto flex flex-wrap gap-1.5">
-        <ActionButton small icon={QrCode} disabled={!hasLink} onClick={() => onAction('qr')}>
+        <ActionButton small icon={QrCode} disabled={locked || !hasLink} onClick={() => onAction('qr')}>
           {p.showQr}
         </ActionButton>
-        <ActionButton small icon={Link2} disabled={!hasLink} onClick={() => onAction('link')}>
+        <ActionButton small icon={Link2} disabled={locked || !hasLink} onClick={() => onAction('link')}>
           {p.link}
         </ActionButton>
       </div>

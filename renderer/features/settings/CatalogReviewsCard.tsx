@@ -3,8 +3,9 @@ import { ChevronDown } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
+import { ReadState } from '@/components/kit/ReadGate';
 import { useWrite, type Write } from '@/components/kit/useWrite';
-import { dataOf, loadErrorText, useApi } from '@/lib/api';
+import { dataOf, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
@@ -52,19 +53,19 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
               onChange={(v) => setTarget(targets.find((t) => targetKey(t) === v) ?? null)}
             />
           )}
-          {read.status === 'error' ? (
-            <p className="text-sm text-destructive">{loadErrorText(read.error, p.offline, p.loadFailed)}</p>
-          ) : read.status !== 'ok' ? (
-            <p className="text-sm text-muted-foreground">{p.loading}</p>
-          ) : reviews.length === 0 ? (
-            <p className="text-sm text-muted-foreground">{p.catalogEmpty}</p>
-          ) : (
-            <ul className="flex flex-col gap-3">
-              {reviews.map((r) => (
-                <CatalogReviewRow key={r.id} review={r} locale={locale} write={reply} onSaved={() => void read.mutate()} />
-              ))}
-            </ul>
-          )}
+          <ReadState read={read} loadingText={p.loading} failedText={p.loadFailed}>
+            {() =>
+              reviews.length === 0 ? (
+                <p className="text-sm text-muted-foreground">{p.catalogEmpty}</p>
+              ) : (
+                <ul className="flex flex-col gap-3">
+                  {reviews.map((r) => (
+                    <CatalogReviewRow key={r.id} review={r} locale={locale} write={reply} onSaved={() => void read.mutate()} />
+                  ))}
+                </ul>
+              )
+            }
+          </ReadState>
         </>
       )}
     </section>

@@ -103,7 +103,8 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
           }
         </ReadState>
 
-        <ReadGate reads={[site, google, yandex, stats]} loadingText={p.loading} failedText={p.loadFailed}>
+        {/* Counted from the review reads: drawn once they answered, beside the star counts' own state. */}
+        {site.ok && google.ok && yandex.ok && (
           <FilterChips
             items={[
               { value: 'all', label: fill(p.all, { n: counts.site + counts.google + counts.yandex }) },
@@ -114,7 +115,10 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
             value={source}
             onChange={(v) => setSource(v as SourceFilter)}
           />
+        )}
 
+        {/* The star counts filter the rows but build none of them: their failure stands in their place alone. */}
+        <ReadGate reads={[stats]} failedText={p.loadFailed}>
           <div className="grid gap-3 sm:grid-cols-2">
             {(['google', 'yandex'] as const).map((from) => {
               const s = dataOf(stats)?.[from];
@@ -143,14 +147,16 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
               );
             })}
           </div>
-          {stars !== null && (
-            <div>
-              <ActionButton small variant="ghost" icon={X} onClick={() => setStars(null)}>
-                {p.clearFilter}
-              </ActionButton>
-            </div>
-          )}
+        </ReadGate>
+        {stars !== null && (
+          <div>
+            <ActionButton small variant="ghost" icon={X} onClick={() => setStars(null)}>
+              {p.clearFilter}
+            </ActionButton>
+          </div>
+        )}
 
+        <ReadGate reads={[site, google, yandex]} loadingText={p.loading} failedText={p.loadFailed}>
           {ratingCards.length > 0 && (
             <div className="grid gap-3 sm:grid-cols-2">
               {ratingCards.map(([from, summary, saved]) => (

@@ -2,7 +2,6 @@ import { definePageTexts } from '@/lib/pageTexts';
 
 export default definePageTexts({
   tr: {
-    offline: 'Bağlantı kesildi. Gösterilen veriler güncel olmayabilir.',
     loadFailed: 'Yüklenemedi',
     externalTitle: 'Dış Kaynak Yorumları (Google & Yandex)',
     externalIntro: 'Yorum sayfası bağlantısını yapıştırın; yorumlar çekilip kaydedilebilir.',
@@ -61,7 +60,6 @@ export default definePageTexts({
     saveReply: 'Yanıtı kaydet',
   },
   en: {
-    offline: 'Connection lost. The data shown may be out of date.',
     loadFailed: 'Could not load',
     externalTitle: 'External reviews (Google & Yandex)',
     externalIntro: 'Paste the review page link; the reviews can be fetched and saved.',
@@ -120,7 +118,6 @@ export default definePageTexts({
     saveReply: 'Save the reply',
   },
   az: {
-    offline: 'Bağlantı kəsildi. Göstərilən məlumatlar köhnə ola bilər.',
     loadFailed: 'Yüklənmədi',
     externalTitle: 'Xarici mənbə rəyləri (Google & Yandex)',
     externalIntro: 'Rəy səhifəsinin linkini yapışdırın; rəylər çəkilib saxlanıla bilər.',

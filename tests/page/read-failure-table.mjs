@@ -1,0 +1,120 @@
+// One read of a page fails alone, first as the page opens, then again on a
+// re-read after it had answered (a restored connection asks every read
+// again). Each row opens its panel once and goes through both:
+//   1. opening with the read failing: its failure, with a retry, shows where
+//      its data would be (`failure`), and what is not built from it is drawn
+//      and usable (`failed`: the buttons that stay enabled, a Part's
+//      fallback, a write that still goes out);
+//   2. the retry reads it again and what it draws is there (`drawn`);
+//   3. a form is opened and typed into (`open`);
+//   4. the read fails on a re-read: its failure shows again; the form is
+//      still open with what was typed (a form inside the failed section
+//      stays, hidden behind the failure, when `hidden`); a form built from
+//      the read holds its save and shows the failure with its retry beside
+//      the fields (`waits`), any other form can still be saved;
+//   5. the read answers again, through the retry beside the form when it
+//      waits (else as the connection comes back: an open dialog covers the
+//      page's retry): the failure goes, the form shows what was typed and
+//      can be saved.
+//
+// A row:
+//   name, page, business (default b1), branch, viewport, theme
+//   shot        (optional) a screenshot name: taken after steps 1 and 4
+//   read        the `state.failures` key of the read that fails
+//   prepare(state)  (optional) changes to the seed before the page opens
+//   go(ctx)     (optional) the steps to the part of the page built from it
+//   failure(ctx)  the locator of its failure where its data would be
+//   failureText (optional) its text, when not the service's own
+//   failed(ctx) (optional) step 1's checks of what stays drawn and usable
+//   drawn(ctx)  waits until the part built from the read is drawn
+//   open(ctx)   opens a form and types: { form, field and text (or shows, a
+//               locator of the choice made), save, waits, hidden }
+//   kept(ctx)   (optional) more checks while the re-read has failed
+//   after(ctx)  (optional) checks once the read answered again
+// ctx: { h, page }
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+export const FAIL_TEXT = 'Okuma başarısız';
+const FAILED = [500, { error: FAIL_TEXT }];
+
+/** Each named button of `scope` is there and enabled. */
+export async function enabled(scope, names) {
+  for (const name of names) {
+    assert.equal(await scope.getByRole('button', { name, exact: true }).first().isEnabled(), true, `"${name}" is disabled`);
+  }
+}
+
+async function failureShown(row, ctx) {
+  const failure = row.failure(ctx);
+  await failure.getByText(row.failureText ?? FAIL_TEXT).first().waitFor();
+  await failure.getByRole('button').first().waitFor();
+  return failure;
+}
+
+/** A screenshot with the failure in view. */
+async function shoot(h, page, failure, name) {
+  await failure.first().scrollIntoViewIfNeeded();
+  await h.screenshot(page, name);
+}
+
+export function readFailureTable(h, rows) {
+  describe('a read that fails alone, as the page opens and on a re-read', () => {
+    for (const row of rows) {
+      it(row.name, async () => {
+        row.prepare?.(h.state);
+        h.state.failures[row.read] = FAILED;
+        const record = { version: 3, state: { businessId: row.business ?? 'b1', ...(row.branch ? { selectedBranchId: row.branch } : {}) } };
+        const { page, problems } = await h.openPanel({ page: row.page, record, theme: row.theme, ...(row.viewport ? { viewport: row.viewport } : {}) });
+        const ctx = { h, page };
+        await row.go?.(ctx);
+
+        // 1. The failure where the data would be; the rest drawn and usable.
+        let failure = await failureShown(row, ctx);
+        await row.failed?.(ctx);
+        if (row.shot) await shoot(h, page, failure, `${row.shot}-first-load`);
+
+        // 2. Its retry reads it again.
+        delete h.state.failures[row.read];
+        await failure.getByRole('button').first().click();
+        await row.drawn(ctx);
+        await row.failure(ctx).waitFor({ state: 'hidden' });
+
+        // 3. A form, typed into.
+        const form = await row.open(ctx);
+
+        // 4. The read fails on a re-read: the form and its text stay.
+        const typed = form.shows ?? form.field;
+        const kept = async () => (form.shows ? (await form.shows.count()) === 1 : (await form.field.inputValue()) === form.text);
+        h.state.failures[row.read] = FAILED;
+        await page.evaluate(() => window.__movarkTest.revalidate());
+        failure = await failureShown(row, ctx);
+        if (form.hidden) assert.equal(await typed.isVisible(), false, 'the form inside the failed part shows over its failure');
+        else await form.form.waitFor();
+        assert.equal(await kept(), true, 'what was typed was lost');
+        const line = form.form.getByTestId('read-failure');
+        if (form.waits) {
+          await line.getByText(FAIL_TEXT).waitFor();
+          assert.equal(await form.save.isDisabled(), true, 'a form built from the failed read can be saved');
+        } else if (!form.hidden) {
+          assert.equal(await line.count(), 0, 'a form not built from the read waits for it');
+          assert.equal(await form.save.isEnabled(), true, 'a form not built from the read cannot be saved');
+        }
+        await row.kept?.(ctx);
+        if (row.shot) await shoot(h, page, failure, `${row.shot}-re-read`);
+
+        // 5. Read again through the retry beside the form, else as the connection comes back.
+        delete h.state.failures[row.read];
+        if (form.waits) await line.getByRole('button').first().click();
+        else await page.evaluate(() => window.__movarkTest.revalidate());
+        await row.failure(ctx).waitFor({ state: 'hidden' });
+        await typed.waitFor();
+        assert.equal(await kept(), true, 'what was typed was lost');
+        if (form.waits) await line.waitFor({ state: 'detached' });
+        assert.equal(await form.save.isEnabled(), true, 'the form cannot be saved once the read answered');
+        await row.after?.(ctx);
+        assert.deepEqual(problems, []);
+      });
+    }
+  });
+}
