@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "build_options.h"
+#include "desktop/config/crash_page.h"
 #include "desktop/src/auth_store/auth_file.h"
 #include "desktop/src/main/run_app.h"
 #include "desktop/src/main/setup.h"
@@ -13,6 +14,7 @@
 #include "desktop/src/tray/tray.h"
 #include "desktop/src/update_binding/binding.h"
 #include "desktop/src/widget_window/settings.h"
+#include "desktop/src/widget_window/widget.h"
 #include "desktop/tests/support/minisign_fixture.h"
 #include "desktop/tests/support/session_sample.h"
 #include "platform/core/thread.h"
@@ -232,6 +234,49 @@ TEST(Setup, tray_and_widget_come_after_the_main_window) {
   ASSERT_TRUE(s.t.start());
   EXPECT_EQ(s.t.backend().windows_created, (std::vector<std::string>{"main", "widget"}));
   EXPECT_NE(s.t.backend().tray(), nullptr);
+}
+
+TEST(Setup, a_window_whose_page_keeps_dying_shows_the_built_in_page_under_the_page_policy) {
+  Startup s;
+  ASSERT_TRUE(s.t.start());
+  movark::widget_window::show_widget(s.t.app());
+  auto& backend = s.t.backend();
+  auto policy = [&](const std::string& url) {
+    auto r = backend.fetch(url);
+    EXPECT_TRUE(r) << url;
+    for (const auto& [name, value] : r ? r->headers : decltype(r->headers){})
+      if (name == "Content-Security-Policy") return value;
+    return std::string("none");
+  };
+  const std::string page_policy = policy("zozavaza://localhost/index.html");
+  ASSERT_NE(page_policy, "none");
+
+  for (const char* name : {"index.html", "widget.html"}) {
+    SCOPED_TRACE(name);
+    const std::string label = std::string(name) == "index.html" ? "main" : "widget";
+    const std::string own = std::string("zozavaza://localhost/") + name;
+    const std::string crash = std::string("zozavaza://localhost/__crashed/") + name;
+    backend.page_process_ends(label);
+    EXPECT_EQ(backend.window(label)->url, own);
+    backend.page_process_ends(label);
+    EXPECT_EQ(backend.window(label)->url, crash);
+    EXPECT_TRUE(backend.window(label)->refused_navigations.empty());
+
+    auto page = backend.fetch(crash);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    const std::string html(page->body.begin(), page->body.end());
+    EXPECT_NE(html.find(movark::config::kCrashPageText), std::string::npos);
+    EXPECT_NE(html.find(std::string("href=\"/") + name + "\""), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);  // nothing the policy would refuse
+    EXPECT_EQ(policy(crash), page_policy);
+  }
+  // Only the windows' pages have one; anything else there is served as usual.
+  auto other = backend.fetch("zozavaza://localhost/__crashed/other.html");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(std::string(other->body.begin(), other->body.end())
+                .find(std::string(movark::config::kCrashPageText)),
+            std::string::npos);
 }
 
 TEST(RunApp, runs_the_loop_after_the_hook_and_ends_with_its_exit_code) {

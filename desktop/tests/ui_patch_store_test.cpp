@@ -6,6 +6,7 @@
 
 #include "desktop/src/ui_patch/manifest.h"
 #include "desktop/src/ui_patch/store.h"
+#include "desktop/tests/support/read_only_folder.h"
 #include "desktop/tests/support/ui_patch_fixture.h"
 
 namespace fs = std::filesystem;
@@ -13,6 +14,7 @@ using namespace movark::ui_patch;
 using movark::testing::kHashA;
 using movark::testing::kHashB;
 using movark::testing::ManifestDoc;
+using movark::testing::ReadOnlyFolder;
 using movark::testing::shared_keys;
 using movark::testing::UiFolder;
 
@@ -216,13 +218,48 @@ TEST(UiPatchBootFaults, failed_writes_keep_the_crash_list_and_the_marker_whole) 
     EXPECT_TRUE(patch_files_gone(folder));
   }
 
-  // The marker cannot be rewritten: it stays ":0" whole and the patch is served.
-  UiFolder marker;
-  install(marker, ManifestDoc(kA), kA + ":0");
-  marker.faults.fail = [](platform::os::FsStep s, const fs::path& p) {
-    return s == platform::os::FsStep::Rename && p.filename() == "pending";
-  };
-  boot(marker);
-  EXPECT_EQ(marker.read("pending"), kA + ":0");
-  EXPECT_EQ(active_hash(marker), kA);
+  // The marker cannot be rewritten: it stays ":0" whole, and a start that is
+  // not on record does not serve the patch (it could crash at every start).
+  for (auto step :
+       {platform::os::FsStep::Write, platform::os::FsStep::Sync, platform::os::FsStep::Rename}) {
+    UiFolder marker;
+    install(marker, ManifestDoc(kA), kA + ":0");
+    marker.faults.fail = [step](platform::os::FsStep s, const fs::path& p) {
+      return s == step && p.filename().string().starts_with("pending");
+    };
+    boot(marker);
+    EXPECT_EQ(marker.read("pending"), kA + ":0");
+    EXPECT_EQ(active_hash(marker), "none");
+    // Once the attempt can be counted, the patch gets its first start.
+    marker.faults.fail = nullptr;
+    boot(marker);
+    EXPECT_EQ(marker.read("pending"), kA + ":1");
+    EXPECT_EQ(active_hash(marker), kA);
+  }
+}
+
+TEST(UiPatchBootFaults, read_only_folder_serves_the_built_in_interface) {
+  // A folder `ui` that cannot be written: neither the first start's count nor
+  // the block of an unconfirmed start can be recorded, so no start serves it.
+  for (const char* attempts : {":0", ":1"}) {
+    UiFolder folder;
+    install(folder, ManifestDoc(kA), kA + attempts);
+    {
+      ReadOnlyFolder locked(folder.ui());
+      boot(folder);
+    }
+    EXPECT_EQ(active_hash(folder), "none") << attempts;
+    EXPECT_EQ(folder.read("pending"), kA + attempts);
+    EXPECT_TRUE(folder.exists("active.json")) << attempts;
+    EXPECT_FALSE(folder.exists("blocked.json")) << attempts;
+  }
+
+  // A confirmed patch (no marker) needs nothing written: it is still served.
+  UiFolder confirmed;
+  install(confirmed, ManifestDoc(kA), std::nullopt);
+  {
+    ReadOnlyFolder locked(confirmed.ui());
+    boot(confirmed);
+  }
+  EXPECT_EQ(active_hash(confirmed), kA);
 }

@@ -84,11 +84,24 @@ std::optional<uint64_t> Channel::parse_reference(const Json& value) {
 
 // ---------------------------------------------------------------- Window
 
-Window::Window(App& app, std::string label, std::unique_ptr<NativeWindow> native, bool maximizable)
-    : app_(app), label_(std::move(label)), native_(std::move(native)), maximizable_(maximizable) {}
+Window::Window(App& app, std::string label, std::unique_ptr<NativeWindow> native, bool maximizable,
+               std::string crash_page_url)
+    : app_(app),
+      label_(std::move(label)),
+      native_(std::move(native)),
+      maximizable_(maximizable),
+      crash_page_url_(std::move(crash_page_url)) {}
 
 void Window::dispatch_event(const WindowEvent& event) {
   if (event_handler_) event_handler_(*this, event);
+}
+
+void Window::recover_page(PageRecoveryRule::Clock::time_point now) {
+  if (recovery_.process_ended(now) == PageRecovery::ShowCrashPage && !crash_page_url_.empty()) {
+    native_->navigate(crash_page_url_);
+  } else {
+    native_->reload();
+  }
 }
 
 // ---------------------------------------------------------------- App
@@ -167,8 +180,9 @@ Result<Window*> App::create_window(WindowOptions options) {
   if (!options.icon && default_window_icon_) options.icon = default_window_icon_;
   auto native = backend_->create_window(options);
   if (!native) return make_error(native.error());
-  auto window = std::make_unique<Window>(*this, options.label, std::move(native.value()),
-                                         options.resizable && options.maximizable);
+  auto window =
+      std::make_unique<Window>(*this, options.label, std::move(native.value()),
+                               options.resizable && options.maximizable, options.crash_page_url);
   Window* raw = window.get();
   windows_[options.label] = std::move(window);
   return raw;
@@ -264,6 +278,11 @@ void App::send_channel_message(const std::string& label, uint64_t channel_id, co
 void App::page_loading(const std::string& label) {
   std::lock_guard lock(listeners_mutex_);
   listeners_.erase(label);
+}
+
+void App::page_process_ended(const std::string& label) {
+  page_loading(label);
+  if (Window* w = get_window(label)) w->recover_page(backend_->now());
 }
 
 void App::deliver_window_event(const std::string& label, const WindowEvent& event) {

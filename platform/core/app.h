@@ -122,6 +122,9 @@ class App {
   void window_destroyed(const std::string& label);
   // A page began loading in the window: its listeners and channels are gone.
   void page_loading(const std::string& label);
+  // The engine's process behind the window's page ended on its own: the page
+  // and its listeners are gone; the window recovers (Window::recover_page).
+  void page_process_ended(const std::string& label);
   void show_notification(const std::string& title, const std::string& body);
 
   // Sends a channel message (any thread).

@@ -44,6 +44,11 @@ class Backend {
     return false;
   }
 
+  // The time the core's rules go by; a test backend runs its own clock.
+  virtual std::chrono::steady_clock::time_point now() const {
+    return std::chrono::steady_clock::now();
+  }
+
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) = 0;
   virtual std::vector<Monitor> monitors() const = 0;
   virtual Result<std::unique_ptr<NativeTray>> create_tray(const TraySpec& spec,

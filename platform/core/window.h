@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/page_recovery.h"
 #include "platform/core/result.h"
 #include "platform/core/types.h"
 
@@ -80,6 +81,10 @@ struct WindowOptions {
   NavigationHandler on_navigation;
   NewWindowHandler on_new_window;
   DownloadHandler on_download;
+  // The built-in page the window shows when the engine's process behind its
+  // page ends again soon after the last time (PageRecoveryRule); it passes
+  // the navigation guard like any page. Empty: the window only reloads.
+  std::string crash_page_url;
 };
 
 // What a backend must do for one native window and its web view.
@@ -131,8 +136,8 @@ class Window {
  public:
   // `maximizable`: whether the user may maximise the window (its options'
   // resizable and maximizable together).
-  Window(App& app, std::string label, std::unique_ptr<NativeWindow> native,
-         bool maximizable = true);
+  Window(App& app, std::string label, std::unique_ptr<NativeWindow> native, bool maximizable = true,
+         std::string crash_page_url = {});
 
   const std::string& label() const { return label_; }
   bool maximizable() const { return maximizable_; }
@@ -170,12 +175,17 @@ class Window {
   void on_window_event(WindowEventHandler handler) { event_handler_ = std::move(handler); }
   // Called by the backend on the UI thread.
   void dispatch_event(const WindowEvent& event);
+  // The engine's process behind the page ended at `now`: reload, or the
+  // built-in page when it ended again soon (UI thread).
+  void recover_page(PageRecoveryRule::Clock::time_point now);
 
  private:
   App& app_;
   std::string label_;
   std::unique_ptr<NativeWindow> native_;
   bool maximizable_;
+  std::string crash_page_url_;
+  PageRecoveryRule recovery_;
   WindowEventHandler event_handler_;
 };
 

@@ -121,6 +121,8 @@ class WebWindow final : public NativeWindow {
                                   WebKitHitTestResult*, gpointer self);
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self);
 
   GtkBackend& backend_;
   std::string label_;
@@ -209,6 +211,7 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& o)
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   backend.track_view(view_, true);
 
   if (o.center) {
@@ -517,6 +520,16 @@ void WebWindow::on_view_close(WebKitWebView*, gpointer data) {
   } else {
     self->close();
   }
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // Ended on the program's own request: nothing to recover.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // Decided once the engine has told every listener; the window may be gone by then.
+  self->backend_.post(
+      [&app = self->backend_.app(), label = self->label_] { app.page_process_ended(label); });
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ class MemoryBackend : public Backend {
   bool is_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
   // Timers run on a test-driven clock: see advance_clock.
   bool post_after(std::chrono::milliseconds delay, std::function<void()>& task) override;
+  std::chrono::steady_clock::time_point now() const override {
+    return std::chrono::steady_clock::time_point(clock());
+  }
   Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   std::vector<Monitor> monitors() const override { return monitor_list; }
   Result<std::unique_ptr<NativeTray>> create_tray(const TraySpec& spec,
@@ -179,6 +182,8 @@ class MemoryBackend : public Backend {
   // The page asks to navigate; returns whether the guard allowed it.
   bool page_navigates(const std::string& label, const std::string& url);
   bool page_opens_window(const std::string& label, const std::string& url);
+  // The engine's process behind the window's page ends (a crash, a kill).
+  void page_process_ends(const std::string& label) { app_->page_process_ended(label); }
   // The page asks for a permission; the engine's default (no handler, or the
   // handler's Default) is a refusal, as on the real backend. `frame_url`: the
   // document of the frame that asks, the window's page when not given.

@@ -178,3 +178,68 @@ TEST(Windows, drag_region_double_click_maximises_only_a_window_the_user_may_maxi
     EXPECT_TRUE(t.backend().window("main")->maximized);
   }
 }
+
+TEST(PageRecovery, reloads_and_shows_the_crash_page_when_the_page_ends_again_soon) {
+  using std::chrono::seconds;
+  // Seconds since the first end, and the answer to each end in turn.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, platform::PageRecovery>> ends;
+  } cases[] = {
+      {"once", {{0, platform::PageRecovery::Reload}}},
+      {"twice in a row",
+       {{0, platform::PageRecovery::Reload}, {2, platform::PageRecovery::ShowCrashPage}}},
+      {"just inside the window",
+       {{0, platform::PageRecovery::Reload}, {59, platform::PageRecovery::ShowCrashPage}}},
+      {"a minute apart",
+       {{0, platform::PageRecovery::Reload}, {60, platform::PageRecovery::Reload}}},
+      {"again on the crash page, then long after",
+       {{0, platform::PageRecovery::Reload},
+        {1, platform::PageRecovery::ShowCrashPage},
+        {2, platform::PageRecovery::ShowCrashPage},
+        {300, platform::PageRecovery::Reload}}},
+  };
+  for (const auto& c : cases) {
+    platform::PageRecoveryRule rule;
+    const auto start = platform::PageRecoveryRule::Clock::time_point(seconds(1000));
+    for (const auto& [at, want] : c.ends)
+      EXPECT_EQ(rule.process_ended(start + seconds(at)), want) << c.name << " at " << at << " s";
+  }
+}
+
+TEST(PageRecovery, a_window_whose_page_process_ends_reloads_then_shows_its_crash_page) {
+  const std::string crash = "own://localhost/__crashed/index.html";
+  TestApp t = make_app(Acl{}, std::make_shared<Counter>());
+  ASSERT_TRUE(t.app().create_window({.label = "main", .url = kOwnPage, .crash_page_url = crash}));
+  ASSERT_TRUE(t.app().create_window({.label = "plain", .url = kOwnPage}));
+  auto& main = *t.backend().window("main");
+
+  // The first end: the page is loaded again.
+  t.backend().advance_clock(std::chrono::hours(1));
+  t.backend().page_process_ends("main");
+  EXPECT_EQ(main.reloads, 1);
+  EXPECT_EQ(main.url, kOwnPage);
+
+  // Ended again soon: the built-in page, not another reload.
+  t.backend().advance_clock(std::chrono::seconds(3));
+  t.backend().page_process_ends("main");
+  EXPECT_EQ(main.reloads, 1);
+  EXPECT_EQ(main.url, crash);
+
+  // The user reloads from there; an end long after that is a first one again.
+  ASSERT_TRUE(t.backend().page_navigates("main", kOwnPage));
+  t.backend().advance_clock(std::chrono::minutes(5));
+  t.backend().page_process_ends("main");
+  EXPECT_EQ(main.reloads, 2);
+  EXPECT_EQ(main.url, kOwnPage);
+
+  // A window with no built-in page can only reload; a window gone is left alone.
+  auto& plain = *t.backend().window("plain");
+  t.backend().page_process_ends("plain");
+  t.backend().page_process_ends("plain");
+  EXPECT_EQ(plain.reloads, 2);
+  EXPECT_EQ(plain.url, kOwnPage);
+  EXPECT_FALSE(t.backend().request_close("plain"));
+  t.backend().page_process_ends("plain");
+  EXPECT_EQ(t.backend().window_record("plain")->reloads, 2);
+}

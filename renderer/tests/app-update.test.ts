@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   DOWNLOADS_URL,
   UpdateNotifier,
+  applyReleaseControl,
   confirmPendingPatch,
   forgetActivations,
   downloadUpdate,
@@ -159,6 +160,75 @@ describe('a UI-patch run', () => {
       expect(called(cmd)[0].args).toEqual({ manifest: signed, signature: 'imza' });
     }
     expect(logs()).toEqual([]);
+  });
+});
+
+describe('answers larger than the shell takes', () => {
+  // The shell's cap on a document of the download area.
+  const DOCUMENT_CAP = 1_048_576;
+  const OBJECT = 'ef'.repeat(32);
+  const withObject = (size: number) => {
+    Object.assign(served, { 'ui-manifest.json': manifest({ files: { 'index.html': { sha256: OBJECT, size } } }), 'ui-manifest.json.sig': 's' });
+    bridge.answers.ui_patch_prepare = () => ({ objectsBaseUrl: 'https://localhost/o', missing: [OBJECT], reused: 0 });
+  };
+
+  // A body well past `cap` that records how far it was read: `cap` bytes in
+  // one chunk, then a byte per pull, so a reader that stops one byte past
+  // the cap has pulled exactly cap + 1.
+  function overCap(cap: number) {
+    const seen = { pulled: 0, cancelled: false };
+    const size = cap + 4096;
+    const stream = new ReadableStream<Uint8Array>(
+      {
+        pull(c) {
+          if (seen.pulled >= size) return c.close();
+          const n = seen.pulled === 0 ? cap : 1;
+          seen.pulled += n;
+          c.enqueue(new Uint8Array(n).fill(0x20));
+        },
+        cancel() {
+          seen.cancelled = true;
+        },
+      },
+      { highWaterMark: 0 },
+    );
+    return { seen, answer: () => Promise.resolve(new Response(stream)) };
+  }
+
+  it.each<[string, number, (answer: () => Promise<Response>) => void, () => Promise<unknown>, unknown, string]>([
+    ['the release-control document', DOCUMENT_CAP, (a) => Object.assign(served, { 'release-control.json': a, 'release-control.json.sig': 's' }),
+      applyReleaseControl, null, 'release_control_apply'],
+    ['the release-control signature', DOCUMENT_CAP, (a) => Object.assign(served, { 'release-control.json': '{}', 'release-control.json.sig': a }),
+      applyReleaseControl, null, 'release_control_apply'],
+    ['the UI manifest', DOCUMENT_CAP, (a) => Object.assign(served, { 'ui-manifest.json': a, 'ui-manifest.json.sig': 's' }),
+      runUiPatch, { kind: 'up-to-date' }, 'ui_patch_prepare'],
+    ['the UI manifest signature', DOCUMENT_CAP, (a) => Object.assign(served, { 'ui-manifest.json': manifest(), 'ui-manifest.json.sig': a }),
+      runUiPatch, { kind: 'up-to-date' }, 'ui_patch_prepare'],
+    ['an object, past its size in the manifest', 10, (a) => {
+      withObject(10);
+      served[`https://localhost/o/${OBJECT}`] = a;
+    }, runUiPatch, { kind: 'error', message: 'parça çok büyük' }, 'ui_patch_put_object'],
+  ])('refuses %s one byte over the cap without reading on', async (_n, cap, arrange, run, outcome, untouched) => {
+    const body = overCap(cap);
+    arrange(body.answer);
+    expect(await run()).toEqual(outcome);
+    expect(called(untouched)).toEqual([]);
+    expect(called('ui_patch_activate')).toEqual([]);
+    expect(body.seen).toEqual({ pulled: cap + 1, cancelled: true });
+  });
+
+  it('takes a document and an object of exactly the size the shell takes', async () => {
+    const document = '{' + ' '.repeat(DOCUMENT_CAP - 2) + '}';
+    Object.assign(served, { 'release-control.json': document, 'release-control.json.sig': 's' });
+    expect(await applyReleaseControl()).toEqual({ applied: true, uiPatchEvicted: false });
+    expect(called('release_control_apply')[0].args).toEqual({ control: document, signature: 's' });
+
+    const object = 'x'.repeat(10);
+    withObject(10);
+    served[`https://localhost/o/${OBJECT}`] = object;
+    bridge.answers.ui_patch_activate = () => ({ applied: true, frontendHash: HASH });
+    expect(await runUiPatch()).toMatchObject({ kind: 'applied', result: { downloadedBytes: 10 } });
+    expect(called('ui_patch_put_object')[0].args).toEqual({ sha256: OBJECT, data: btoa(object) });
   });
 });
 
@@ -404,18 +474,31 @@ describe('the update notifier', () => {
 describe('confirming a fresh patch', () => {
   beforeEach(() => forgetActivations());
 
-  it.each([[HASH, 1], [null, 0]])('with pending %s confirms %i time(s)', async (pending, times) => {
-    bridge.answers.ui_patch_status = () => ({ ...STATUS, pendingHash: pending });
+  // Only the patch the page runs is confirmed: a start the shell could not
+  // record serves the built-in interface, which proves nothing about the patch.
+  it.each<[string | null, string | null, number]>([
+    [HASH, HASH, 1],
+    [HASH, HASH.toUpperCase(), 1],
+    [null, ACTIVE, 0],
+    [HASH, null, 0],
+    [HASH, ACTIVE, 0],
+  ])('with pending %s and active %s confirms %i time(s)', async (pending, active, times) => {
+    bridge.answers.ui_patch_status = () => ({ ...STATUS, pendingHash: pending, activeHash: active });
     confirmPendingPatch(10);
     await tick(30);
     expect(called('ui_patch_confirm')).toHaveLength(times);
   });
 
   it('never confirms a patch this page activated itself, which it is not running', async () => {
-    bridge.answers.ui_patch_status = () => ({ ...STATUS, pendingHash: HASH });
+    // The shell serves an activated patch at once; this page still runs the old one.
+    let status: Omit<typeof STATUS, 'pendingHash'> & { pendingHash: string | null } = { ...STATUS };
+    bridge.answers.ui_patch_status = () => status;
     Object.assign(served, { 'ui-manifest.json': manifest(), 'ui-manifest.json.sig': 's' });
     bridge.answers.ui_patch_prepare = () => ({ objectsBaseUrl: 'https://localhost/o', missing: [], reused: 3 });
-    bridge.answers.ui_patch_activate = () => ({ applied: true, frontendHash: HASH.toUpperCase() });
+    bridge.answers.ui_patch_activate = () => {
+      status = { ...STATUS, activeHash: HASH, pendingHash: HASH };
+      return { applied: true, frontendHash: HASH.toUpperCase() };
+    };
     confirmPendingPatch(10);
     await runUiPatch();
     await tick(30);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/src/main/crash_page.h"
 #include "desktop/src/main/dispatcher.h"
 #include "desktop/src/main/setup.h"
 #include "desktop/src/ui_patch/paths.h"
@@ -78,6 +79,10 @@ platform::Result<void> configure_app(platform::Builder& builder, const config::A
   builder.register_uri_scheme(config::kScheme, [assets = context.assets, patch_state, running_app,
                                                 main_policy](const platform::SchemeRequest& request,
                                                              platform::SchemeResponder& responder) {
+    if (auto page = serve_crash_page(request.path, *main_policy)) {
+      responder.respond(std::move(*page));
+      return;
+    }
     ui_patch::ServeInputs inputs;
     inputs.store = assets.get();
     inputs.main_policy = main_policy.get();

@@ -2,6 +2,7 @@
 
 #include "desktop/src/auth_store/auth_file.h"
 #include "desktop/src/auth_store/commands.h"
+#include "desktop/src/main/crash_page.h"
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
 #include "desktop/src/main/states.h"
@@ -85,6 +86,7 @@ platform::WindowOptions main_window_options(const ShellServices& services) {
     return on_new_window_request(url, *opener);
   };
   o.on_download = on_download_request;
+  o.crash_page_url = crash_page_url(kMainUrl);
   return o;
 }
 

@@ -205,6 +205,10 @@ void boot_ui_patch(const BootInputs& in) {
   const fs::path& ui = *in.ui_folder;
   (void)platform::os::create_dirs(ui / kObjectsFolder, 0755, in.faults);
 
+  // A pending patch is served only on a start that is on record: one whose
+  // attempt cannot be counted (a full disk, a read-only folder) would be a
+  // first start every time, and a patch that crashes would loop for ever.
+  bool on_record = true;
   if (auto marker = read_pending_marker(ui)) {
     if (marker->attempts != 0) {
       // The last start after an activation was never confirmed: block it for good.
@@ -212,12 +216,13 @@ void boot_ui_patch(const BootInputs& in) {
       (void)write_store_file(ui / kBlockedFile,
                              platform::json::write(platform::json::Value(blocked)), in.faults);
       remove_active_patch(ui, in.faults);
+      on_record = false;  // its files may have outlived a failed delete
     } else {
-      (void)write_store_file(ui / kPendingFile, marker->hash + ":1", in.faults);
+      on_record = write_store_file(ui / kPendingFile, marker->hash + ":1", in.faults).ok();
     }
   }
 
-  auto active = load_active_patch(ui, in.pubkey, in.faults);
+  auto active = on_record ? load_active_patch(ui, in.pubkey, in.faults) : nullptr;
   if (!in.state) return;
   std::unique_lock lock(in.state->active_lock);
   in.state->active = std::move(active);

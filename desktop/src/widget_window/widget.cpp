@@ -1,5 +1,6 @@
 #include "desktop/src/widget_window/widget.h"
 
+#include "desktop/src/main/crash_page.h"
 #include "desktop/src/main/guards.h"
 #include "desktop/src/main/lifecycle.h"
 #include "desktop/src/main/webview_settings.h"
@@ -49,6 +50,7 @@ platform::WindowOptions widget_options(const WidgetSettings& s,
   platform::WindowOptions o;
   o.label = kWidgetLabel;
   o.url = kWidgetUrl;
+  o.crash_page_url = shell::crash_page_url(kWidgetUrl);
   o.title = s.title.value_or(kDefaultTitle);
   o.inner_size = {kWidgetWidth, kWidgetHeight};
   o.resizable = false;

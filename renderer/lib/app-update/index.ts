@@ -35,13 +35,68 @@ export function logUiPatch(tag: string, message: string): void {
   nativeInvoke('ui_patch_log', { context: tag, message }).catch(() => {});
 }
 
-/** Both documents' texts, null for a non-success status; throws when a request fails. */
+// What the shell takes: a document of the download area up to its cap on the
+// release manifest it fetches itself, a UI-patch object up to 32 MiB. An
+// answer is read no further than one byte past what the shell would take.
+export const DOCUMENT_LIMIT_BYTES = 1_048_576;
+export const OBJECT_LIMIT_BYTES = 33_554_432;
+export const OBJECT_TOO_LARGE = 'parça çok büyük';
+
+/** The body's bytes, or null (the rest cancelled unread) once it runs past `limit`. */
+async function readLimited(response: Response, limit: number): Promise<Uint8Array | null> {
+  if (!response.body) return new Uint8Array(0);
+  const reader = response.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    total += value.byteLength;
+    if (total > limit) {
+      reader.cancel().catch(() => {});
+      return null;
+    }
+    chunks.push(value);
+  }
+  if (chunks.length === 1) return chunks[0];
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return bytes;
+}
+
+/** Both documents' texts, null for a non-success status or an answer over the
+ *  shell's cap; throws when a request fails. */
 async function fetchSigned(name: string): Promise<{ text: string; signature: string } | null> {
   const get = (path: string) => fetch(`${DOWNLOADS_URL}/${path}`, { cache: 'no-store' });
   const [doc, sig] = await Promise.all([get(name), get(`${name}.sig`)]);
-  if (!doc.ok || !sig.ok) return null;
-  const [text, signature] = await Promise.all([doc.text(), sig.text()]);
-  return { text, signature: signature.trim() };
+  if (!doc.ok || !sig.ok) {
+    for (const r of [doc, sig]) r.body?.cancel().catch(() => {});
+    return null;
+  }
+  const [text, signature] = await Promise.all(
+    [doc, sig].map((r) => readLimited(r, DOCUMENT_LIMIT_BYTES)),
+  );
+  if (!text || !signature) return null;
+  const decode = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
+  return { text: decode(text), signature: decode(signature).trim() };
+}
+
+/** The largest size the manifest gives an object (the shell's cap when it names none). */
+function objectSizes(manifest: { files?: unknown }): Map<string, number> {
+  const sizes = new Map<string, number>();
+  const files = manifest.files;
+  if (!files || typeof files !== 'object') return sizes;
+  for (const entry of Object.values(files)) {
+    const { sha256, size } = (entry ?? {}) as { sha256?: unknown; size?: unknown };
+    if (typeof sha256 !== 'string' || typeof size !== 'number') continue;
+    const key = sha256.toLowerCase();
+    sizes.set(key, Math.max(size, sizes.get(key) ?? 0));
+  }
+  return sizes;
 }
 
 // ---- release control
@@ -212,7 +267,7 @@ export async function runUiPatch(): Promise<UiPatchOutcome> {
   }
   if (!docs) return { kind: 'up-to-date' };
 
-  let manifest: { frontendHash?: unknown; nativeVersion?: unknown };
+  let manifest: { frontendHash?: unknown; nativeVersion?: unknown; files?: unknown };
   try {
     manifest = JSON.parse(docs.text);
   } catch {
@@ -243,11 +298,17 @@ export async function runUiPatch(): Promise<UiPatchOutcome> {
       ? prepared.objectsBaseUrl.slice(0, -1)
       : prepared.objectsBaseUrl;
     let bytes = 0;
+    const sizes = objectSizes(manifest);
     // One object at a time: each may be up to 32 MiB, held whole as base64.
     for (const sha256 of prepared.missing) {
       const response = await fetch(`${base}/${sha256}`, { cache: 'no-store' });
-      if (!response.ok) return { kind: 'error', message: OBJECT_FAILED(sha256, response.status) };
-      const body = new Uint8Array(await response.arrayBuffer());
+      if (!response.ok) {
+        response.body?.cancel().catch(() => {});
+        return { kind: 'error', message: OBJECT_FAILED(sha256, response.status) };
+      }
+      const limit = Math.min(sizes.get(sha256.toLowerCase()) ?? OBJECT_LIMIT_BYTES, OBJECT_LIMIT_BYTES);
+      const body = await readLimited(response, limit);
+      if (!body) throw new Error(OBJECT_TOO_LARGE);
       bytes += body.length;
       await nativeInvoke('ui_patch_put_object', { sha256, data: toBase64(body) });
     }
@@ -289,8 +350,11 @@ export function confirmPendingPatch(delayMs = CONFIRM_DELAY_MS): () => void {
     void (async () => {
       try {
         const status = (await nativeInvoke('ui_patch_status')) as UiPatchStatus | null;
-        const pending = status?.pendingHash;
-        if (pending && !activatedHere.has(pending.toLowerCase())) await nativeInvoke('ui_patch_confirm');
+        const pending = status?.pendingHash?.toLowerCase();
+        // Only the patch this page runs: a start the shell could not record
+        // serves the built-in interface instead, which proves nothing.
+        const running = status?.activeHash?.toLowerCase();
+        if (pending && pending === running && !activatedHere.has(pending)) await nativeInvoke('ui_patch_confirm');
       } catch {
         // The crash guard decides at the next start.
       }
