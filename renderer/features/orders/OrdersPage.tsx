@@ -153,11 +153,20 @@ export default function OrdersPage() {
 
   type Reply = { done?: () => void; failed?: () => void; fallback?: string };
 
-  /** One change of one order; the order's buttons stay busy until its own answer. */
-  const patchOrder = (order: Order, body: Record<string, unknown>, { done, failed, fallback = t.common.actionFailed }: Reply = {}) =>
+  /**
+   * One change of one order; the order's buttons stay busy until its own
+   * answer. A status change (`drawnFor`: the status its button was drawn for)
+   * is sent only while the order still has that status.
+   */
+  const patchOrder = (order: Order, body: Record<string, unknown>, { done, failed, fallback = t.common.actionFailed }: Reply = {}, drawnFor?: string) =>
     write.run({
       row: order.id,
-      work: (kit) => kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId }),
+      work: async (kit) => {
+        if (drawnFor !== undefined) {
+          await kit.expectStatus(async () => (openKey ? ordersOf(await kit.fresh(openKey)).find((o) => o.id === order.id)?.status : null), drawnFor);
+        }
+        return kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId });
+      },
       done: () => {
         done?.();
         refetch();
@@ -171,7 +180,7 @@ export default function OrdersPage() {
   const setStatus = (order: Order, status: string, reason?: string, reply?: Reply) => {
     const body: Record<string, unknown> = { status };
     if (status === 'cancelled' && reason && reason.trim() !== '') body.cancelReason = reason.trim();
-    return patchOrder(order, body, reply);
+    return patchOrder(order, body, reply, order.status);
   };
 
   const paymentLink = (order: Order) =>
