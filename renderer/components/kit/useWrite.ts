@@ -19,7 +19,7 @@ import { StatusChanged } from '@/lib/status';
 import { useStore } from '@/lib/store';
 import type { EditStart } from './editStart';
 import { useBusySet } from './useBusySet';
-import { HeldTurns } from './writeTurns';
+import { HeldTurn } from './writeTurns';
 
 export type WriteMethod = 'post' | 'put' | 'patch' | 'delete';
 
@@ -107,9 +107,9 @@ function boundStore(scope: Scope): ScopedStore {
   };
 }
 
-function kitFor(scope: Scope, level: ScopeLevel, turns: HeldTurns): WriteKit {
+function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
   const fresh = async <T,>(path: string) => {
-    await turns.take(path);
+    await turn.take(path);
     return fetchJson<T>(path);
   };
   return {
@@ -171,13 +171,13 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       const scope = currentScope();
       const slug = useStore.getState().businessSlug;
       const keys = new Set([...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])));
-      const turns = new HeldTurns();
+      const turn = new HeldTurn();
       try {
         const answer = await runBusy(row, async () => {
           try {
-            return await work(kitFor(scope, level, turns));
+            return await work(kitFor(scope, level, turn));
           } finally {
-            turns.releaseAll();
+            turn.give();
           }
         });
         if (!stillIn(scope, level)) {

@@ -21,16 +21,26 @@ export async function takeTurn(resource: string): Promise<() => void> {
   return release;
 }
 
-/** The turns one write holds: taken as it reads each resource, all given up when it ends. */
-export class HeldTurns {
-  private held = new Map<string, () => void>();
+/**
+ * The turn one write holds. A write of several resources changes them one
+ * after the other, each read and stored before the next is read: reading the
+ * next gives up the turn of the one before, so two writes never hold a turn
+ * each while they wait for the other's.
+ */
+export class HeldTurn {
+  private resource: string | null = null;
+  private release: (() => void) | null = null;
 
   async take(resource: string): Promise<void> {
-    if (!this.held.has(resource)) this.held.set(resource, await takeTurn(resource));
+    if (this.resource === resource) return;
+    this.give();
+    this.resource = resource;
+    this.release = await takeTurn(resource);
   }
 
-  releaseAll(): void {
-    for (const release of this.held.values()) release();
-    this.held.clear();
+  give(): void {
+    this.release?.();
+    this.release = null;
+    this.resource = null;
   }
 }
