@@ -258,7 +258,7 @@ describe('writes measured on what is stored now', () => {
     ['the status its button was drawn for', 'pending', 'done'],
     ['a status changed elsewhere', 'cancelled', 'failed'],
   ])('sends a status change from %s only', async (_name, stored, status) => {
-    const service = storedService({ '/order': { status: stored } });
+    const service = storedService({ '/orders': { status: stored } });
     try {
       const w = mountWrite();
       const failures: unknown[] = [];
@@ -266,15 +266,15 @@ describe('writes measured on what is stored now', () => {
       await act(async () => {
         outcome = w.current().run({
           work: async (kit) => {
-            await kit.expectStatus(async () => (await kit.fresh<{ status: string }>('/order')).status, 'pending');
-            return kit.send('put', '/order', { status: 'confirmed' });
+            await kit.expectStatus({ path: '/orders', record: 'o1', status: (answer) => (answer as { status: string }).status, drawnFor: 'pending' });
+            return kit.send('put', '/orders', { status: 'confirmed' });
           },
           failed: (e) => failures.push(e),
         });
       });
       if (service.puts.length) await act(async () => service.puts[0].store());
       expect((await outcome).status).toBe(status);
-      expect(service.records['/order']).toEqual({ status: status === 'done' ? 'confirmed' : 'cancelled' });
+      expect(service.records['/orders']).toEqual({ status: status === 'done' ? 'confirmed' : 'cancelled' });
       if (status === 'failed') {
         expect(failures[0]).toBeInstanceOf(StatusChanged);
         expect((failures[0] as StatusChanged).response.data.error).toBe('Bu kaydın durumu bu arada değişti; liste yenilendi.');

@@ -43,8 +43,14 @@ export interface WriteKit {
   scope: Scope;
   /** One request to the service. */
   send: <T = unknown>(method: WriteMethod, path: string, body?: unknown, options?: SendOptions) => Promise<T>;
-  /** The stored value as the service has it now, never a cached copy; takes the path's turn (see writeTurns). */
-  fresh: <T = unknown>(path: string) => Promise<T>;
+  /**
+   * The stored value as the service has it now, never a cached copy. The read
+   * takes the turn of what the write changes (see writeTurns): by default the
+   * value at `path` itself (a whole record or list); a write of one record of
+   * a list names that record (`recordOf`), so writes of other records of the
+   * list need not wait for it.
+   */
+  fresh: <T = unknown>(path: string, resource?: string) => Promise<T>;
   /**
    * The stored record read afresh (`read`, through `fresh`) with the user's
    * change laid on it: the change from the copy the edit started from to
@@ -52,14 +58,27 @@ export interface WriteKit {
    */
   change: <T>(read: () => Promise<T | null | undefined>, edit: EditStart<T>, edited: T) => Promise<T>;
   /**
-   * Reads the record's status afresh (`read`, through `fresh`) and refuses
-   * with StatusChanged, whose text the page shows as a failed write, unless
-   * it is still the status the button was drawn for.
+   * Reads the list holding the record afresh (in the record's turn), finds
+   * the record's status in it (`status`; nothing for a record that is gone)
+   * and refuses with StatusChanged, whose text the page shows as a failed
+   * write, unless it is still the status the button was drawn for.
    */
-  expectStatus: (read: () => Promise<string | null | undefined>, drawnFor: string) => Promise<void>;
+  expectStatus: (check: StatusCheck) => Promise<void>;
   /** Whether the user is still in the write's scope (a write of several steps stops between them when not). */
   current: () => boolean;
 }
+
+export interface StatusCheck {
+  /** The list the record is read from. */
+  path: string;
+  record: string;
+  status: (answer: unknown) => string | null | undefined;
+  /** The status the button was drawn for. */
+  drawnFor: string;
+}
+
+/** The turn of one record of a stored list. */
+export const recordOf = (path: string, id: string): string => `${path}#${id}`;
 
 export interface WriteRun<R> {
   /** The row (or form) the write is about; it stays busy until this write's answer. */
@@ -108,8 +127,8 @@ function boundStore(scope: Scope): ScopedStore {
 }
 
 function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
-  const fresh = async <T,>(path: string) => {
-    await turn.take(path);
+  const fresh = async <T,>(path: string, resource: string = path) => {
+    await turn.take(resource);
     return fetchJson<T>(path);
   };
   return {
@@ -131,8 +150,8 @@ function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
       if (stored === null || stored === undefined) throw new ListEntryGone();
       return applyRecordChange(stored, edit.from, edited);
     },
-    expectStatus: async (read: () => Promise<string | null | undefined>, drawnFor: string) => {
-      const stored = (await read()) ?? null;
+    expectStatus: async ({ path, record, status, drawnFor }: StatusCheck) => {
+      const stored = status(await fresh(path, recordOf(path, record))) ?? null;
       if (stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
     },
     current: () => stillIn(scope, level),

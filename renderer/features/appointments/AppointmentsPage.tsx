@@ -87,8 +87,9 @@ export default function AppointmentsPage() {
       needs: [listRead],
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
-        const key = listRead.key;
-        await kit.expectStatus(async () => (key ? appointmentsOf(await kit.fresh(key)).find((r) => r.id === a.id)?.status : null), a.status);
+        if (listRead.key) {
+          await kit.expectStatus({ path: listRead.key, record: a.id, status: (answer) => appointmentsOf(answer).find((r) => r.id === a.id)?.status, drawnFor: a.status });
+        }
         return kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId });
       },
       done: () => void listRead.mutate(),

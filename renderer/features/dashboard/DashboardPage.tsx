@@ -152,8 +152,10 @@ export default function DashboardPage() {
       row: a.id,
       work: async (kit) => {
         // Its buttons were drawn for a pending appointment: one cancelled or confirmed elsewhere meanwhile is left as it is.
-        const key = dashboard.key;
-        await kit.expectStatus(async () => (key ? (statsOf(await kit.fresh(key))?.recentAppointments ?? []).find((r) => r.id === a.id)?.status : null), a.status);
+        if (dashboard.key) {
+          const status = (answer: unknown) => (statsOf(answer)?.recentAppointments ?? []).find((r) => r.id === a.id)?.status;
+          await kit.expectStatus({ path: dashboard.key, record: a.id, status, drawnFor: a.status });
+        }
         return kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId: kit.scope.businessId });
       },
       done: () => void dashboard.mutate(),

@@ -103,7 +103,8 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
       needs: [allRead],
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: a stay changed elsewhere meanwhile is left as it is.
-        await kit.expectStatus(async () => staysOf(await kit.fresh(`${base}/stays`)).find((s) => s.id === stay.id)?.status, stay.status);
+        const storedStatus = (answer: unknown) => staysOf(answer).find((s) => s.id === stay.id)?.status;
+        await kit.expectStatus({ path: `${base}/stays`, record: stay.id, status: storedStatus, drawnFor: stay.status });
         return kit.send('patch', stayPath(base, stay.id), { status });
       },
       done: refetchLists,

@@ -162,8 +162,8 @@ export default function OrdersPage() {
     write.run({
       row: order.id,
       work: async (kit) => {
-        if (drawnFor !== undefined) {
-          await kit.expectStatus(async () => (openKey ? ordersOf(await kit.fresh(openKey)).find((o) => o.id === order.id)?.status : null), drawnFor);
+        if (drawnFor !== undefined && openKey) {
+          await kit.expectStatus({ path: openKey, record: order.id, status: (answer) => ordersOf(answer).find((o) => o.id === order.id)?.status, drawnFor });
         }
         return kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId });
       },

@@ -72,8 +72,9 @@ export default function ReservationsPage() {
       row: r.id,
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
-        const listKey = read.key;
-        await kit.expectStatus(async () => (listKey ? reservationsOf(await kit.fresh(listKey)).find((x) => x.id === r.id)?.status : null), r.status);
+        if (read.key) {
+          await kit.expectStatus({ path: read.key, record: r.id, status: (answer) => reservationsOf(answer).find((x) => x.id === r.id)?.status, drawnFor: r.status });
+        }
         return kit.send('patch', `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`, changeBody(action, text));
       },
       done: () => {

@@ -9,7 +9,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { startEdit, type EditStart } from '@/components/kit/editStart';
-import { useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { recordOf, useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -82,14 +82,10 @@ export default function ServiceTrackingPage() {
   const figure = (n: number | undefined) => n ?? '–';
 
   /** A write about one request: that request's buttons stay busy until its own answer. */
-  const patch = (order: ServiceOrder, body: (kit: WriteKit, stored: ServiceOrder | null) => Promise<Record<string, unknown>>, after?: () => void) =>
+  const patch = (order: ServiceOrder, body: (kit: WriteKit) => Promise<Record<string, unknown>>, after?: () => void) =>
     write.run({
       row: order.id,
-      work: async (kit) => {
-        // The request as stored now, never the row this page read earlier.
-        const stored = serviceOrdersOf(await kit.fresh(listPath)).find((o) => o.id === order.id) ?? null;
-        return kit.send('patch', ORDERS, { businessId, orderId: order.id, ...(await body(kit, stored)) });
-      },
+      work: async (kit) => kit.send('patch', ORDERS, { businessId, orderId: order.id, ...(await body(kit)) }),
       done: () => {
         void listRead.mutate();
         after?.();
@@ -97,19 +93,29 @@ export default function ServiceTrackingPage() {
       failed: (error) => toastApiError(error, t.common.actionFailed),
     });
 
+  /** The request as stored now, never the row this page read earlier. */
+  const storedOf = (answer: unknown, id: string) => serviceOrdersOf(answer).find((o) => o.id === id);
+  const statusCheck = (order: ServiceOrder, drawnFor: string) => ({
+    path: listPath,
+    record: order.id,
+    status: (answer: unknown) => storedOf(answer, order.id)?.status,
+    drawnFor,
+  });
+
   const step = (order: ServiceOrder, status: string) =>
-    patch(order, async (kit, stored) => {
-      await kit.expectStatus(async () => stored?.status, order.status);
+    patch(order, async (kit) => {
+      await kit.expectStatus(statusCheck(order, order.status));
       return { status };
     });
 
   const update = (order: ServiceOrder, start: EditStart<OrderFields>, edited: OrderFields, typed: { statusNote: string; date: string }) =>
     patch(
       order,
-      async (kit, stored) => {
+      async (kit) => {
         // A new status chosen in the dialog is a status change: only from the status it showed.
-        if (edited.status !== start.from.status) await kit.expectStatus(async () => stored?.status, start.from.status);
-        const now = stored && orderFieldsOf(stored);
+        if (edited.status !== start.from.status) await kit.expectStatus(statusCheck(order, start.from.status));
+        const stored = storedOf(await kit.fresh(listPath, recordOf(listPath, order.id)), order.id);
+        const now = stored ? orderFieldsOf(stored) : null;
         const next = await kit.change(async () => now, start, edited);
         return updateBody(next, now ?? next, typed);
       },
@@ -120,8 +126,12 @@ export default function ServiceTrackingPage() {
   const askDeposit = (order: ServiceOrder, depositAmount: number) =>
     patch(
       order,
-      async (kit, stored) => {
-        await kit.expectStatus(async () => stored && depositState(stored), depositState(order));
+      async (kit) => {
+        const storedDeposit = (answer: unknown) => {
+          const stored = storedOf(answer, order.id);
+          return stored && depositState(stored);
+        };
+        await kit.expectStatus({ ...statusCheck(order, depositState(order)), status: storedDeposit });
         return { depositAmount };
       },
       () => setEditing(null),
