@@ -25,6 +25,8 @@ const disabled = (locator) => locator.evaluateAll((els) => els.length > 0 && (el
 const hotelRooms = (state) => state.resources.filter((r) => r.businessId === 'b2');
 
 const GUESTS = ['st2', 'st1'];
+// Stays, reservations and the car park are the hotel's, whichever of its buildings is chosen.
+const OTHER_WING = { branchTo: 'br3-ek', wide: true };
 const PENDING = ['rv1', 'rv3'];
 const TODAY_PARKING = ['pr1', 'pr2'];
 
@@ -57,6 +59,10 @@ writeTable(h, [
     start: ({ slot }) => stay(slot, 'st3').getByRole('button', { name: 'Onayla' }).click(),
     request: (method, path) => method === 'PATCH' && path === `${STAYS}/st3`,
     switchTo: 'b6',
+    ...OTHER_WING,
+    // Approved, the request leaves the list: it cannot be rejected after the approval.
+    landed: async ({ slot }) => !(await shown(stay(slot, 'st3'))),
+    statusElsewhere: (state) => void (state.stays.find((s) => s.id === 'st3').status = 'cancelled'),
     failRead: 'GET /api/businesses/stays',
   },
   {
@@ -84,6 +90,9 @@ writeTable(h, [
     },
     request: (method, path) => method === 'POST' && path === STAYS,
     switchTo: 'b6',
+    ...OTHER_WING,
+    // Saved, the dialog closes: no second "Kaydet" for the same stay.
+    landed: async ({ page }) => !(await shown(page.getByTestId('new-stay-dialog'))),
     shows: ({ page }) => shown(page.getByTestId('new-stay-dialog')),
     // The free rooms come from the in-house stays: without them nothing is offered.
     failRead: 'GET /api/businesses/stays',
@@ -198,6 +207,12 @@ writeTable(h, [
     start: ({ slot }, i = 0) => reservation(slot, PENDING[i]).getByRole('button', { name: 'Onayla', exact: true }).click(),
     request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/reservations/'),
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    // Confirmed, the reservation is read again: it no longer waits for a confirmation.
+    landed: async ({ slot }) => (await reservation(slot, 'rv1').getByRole('button', { name: 'Onayla', exact: true }).count()) === 0,
+    statusElsewhere: (state) => void (state.reservations.find((r) => r.id === 'rv1').status = 'cancelled'),
+    refusal: 'Bu rezervasyonun durumu değişmiş; liste yenilendi.',
     shows: ({ slot }) => shown(slot.getByTestId('result-box')),
     failRead: 'GET /api/vendor/reservations',
     busy: ({ slot }, i) => disabled(reservation(slot, PENDING[i]).getByRole('button')),
@@ -326,6 +341,9 @@ writeTable(h, [
     start: ({ slot }) => parkingRow(slot, 'pb1').getByRole('button', { name: 'Sil' }).click(),
     request: (method, path) => method === 'DELETE' && path === PARKING,
     switchTo: 'b6',
+    ...OTHER_WING,
+    // Deleted, the block leaves the list.
+    landed: async ({ slot }) => !(await shown(parkingRow(slot, 'pb1'))),
     failRead: 'GET /api/vendor/parking',
   },
 ]);
