@@ -5,7 +5,8 @@
 //      nowhere: no toast, no store value, no record of the new scope changes;
 //   b. a change stored elsewhere after the page read the record survives it;
 //   c. after the read it is built from fails, it cannot start;
-//   d. started on two rows, each row stays busy until its own answer.
+//   d. started on two rows, each row stays busy until its own answer (for
+//      writes of one list, the second waits for its turn, busy, meanwhile).
 //   b2. for a status change: the status itself changed elsewhere after the
 //       page read it, the write is refused with its text and sends nothing
 //       (another field of the very record or entry the user edits is folded
@@ -43,7 +44,9 @@
 //               the record is the business's, so its answer still lands in the
 //               new branch (landed(ctx) true once it shows) instead of nowhere;
 //               again: the row index that starts the write once more for the
-//               business switch in the same case (else that has a case of its own)
+//               business switch in the same case (else that has a case of its own);
+//               after the business switch the user goes back, and landed(ctx)
+//               must hold there too: a dropped answer's reads are asked again
 // ctx: { h, page, slot } where slot is the page's own panel slot.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
@@ -131,7 +134,7 @@ async function heldAcross(h, ctx, row, i, { testId, target, wide = false }) {
   await h.settled();
   h.state.holdAnswer = null;
   if (wide) {
-    await h.until(() => row.landed(ctx), 'the answer of a business-wide write to show after a branch change');
+    await h.until(() => row.landed(ctx, i), 'the answer of a business-wide write to show after a branch change');
     return;
   }
   assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
@@ -152,11 +155,21 @@ export function writeTable(h, rows) {
           : null;
       const together = branchSwitch && businessSwitch && row.again !== undefined;
 
+      // A business-wide answer dropped in another business is read again on the way back: the page shows what is stored.
+      const backAgain = async (ctx, i) => {
+        if (!row.landed) return;
+        await ctx.page.getByTestId('business-select').selectOption(row.business);
+        await h.until(() => row.landed(ctx, i), 'the page back in its business to show what the dropped answer stored');
+      };
       if (businessSwitch || branchSwitch) {
         it('applies nothing of an answer that comes after the user left the scope', async () => {
           const { ctx, problems } = await open(h, row);
           if (branchSwitch) await heldAcross(h, ctx, row, 0, branchSwitch);
-          if (businessSwitch && (!branchSwitch || together)) await heldAcross(h, ctx, row, branchSwitch ? row.again : 0, businessSwitch);
+          if (businessSwitch && (!branchSwitch || together)) {
+            const i = branchSwitch ? row.again : 0;
+            await heldAcross(h, ctx, row, i, businessSwitch);
+            await backAgain(ctx, i);
+          }
           assert.deepEqual(problems, []);
         });
       }
@@ -164,6 +177,7 @@ export function writeTable(h, rows) {
         it('applies nothing of an answer that comes after the user left the business', async () => {
           const { ctx, problems } = await open(h, row);
           await heldAcross(h, ctx, row, 0, businessSwitch);
+          await backAgain(ctx, 0);
           assert.deepEqual(problems, []);
         });
       }
@@ -254,6 +268,19 @@ export function writeTable(h, rows) {
           await row.start(ctx, 0);
           await h.until(() => seen === 1, "the first row's write");
           await row.start(ctx, 1);
+          if (row.twoAtOnce) {
+            // Writes of one list take turns: the second row waits, busy, for the first one's answer.
+            await h.until(() => row.busy(ctx, 1), 'the second row busy while it waits for its turn');
+            assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
+            gates[0].release();
+            await h.until(() => seen === 2, "the second row's write");
+            await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
+            assert.equal(await row.busy(ctx, 1), true, "the first row's answer freed the second row");
+            gates[1].release();
+            await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
+            assert.deepEqual(problems, []);
+            return;
+          }
           await h.until(() => seen === 2, "the second row's write");
           assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
           assert.equal(await row.busy(ctx, 1), true, 'the second row is free while its write runs');

@@ -61,7 +61,11 @@ writeTable(h, [
     switchTo: 'b6',
     ...OTHER_WING,
     // Approved, the request leaves the list: it cannot be rejected after the approval.
-    landed: async ({ slot }) => !(await shown(stay(slot, 'st3'))),
+    landed: async ({ slot }) => {
+      await tab(slot, 'Rezervasyon Talepleri').click();
+      const drawn = (await shown(slot.getByTestId('stay-requests'))) || (await shown(slot.getByTestId('empty-state')));
+      return drawn && !(await shown(stay(slot, 'st3')));
+    },
     statusElsewhere: (state) => void (state.stays.find((s) => s.id === 'st3').status = 'cancelled'),
     failRead: 'GET /api/businesses/stays',
   },
@@ -210,7 +214,7 @@ writeTable(h, [
     ...OTHER_WING,
     again: 1,
     // Confirmed, the reservation is read again: it no longer waits for a confirmation.
-    landed: async ({ slot }) => (await reservation(slot, 'rv1').getByRole('button', { name: 'Onayla', exact: true }).count()) === 0,
+    landed: async ({ slot }, i) => (await reservation(slot, PENDING[i]).getByRole('button', { name: 'Onayla', exact: true }).count()) === 0,
     statusElsewhere: (state) => void (state.reservations.find((r) => r.id === 'rv1').status = 'cancelled'),
     refusal: 'Bu rezervasyonun durumu değişmiş; liste yenilendi.',
     shows: ({ slot }) => shown(slot.getByTestId('result-box')),
