@@ -34,7 +34,8 @@
 //               record after the page read it, and whether it survived
 //   failRead    (c) true: every business read fails from then on; or a
 //               `state.failures` key (with failReadKey) for one read
-//   busy(ctx, i)  (d) whether row i's controls are busy (disabled)
+//   busy(ctx, i)  (d) whether row i's controls are busy (disabled);
+//               takesTurns: the two rows write one stored record, one at a time
 //   statusElsewhere(state)  (b2) the record's status changed elsewhere after
 //               the page read it; refusal: the text shown (by default the kit's)
 //   twoAtOnce   (e) start(ctx, 0) and start(ctx, 1) write one stored list;
@@ -268,8 +269,8 @@ export function writeTable(h, rows) {
           await row.start(ctx, 0);
           await h.until(() => seen === 1, "the first row's write");
           await row.start(ctx, 1);
-          if (row.twoAtOnce) {
-            // Writes of one list take turns: the second row waits, busy, for the first one's answer.
+          if (row.twoAtOnce || row.takesTurns) {
+            // Writes of one list or record take turns: the second row waits, busy, for the first one's answer.
             await h.until(() => row.busy(ctx, 1), 'the second row busy while it waits for its turn');
             assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
             gates[0].release();

@@ -157,8 +157,10 @@ const suspendedRows = [
     failRead: true,
   },
   {
-    // The switch and the marks are two rows of the page: each is busy until its own answer.
+    // The switch and the marks are two rows of the page: each is busy until its own answer. Both
+    // change the business record, so the marks wait for the switch's answer before they read it.
     name: 'suspended products: the switch and the marks at once',
+    takesTurns: true,
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady,
     start: (ctx, i) => (i === 0 ? switchOff(ctx) : markSecond(ctx)),
