@@ -85,16 +85,17 @@ writeTable(h, [
     page: 'otel',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('rooms-overview').waitFor(),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yeni Konaklama' }).click();
       const dialog = page.getByTestId('new-stay-dialog');
-      await dialog.getByLabel('Oda', { exact: true }).selectOption('r102');
-      await dialog.getByLabel('Misafir Adı').fill('Barış Güneş');
+      await dialog.getByLabel('Oda', { exact: true }).selectOption(['r102', 'r305'][i]);
+      await dialog.getByLabel('Misafir Adı').fill(['Barış Güneş', 'Deniz Yalın'][i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'POST' && path === STAYS,
     switchTo: 'b6',
     ...OTHER_WING,
+    again: 1,
     // Saved, the dialog closes: no second "Kaydet" for the same stay.
     landed: async ({ page }) => !(await shown(page.getByTestId('new-stay-dialog'))),
     shows: ({ page }) => shown(page.getByTestId('new-stay-dialog')),
