@@ -1,7 +1,8 @@
 // Writes to the shared catalogue. The service stores the whole list, so a
 // write reads it afresh first and applies only this change: another
-// window's edit made meanwhile survives.
-import { writeListChange } from './listWrite';
+// window's edit made meanwhile survives. Through the write kit's `fresh`, the
+// read takes the catalogue's turn: two writes of it run one after the other.
+import { applyRecordChange, writeListChange } from './listWrite';
 import { clientIo, type ListWriteIo } from './listWriteIo';
 import { sharedOf, type Entry, type Kind } from './products';
 
@@ -25,6 +26,20 @@ export async function changeSharedCatalogue(io: ListWriteIo, businessId: string,
     change,
     write: (next) => io.send('put', '/api/vendor/businesses/shared-catalog', { businessId, [field]: next }),
   });
+}
+
+/**
+ * An edit of one shared entry: the change from `loaded` (the fields as the
+ * form opened on them) to `edited`, laid on the entry as stored now. Fields
+ * the user left alone keep what is stored, whatever the form shows for them.
+ * Null when the entry is gone.
+ */
+export function editSharedEntry(fresh: Entry[], id: string, loaded: Record<string, unknown>, edited: Record<string, unknown>): Entry[] | null {
+  const at = fresh.findIndex((e) => e.id === id);
+  if (at < 0) return null;
+  const next = fresh.slice();
+  next[at] = { ...applyRecordChange<Record<string, unknown>>(fresh[at], loaded, edited), id: fresh[at].id };
+  return next;
 }
 
 export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null, io: ListWriteIo = clientIo): Promise<void> {

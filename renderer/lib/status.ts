@@ -113,3 +113,22 @@ export const TONE_STRIPS: Record<StatusTone, string> = {
   orange: 'bg-orange-500',
   green: 'bg-green-500',
 };
+
+/**
+ * A status change refused before it was sent: the stored status is no longer
+ * the one its button was drawn for. It has the shape of the service's own
+ * conflict answer, so each page shows its text where it shows a failed write.
+ */
+export class StatusChanged extends Error {
+  readonly response: { status: 409; data: { error: string } };
+
+  constructor(
+    readonly stored: string | null,
+    language: unknown,
+  ) {
+    const text = textsFor(normalizeLanguage(language)).orderStatus.changedElsewhere;
+    super(text);
+    this.name = 'StatusChanged';
+    this.response = { status: 409, data: { error: text } };
+  }
+}

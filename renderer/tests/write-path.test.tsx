@@ -7,11 +7,14 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField from '@/components/kit/TimeField';
+import { startEdit } from '@/components/kit/editStart';
 import { useWrite, type ReadyRead, type Write, type WriteOutcome } from '@/components/kit/useWrite';
+import { apiClient } from '@/lib/api';
 import { amountText } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
 import { applyListChange, applyRecordChange, changedFields } from '@/lib/listWrite';
 import { sessionGeneration } from '@/lib/session';
+import { StatusChanged } from '@/lib/status';
 import { useStore } from '@/lib/store';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -167,6 +170,118 @@ describe('the reads a write is built from', () => {
       outcome = w.current().run({ work: async () => 'x' });
     });
     expect((await outcome).status).toBe('refused');
+  });
+});
+
+describe('writes measured on what is stored now', () => {
+  // A service that keeps one record per path; each PUT waits for the test to let it store.
+  function storedService(records: Record<string, Record<string, unknown>>) {
+    const puts: Array<{ path: string; body: Record<string, unknown>; store: () => void }> = [];
+    const before = apiClient.defaults.adapter;
+    apiClient.defaults.adapter = (config) =>
+      new Promise((resolve) => {
+        const path = config.url ?? '';
+        const answer = (data: unknown) => resolve({ data, status: 200, statusText: 'OK', headers: {}, config });
+        if (config.method === 'get') answer(structuredClone(records[path]));
+        else
+          puts.push({
+            path,
+            body: JSON.parse(config.data as string),
+            store: () => {
+              records[path] = JSON.parse(config.data as string);
+              answer({});
+            },
+          });
+      });
+    return { records, puts, restore: () => void (apiClient.defaults.adapter = before) };
+  }
+
+  it('runs two writes of one stored list one after the other, from two pages: both changes stay', async () => {
+    const service = storedService({ '/list': { items: ['a'] } });
+    try {
+      const pageA = mountWrite();
+      const got: { write?: Write } = {};
+      function PageB() {
+        got.write = useWrite();
+        return null;
+      }
+      const hostB = document.createElement('div');
+      const rootB = createRoot(hostB);
+      act(() => rootB.render(<PageB />));
+      const add = (item: string) => async (kit: Parameters<Parameters<Write['run']>[0]['work']>[0]) => {
+        const fresh = await kit.fresh<{ items: string[] }>('/list');
+        return kit.send('put', '/list', { items: [...fresh.items, item] });
+      };
+      let first!: Promise<WriteOutcome<unknown>>;
+      let second!: Promise<WriteOutcome<unknown>>;
+      await act(async () => {
+        first = pageA.current().run({ work: add('b') });
+        second = got.write!.run({ work: add('c') });
+      });
+      // The second has not read the list yet: it waits for the first to store.
+      expect(service.puts.map((p) => p.body)).toEqual([{ items: ['a', 'b'] }]);
+      await act(async () => service.puts[0].store());
+      await act(async () => {
+        await new Promise((r) => setTimeout(r, 0));
+      });
+      expect(service.puts.map((p) => p.body)).toEqual([{ items: ['a', 'b'] }, { items: ['a', 'b', 'c'] }]);
+      await act(async () => service.puts[1].store());
+      expect([(await first).status, (await second).status]).toEqual(['done', 'done']);
+      expect(service.records['/list']).toEqual({ items: ['a', 'b', 'c'] });
+      act(() => rootB.unmount());
+    } finally {
+      service.restore();
+    }
+  });
+
+  it('lays the change from the copy the edit started from on the record read afresh', async () => {
+    const service = storedService({ '/rec': { name: 'Eski', stock: 1.75, note: 'başka cihaz' } });
+    try {
+      const w = mountWrite();
+      // The form opened on an older copy: stock 2.5, no note.
+      const start = startEdit({ name: 'Eski', stock: 2.5 });
+      let outcome!: Promise<WriteOutcome<unknown>>;
+      await act(async () => {
+        outcome = w.current().run({
+          work: async (kit) => kit.send('put', '/rec', await kit.change(() => kit.fresh('/rec'), start, { name: 'Yeni', stock: 2.5 })),
+        });
+      });
+      await act(async () => service.puts[0].store());
+      expect((await outcome).status).toBe('done');
+      expect(service.records['/rec']).toEqual({ name: 'Yeni', stock: 1.75, note: 'başka cihaz' });
+    } finally {
+      service.restore();
+    }
+  });
+
+  it.each<[string, string, WriteOutcome<unknown>['status']]>([
+    ['the status its button was drawn for', 'pending', 'done'],
+    ['a status changed elsewhere', 'cancelled', 'failed'],
+  ])('sends a status change from %s only', async (_name, stored, status) => {
+    const service = storedService({ '/orders': { status: stored } });
+    try {
+      const w = mountWrite();
+      const failures: unknown[] = [];
+      let outcome!: Promise<WriteOutcome<unknown>>;
+      await act(async () => {
+        outcome = w.current().run({
+          work: async (kit) => {
+            await kit.expectStatus({ path: '/orders', record: 'o1', status: (answer) => (answer as { status: string }).status, drawnFor: 'pending' });
+            return kit.send('put', '/orders', { status: 'confirmed' });
+          },
+          failed: (e) => failures.push(e),
+        });
+      });
+      if (service.puts.length) await act(async () => service.puts[0].store());
+      expect((await outcome).status).toBe(status);
+      expect(service.records['/orders']).toEqual({ status: status === 'done' ? 'confirmed' : 'cancelled' });
+      if (status === 'failed') {
+        expect(failures[0]).toBeInstanceOf(StatusChanged);
+        expect((failures[0] as StatusChanged).response.data.error).toBe('Bu kaydın durumu bu arada değişti; liste yenilendi.');
+      }
+    } finally {
+      service.restore();
+    }
   });
 });
 

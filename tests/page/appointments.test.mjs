@@ -154,12 +154,17 @@ describe('rows with a request running', () => {
     h.state.appointments.push({ id: 'a8', businessId: 'b1', date: today(), time: '10:00', serviceName: 'Kahve tadımı', customerName: 'Deniz Tan', status: 'pending', duration: 45, servicePrice: 300 });
     const { page } = await openAppointments();
     await row(page, 'a8').waitFor();
-    h.state.delayMs = 1_500;
+    // The status changes' answers wait; the reads each makes of the list first do not.
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    h.state.holdAnswer = (method) => (method === 'PATCH' ? held : null);
     await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
     await row(page, 'a8').getByRole('button', { name: 'Onayla' }).click();
     await h.until(() => bodies('PATCH', '/api/vendor/appointments').length === 2, 'both status changes');
     assert.equal(await row(page, 'a2').getByRole('button', { name: 'Onayla' }).isDisabled(), true, 'the first row stays busy');
-    h.state.delayMs = 0;
+    release();
   });
 });
 

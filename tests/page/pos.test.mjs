@@ -1,7 +1,8 @@
 // The quick sale page in Chromium against the fake service: the branch
 // catalogue, cart and variants, the barcode field, coupons and their
 // rounding, the sale with its receipt, a sale retried after its answer was
-// lost (recorded once), the failure texts and a failed first load.
+// lost (recorded once), the failure texts and a failed first load; each
+// branch of the till with a cart of its own.
 import assert from 'node:assert/strict';
 import { beforeEach, describe, it } from 'node:test';
 import { tillCatalogue } from '../fake-service/seeds/pos.mjs';
@@ -122,6 +123,15 @@ describe('quick sale page', () => {
 
     await page.getByTestId('pos-branch').selectOption('br2');
     await h.until(async () => JSON.stringify(await ids()) === JSON.stringify(['ortak_1', 'ortak_2', 'p-br2-1']), 'the second branch catalogue');
+    // Each branch of the till has its own cart: a sale for this branch holds only its items.
+    assert.deepEqual(await cartLines(page), [], "the other branch's items stayed in the cart");
+    await card(page, 'p-br2-1').click();
+    await page.getByRole('button', { name: 'Satışı Tamamla' }).click();
+    await page.getByTestId('receipt-dialog').getByRole('button', { name: 'Yeni Satış' }).click();
+    const sold = sales().at(-1);
+    assert.deepEqual([sold.branchId, sold.items], ['br2', [{ productId: 'p-br2-1', quantity: 1 }]]);
+    await page.getByTestId('pos-branch').selectOption('br1');
+    await untilLines(page, ['ortak_1|=1', 'ortak_2|ortak_2-l=1', 'p-br1-1|=2']);
     assert.deepEqual(problems, []);
   });
 

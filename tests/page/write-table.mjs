@@ -5,7 +5,15 @@
 //      nowhere: no toast, no store value, no record of the new scope changes;
 //   b. a change stored elsewhere after the page read the record survives it;
 //   c. after the read it is built from fails, it cannot start;
-//   d. started on two rows, each row stays busy until its own answer.
+//   d. started on two rows, each row stays busy until its own answer (for
+//      writes of one list, the second waits for its turn, busy, meanwhile).
+//   b2. for a status change: the status itself changed elsewhere after the
+//       page read it, the write is refused with its text and sends nothing
+//       (another field of the very record or entry the user edits is folded
+//       into b's changeElsewhere and kept);
+//   e. two writes of one stored list at once on a slow line, let through in
+//      the order they were sent: both changes are stored;
+//   a. with branchTo, the branch is switched as well as the business.
 //
 // A row:
 //   name        what the write is ("payments: save the features")
@@ -26,7 +34,20 @@
 //               record after the page read it, and whether it survived
 //   failRead    (c) true: every business read fails from then on; or a
 //               `state.failures` key (with failReadKey) for one read
-//   busy(ctx, i)  (d) whether row i's controls are busy (disabled)
+//   busy(ctx, i)  (d) whether row i's controls are busy (disabled);
+//               takesTurns: the two rows write one stored record, one at a time
+//   statusElsewhere(state)  (b2) the record's status changed elsewhere after
+//               the page read it; refusal: the text shown (by default the kit's)
+//   twoAtOnce   (e) start(ctx, 0) and start(ctx, 1) write one stored list;
+//               bothKept(state): both changes are stored
+//   branchTo    (a) a branch of the business to switch to first, with the
+//               answer held (added to the business when it lacks it); wide:
+//               the record is the business's, so its answer still lands in the
+//               new branch (landed(ctx) true once it shows) instead of nowhere;
+//               again: the row index that starts the write once more for the
+//               business switch in the same case (else that has a case of its own);
+//               after the business switch the user goes back, and landed(ctx)
+//               must hold there too: a dropped answer's reads are asked again
 // A form with unsaved edits (one opened panel serves both checks):
 //   edit(ctx, i), save(ctx)  the user's change (a new one for i = 1) and the
 //               press of the form's save
@@ -40,6 +61,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 const FAILED = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+const STATUS_CHANGED = 'Bu kaydın durumu bu arada değişti; liste yenilendi.';
 
 const slotOf = (page, pageId) => page.locator(`main#icerik [data-panel-slot="${pageId}"]`);
 
@@ -47,9 +69,18 @@ function record(row) {
   return { version: 3, state: { businessId: row.business, ...(row.branch ? { selectedBranchId: row.branch } : {}) } };
 }
 
+/** The branch switched to in (a), added beside the business's first when it has no such branch. */
+function ensureBranch(state, row) {
+  const business = state.businesses.find((b) => b.id === row.business);
+  if (!business.branches.some((br) => br.id === row.branchTo)) {
+    business.branches.push({ id: row.branchTo, name: 'Yan Şube', features: { ...(business.branches[0]?.features ?? {}) } });
+  }
+}
+
 async function open(h, row) {
   row.prepare?.(h.state);
   row.setup?.(h.state);
+  if (row.branchTo) ensureBranch(h.state, row);
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);
@@ -75,43 +106,87 @@ const storeScope = (page) =>
 
 const toasts = (page) => page.locator('[data-testid="toast"]').allInnerTexts();
 
+/**
+ * Starts the write on row i with its answer held, makes the switch, lets the
+ * answer go, and checks where it landed: nowhere, or for a business-wide
+ * write after a branch change, in the page as the user sees it now.
+ */
+async function heldAcross(h, ctx, row, i, { testId, target, wide = false }) {
+  const { held, release } = gate();
+  let answered = false;
+  const sent = writesOf(h, row).length;
+  h.state.holdAnswer = (method, path) => {
+    if (method === 'GET' || !row.request(method, path)) return null;
+    return held.then(() => {
+      answered = true;
+    });
+  };
+  await row.start(ctx, i);
+  await h.until(() => writesOf(h, row).length > sent, 'the write to reach the service');
+  const select = ctx.page.getByTestId(testId);
+  await select.selectOption(target);
+  if (row.afterSwitch) await row.afterSwitch(ctx);
+  else {
+    // A form whose save still runs is unsaved: asked, the user leaves it to that save.
+    const guard = ctx.page.getByTestId('unsaved-dialog');
+    await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the switch');
+    if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+  }
+  await h.until(async () => (await select.inputValue()) === target, 'the switch');
+  // The new scope shown in full (its reads answered and drawn) before the held answer is let go.
+  await h.settled(1_000);
+  const businessNow = testId === 'business-select' ? target : row.business;
+  const recordOf = () => JSON.stringify(h.state.businesses.find((b) => b.id === businessNow));
+  const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: recordOf() };
+  release();
+  await h.until(() => answered, 'the held answer');
+  await h.settled();
+  h.state.holdAnswer = null;
+  if (wide) {
+    await h.until(() => row.landed(ctx, i), 'the answer of a business-wide write to show after a branch change');
+    return;
+  }
+  assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
+  assert.deepEqual(await toasts(ctx.page), before.toasts, 'the answer showed a toast in the new scope');
+  assert.equal(recordOf(), before.record, "the new scope's business record changed");
+  if (row.shows) assert.equal(await row.shows(ctx), false, 'the answer shows in the new scope');
+}
+
 export function writeTable(h, rows) {
   for (const row of rows) {
     describe(row.name, () => {
-      if (row.switchTo || row.switchBranch) {
+      // The switch a held answer meets: the whole business (switchTo), or a branch.
+      const businessSwitch = row.switchTo ? { testId: 'business-select', target: row.switchTo } : null;
+      const branchSwitch = row.branchTo
+        ? { testId: 'branch-select', target: row.branchTo, wide: row.wide }
+        : row.switchBranch
+          ? { testId: 'branch-select', target: row.switchBranch }
+          : null;
+      const together = branchSwitch && businessSwitch && row.again !== undefined;
+
+      // A business-wide answer dropped in another business is read again on the way back: the page shows what is stored.
+      const backAgain = async (ctx, i) => {
+        if (!row.landed) return;
+        await ctx.page.getByTestId('business-select').selectOption(row.business);
+        await h.until(() => row.landed(ctx, i), 'the page back in its business to show what the dropped answer stored');
+      };
+      if (businessSwitch || branchSwitch) {
         it('applies nothing of an answer that comes after the user left the scope', async () => {
           const { ctx, problems } = await open(h, row);
-          const { held, release } = gate();
-          let answered = false;
-          h.state.holdAnswer = (method, path) => {
-            if (method === 'GET' || !row.request(method, path)) return null;
-            return held.then(() => {
-              answered = true;
-            });
-          };
-          await row.start(ctx, 0);
-          await h.until(() => writesOf(h, row).length > 0, 'the write to reach the service');
-          const select = ctx.page.getByTestId(row.switchTo ? 'business-select' : 'branch-select');
-          const target = row.switchTo ?? row.switchBranch;
-          await select.selectOption(target);
-          if (row.afterSwitch) await row.afterSwitch(ctx);
-          else {
-            // A form whose save still runs is unsaved: asked, the user leaves it to that save.
-            const guard = ctx.page.getByTestId('unsaved-dialog');
-            await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the switch');
-            if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+          if (branchSwitch) await heldAcross(h, ctx, row, 0, branchSwitch);
+          if (businessSwitch && (!branchSwitch || together)) {
+            const i = branchSwitch ? row.again : 0;
+            await heldAcross(h, ctx, row, i, businessSwitch);
+            await backAgain(ctx, i);
           }
-          await h.until(async () => (await select.inputValue()) === target, 'the switch');
-          // The new scope shown in full (its reads answered and drawn) before the held answer is let go.
-          await h.settled(1_000);
-          const before = { store: await storeScope(ctx.page), toasts: await toasts(ctx.page), record: JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))) };
-          release();
-          await h.until(() => answered, 'the held answer');
-          await h.settled();
-          assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
-          assert.deepEqual(await toasts(ctx.page), before.toasts, 'the answer showed a toast in the new scope');
-          assert.equal(JSON.stringify(h.state.businesses.find((b) => b.id === (row.switchTo ?? row.business))), before.record, "the new scope's business record changed");
-          if (row.shows) assert.equal(await row.shows(ctx), false, 'the answer shows in the new scope');
+          assert.deepEqual(problems, []);
+        });
+      }
+      if (branchSwitch && businessSwitch && !together) {
+        it('applies nothing of an answer that comes after the user left the business', async () => {
+          const { ctx, problems } = await open(h, row);
+          await heldAcross(h, ctx, row, 0, businessSwitch);
+          await backAgain(ctx, 0);
           assert.deepEqual(problems, []);
         });
       }
@@ -193,6 +268,45 @@ export function writeTable(h, rows) {
         });
       }
 
+      if (row.statusElsewhere) {
+        it('refuses a status change once the stored status moved on', async () => {
+          const { ctx, problems } = await open(h, row);
+          row.statusElsewhere(h.state);
+          await row.start(ctx, 0);
+          const refusal = ctx.page.getByText(row.refusal ?? STATUS_CHANGED);
+          await h.until(async () => writesOf(h, row).length > 0 || (await refusal.count()) > 0, 'the write or its refusal');
+          await h.settled();
+          assert.deepEqual(writesOf(h, row), [], 'a status change was sent over a status changed elsewhere');
+          assert.equal(await refusal.first().isVisible(), true, 'the refusal does not say why');
+          assert.deepEqual(problems, []);
+        });
+      }
+
+      if (row.twoAtOnce) {
+        it('stores both of two writes of one list made at once on a slow line', async () => {
+          const { ctx, problems } = await open(h, row);
+          const gates = [];
+          h.state.holdRequest = (method, path) => {
+            if (method === 'GET' || !row.request(method, path)) return null;
+            const g = gate();
+            gates.push(g);
+            return g.held;
+          };
+          await row.start(ctx, 0);
+          await h.until(() => gates.length === 1, 'the first write');
+          await row.start(ctx, 1);
+          // A second write that does not wait for the first would reach the service meanwhile.
+          await h.settled();
+          gates[0].release();
+          await h.until(() => gates.length === 2, 'the second write');
+          gates[1].release();
+          await h.settled();
+          h.state.holdRequest = null;
+          assert.equal(row.bothKept(h.state), true, 'one of two writes of one list made at once was lost');
+          assert.deepEqual(problems, []);
+        });
+      }
+
       if (row.busy) {
         it('keeps each row busy until its own answer', async () => {
           const { ctx, problems } = await open(h, row);
@@ -209,6 +323,19 @@ export function writeTable(h, rows) {
           await row.start(ctx, 0);
           await h.until(() => seen === 1, "the first row's write");
           await row.start(ctx, 1);
+          if (row.twoAtOnce || row.takesTurns) {
+            // Writes of one list or record take turns: the second row waits, busy, for the first one's answer.
+            await h.until(() => row.busy(ctx, 1), 'the second row busy while it waits for its turn');
+            assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
+            gates[0].release();
+            await h.until(() => seen === 2, "the second row's write");
+            await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
+            assert.equal(await row.busy(ctx, 1), true, "the first row's answer freed the second row");
+            gates[1].release();
+            await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
+            assert.deepEqual(problems, []);
+            return;
+          }
           await h.until(() => seen === 2, "the second row's write");
           assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
           assert.equal(await row.busy(ctx, 1), true, 'the second row is free while its write runs');

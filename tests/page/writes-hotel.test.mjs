@@ -25,6 +25,8 @@ const disabled = (locator) => locator.evaluateAll((els) => els.length > 0 && (el
 const hotelRooms = (state) => state.resources.filter((r) => r.businessId === 'b2');
 
 const GUESTS = ['st2', 'st1'];
+// Stays, reservations and the car park are the hotel's, whichever of its buildings is chosen.
+const OTHER_WING = { branchTo: 'br3-ek', wide: true };
 const PENDING = ['rv1', 'rv3'];
 const TODAY_PARKING = ['pr1', 'pr2'];
 
@@ -57,6 +59,14 @@ writeTable(h, [
     start: ({ slot }) => stay(slot, 'st3').getByRole('button', { name: 'Onayla' }).click(),
     request: (method, path) => method === 'PATCH' && path === `${STAYS}/st3`,
     switchTo: 'b6',
+    ...OTHER_WING,
+    // Approved, the request leaves the list: it cannot be rejected after the approval.
+    landed: async ({ slot }) => {
+      await tab(slot, 'Rezervasyon Talepleri').click();
+      const drawn = (await shown(slot.getByTestId('stay-requests'))) || (await shown(slot.getByTestId('empty-state')));
+      return drawn && !(await shown(stay(slot, 'st3')));
+    },
+    statusElsewhere: (state) => void (state.stays.find((s) => s.id === 'st3').status = 'cancelled'),
     failRead: 'GET /api/businesses/stays',
   },
   {
@@ -75,15 +85,19 @@ writeTable(h, [
     page: 'otel',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('rooms-overview').waitFor(),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yeni Konaklama' }).click();
       const dialog = page.getByTestId('new-stay-dialog');
-      await dialog.getByLabel('Oda', { exact: true }).selectOption('r102');
-      await dialog.getByLabel('Misafir Adı').fill('Barış Güneş');
+      await dialog.getByLabel('Oda', { exact: true }).selectOption(['r102', 'r305'][i]);
+      await dialog.getByLabel('Misafir Adı').fill(['Barış Güneş', 'Deniz Yalın'][i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'POST' && path === STAYS,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    // Saved, the dialog closes: no second "Kaydet" for the same stay.
+    landed: async ({ page }) => !(await shown(page.getByTestId('new-stay-dialog'))),
     shows: ({ page }) => shown(page.getByTestId('new-stay-dialog')),
     // The free rooms come from the in-house stays: without them nothing is offered.
     failRead: 'GET /api/businesses/stays',
@@ -198,6 +212,12 @@ writeTable(h, [
     start: ({ slot }, i = 0) => reservation(slot, PENDING[i]).getByRole('button', { name: 'Onayla', exact: true }).click(),
     request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/reservations/'),
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    // Confirmed, the reservation is read again: it no longer waits for a confirmation.
+    landed: async ({ slot }, i) => (await reservation(slot, PENDING[i]).getByRole('button', { name: 'Onayla', exact: true }).count()) === 0,
+    statusElsewhere: (state) => void (state.reservations.find((r) => r.id === 'rv1').status = 'cancelled'),
+    refusal: 'Bu rezervasyonun durumu değişmiş; liste yenilendi.',
     shows: ({ slot }) => shown(slot.getByTestId('result-box')),
     failRead: 'GET /api/vendor/reservations',
     busy: ({ slot }, i) => disabled(reservation(slot, PENDING[i]).getByRole('button')),
@@ -326,6 +346,9 @@ writeTable(h, [
     start: ({ slot }) => parkingRow(slot, 'pb1').getByRole('button', { name: 'Sil' }).click(),
     request: (method, path) => method === 'DELETE' && path === PARKING,
     switchTo: 'b6',
+    ...OTHER_WING,
+    // Deleted, the block leaves the list.
+    landed: async ({ slot }) => !(await shown(parkingRow(slot, 'pb1'))),
     failRead: 'GET /api/vendor/parking',
   },
 ]);

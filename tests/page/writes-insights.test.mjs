@@ -98,6 +98,7 @@ writeTable(h, [
       state.appointments.find((a) => a.id === 'a2').time = '16:30';
     },
     kept: (state) => state.appointments.find((a) => a.id === 'a2').time === '16:30',
+    statusElsewhere: (state) => void (state.appointments.find((a) => a.id === 'a2').status = 'cancelled'),
     failRead: true,
     // A confirmed row loses its buttons once the figures are read again; its busy mark stays until its own answer.
     busy: async (ctx, i) => (await appointment(ctx, i).getAttribute('aria-busy')) === 'true',

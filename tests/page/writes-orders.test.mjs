@@ -42,6 +42,7 @@ const ORDER_ROWS = [
     start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    statusElsewhere: (state) => void (orderOf(state, 'o4').status = 'cancelled'),
     failRead: true,
     busy: (ctx, i) => disabled(order(ctx, ['o4', 'o11'][i]).locator('[data-action]')),
   },

@@ -27,6 +27,18 @@ const saveTakeAway = async ({ slot }) => {
   await slot.getByTestId('feature-takeAway').click();
   await slot.getByRole('button', { name: 'Kaydet' }).click();
 };
+/** The settings page's payment tab, opened while the payments page's save runs (its form is left to that save). */
+const settingsPaymentTab = async ({ h: harness, page }) => {
+  await page.locator('[data-testid="sidebar-entries"] [data-page="ayarlar"]').click();
+  const guard = page.getByTestId('unsaved-dialog');
+  const opened = page.locator('[data-page="ayarlar"][aria-current="page"]');
+  await harness.until(async () => (await guard.isVisible()) || (await opened.count()) > 0, 'the settings page');
+  if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+  const settings = page.locator('main#icerik [data-panel-slot="ayarlar"]');
+  await settings.getByRole('tab', { name: 'Ödeme', exact: true }).click();
+  const online = settings.getByTestId('method-online');
+  await harness.until(async () => (await online.count()) > 0 && (await online.isEnabled()), 'the payment settings');
+};
 const methodsRequest = (method, path) => method === 'PUT' && path === '/api/vendor/payment-settings';
 const branchFeaturesRequest = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
 
@@ -42,6 +54,19 @@ const paymentRows = [
     },
     kept: (state) => JSON.stringify(state.paymentSettings['b1|br1']) === JSON.stringify({ cash: { enabled: false }, online: { enabled: true, installments: [1, 3, 6, 9] } }),
     failRead: true,
+    // The second at the same time on the settings page's payment tab, which writes the same record.
+    twoAtOnce: true,
+    start: async (ctx, i = 0) => {
+      if (i === 0) return saveMethods(ctx);
+      await settingsPaymentTab(ctx);
+      const settings = ctx.page.locator('main#icerik [data-panel-slot="ayarlar"]');
+      await settings.getByTestId('method-online').click();
+      await settings.getByTestId('settings-save').click();
+    },
+    bothKept: (state) => {
+      const stored = state.paymentSettings['b1|br1'];
+      return stored.cash.enabled === false && stored.online.enabled === false;
+    },
   },
   {
     name: 'payments: save the payment methods, answered in another branch',
@@ -165,8 +190,10 @@ const suspendedRows = [
     typedShows: (ctx) => mark(ctx, 'ortak_4').isChecked(),
   },
   {
-    // The switch and the marks are two rows of the page: each is busy until its own answer.
+    // The switch and the marks are two rows of the page: each is busy until its own answer. Both
+    // change the business record, so the marks wait for the switch's answer before they read it.
     name: 'suspended products: the switch and the marks at once',
+    takesTurns: true,
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady,
     start: (ctx, i) => (i === 0 ? switchOff(ctx) : markSecond(ctx)),

@@ -135,6 +135,8 @@ writeTable(h, [
     kept: (state) => b1(state).defaultProducts.some((e) => e.id === 'ortak_9'),
     failRead: true,
     busy: deleteBusy(['bp2', 'bp1']),
+    twoAtOnce: true,
+    bothKept: (state) => ['bp2', 'bp1'].every((id) => b1(state).defaultProducts.some((e) => e.name === product(state, id).name)),
   },
   {
     ...PRODUCT_ROW,
@@ -228,15 +230,25 @@ writeTable(h, [
     business: 'b1',
     name: 'products: add a category',
     ready: categoriesReady,
-    start: async ({ slot }) => {
-      await slot.getByLabel('Yeni kategori adı...').fill('Vegan Tatlılar');
-      await slot.getByLabel('Yeni kategori adı...').press('Enter');
+    // The second at the same time on the branches page's categories, which are the same list.
+    start: async ({ h: harness, page, slot }, i = 0) => {
+      let here = slot;
+      if (i === 1) {
+        await harness.goTo(page, 'subeler');
+        here = page.locator('main#icerik [data-panel-slot="subeler"]');
+        await here.getByRole('tab', { name: 'Kategoriler' }).click();
+      }
+      const input = i === 1 ? here.getByPlaceholder('Yeni kategori adı...') : here.getByLabel('Yeni kategori adı...');
+      await input.fill(['Vegan Tatlılar', 'Çorbalar'][i]);
+      await input.press('Enter');
     },
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
     changeElsewhere: (state) => {
       b1(state).customCategories.push('Kış Menüsü');
     },
     kept: (state) => ['Kış Menüsü', 'Vegan Tatlılar'].every((c) => categoryUnion(b1(state)).includes(c)),
+    twoAtOnce: true,
+    bothKept: (state) => ['Vegan Tatlılar', 'Çorbalar'].every((c) => categoryUnion(b1(state)).includes(c)),
   },
   {
     page: 'urunler',

@@ -13,6 +13,7 @@ const h = pageHarness();
 const today = () => istanbulDate(new Date());
 
 const ORDERS = '/api/vendor/service-orders';
+const serviceOrder = (state, id) => state.serviceOrders.find((o) => o.id === id);
 const BUSINESS = '/api/vendor/businesses';
 const orderButtons = (slot, id) => slot.locator(`tr[data-row-footer="${id}"]`).getByRole('button');
 const rideCard = (slot, id) => slot.locator(`[data-request-id="${id}"]`);
@@ -43,6 +44,7 @@ describe('writes of the service pages', () => {
       start: ({ slot }, i = 0) => orderButtons(slot, ['so1', 'so2'][i]).first().click(),
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      statusElsewhere: (state) => void (serviceOrder(state, 'so1').status = 'cancelled'),
       failRead: true,
       busy: ({ slot }, i) => orderButtons(slot, ['so1', 'so2'][i]).first().isDisabled(),
     },
@@ -59,6 +61,15 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      // Stored elsewhere after the dialog opened: the same request made ready and priced, and another request's note.
+      changeElsewhere: (state) => {
+        Object.assign(serviceOrder(state, 'so1'), { status: 'ready', finalTotal: 2750, finalPriceNote: 'Balata dahil' });
+        serviceOrder(state, 'so3').vendorNote = 'Parça geldi.';
+      },
+      kept: (state) => {
+        const so1 = serviceOrder(state, 'so1');
+        return so1.status === 'ready' && so1.finalTotal === 2750 && so1.finalPriceNote === 'Balata dahil' && so1.vendorNote === 'Cuma teslim' && serviceOrder(state, 'so3').vendorNote === 'Parça geldi.';
+      },
       failRead: true,
     },
     {
@@ -74,6 +85,8 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      // A deposit asked (and paid) elsewhere after the dialog opened is not asked over.
+      statusElsewhere: (state) => void Object.assign(serviceOrder(state, 'so1'), { depositAmount: 200, depositStatus: 'paid' }),
       failRead: true,
     },
     {
@@ -194,6 +207,7 @@ describe('writes of the service pages', () => {
       start: ({ slot }, i = 0) => appointmentRow(slot, ['a2', 'a1'][i]).getByRole('button', { name: ['Onayla', 'Tamamla'][i] }).click(),
       request: (method, path) => method === 'PATCH' && path === '/api/vendor/appointments',
       switchTo: 'b3',
+      statusElsewhere: (state) => void (state.appointments.find((a) => a.id === 'a2').status = 'cancelled'),
       failRead: true,
       // The row's next status may be read before its own answer: "İptal Et" stays while it is pending or confirmed.
       busy: ({ slot }, i) => disabledIfThere(appointmentRow(slot, ['a2', 'a1'][i]).getByRole('button', { name: 'İptal Et' })),

@@ -167,6 +167,12 @@ const oldBranch = (state, extra = {}) => b1(state).branches.push({ id: 'br9', na
 const REOPENED = ['br2', 'br9'];
 const staffMember = (slot, id) => slot.getByTestId('staff-list').locator(`[data-staff-id="${id}"]`);
 const sharedServices = (state) => b1(state).defaultServices;
+const sharedProduct = (state, id) => b1(state).defaultProducts.find((e) => e.id === id);
+/** Another page of the panel, opened from the sidebar; the first stays mounted with its write running. */
+const pageSlot = async ({ h: harness, page }, id) => {
+  await harness.goTo(page, id);
+  return page.locator(`main#icerik [data-panel-slot="${id}"]`);
+};
 
 const branchRows = [
   {
@@ -242,23 +248,61 @@ const branchRows = [
       await dialog.getByLabel('Fiyat (TL) *').fill('400');
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    // Another entry added, and the very entry's description and length written, on another device.
     changeElsewhere: (state) => {
       sharedServices(state).push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
+      Object.assign(sharedServices(state)[0], { description: 'Başka cihazda yazılan açıklama', duration: 75 });
     },
-    kept: (state) => sharedServices(state).some((s) => s.id === 'ortak_svc_9') && sharedServices(state)[0].price === 400,
+    kept: (state) => {
+      const edited = sharedServices(state)[0];
+      return sharedServices(state).some((s) => s.id === 'ortak_svc_9') && edited.price === 400 && edited.description === 'Başka cihazda yazılan açıklama' && edited.duration === 75;
+    },
+  },
+  {
+    ...branches('Ortak Ürünler', 'shared-entries'),
+    name: 'branches: edit a shared product',
+    // The scope and the failed read are the shared service's above: this row is about the stored entry.
+    switchTo: undefined,
+    failRead: undefined,
+    request: is('PUT', '/api/vendor/businesses/shared-catalog'),
+    start: async ({ page, slot }) => {
+      await slot.getByTestId('shared-entries').getByRole('button', { name: 'Düzenle Etiyopya Kahve Çekirdeği' }).click();
+      const dialog = page.getByRole('dialog').filter({ hasText: 'Ortak Ürünü Düzenle' });
+      await dialog.getByLabel('Ad *').fill('Etiyopya Yirgacheffe');
+      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    // Sales took the stock down and a description was written while the form was open.
+    changeElsewhere: (state) => void Object.assign(sharedProduct(state, 'ortak_4'), { stock: 1.75, description: 'Yıkanmış işlem' }),
+    kept: (state) => {
+      const e = sharedProduct(state, 'ortak_4');
+      // Lists it never had stay away: only what the user changed is written.
+      return e.name === 'Etiyopya Yirgacheffe' && e.stock === 1.75 && e.description === 'Yıkanmış işlem' && !('deliveryOptions' in e) && !('variants' in e);
+    },
   },
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: delete a shared service',
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
-    start: async ({ page, slot }) => {
-      await slot.getByTestId('shared-entries').getByRole('button', { name: 'Sil Kahve tadım atölyesi' }).click();
-      await confirm(page, 'Sil');
-    },
     changeElsewhere: (state) => {
       sharedServices(state).push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
     },
     kept: (state) => sharedServices(state).map((s) => s.id).join() === 'ortak_svc_2,ortak_svc_9',
+    // With a service of a branch moved into the same list on the products page at the same time.
+    twoAtOnce: true,
+    start: async (ctx, i = 0) => {
+      if (i === 0) {
+        await ctx.slot.getByTestId('shared-entries').getByRole('button', { name: 'Sil Kahve tadım atölyesi' }).click();
+        await confirm(ctx.page, 'Sil');
+        return;
+      }
+      const products = await pageSlot(ctx, 'urunler');
+      await products.getByRole('tab', { name: /^Hizmetler/ }).click();
+      await products.locator('[data-testid="entry"][data-entry-id="bs1"]').getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
+    },
+    bothKept: (state) => {
+      const names = sharedServices(state).map((s) => s.name);
+      return !names.includes('Kahve tadım atölyesi') && names.includes(state.services.find((x) => x.id === 'bs1').name);
+    },
   },
   {
     ...branches('Kategoriler', 'category-list'),

@@ -4,13 +4,23 @@
 // busy, so other rows stay free and a second start of a busy row does
 // nothing; and it does not start while a read it is built from is not ok.
 // A write of a whole record or list reads the stored one afresh inside
-// `work` (`kit.fresh`) and applies only the user's change (lib/listWrite).
+// `work` (`kit.fresh`) and applies only the user's change (lib/listWrite),
+// measured against the copy the edit started from (`kit.change`); a status
+// change checks the stored status first (`kit.expectStatus`). Reading a
+// resource afresh takes its turn: writes of one resource run one at a time
+// across the panel. An answer dropped because the user left its scope still
+// has that scope's reads asked again, so going back shows what is stored.
 import { useCallback, useRef } from 'react';
 import { apiClient, fetchJson } from '@/lib/api';
+import { revalidateReads } from '@/lib/cache';
+import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import { currentScope, stillIn, type Scope, type ScopeLevel } from '@/lib/scope';
+import { StatusChanged } from '@/lib/status';
 import { useStore } from '@/lib/store';
+import type { EditStart } from './editStart';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
+import { HeldTurn } from './writeTurns';
 
 export type WriteMethod = 'post' | 'put' | 'patch' | 'delete';
 
@@ -34,11 +44,42 @@ export interface WriteKit {
   scope: Scope;
   /** One request to the service. */
   send: <T = unknown>(method: WriteMethod, path: string, body?: unknown, options?: SendOptions) => Promise<T>;
-  /** The stored value as the service has it now, never a cached copy. */
-  fresh: <T = unknown>(path: string) => Promise<T>;
+  /**
+   * The stored value as the service has it now, never a cached copy. The read
+   * takes the turn of what the write changes (see writeTurns): by default the
+   * value at `path` itself (a whole record or list); a write of one record of
+   * a list names that record (`recordOf`), so writes of other records of the
+   * list need not wait for it.
+   */
+  fresh: <T = unknown>(path: string, resource?: string) => Promise<T>;
+  /**
+   * The stored record read afresh (`read`, through `fresh`) with the user's
+   * change laid on it: the change from the copy the edit started from to
+   * `edited`. Throws ListEntryGone when `read` finds no record.
+   */
+  change: <T>(read: () => Promise<T | null | undefined>, edit: EditStart<T>, edited: T) => Promise<T>;
+  /**
+   * Reads the list holding the record afresh (in the record's turn), finds
+   * the record's status in it (`status`; nothing for a record that is gone)
+   * and refuses with StatusChanged, whose text the page shows as a failed
+   * write, unless it is still the status the button was drawn for.
+   */
+  expectStatus: (check: StatusCheck) => Promise<void>;
   /** Whether the user is still in the write's scope (a write of several steps stops between them when not). */
   current: () => boolean;
 }
+
+export interface StatusCheck {
+  /** The list the record is read from. */
+  path: string;
+  record: string;
+  status: (answer: unknown) => string | null | undefined;
+  /** The status the button was drawn for. */
+  drawnFor: string;
+}
+
+/** The turn of one record of a stored list. */
+export const recordOf = (path: string, id: string): string => `${path}#${id}`;
 
 export interface WriteRun<R> {
   /** The row (or form) the write is about; it stays busy until this write's answer. */
@@ -62,6 +103,8 @@ export type WriteOutcome<R> =
 
 export interface ReadyRead {
   ok: boolean;
+  /** The read's key: asked again when the write's answer is dropped or its status check refuses. */
+  key?: string | null;
 }
 
 export interface Write {
@@ -84,7 +127,11 @@ function boundStore(scope: Scope): ScopedStore {
   };
 }
 
-function kitFor(scope: Scope, level: ScopeLevel): WriteKit {
+function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
+  const fresh = async <T,>(path: string, resource: string = path) => {
+    await turn.take(resource);
+    return fetchJson<T>(path);
+  };
   return {
     scope,
     send: async <T,>(method: WriteMethod, path: string, body?: unknown, options: SendOptions = {}) => {
@@ -98,9 +145,29 @@ function kitFor(scope: Scope, level: ScopeLevel): WriteKit {
       });
       return res.data;
     },
-    fresh: <T,>(path: string) => fetchJson<T>(path),
+    fresh,
+    change: async <T,>(read: () => Promise<T | null | undefined>, edit: EditStart<T>, edited: T) => {
+      const stored = await read();
+      if (stored === null || stored === undefined) throw new ListEntryGone();
+      return applyRecordChange(stored, edit.from, edited);
+    },
+    expectStatus: async ({ path, record, status, drawnFor }: StatusCheck) => {
+      const stored = status(await fresh(path, recordOf(path, record))) ?? null;
+      if (stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
+    },
     current: () => stillIn(scope, level),
   };
+}
+
+/** Whether a read's key is about the business (its id in the query, or its address). */
+function aboutBusiness(key: string, businessId: string | null, slug: string | null): boolean {
+  if (businessId && key.includes(`businessId=${encodeURIComponent(businessId)}`)) return true;
+  return !!slug && (key.includes(`/${slug}/`) || key.endsWith(`/${slug}`));
+}
+
+/** Asks the reads again: shown ones now, the others when they are shown next (never from a cached answer). */
+function readAgain(keys: ReadonlySet<string>, business?: { id: string | null; slug: string | null }): void {
+  void revalidateReads((key) => keys.has(key) || (!!business && aboutBusiness(key, business.id, business.slug)));
 }
 
 /**
@@ -115,6 +182,8 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const ready = section.ok && needs.every((r) => r.ok);
   const readyRef = useRef(ready);
   readyRef.current = ready;
+  const needsRef = useRef(needs);
+  needsRef.current = needs;
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
 
   const run = useCallback(
@@ -122,13 +191,30 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
+      const slug = useStore.getState().businessSlug;
+      const keys = new Set([...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])));
+      const turn = new HeldTurn();
       try {
-        const answer = await runBusy(row, () => work(kitFor(scope, level)));
-        if (!stillIn(scope, level)) return { status: 'left' };
+        const answer = await runBusy(row, async () => {
+          try {
+            return await work(kitFor(scope, level, turn));
+          } finally {
+            turn.give();
+          }
+        });
+        if (!stillIn(scope, level)) {
+          readAgain(keys, { id: scope.businessId, slug });
+          return { status: 'left' };
+        }
         done?.(answer, boundStore(scope));
         return { status: 'done', answer };
       } catch (error) {
-        if (!stillIn(scope, level)) return { status: 'left' };
+        if (!stillIn(scope, level)) {
+          readAgain(keys, { id: scope.businessId, slug });
+          return { status: 'left' };
+        }
+        // Refused on what is stored now: the reads show it.
+        if (error instanceof StatusChanged || error instanceof ListEntryGone) readAgain(keys);
         failed?.(error);
         return { status: 'failed', error };
       } finally {

@@ -85,7 +85,13 @@ export default function AppointmentsPage() {
     write.run({
       row: a.id,
       needs: [listRead],
-      work: (kit) => kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId }),
+      work: async (kit) => {
+        // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
+        if (listRead.key) {
+          await kit.expectStatus({ path: listRead.key, record: a.id, status: (answer) => appointmentsOf(answer).find((r) => r.id === a.id)?.status, drawnFor: a.status });
+        }
+        return kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId });
+      },
       done: () => void listRead.mutate(),
       failed: (error) => toastApiError(error, t.common.actionFailed),
     });

@@ -1,12 +1,14 @@
 // One shared catalogue (products or services): a branch's entries with the
 // shared ones marked and its own ones offered to the catalogue, and the
-// shared entries with their form. Every write reads the catalogue afresh;
-// each entry is busy only while its own request runs.
+// shared entries with their form. Every write reads the catalogue afresh
+// (in the catalogue's turn); an edit lays only the user's change on the
+// stored entry; each entry is busy only while its own request runs.
 import { Pencil, Plus, Share2, Trash2 } from 'lucide-react';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';
 import { confirmDialog } from '@/components/kit/confirmDialog';
+import { startEdit, type EditStart } from '@/components/kit/editStart';
 import { useWrite, type ReadyRead, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
@@ -21,7 +23,6 @@ import {
   newSharedService,
   productFields,
   productFormOf,
-  replaceShared,
   serviceFields,
   serviceFormOf,
   type Entry,
@@ -31,7 +32,7 @@ import {
   type ServiceForm,
   type SharedCatalogue,
 } from '@/lib/products';
-import { writeSharedCatalogue } from '@/lib/sharedCatalogue';
+import { editSharedEntry, writeSharedCatalogue } from '@/lib/sharedCatalogue';
 import { ProductFormDialog, ServiceFormDialog } from '@/components/kit/catalogue/ItemForms';
 import { productTexts } from '@/components/kit/catalogue/texts';
 import type { BranchTexts } from './texts';
@@ -48,7 +49,15 @@ interface Props {
   onChanged: () => void;
 }
 
-type Form = { kind: 'service'; id: string | null; initial: ServiceForm } | { kind: 'product'; id: string | null; initial: ProductForm };
+/** The open form, with the fields as it opened on them: an edit's change is measured against these. */
+type Form = ({ kind: 'service'; id: string | null; initial: ServiceForm } | { kind: 'product'; id: string | null; initial: ProductForm }) & {
+  start: EditStart<Record<string, unknown>>;
+};
+
+const fieldsOf = (kind: Kind, values: ServiceForm | ProductForm): Record<string, unknown> => ({
+  ...(kind === 'service' ? serviceFields(values as ServiceForm) : productFields(values as ProductForm)),
+  optionGroups: values.optionGroups,
+});
 
 function Card({ item, unnamed, language, children, mark }: { item: Entry; unnamed: string; language: Language; children?: React.ReactNode; mark?: string }) {
   return (
@@ -75,14 +84,7 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
   const [picking, setPicking] = useState(false);
   const [form, setForm] = useState<Form | null>(null);
   const write = useWrite({ needs, level: 'business' });
-  // Writes of the one list take turns: each reads the list afresh only once the
-  // one before has stored its change, so two entries deleted at once both stay deleted.
-  const turn = useRef<Promise<unknown>>(Promise.resolve());
-  const writeList = (kit: WriteKit, change: (fresh: Entry[]) => Entry[] | null) => {
-    const mine = turn.current.then(() => (kit.current() ? writeSharedCatalogue(businessId, kind, change, kit) : undefined));
-    turn.current = mine.catch(() => undefined);
-    return mine;
-  };
+  const writeList = (kit: WriteKit, change: (fresh: Entry[]) => Entry[] | null) => writeSharedCatalogue(businessId, kind, change, kit);
   const service = kind === 'service';
   const list = service ? shared.defaultServices : shared.defaultProducts;
   const view = branchView(business, shared, branchId);
@@ -105,16 +107,14 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
 
   const save = (values: ServiceForm | ProductForm) => {
     if (!form) return;
-    const fields = service ? serviceFields(values as ServiceForm) : productFields(values as ProductForm);
-    // Groups go along only when the user changed them; otherwise the stored ones stay as they are.
-    if (!form.id || JSON.stringify(values.optionGroups) !== JSON.stringify(form.initial.optionGroups)) fields.optionGroups = values.optionGroups;
-    const id = form.id;
+    const edited = fieldsOf(kind, values);
+    const { id, start } = form;
     void write.run({
       row: FORM,
-      // An edit changes only what the form carries: option groups and any other stored field stay.
+      // An edit changes only what the user changed in the form: every other stored field stays.
       work: (kit) =>
         writeList(kit, (fresh) =>
-          id ? replaceShared(fresh, id, fields) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...fields }, Date.now()), optionGroups: values.optionGroups }],
+          id ? editSharedEntry(fresh, id, start.from, edited) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...edited }, Date.now()), optionGroups: values.optionGroups }],
         ),
       done: () => {
         setForm(null);
@@ -142,7 +142,9 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
   };
 
   const openForm = (e: Entry | null) => {
-    setForm(service ? { kind: 'service', id: e?.id ?? null, initial: e ? serviceFormOf(e) : emptyServiceForm() } : { kind: 'product', id: e?.id ?? null, initial: e ? productFormOf(e) : emptyProductForm() });
+    const initial = service ? (e ? serviceFormOf(e) : emptyServiceForm()) : e ? productFormOf(e) : emptyProductForm();
+    const start = startEdit(fieldsOf(kind, initial));
+    setForm(service ? { kind: 'service', id: e?.id ?? null, initial: initial as ServiceForm, start } : { kind: 'product', id: e?.id ?? null, initial: initial as ProductForm, start });
   };
 
   const ownOf = (id: string | null) => {

@@ -150,7 +150,14 @@ export default function DashboardPage() {
   const setAppointment = (a: DashboardAppointment, status: 'confirmed' | 'cancelled') =>
     write.run({
       row: a.id,
-      work: (kit) => kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId: kit.scope.businessId }),
+      work: async (kit) => {
+        // Its buttons were drawn for a pending appointment: one cancelled or confirmed elsewhere meanwhile is left as it is.
+        if (dashboard.key) {
+          const status = (answer: unknown) => (statsOf(answer)?.recentAppointments ?? []).find((r) => r.id === a.id)?.status;
+          await kit.expectStatus({ path: dashboard.key, record: a.id, status, drawnFor: a.status });
+        }
+        return kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId: kit.scope.businessId });
+      },
       done: () => void dashboard.mutate(),
       failed: (error) => toastApiError(error, t.common.actionFailed),
     });

@@ -57,7 +57,8 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
   const allRead = useApi<unknown>(base ? `${base}/stays` : null);
   const roomsRead = useApi<unknown>(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null);
   const folioRead = useApi<unknown>(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null);
-  const write = useWrite();
+  // Stays, folios and rooms are the hotel's, not a branch's: a branch change keeps a write's answer.
+  const write = useWrite({ level: 'business' });
 
   // A business without a slug has no address for stays: it has none to show.
   // Otherwise the lists, and the occupied rooms built from them, exist only
@@ -100,7 +101,12 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
     void write.run({
       row: stay.id,
       needs: [allRead],
-      work: (kit) => kit.send('patch', stayPath(base, stay.id), { status }),
+      work: async (kit) => {
+        // Its buttons were drawn for the status it showed: a stay changed elsewhere meanwhile is left as it is.
+        const storedStatus = (answer: unknown) => staysOf(answer).find((s) => s.id === stay.id)?.status;
+        await kit.expectStatus({ path: `${base}/stays`, record: stay.id, status: storedStatus, drawnFor: stay.status });
+        return kit.send('patch', stayPath(base, stay.id), { status });
+      },
       done: refetchLists,
       failed: (error) => setActionError(apiErrorMessage(error, p.updateFailed)),
     });

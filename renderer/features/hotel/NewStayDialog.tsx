@@ -28,7 +28,8 @@ export default function NewStayDialog({
   const { p } = usePageTexts(texts);
   const [form, setForm] = useState<NewStayForm>(() => newStayForm());
   const [error, setError] = useState<string | null>(null);
-  const write = useWrite({ needs });
+  // A stay is the hotel's, not a branch's: a branch change keeps the save's answer.
+  const write = useWrite({ needs, level: 'business' });
   const set = (key: keyof NewStayForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [key]: e.target.value }));
 
   // The dates follow the day the dialog opens, not the day the page was first shown.

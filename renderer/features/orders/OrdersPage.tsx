@@ -8,7 +8,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
-import { useWrite } from '@/components/kit/useWrite';
+import { recordOf, useWrite } from '@/components/kit/useWrite';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
 import { toastApiError, useApi } from '@/lib/api';
 import { useIdlePrefetch } from '@/lib/prefetch';
@@ -153,11 +153,20 @@ export default function OrdersPage() {
 
   type Reply = { done?: () => void; failed?: () => void; fallback?: string };
 
-  /** One change of one order; the order's buttons stay busy until its own answer. */
-  const patchOrder = (order: Order, body: Record<string, unknown>, { done, failed, fallback = t.common.actionFailed }: Reply = {}) =>
+  /**
+   * One change of one order; the order's buttons stay busy until its own
+   * answer. A status change (`drawnFor`: the status its button was drawn for)
+   * is sent only while the order still has that status.
+   */
+  const patchOrder = (order: Order, body: Record<string, unknown>, { done, failed, fallback = t.common.actionFailed }: Reply = {}, drawnFor?: string) =>
     write.run({
       row: order.id,
-      work: (kit) => kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId }),
+      work: async (kit) => {
+        if (drawnFor !== undefined && openKey) {
+          await kit.expectStatus({ path: openKey, record: order.id, status: (answer) => ordersOf(answer).find((o) => o.id === order.id)?.status, drawnFor });
+        }
+        return kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId });
+      },
       done: () => {
         done?.();
         refetch();
@@ -171,7 +180,7 @@ export default function OrdersPage() {
   const setStatus = (order: Order, status: string, reason?: string, reply?: Reply) => {
     const body: Record<string, unknown> = { status };
     if (status === 'cancelled' && reason && reason.trim() !== '') body.cancelReason = reason.trim();
-    return patchOrder(order, body, reply);
+    return patchOrder(order, body, reply, order.status);
   };
 
   const paymentLink = (order: Order) =>
@@ -221,8 +230,8 @@ export default function OrdersPage() {
   };
 
   /** The order as the service has it now; a guest may have changed it since the list was read. */
-  const freshOrder = async (fresh: (path: string) => Promise<unknown>, id: string): Promise<Order> => {
-    const found = openKey ? ordersOf(await fresh(openKey)).find((o) => o.id === id) : undefined;
+  const freshOrder = async (fresh: (path: string, resource?: string) => Promise<unknown>, id: string): Promise<Order> => {
+    const found = openKey ? ordersOf(await fresh(openKey, recordOf(openKey, id))).find((o) => o.id === id) : undefined;
     if (!found) throw new Error('order gone');
     return found;
   };

@@ -42,7 +42,8 @@ export default function ParkingPage() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const key = businessId ? `/api/vendor/parking?businessId=${q}` : null;
   const read = useApi<unknown>(key);
-  const write = useWrite({ needs: [read] });
+  // The car park is the business's, not a branch's: a branch change keeps a write's answer.
+  const write = useWrite({ needs: [read], level: 'business' });
 
   if (!businessId) {
     return (

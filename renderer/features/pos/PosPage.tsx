@@ -43,6 +43,8 @@ import ItemCard from './ItemCard';
 import { ReceiptDialog, VariantDialog } from './PosDialogs';
 import { posTexts } from './texts';
 
+const NO_LINES: CartLine[] = [];
+
 function dialogOpen(): boolean {
   return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
 }
@@ -61,7 +63,8 @@ export default function PosPage() {
   const [category, setCategory] = useState<string | null>(null);
   const [search, setSearch] = useState('');
   const [barcode, setBarcode] = useState('');
-  const [cart, setCart] = useState<CartLine[]>([]);
+  // One cart per branch of the till: its lines are that branch's items, sold for that branch only.
+  const [carts, setCarts] = useState<Readonly<Record<string, CartLine[]>>>({});
   const [variantFor, setVariantFor] = useState<CatalogItem | null>(null);
   const [paymentMethod, setPaymentMethod] = useState<PaymentMethod>('cash');
   const [coupon, setCoupon] = useState<Coupon | null>(null);
@@ -73,14 +76,16 @@ export default function PosPage() {
   const saleKeys = useRef(new IdempotencyKeys());
   const selling = write.isBusy('sale');
   const checking = write.isBusy('coupon');
-  // The cart is locked while its sale runs: a change then would be sold or dropped unseen.
-  const changeCart = (change: (c: CartLine[]) => CartLine[]) => {
-    if (!selling) setCart(change);
-  };
 
   const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined, businessId);
   const branches = branchesOf(business);
   const branchId = chosenBranch(branches, branchChoice);
+  const cartKey = branchId ?? '';
+  const cart = carts[cartKey] ?? NO_LINES;
+  // The cart is locked while its sale runs: a change then would be sold or dropped unseen.
+  const changeCart = (change: (c: CartLine[]) => CartLine[]) => {
+    if (!selling) setCarts((all) => ({ ...all, [cartKey]: change(all[cartKey] ?? NO_LINES) }));
+  };
   const items = useMemo(() => branchCatalogue(business, branchId), [business, branchId]);
   const categories = categoriesOf(items);
   const shown = filterItems(items, type, category, search);
@@ -163,7 +168,7 @@ export default function PosPage() {
       done: (answer) => {
         saleKeys.current.forget();
         setReceipt(receiptOf(answer?.order));
-        setCart(() => []);
+        setCarts((all) => ({ ...all, [input.branchId ?? '']: NO_LINES }));
         void businessRead.mutate();
       },
       failed: (error) => toastApiError(error, t.common.actionFailed),

@@ -14,7 +14,7 @@ import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCateg
 import { applyListChange, changedFields, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { changeSharedCatalogue, sharedCatalogueKey } from '@/lib/sharedCatalogue';
+import { changeSharedCatalogue, editSharedEntry, sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import {
   branchView,
   businessOf,
@@ -29,7 +29,6 @@ import {
   productFields,
   productFormOf,
   productOverrides,
-  replaceShared,
   searchEntries,
   serviceFields,
   serviceFormOf,
@@ -184,7 +183,7 @@ export default function ProductsPage() {
       needs: [businessRead, sharedDrawn],
       work: async (kit) => {
         if (inShared) {
-          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => replaceShared(fresh, sharedId, changedFields(loaded, fields)));
+          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => editSharedEntry(fresh, sharedId, loaded, fields));
         } else if (sharedId !== null && scope === 'branch') {
           await kit.send('post', '/api/vendor/businesses/shared-catalog/customize-for-branch', {
             businessId,

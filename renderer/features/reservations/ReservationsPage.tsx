@@ -61,7 +61,8 @@ export default function ReservationsPage() {
   const key = businessId && open ? reservationsPath(businessId, when, status) : null;
   const read = useApi<unknown>(key, { keepPreviousData: true });
   // Built from the list of the filters asked now: not while another filter's list stands in.
-  const write = useWrite({ needs: [read] });
+  // Reservations are the business's, not a branch's: a branch change keeps a write's answer.
+  const write = useWrite({ needs: [read], level: 'business' });
 
   const change = (r: Reservation, action: ReservationAction, text = '') => {
     if (!businessId) return;
@@ -69,8 +70,13 @@ export default function ReservationsPage() {
     const closeOwn = () => setAsking((a) => (a?.reservation.id === r.id ? null : a));
     void write.run({
       row: r.id,
-      work: (kit) =>
-        kit.send('patch', `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`, changeBody(action, text)),
+      work: async (kit) => {
+        // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
+        if (read.key) {
+          await kit.expectStatus({ path: read.key, record: r.id, status: (answer) => reservationsOf(answer).find((x) => x.id === r.id)?.status, drawnFor: r.status });
+        }
+        return kit.send('patch', `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`, changeBody(action, text));
+      },
       done: () => {
         setResult({ ok: true, text: p.updated });
         closeOwn();

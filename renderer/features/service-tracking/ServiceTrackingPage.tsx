@@ -8,7 +8,8 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
-import { useWrite } from '@/components/kit/useWrite';
+import { startEdit, type EditStart } from '@/components/kit/editStart';
+import { recordOf, useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -17,13 +18,17 @@ import { usePageTexts } from '@/lib/pageTexts';
 import {
   callLink,
   chatLink,
+  depositState,
   filterServiceOrders,
   internationalPhone,
+  orderFieldsOf,
   serviceFigures,
   serviceNextStep,
   serviceOrdersOf,
   SERVICE_TABS,
   tabCount,
+  updateBody,
+  type OrderFields,
   type ServiceOrder,
   type ServiceTab,
 } from '@/features/service-tracking/service-tracking';
@@ -53,11 +58,13 @@ export default function ServiceTrackingPage() {
   const businessId = useStore((s) => s.businessId);
   const [tab, setTab] = useState<ServiceTab>('all');
   const [search, setSearch] = useState('');
-  const [editing, setEditing] = useState<ServiceOrder | null>(null);
+  // The request as the dialog opened on it: the update's change is measured against this copy.
+  const [editing, setEditing] = useState<{ order: ServiceOrder; start: EditStart<OrderFields> } | null>(null);
   const [creating, setCreating] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const listRead = useApi<unknown>(businessId ? `${ORDERS}?businessId=${q}` : null);
+  const listPath = `${ORDERS}?businessId=${q}`;
+  const listRead = useApi<unknown>(businessId ? listPath : null);
   // Requests belong to the business, not to a branch: a branch change keeps a write's answer.
   const write = useWrite({ needs: [listRead], level: 'business' });
 
@@ -75,16 +82,60 @@ export default function ServiceTrackingPage() {
   const figure = (n: number | undefined) => n ?? '–';
 
   /** A write about one request: that request's buttons stay busy until its own answer. */
-  const patch = (order: ServiceOrder, body: Record<string, unknown>, after?: () => void) =>
+  const patch = (order: ServiceOrder, body: (kit: WriteKit) => Promise<Record<string, unknown>>, after?: () => void) =>
     write.run({
       row: order.id,
-      work: (kit) => kit.send('patch', ORDERS, { businessId, orderId: order.id, ...body }),
+      work: async (kit) => kit.send('patch', ORDERS, { businessId, orderId: order.id, ...(await body(kit)) }),
       done: () => {
         void listRead.mutate();
         after?.();
       },
       failed: (error) => toastApiError(error, t.common.actionFailed),
     });
+
+  /** The request as stored now, never the row this page read earlier. */
+  const storedOf = (answer: unknown, id: string) => serviceOrdersOf(answer).find((o) => o.id === id);
+  const statusCheck = (order: ServiceOrder, drawnFor: string) => ({
+    path: listPath,
+    record: order.id,
+    status: (answer: unknown) => storedOf(answer, order.id)?.status,
+    drawnFor,
+  });
+
+  const step = (order: ServiceOrder, status: string) =>
+    patch(order, async (kit) => {
+      await kit.expectStatus(statusCheck(order, order.status));
+      return { status };
+    });
+
+  const update = (order: ServiceOrder, start: EditStart<OrderFields>, edited: OrderFields, typed: { statusNote: string; date: string }) =>
+    patch(
+      order,
+      async (kit) => {
+        // A new status chosen in the dialog is a status change: only from the status it showed.
+        if (edited.status !== start.from.status) await kit.expectStatus(statusCheck(order, start.from.status));
+        const stored = storedOf(await kit.fresh(listPath, recordOf(listPath, order.id)), order.id);
+        const now = stored ? orderFieldsOf(stored) : null;
+        const next = await kit.change(async () => now, start, edited);
+        return updateBody(next, now ?? next, typed);
+      },
+      () => setEditing(null),
+    );
+
+  // The deposit field is drawn only while none was asked: one asked elsewhere meanwhile is not asked over.
+  const askDeposit = (order: ServiceOrder, depositAmount: number) =>
+    patch(
+      order,
+      async (kit) => {
+        const storedDeposit = (answer: unknown) => {
+          const stored = storedOf(answer, order.id);
+          return stored && depositState(stored);
+        };
+        await kit.expectStatus({ ...statusCheck(order, depositState(order)), status: storedDeposit });
+        return { depositAmount };
+      },
+      () => setEditing(null),
+    );
 
   const createdDate = (o: ServiceOrder) => formatDateTime(o.createdAt, 'dd.MM.yyyy', 'tr');
   const columns: Column<ServiceOrder>[] = [
@@ -126,11 +177,11 @@ export default function ServiceTrackingPage() {
     return (
       <div className="flex flex-wrap gap-1.5" aria-label={p.colActions} role="group">
         {next && (
-          <ActionButton small variant="primary" busy={write.isBusy(o.id)} disabled={!write.ready} onClick={() => void patch(o, { status: next.status })}>
+          <ActionButton small variant="primary" busy={write.isBusy(o.id)} disabled={!write.ready} onClick={() => void step(o, next.status)}>
             {p[STEP_KEYS[next.hint]]}
           </ActionButton>
         )}
-        <ActionButton small icon={Eye} onClick={() => setEditing(o)}>
+        <ActionButton small icon={Eye} onClick={() => setEditing({ order: o, start: startEdit(orderFieldsOf(o)) })}>
           {p.detail}
         </ActionButton>
         {digits && (
@@ -184,12 +235,12 @@ export default function ServiceTrackingPage() {
       </ReadState>
 
       <UpdateDialog
-        order={editing}
-        busy={editing !== null && write.isBusy(editing.id)}
+        order={editing?.order ?? null}
+        busy={editing !== null && write.isBusy(editing.order.id)}
         ready={write.ready}
         onClose={() => setEditing(null)}
-        onUpdate={(o, body) => void patch(o, body, () => setEditing(null))}
-        onDeposit={(o, depositAmount) => void patch(o, { depositAmount }, () => setEditing(null))}
+        onUpdate={(o, edited, typed) => editing && void update(o, editing.start, edited, typed)}
+        onDeposit={(o, depositAmount) => void askDeposit(o, depositAmount)}
       />
       <NewRequestDialog open={creating} businessId={businessId} onClose={() => setCreating(false)} onCreated={() => void listRead.mutate()} />
     </PageBody>

@@ -7,7 +7,7 @@ import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/
 import { amountText, storedNumber } from '@/lib/amount';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type ServiceOrder } from '@/features/service-tracking/service-tracking';
+import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type OrderFields, type ServiceOrder } from '@/features/service-tracking/service-tracking';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
 
@@ -25,8 +25,8 @@ export default function UpdateDialog({
   /** The list the request comes from is read: a write may start. */
   ready: boolean;
   onClose: () => void;
-  /** Sends the update; its answer closes the dialog. */
-  onUpdate: (order: ServiceOrder, body: Record<string, unknown>) => void;
+  /** Sends the update (the edited fields, and what was typed for this update only); its answer closes the dialog. */
+  onUpdate: (order: ServiceOrder, edited: OrderFields, typed: { statusNote: string; date: string }) => void;
   onDeposit: (order: ServiceOrder, amount: number) => void;
 }) {
   const { p, language } = usePageTexts(texts);
@@ -66,13 +66,13 @@ export default function UpdateDialog({
       return;
     }
     setFinalError(null);
-    const body: Record<string, unknown> = { status };
-    if (statusNote.trim() !== '') body.statusNote = statusNote;
-    body.vendorNote = vendorNote;
-    if (date !== '') body.estimatedCompletionDate = date;
-    if (final.send) body.finalTotal = final.value;
-    body.finalPriceNote = finalPriceNote(finalNote);
-    onUpdate(order, body);
+    const edited: OrderFields = {
+      status,
+      vendorNote,
+      finalTotal: final.send ? final.value : savedFinal,
+      finalPriceNote: finalPriceNote(finalNote),
+    };
+    onUpdate(order, edited, { statusNote, date });
   };
 
   const askDeposit = () => {

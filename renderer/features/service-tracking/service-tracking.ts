@@ -1,6 +1,7 @@
 // The service tracking page's rules: statuses and their one-click next step,
 // figures, tabs and search, phone links, the amounts typed in its dialogs,
 // and the new-request body from picked items or a manual entry.
+import { storedNumber } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
 import { foldedContains } from '@/lib/text-fold';
 
@@ -119,6 +120,39 @@ export function readDeposit(text: string): number | null {
 
 export const FINAL_NOTE_LIMIT = 500;
 export const finalPriceNote = (text: string) => text.trim().slice(0, FINAL_NOTE_LIMIT);
+
+// ---- the update dialog's record ----------------------------------------------------
+
+/** The stored fields the update dialog edits: its change is measured on these and laid on the stored request. */
+export interface OrderFields {
+  status: string;
+  vendorNote: string;
+  finalTotal: number | null;
+  finalPriceNote: string;
+}
+
+export function orderFieldsOf(o: ServiceOrder): OrderFields {
+  return { status: o.status, vendorNote: o.vendorNote ?? '', finalTotal: storedNumber(o.finalTotal), finalPriceNote: finalPriceNote(o.finalPriceNote ?? '') };
+}
+
+/** Whether a deposit was asked: its button is drawn only while none was. */
+export const depositState = (o: ServiceOrder): 'asked' | 'none' => ((storedNumber(o.depositAmount) ?? 0) > 0 ? 'asked' : 'none');
+
+/**
+ * The dialog's whole body: the request's fields as they are to be stored
+ * (`next`: what is stored now with the user's change on it) and what was
+ * typed for this update only. An empty final amount clears one stored now.
+ */
+export function updateBody(next: OrderFields, stored: OrderFields, typed: { statusNote: string; date: string }): Record<string, unknown> {
+  const body: Record<string, unknown> = { status: next.status };
+  if (typed.statusNote.trim() !== '') body.statusNote = typed.statusNote;
+  body.vendorNote = next.vendorNote;
+  if (typed.date !== '') body.estimatedCompletionDate = typed.date;
+  if (next.finalTotal !== null) body.finalTotal = next.finalTotal;
+  else if (stored.finalTotal !== null) body.finalTotal = null;
+  body.finalPriceNote = finalPriceNote(next.finalPriceNote);
+  return body;
+}
 
 // ---- new request ----------------------------------------------------------------------
 

@@ -91,6 +91,7 @@ export const az: Dictionary = {
   },
   orderStatus: {
     cancelledCounterparty: 'Ləğv edildi (qarşı tərəf artıq xidmət göstərmir)',
+    changedElsewhere: 'Bu qeydin statusu bu arada dəyişib; siyahı yeniləndi.',
   },
   dashboard: {
     title: 'İdarə paneli',

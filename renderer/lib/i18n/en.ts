@@ -91,6 +91,7 @@ export const en: Dictionary = {
   },
   orderStatus: {
     cancelledCounterparty: 'Cancelled (the other party no longer provides the service)',
+    changedElsewhere: "This record's status has changed meanwhile; the list was refreshed.",
   },
   dashboard: {
     title: 'Dashboard',

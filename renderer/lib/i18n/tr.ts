@@ -91,6 +91,7 @@ export const tr = {
   },
   orderStatus: {
     cancelledCounterparty: 'İptal edildi (karşı taraf artık hizmet vermiyor)',
+    changedElsewhere: 'Bu kaydın durumu bu arada değişti; liste yenilendi.',
   },
   dashboard: {
     title: 'Gösterge Paneli',
