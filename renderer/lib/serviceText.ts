@@ -12,6 +12,9 @@ function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
+/** The service's main language: a form edits a text kept per language in it. */
+export const SERVICE_LANGUAGE = 'tr';
+
 const filled = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 
 /**

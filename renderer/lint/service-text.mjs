@@ -54,4 +54,6 @@ const rule = {
   },
 };
 
-export default { rules: { 'no-raw-service-text': rule } };
+const plugin = { rules: { 'no-raw-service-text': rule } };
+
+export default plugin;

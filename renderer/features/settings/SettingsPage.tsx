@@ -41,7 +41,7 @@ function prefetchKeys(businessId: string | null): string[] {
 }
 
 export default function SettingsPage() {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const { p: labels } = usePageTexts(tabTexts);
   const s = useSettingsValues(p);
   const { businessId, branchId, business, record, values } = s;
@@ -131,8 +131,8 @@ export default function SettingsPage() {
   }
   if (!business || !record) return null;
 
-  const branchName = branchId ? localText(record.name) : null;
-  const heading = branchName ? `${branchName} — ${p.title}` : localText(business.name) || p.title;
+  const branchName = branchId ? localText(record.name, language) : null;
+  const heading = branchName ? `${branchName} — ${p.title}` : localText(business.name, language) || p.title;
   const saves = savingTabs.has(tab);
   const dirtyHere = tabDirty(tab, s.dirty);
   const paymentUnread = tab === 'payment' && !s.payment;
