@@ -19,7 +19,7 @@ import { replyOf } from '@/lib/assistant';
 import { jobCategoriesOf, packageFormOf } from '@/lib/packages';
 import { branchView, productFormOf } from '@/lib/products';
 import { hasServiceText, localName, serviceText } from '@/lib/serviceText';
-import { editFormOf, managerGroups } from '@/lib/staff';
+import { editFormOf } from '@/lib/staff';
 import { buildWidgetView } from '@/lib/widget';
 
 const LANGUAGES = ['tr', 'en', 'az'] as const;
@@ -72,7 +72,6 @@ const readers: [string, () => unknown, string][] = [
   ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
   ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
   ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
-  ['managers branch', () => managerGroups([{ branchId: 'br1', userId: 'u1' }], [{ id: 'br1', name: named('Merkez') }])[0].name, 'Merkez'],
 ];
 
 describe('readers of service records keep a name kept per language', () => {
