@@ -20,7 +20,7 @@ export interface ServiceOrder {
   customerName?: string | null;
   customerPhone?: string | null;
   isGuest?: boolean;
-  serviceName?: string | null;
+  serviceName?: ServiceText | null;
   servicePrice?: number | null;
   status: string;
   createdAt?: string | null;
