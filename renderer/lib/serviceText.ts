@@ -22,7 +22,7 @@ const filled = (v: unknown): v is string => typeof v === 'string' && v.trim() !=
  * language in that language, else Turkish, else any language it has; '' for
  * nothing to draw. Never an object.
  */
-export function localName(text: ServiceText | null | undefined | unknown, language: string): string {
+export function localName(text: unknown, language: string): string {
   if (typeof text === 'string') return text;
   if (typeof text === 'number' && Number.isFinite(text)) return String(text);
   if (!isObject(text)) return '';
