@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, globalIgnores } from 'eslint/config';
 import nextVitals from 'eslint-config-next/core-web-vitals';
 import nextTs from 'eslint-config-next/typescript';
+import serviceText from './lint/service-text.mjs';
 
 const root = path.dirname(fileURLToPath(import.meta.url));
 const features = fs
@@ -103,6 +104,15 @@ export default defineConfig([
     files: ['features/**/*.{ts,tsx}'],
     ignores: ['features/**/*.test.{ts,tsx}'],
     rules: pageDataRules,
+  },
+  {
+    // Texts the service sends may be kept per language: they are drawn
+    // through localName, never stringified as they are (needs the types).
+    files: ['{features,components,pages,lib}/**/*.{ts,tsx}'],
+    ignores: ['**/*.test.{ts,tsx}'],
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
+    plugins: { 'service-text': serviceText },
+    rules: { 'service-text/no-raw-service-text': 'error' },
   },
   {
     // The page map is the one place that names every page's module.

@@ -11,6 +11,7 @@ import {
 import { normalizeLanguage } from '@/lib/i18n';
 import { navigateTo } from '@/lib/navigation';
 import { onRealtimeEvent } from '@/lib/realtime';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 
 export const WIDGET_REFRESH_MS = 60_000;
@@ -24,6 +25,16 @@ const REREAD_EVENTS = [
   'chat-message',
 ];
 
+/** The summary with its service texts in the page's language: the widget gets plain texts. */
+function summaryIn(summary: WidgetSummary, language: string): WidgetSummary {
+  const { businessName, nextAppointment } = summary;
+  return {
+    ...summary,
+    ...(businessName === undefined ? {} : { businessName: localName(businessName, language) }),
+    ...(nextAppointment ? { nextAppointment: { ...nextAppointment, service: localName(nextAppointment.service, language) } } : {}),
+  };
+}
+
 export function buildWidgetData(summary: WidgetSummary | null, language: string, theme: string): WidgetData {
   const lang = normalizeLanguage(language);
   const th = theme === 'dark' ? 'dark' : 'light';
@@ -32,7 +43,7 @@ export function buildWidgetData(summary: WidgetSummary | null, language: string,
     summary.revenue === null || summary.revenue === undefined
       ? null
       : formatMoney(summary.revenue, lang, { minimumFractionDigits: 0, maximumFractionDigits: 0 });
-  return { state: 'ok', language: lang, theme: th, summary, revenueText };
+  return { state: 'ok', language: lang, theme: th, summary: summaryIn(summary, lang), revenueText };
 }
 
 /** Feeds the widget window and the taskbar badge from the business summary. */

@@ -2,6 +2,7 @@
 // notifications through the desktop program when the window is not in front.
 import { textsFor } from './i18n';
 import { nativeNotifications } from './native';
+import { localName } from './serviceText';
 
 export interface Note {
   frequency: number;
@@ -135,8 +136,9 @@ export function planEventAlert(event: string, payload: unknown, active: boolean,
   }
   if (event === 'notification' && payload && typeof payload === 'object' && !Array.isArray(payload)) {
     const p = payload as { silent?: unknown; title?: unknown; body?: unknown };
-    if (p.silent === false && typeof p.title === 'string' && p.title !== '') {
-      return { tone, notification: { title: p.title, body: typeof p.body === 'string' ? p.body : '' } };
+    const title = localName(p.title, language);
+    if (p.silent === false && title !== '') {
+      return { tone, notification: { title, body: localName(p.body, language) } };
     }
   }
   return { tone, notification: null };

@@ -1,5 +1,6 @@
 // The reports and account analytics pages' rules: reading the analytics
 // answer, chart scaling, compact numbers, colours and the CSV files.
+import { serviceText, type ServiceText } from './serviceText';
 
 export type Period = 'daily' | 'weekly' | 'monthly' | 'yearly' | 'custom';
 export const PERIODS: Exclude<Period, 'custom'>[] = ['daily', 'weekly', 'monthly', 'yearly'];
@@ -118,7 +119,7 @@ const SUMMARY_KEYS: (keyof Summary)[] = [
   'totalAppointments', 'totalServiceOrders', 'appointmentRevenue', 'serviceRevenue', 'cancelledCount', 'cancelledRevenueLost',
 ];
 
-export interface ProductRow { productId: string; name: string; sold: number; revenue: number }
+export interface ProductRow { productId: string; name: ServiceText; sold: number; revenue: number }
 
 export interface AnalyticsReport {
   summary: Summary;
@@ -133,12 +134,12 @@ export interface AnalyticsReport {
   paymentMethods: { method: string; count: number; amount: number }[];
   topModifiers: { optionId: string; optionName: string; groupName: string; selectCount: number; totalPriceAdd: number }[];
   modifierRevenueTotal: number;
-  staffPerformance: { staffId: string; displayName: string; appointmentCount: number; revenue: number; completionRate: number }[];
+  staffPerformance: { staffId: string; displayName: ServiceText; appointmentCount: number; revenue: number; completionRate: number }[];
   payouts: { periodStart: string; periodEnd: string; totalAmount: number; commissionAmount: number; netAmount: number; status: string }[];
 }
 
 const productRows = (v: unknown): ProductRow[] =>
-  list(v).map((p) => ({ productId: text(p.productId), name: text(p.name), sold: num(p.sold), revenue: num(p.revenue) }));
+  list(v).map((p) => ({ productId: text(p.productId), name: serviceText(p.name), sold: num(p.sold), revenue: num(p.revenue) }));
 
 /** The answer with every field the pages use, missing ones as zero or empty. */
 export function readReport(answer: unknown): AnalyticsReport | null {
@@ -165,7 +166,7 @@ export function readReport(answer: unknown): AnalyticsReport | null {
     })),
     modifierRevenueTotal: num(answer.modifierRevenueTotal),
     staffPerformance: list(answer.staffPerformance).map((s) => ({
-      staffId: text(s.staffId), displayName: text(s.displayName), appointmentCount: num(s.appointmentCount), revenue: num(s.revenue), completionRate: num(s.completionRate),
+      staffId: text(s.staffId), displayName: serviceText(s.displayName), appointmentCount: num(s.appointmentCount), revenue: num(s.revenue), completionRate: num(s.completionRate),
     })),
     payouts: list(answer.payouts).map((p) => ({
       periodStart: text(p.periodStart), periodEnd: text(p.periodEnd), totalAmount: num(p.totalAmount), commissionAmount: num(p.commissionAmount), netAmount: num(p.netAmount), status: text(p.status),

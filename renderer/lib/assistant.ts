@@ -2,6 +2,7 @@
 // answers on the spot, what an action of the service's answer does, where
 // its floating button sits, and how it explains a part of the page.
 import { storage } from './localValue';
+import { localName } from './serviceText';
 
 // ---- messages ---------------------------------------------------------------
 
@@ -74,12 +75,13 @@ function isObject(v: unknown): v is Record<string, unknown> {
 
 const nonBlank = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 
-/** The answer's actions that the page knows how to show; the rest are dropped. */
-export function parseActions(raw: unknown): AssistantAction[] {
+/** The answer's actions that the page knows how to show, labelled in the language; the rest are dropped. */
+export function parseActions(raw: unknown, language = 'tr'): AssistantAction[] {
   if (!Array.isArray(raw)) return [];
   const actions: AssistantAction[] = [];
   for (const item of raw) {
-    if (!isObject(item) || !(ACTION_TYPES as readonly unknown[]).includes(item.type) || !nonBlank(item.label)) continue;
+    const label = isObject(item) ? localName(item.label, language) : '';
+    if (!isObject(item) || !(ACTION_TYPES as readonly unknown[]).includes(item.type) || !nonBlank(label)) continue;
     const p = isObject(item.payload) ? item.payload : {};
     const payload: AssistantAction['payload'] = {};
     if (typeof p.tourId === 'string') payload.tourId = p.tourId;
@@ -87,7 +89,7 @@ export function parseActions(raw: unknown): AssistantAction[] {
     if (typeof p.tab === 'string') payload.tab = p.tab;
     actions.push({
       type: item.type as ActionType,
-      label: item.label,
+      label,
       requiresConfirmation: item.requiresConfirmation === true,
       payload,
     });
@@ -100,10 +102,11 @@ export interface AssistantReply {
   actions: AssistantAction[];
 }
 
-/** The reply of a successful answer: its message, else the default text, with its actions. */
-export function replyOf(answer: unknown, defaultReply: string): AssistantReply {
+/** The reply of a successful answer in the language: its message, else the default text, with its actions. */
+export function replyOf(answer: unknown, defaultReply: string, language = 'tr'): AssistantReply {
   const body = isObject(answer) ? answer : {};
-  return { text: nonBlank(body.message) ? body.message : defaultReply, actions: parseActions(body.actions) };
+  const message = localName(body.message, language);
+  return { text: nonBlank(message) ? message : defaultReply, actions: parseActions(body.actions, language) };
 }
 
 /** A failed request's text: the service's error for an answer of 400 or more, else "no answer". */

@@ -3,6 +3,9 @@
 import { isHotelCategory } from './categories';
 import type { BusinessBranch, BusinessEntry } from './store';
 
+// Names are service texts; one function draws them all.
+export { localName } from './serviceText';
+
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
@@ -57,20 +60,4 @@ export function businessSwitchFields(entry: BusinessEntry, branchId: string | nu
 export function findBusiness(list: BusinessEntry[], key: string | null): BusinessEntry | null {
   if (!key) return null;
   return list.find((e) => idText(e.id) === key || idText(e.uuid) === key || e.slug === key) ?? null;
-}
-
-/**
- * A name as the service sends it, in the page's language: a plain text, or
- * one text per language (`{ tr, en, az }`), Turkish when the language has
- * none, else any language it has. Never an object to draw.
- */
-export function localName(name: unknown, language: string): string {
-  if (typeof name === 'string') return name;
-  if (!isObject(name)) return '';
-  for (const code of [language, 'tr']) {
-    const text = name[code];
-    if (typeof text === 'string' && text.trim() !== '') return text;
-  }
-  const any = Object.values(name).find((v): v is string => typeof v === 'string' && v.trim() !== '');
-  return any ?? '';
 }

@@ -3,6 +3,7 @@
 // item lists that the add and remove writes send.
 
 import { storedNumber } from './amount';
+import type { ServiceText } from './serviceText';
 import { foldedContains, foldTurkish } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
@@ -10,12 +11,12 @@ export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
 
 export interface OrderItem {
   productId?: string;
-  productName?: string;
+  productName?: ServiceText;
   quantity?: unknown;
   price?: unknown;
   unitPrice?: unknown;
   variantId?: string;
-  variantName?: string;
+  variantName?: ServiceText;
   addedAt?: string;
 }
 
@@ -234,13 +235,13 @@ function searchTextsOf(order: Order): readonly string[] {
 
 export interface MenuVariant {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
 }
 
 export interface MenuProduct {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
   isActive?: boolean;
   variants?: MenuVariant[];
@@ -249,7 +250,7 @@ export interface MenuProduct {
 export const MENU_LIMIT = 20;
 
 export function menuMatches(products: MenuProduct[], search: string): MenuProduct[] {
-  return products.filter((p) => p.isActive !== false && foldedContains(p.name ?? '', search)).slice(0, MENU_LIMIT);
+  return products.filter((p) => p.isActive !== false && foldedContains(p.name, search)).slice(0, MENU_LIMIT);
 }
 
 /** A product with two or more variants offers one button per variant. */

@@ -4,12 +4,13 @@ import { amountText, storedNumber } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { isPlaceholderImage } from './api';
 import { idText } from './business';
+import { hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
 
 export type FulfillmentMode = 'remote' | 'onsite' | 'hybrid';
 
 export interface JobCategory {
   id: string;
-  name: string;
+  name: ServiceText;
   group: 'remote' | 'onsite';
   defaultFulfillmentMode: FulfillmentMode;
 }
@@ -35,14 +36,14 @@ export function jobCategoriesOf(answer: unknown): JobCategory[] {
     if (id === null) return [];
     return [{
       id,
-      name: str(c.name) || id,
+      name: hasServiceText(c.name) ? serviceText(c.name) : id,
       group: c.group === 'remote' ? 'remote' : 'onsite',
       defaultFulfillmentMode: c.defaultFulfillmentMode === undefined ? 'onsite' : modeOf(c.defaultFulfillmentMode),
     } as JobCategory];
   });
 }
 
-export type ServicePackage = Record<string, unknown> & { id: string };
+export type ServicePackage = Record<string, unknown> & { id: string; title?: ServiceText; categoryName?: ServiceText };
 
 export function packagesOf(answer: unknown): ServicePackage[] {
   const list = isObject(answer) && Array.isArray(answer.packages) ? answer.packages : [];
@@ -85,7 +86,7 @@ export function packageFormOf(p: ServicePackage): PackageForm {
   return {
     fulfillmentMode: modeOf(p.fulfillmentMode),
     category: str(p.category),
-    title: str(p.title),
+    title: localName(p.title, SERVICE_LANGUAGE),
     description: str(p.description),
     fixedPrice: amountText(storedNumber(p.fixedPrice)),
     deliveryDays: amountText(storedNumber(p.deliveryDays)),

@@ -5,6 +5,7 @@ import { amountText, storedNumber } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
+import { hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
 import { foldedContains } from './text-fold';
 
 // ---- records --------------------------------------------------------------
@@ -32,7 +33,7 @@ export interface OptionGroup {
 }
 
 /** A service or product as the service sends it; ids are kept as texts. */
-export type Entry = Record<string, unknown> & { id: string; name?: string };
+export type Entry = Record<string, unknown> & { id: string; name?: ServiceText };
 
 /** An entry of the page's lists: whether it comes from the shared catalogue. */
 export interface ListEntry {
@@ -169,7 +170,7 @@ function idSet(v: unknown): Set<string> {
 }
 
 export interface BranchView {
-  branches: { id: string; name: string }[];
+  branches: { id: string; name: ServiceText }[];
   branchId: string | null;
   services: ListEntry[];
   products: ListEntry[];
@@ -196,7 +197,7 @@ export function branchView(business: Record<string, unknown> | null, shared: Sha
   const b = business ?? {};
   const branches = (Array.isArray(b.branches) ? b.branches : []).filter(isObject).flatMap((x) => {
     const id = idText(x.id);
-    return id === null ? [] : [{ id, name: typeof x.name === 'string' ? x.name : id }];
+    return id === null ? [] : [{ id, name: hasServiceText(x.name) ? serviceText(x.name) : id }];
   });
   const branchId = branches.some((x) => x.id === selected) ? selected : (branches[0]?.id ?? null);
   const categories = new Set<string>();
@@ -328,7 +329,7 @@ export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
 
 export function serviceFormOf(item: Entry): ServiceForm {
   return {
-    name: text(item.name), description: text(item.description), duration: field(item.duration), price: field(item.price),
+    name: localName(item.name, SERVICE_LANGUAGE), description: text(item.description), duration: field(item.duration), price: field(item.price),
     category: text(item.category), serviceType: strings(item.serviceType), requiresAppointment: item.requiresAppointment === true,
     depositAmount: field(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
@@ -337,7 +338,7 @@ export function serviceFormOf(item: Entry): ServiceForm {
 
 export function productFormOf(item: Entry): ProductForm {
   return {
-    name: text(item.name), description: text(item.description), price: field(item.price), category: text(item.category),
+    name: localName(item.name, SERVICE_LANGUAGE), description: text(item.description), price: field(item.price), category: text(item.category),
     barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock: field(item.stock),
     isAvailable: productIsOn(item), unitType: normalizeUnit(item.unitType), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
@@ -465,7 +466,7 @@ export function replaceShared(fresh: Entry[], id: string, changes: Record<string
 export function newSharedService(item: Entry, now: number): Entry {
   return {
     id: `ortak_svc_${now}`,
-    name: text(item.name),
+    name: serviceText(item.name),
     description: text(item.description),
     duration: item.duration,
     price: item.price,
@@ -482,7 +483,7 @@ export function newSharedService(item: Entry, now: number): Entry {
 export function newSharedProduct(item: Entry, now: number): Entry {
   return {
     id: `ortak_${now}`,
-    name: text(item.name),
+    name: serviceText(item.name),
     description: text(item.description),
     price: item.price,
     category: text(item.category) || 'Genel',

@@ -6,6 +6,7 @@ import { storedNumber } from './amount';
 import { readAmountField } from './amountField';
 import { istanbulTodayKey } from './dates';
 import { applyListChange, changedFields } from './listWrite';
+import { hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 
 export interface BlockedDate {
   id: string;
@@ -15,7 +16,7 @@ export interface BlockedDate {
 
 export interface StaffMember {
   id: string;
-  displayName?: string | null;
+  displayName?: ServiceText | null;
   profession?: string | null;
   experience?: number | null;
   bio?: string | null;
@@ -118,7 +119,7 @@ export interface StaffEditForm {
 export function editFormOf(m: StaffMember): StaffEditForm {
   const years = storedNumber(m.experience);
   return {
-    displayName: m.displayName ?? '',
+    displayName: localName(m.displayName, SERVICE_LANGUAGE),
     profession: m.profession ?? '',
     experience: years === null ? '' : String(Math.trunc(years)),
     bio: m.bio ?? '',
@@ -160,7 +161,7 @@ export interface StaffAppointment {
   date?: string | null;
   time?: string | null;
   duration?: number | null;
-  serviceName?: string | null;
+  serviceName?: ServiceText | null;
   customerName?: string | null;
   status?: string | null;
 }
@@ -303,7 +304,7 @@ export interface Manager {
 
 export interface Branch {
   id: string;
-  name?: string | null;
+  name?: ServiceText | null;
 }
 
 export function managersOf(answer: unknown): Manager[] {
@@ -320,13 +321,13 @@ export function branchesOf(answer: unknown): Branch[] {
 }
 
 /** Managers by branch, in the order their branches first appear; a branch without a name shows its id. */
-export function managerGroups(managers: Manager[], branches: Branch[]): { branchId: string; name: string; managers: Manager[] }[] {
-  const groups: { branchId: string; name: string; managers: Manager[] }[] = [];
+export function managerGroups(managers: Manager[], branches: Branch[]): { branchId: string; name: ServiceText; managers: Manager[] }[] {
+  const groups: { branchId: string; name: ServiceText; managers: Manager[] }[] = [];
   for (const m of managers) {
     let g = groups.find((x) => x.branchId === m.branchId);
     if (!g) {
-      const branch = branches.find((b) => b.id === m.branchId);
-      g = { branchId: m.branchId, name: branch?.name || m.branchId, managers: [] };
+      const name = branches.find((b) => b.id === m.branchId)?.name;
+      g = { branchId: m.branchId, name: name && hasServiceText(name) ? name : m.branchId, managers: [] };
       groups.push(g);
     }
     g.managers.push(m);

@@ -10,6 +10,7 @@ import { getDesktopBridge } from './desktop';
 import { textsFor } from './i18n';
 import { disconnectRealtime, onSessionRevoked } from './realtime';
 import { sessionGeneration } from './session';
+import type { ServiceText } from './serviceText';
 import { clearSnapshots } from './snapshots';
 import { showToast } from './toast';
 
@@ -35,7 +36,7 @@ export type EndReason = 'refresh' | 'revoked' | 'handshake' | 'logout';
 
 export interface BusinessBranch {
   id?: string | number;
-  name?: string;
+  name?: ServiceText;
   features?: Record<string, unknown>;
   [key: string]: unknown;
 }
@@ -44,7 +45,7 @@ export interface BusinessEntry {
   id?: string | number;
   uuid?: string;
   slug?: string | null;
-  name?: string;
+  name?: ServiceText;
   businessType?: string | null;
   categoryId?: string | null;
   features?: Record<string, unknown>;

@@ -1,5 +1,6 @@
 // The widget window's view of the business summary, built from the shared
 // widget definition. Pure functions; the page in pages/widget.tsx draws them.
+import { localName, type ServiceText } from './serviceText';
 import spec from './widget-spec.json';
 
 type Lang = 'tr' | 'en' | 'az';
@@ -20,9 +21,9 @@ export const STALE_AFTER_MS = spec.staleAfterMinutes * 60_000;
 const OPEN_PAGE = business.targets.open?.desktopPage ?? 'dashboard';
 
 export interface WidgetSummary {
-  businessName?: string;
+  businessName?: ServiceText;
   counts: { pendingOrders: number; todayAppointments: number; unreadMessages: number };
-  nextAppointment?: { time: string; service: string };
+  nextAppointment?: { time: string; service: ServiceText };
   revenue: number | null;
   generatedAt: string;
 }
@@ -108,11 +109,12 @@ export function buildWidgetView(data: WidgetData | null | undefined, now: number
       page: c.desktopPage ?? OPEN_PAGE,
     };
   });
-  const nextText = summary.nextAppointment
-    ? [summary.nextAppointment.time, summary.nextAppointment.service].filter((s) => s).join(' · ')
+  const next = summary.nextAppointment;
+  const nextText = next
+    ? [typeof next.time === 'string' ? next.time : '', localName(next.service, lang)].filter((s) => s).join(' · ')
     : t('noMoreAppointments');
   return {
-    header: summary.businessName || t('label'),
+    header: localName(summary.businessName, lang) || t('label'),
     message: null,
     counts,
     next: stale ? null : { label: t('nextAppointment'), text: nextText },

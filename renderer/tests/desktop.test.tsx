@@ -153,6 +153,20 @@ describe('buildWidgetData', () => {
     const { buildWidgetData } = await import('@/components/WidgetFeed');
     expect(buildWidgetData({ ...summary, revenue }, lang, 'light')).toMatchObject({ state: 'ok', revenueText: text });
   });
+
+  it.each([
+    ['tr', 'Ayşe Kafe (tr)', 'Kahve tadımı (tr)'],
+    ['en', 'Ayse Cafe (en)', 'Coffee tasting (en)'],
+    ['az', 'Ayşe Kafe (az)', 'Kahve tadımı (tr)'],
+  ])('sends the widget the names kept per language as plain texts in %s', async (lang, name, service) => {
+    const { buildWidgetData } = await import('@/components/WidgetFeed');
+    const data = buildWidgetData({
+      ...summary,
+      businessName: { tr: 'Ayşe Kafe (tr)', en: 'Ayse Cafe (en)', az: 'Ayşe Kafe (az)' },
+      nextAppointment: { time: '14:30', service: { tr: 'Kahve tadımı (tr)', en: 'Coffee tasting (en)' } },
+    }, lang, 'light');
+    expect(data).toMatchObject({ state: 'ok', summary: { businessName: name, nextAppointment: { time: '14:30', service } } });
+  });
 });
 
 describe('WidgetFeed across failed re-reads and business changes', () => {

@@ -13,8 +13,8 @@ const searches: [string, (typed: string) => string[]][] = [
   ['appointments', (typed) =>
     filterAppointments(NAMES.map((n, i) => ({ id: String(i), status: 'pending', customerName: n }) as Appointment), 'all', typed).map((a) => a.customerName!)],
   ['appointment services', (typed) =>
-    filterAppointments(NAMES.map((n, i) => ({ id: String(i), status: 'pending', customerName: 'X', serviceName: n }) as Appointment), 'all', typed).map((a) => a.serviceName!)],
-  ['order menu', (typed) => menuMatches(NAMES.map((n, i) => ({ id: String(i), name: n, price: 1 })), typed).map((p) => p.name)],
+    filterAppointments(NAMES.map((n, i) => ({ id: String(i), status: 'pending', customerName: 'X', serviceName: n }) as Appointment), 'all', typed).map((a) => a.serviceName as string)],
+  ['order menu', (typed) => menuMatches(NAMES.map((n, i) => ({ id: String(i), name: n, price: 1 })), typed).map((p) => p.name as string)],
   ['campaign categories', (typed) =>
     searchGroups(NAMES.map((n) => ({ key: n, kind: 'product', items: [] }) as CategoryGroup), typed).map((g) => g.key)],
   ['customers', (typed) => NAMES.filter((n) => customerMatches({ id: n, name: n } as Customer, typed))],
@@ -31,6 +31,11 @@ describe('panel searches fold Turkish letters and case', () => {
     expect(find('isil gunes')).toEqual(['Işıl Güneş']);
     expect(find('cagri oz')).toEqual(['Çağrı Öz']);
     expect(find('zeynep')).toEqual([]);
+  });
+
+  it('finds a name kept per language by any of its languages', () => {
+    const products = [{ id: 'p1', name: { tr: 'Türk Kahvesi', en: 'Turkish Coffee', az: 'Türk qəhvəsi' }, price: 1 }, { id: 'p2', name: 'Çay', price: 1 }];
+    expect(['turk kahve', 'COFFEE', 'qəhvə', 'cay', 'object'].map((q) => menuMatches(products, q).map((p) => p.id))).toEqual([['p1'], ['p1'], ['p1'], ['p2'], []]);
   });
 
   it('finds an order by its number in the open tabs', () => {

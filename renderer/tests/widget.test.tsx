@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { WidgetData, WidgetSummary } from '@/lib/desktop';
 import { buildWidgetView, readStoredLook, widgetText } from '@/lib/widget';
 import WidgetPage from '@/pages/widget';
@@ -62,6 +62,21 @@ describe('the widget view', () => {
     expect(buildWidgetView(data, NOW)).toMatchObject(want);
   });
 
+  // The service may keep a name per language; the card draws the page's, Turkish when it has none.
+  const perLanguage = { tr: 'Ayşe Kafe (tr)', en: 'Ayse Cafe (en)', az: 'Ayşe Kafe (az)' };
+  it.each<[string, Partial<WidgetSummary>, string, string]>([
+    ['tr', {}, 'Ayşe Kafe (tr)', 'Kahve tadımı (tr)'],
+    ['en', {}, 'Ayse Cafe (en)', 'Coffee tasting (en)'],
+    ['az', {}, 'Ayşe Kafe (az)', 'Kahve tadımı (tr)'],
+    ['az', { businessName: { tr: 'Ayşe Kafe (tr)', en: ' ' } }, 'Ayşe Kafe (tr)', 'Kahve tadımı (tr)'],
+    ['en', { businessName: { az: 'Ayşe Kafe (az)' } }, 'Ayşe Kafe (az)', 'Coffee tasting (en)'],
+    ['en', { businessName: {} }, 'Movark My Business', 'Coffee tasting (en)'],
+  ])('draws a name kept per language in %s (%j)', (language, over, header, service) => {
+    const s = summary({ businessName: perLanguage, nextAppointment: { time: '14:30', service: { tr: 'Kahve tadımı (tr)', en: 'Coffee tasting (en)' } }, ...over });
+    const view = buildWidgetView(ok(s, language), NOW);
+    expect([view.header, view.next?.text]).toEqual([header, `14:30 · ${service}`]);
+  });
+
   it('reads the stored look, Turkish and light when unreadable', () => {
     expect(readStoredLook('{"state":{"language":"az","theme":"dark"},"version":0}')).toEqual({ language: 'az', theme: 'dark' });
     expect(readStoredLook('{"state":{"language":"de","theme":"blue"}}')).toEqual({ language: 'tr', theme: 'light' });
@@ -119,5 +134,27 @@ describe('the widget page', () => {
     ]);
     expect(button('[aria-pressed]').getAttribute('aria-pressed')).toBe('false');
     expect(button('[aria-pressed]').getAttribute('aria-label')).toBe('Her zaman üstte tut');
+  });
+
+  it('shows a small error card with pin, hide and reload for a summary it cannot draw, and the next summary again', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    act(() => root.render(<WidgetPage />));
+    await flush();
+    act(() => bridge.fire('widget:data', { state: 'ok', language: 'en', theme: 'light', summary: null, revenueText: null }));
+    expect(host.querySelector('[data-testid="widget-error"]')?.textContent).toBe('Something went wrong');
+    expect(host.querySelector('h1')?.textContent).toBe('Movark My Business');
+    expect(host.textContent).toContain('Reload');
+    await act(async () => button('[aria-label="Hide widget"]').click());
+    await act(async () => button('[aria-pressed]').click());
+    expect(bridge.calls.filter((c) => c.cmd !== 'widget_status')).toEqual([
+      { cmd: 'widget_hide', args: undefined },
+      { cmd: 'widget_set_pinned', args: { payload: false } },
+    ]);
+
+    act(() => bridge.fire('widget:data', ok(summary({ businessName: { tr: 'Ayşe Kafe (tr)', en: 'Ayse Cafe (en)' }, generatedAt: new Date().toISOString() }), 'en')));
+    expect(host.querySelector('[data-testid="widget-error"]')).toBeNull();
+    expect(host.querySelector('h1')?.textContent).toBe('Ayse Cafe (en)');
+    expect(host.textContent).toContain('Pending orders');
+    error.mockRestore();
   });
 });

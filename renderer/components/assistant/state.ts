@@ -87,7 +87,7 @@ export async function askService(body: AskBody, texts: AskTexts, post: Post, rea
   try {
     const answer = await post('/api/vendor/assistant', body);
     if (!current()) return;
-    const reply = replyOf(answer.data, texts.defaultReply);
+    const reply = replyOf(answer.data, texts.defaultReply, body.locale);
     appendMessage('assistant', reply.text, reply.actions);
   } catch (error) {
     if (!current()) return;

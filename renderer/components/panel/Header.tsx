@@ -8,6 +8,7 @@ import { fill } from '@/lib/i18n';
 import { openPanelRoute } from '@/lib/navigation';
 import { notificationTarget, pageTitle } from '@/lib/panel';
 import { usePopoverDismiss } from '@/lib/popover';
+import { hasServiceText, localName, type ServiceText } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import { showToast } from '@/lib/toast';
@@ -19,8 +20,8 @@ const LIST_KEY = '/api/user/notifications?limit=20';
 export interface PanelNotification {
   id: string | number;
   type?: string;
-  title?: string;
-  body?: string;
+  title?: ServiceText;
+  body?: ServiceText;
   isRead?: boolean;
   createdAt?: string;
   businessId?: string | null;
@@ -158,8 +159,8 @@ function Notifications() {
                       >
                         <Icon size={16} className="mt-0.5 shrink-0 text-muted-foreground" aria-hidden />
                         <span className="min-w-0 flex-1">
-                          <span className="block text-sm font-medium">{n.title}</span>
-                          {n.body && <span className="line-clamp-2 block text-xs text-muted-foreground">{n.body}</span>}
+                          <span className="block text-sm font-medium">{localName(n.title, language)}</span>
+                          {hasServiceText(n.body) && <span className="line-clamp-2 block text-xs text-muted-foreground">{localName(n.body, language)}</span>}
                           {n.createdAt && (
                             <span className="block text-[11px] text-muted-foreground">{formatRelative(n.createdAt, language)}</span>
                           )}

@@ -7,6 +7,7 @@ import { SparkChart } from '@/components/kit/report/Charts';
 import { Section } from '@/components/kit/report/Parts';
 import { reportTexts } from '@/components/kit/report/texts';
 import { countText } from '@/lib/plural';
+import { localName } from '@/lib/serviceText';
 
 const hh = (hour: number) => `${String(hour).padStart(2, '0')}:00`;
 const SOURCE_COLORS = ['#007d00', '#2784d5', '#e65f2a'];
@@ -14,12 +15,13 @@ const KNOWN_METHODS = ['cash', 'online', 'doorPos', 'room_charge'] as const;
 const KNOWN_STATUSES = ['completed', 'pending', 'processing', 'failed'] as const;
 
 function ProductList({ rows, money, pieces }: { rows: AnalyticsReport['topProducts']; money: (n: number) => string; pieces: (n: number) => string }) {
+  const { language } = usePageTexts(reportTexts);
   return (
     <ol className="flex flex-col divide-y divide-border">
       {rows.map((x, i) => (
         <li key={`${x.productId}-${i}`} className="flex items-center gap-3 py-2 text-sm">
           <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: rankColor(i) }} />
-          <span className="min-w-0 flex-1 truncate" title={x.name}>{x.name}</span>
+          <span className="min-w-0 flex-1 truncate" title={localName(x.name, language)}>{localName(x.name, language)}</span>
           <span className="shrink-0 text-muted-foreground tabular-nums">{pieces(x.sold)}</span>
           <span className="w-28 shrink-0 text-right font-medium tabular-nums">{money(x.revenue)}</span>
         </li>
@@ -166,7 +168,7 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
             rows={report.staffPerformance}
             rowKey={(s) => s.staffId}
             columns={[
-              { key: 'name', header: p.staffName, render: (s) => s.displayName },
+              { key: 'name', header: p.staffName, render: (s) => localName(s.displayName, language) },
               { key: 'count', header: p.appointment, render: (s) => s.appointmentCount, className: 'text-right tabular-nums' },
               { key: 'revenue', header: p.staffRevenue, render: (s) => money(s.revenue), className: 'text-right tabular-nums' },
               { key: 'rate', header: p.completion, render: (s) => `${s.completionRate}%`, className: 'text-right tabular-nums' },

@@ -23,6 +23,7 @@ import {
   type BlockForm,
 } from '@/features/appointments/appointments';
 import { formatMoney } from '@/lib/dates';
+import { localName } from '@/lib/serviceText';
 import { useTexts } from '@/lib/texts';
 
 function Line({ label, children }: { label: string; children: React.ReactNode }) {
@@ -37,7 +38,7 @@ function Line({ label, children }: { label: string; children: React.ReactNode })
 export function AppointmentDetail({ appointment: a, onClose }: { appointment: Appointment | null; onClose: () => void }) {
   const { t, language } = useTexts();
   const tx = t.appointments;
-  const items = (Array.isArray(a?.items) ? a.items : []).filter((i) => typeof i?.serviceName === 'string' && i.serviceName !== '');
+  const items = (Array.isArray(a?.items) ? a.items : []).filter((i) => localName(i?.serviceName, language) !== '');
   return (
     <ModalDialog open={a !== null} onClose={onClose} testId="appointment-detail">
       {a && (
@@ -50,10 +51,10 @@ export function AppointmentDetail({ appointment: a, onClose }: { appointment: Ap
           <Line label={tx.phone}>{a.customerPhone || '-'}</Line>
           {a.customerEmail && <Line label={tx.email}>{a.customerEmail}</Line>}
           <Line label={tx.colService}>
-            <span>{a.serviceName}</span>
+            <span>{localName(a.serviceName, language)}</span>
             {items.map((i, n) => (
               <span key={n} className="block text-xs text-muted-foreground">
-                {typeof i.variantName === 'string' && i.variantName !== '' ? `${String(i.serviceName)} - ${i.variantName}` : String(i.serviceName)}
+                {localName(i.variantName, language) !== '' ? `${localName(i.serviceName, language)} - ${localName(i.variantName, language)}` : localName(i.serviceName, language)}
               </span>
             ))}
           </Line>
@@ -110,7 +111,7 @@ export function NewAppointmentDialog({
   onClose: () => void;
   onCreated: () => void;
 }) {
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const tx = t.appointments;
   const [form, setForm] = useState<AppointmentForm>(() => emptyAppointmentForm(day));
   const [openedFor, setOpenedFor] = useState<boolean>(false);
@@ -167,7 +168,7 @@ export function NewAppointmentDialog({
         {/* The business's own services, or a free name when it lists none; never a free name for a failed read. */}
         <ReadState read={servicesRead}>
           {(data) => {
-            const services = serviceNamesOf(data);
+            const services = serviceNamesOf(data, language);
             return services.length > 0 ? (
               <SelectField
                 label={tx.service}

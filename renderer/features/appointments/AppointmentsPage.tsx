@@ -23,6 +23,7 @@ import {
   type AppointmentTab,
 } from '@/features/appointments/appointments';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import BlockedTimes from './BlockedTimes';
@@ -123,7 +124,7 @@ export default function AppointmentsPage() {
       header: tx.colService,
       render: (a) => (
         <div>
-          <div>{a.serviceName}</div>
+          <div>{localName(a.serviceName, language)}</div>
           {itemLines(a.items, language).map((line, i) => (
             <div key={i} className="text-xs text-muted-foreground">
               {line}

@@ -4,14 +4,15 @@
 import { storedNumber } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
 import { formatMoney } from '@/lib/dates';
+import { localName, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export interface ModifierSelection {
   optionName?: unknown;
 }
 export interface AppointmentItem {
-  serviceName?: unknown;
-  variantName?: unknown;
+  serviceName?: ServiceText;
+  variantName?: ServiceText;
   modifierSelections?: ModifierSelection[] | null;
   modifierTotal?: unknown;
 }
@@ -22,7 +23,7 @@ export interface Appointment {
   customerName?: string | null;
   customerPhone?: string | null;
   customerEmail?: string | null;
-  serviceName?: string | null;
+  serviceName?: ServiceText | null;
   items?: AppointmentItem[] | null;
   note?: string | null;
   duration?: number | null;
@@ -58,12 +59,12 @@ export function blockedTimesOf(answer: unknown): BlockedTime[] {
   return list.filter((b): b is BlockedTime => isObject(b) && b.id !== undefined);
 }
 
-/** The service names of the first business: texts or objects with a name; empty names dropped. */
-export function serviceNamesOf(answer: unknown): string[] {
+/** The service names of the first business in the language: texts or objects with a name; empty names dropped. */
+export function serviceNamesOf(answer: unknown, language = 'tr'): string[] {
   const list = Array.isArray(answer) ? answer : isObject(answer) && Array.isArray(answer.businesses) ? answer.businesses : [];
   const first = list[0];
   const services = isObject(first) && Array.isArray(first.services) ? first.services : [];
-  return services.map((s) => (typeof s === 'string' ? s : isObject(s) ? text(s.name) : '')).filter((n) => n.trim() !== '');
+  return services.map((s) => (typeof s === 'string' ? s : isObject(s) ? localName(s.name, language) : '')).filter((n) => n.trim() !== '');
 }
 
 export function appointmentCounts(list: Appointment[]): Record<AppointmentTab, number> {
@@ -80,7 +81,7 @@ export function filterAppointments(list: Appointment[], tab: AppointmentTab, sea
     if (typed === '') return true;
     return (
       foldedContains(text(a.customerName), typed) ||
-      foldedContains(text(a.serviceName), typed) ||
+      foldedContains(a.serviceName, typed) ||
       text(a.customerPhone).includes(typed)
     );
   });
@@ -101,13 +102,14 @@ export function itemLines(items: unknown, language?: string): string[] {
   const lines: string[] = [];
   for (const item of items) {
     if (!isObject(item)) continue;
-    const name = text(item.serviceName);
+    const name = localName(item.serviceName, language ?? 'tr');
     const options = (Array.isArray(item.modifierSelections) ? item.modifierSelections : [])
       .map((m) => (isObject(m) ? text(m.optionName) : ''))
       .filter((o) => o !== '');
     if (name === '' && options.length === 0) continue;
     let line = name;
-    if (text(item.variantName) !== '') line += ` – ${item.variantName}`;
+    const variant = localName(item.variantName, language ?? 'tr');
+    if (variant !== '') line += ` – ${variant}`;
     if (options.length > 0) line += ` + ${options.join(', ')}`;
     const extra = storedNumber(item.modifierTotal);
     if (extra !== null && extra > 0) line += ` (+${formatMoney(extra, language)})`;

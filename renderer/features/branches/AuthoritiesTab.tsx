@@ -15,6 +15,7 @@ import type { Language } from '@/lib/i18n';
 import { ListEntryGone } from '@/lib/listWrite';
 import { countText } from '@/lib/plural';
 import type { Entry } from '@/lib/products';
+import { localName } from '@/lib/serviceText';
 import { memberIn, roleKey, serviceIdsChange, staffListPath, staffMemberPath, type StaffMember } from '@/lib/staff';
 import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
@@ -111,7 +112,7 @@ export default function AuthoritiesTab({ businessId, reads, branches, authoritie
       failed: (err) => toastApiError(err, p.saveFailed),
     });
 
-  const branchName = (id: string) => branches.find((b) => b.id === id)?.name ?? '';
+  const branchName = (id: string) => localName(branches.find((b) => b.id === id)?.name, language);
   const shown = authorities.filter((a) => !search.trim() || foldedContains(a.name, search) || foldedContains(a.email, search));
   const members = staff.filter((m) => m.status !== 'removed');
   const roleText = (role: unknown) => {
@@ -173,11 +174,11 @@ export default function AuthoritiesTab({ businessId, reads, branches, authoritie
                 return (
                   <li key={m.id} className="flex flex-wrap items-center gap-3 px-3 py-2" data-staff-id={m.id}>
                     <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-primary/10 text-sm font-semibold text-primary" aria-hidden>
-                      {(m.displayName ?? '?').trim().charAt(0).toLocaleUpperCase('tr')}
+                      {(localName(m.displayName, language) || '?').trim().charAt(0).toLocaleUpperCase('tr')}
                     </span>
                     <div className="min-w-0 flex-1">
                       <p className="break-words text-sm font-medium">
-                        {m.displayName}
+                        {localName(m.displayName, language)}
                         <span className="ml-2 text-xs font-normal text-muted-foreground">{roleText(m.role)}</span>
                         {m.isActive === false && <span className="ml-2 rounded-full bg-muted px-2 py-0.5 text-xs text-muted-foreground">{p.passive}</span>}
                       </p>
@@ -208,7 +209,7 @@ export default function AuthoritiesTab({ businessId, reads, branches, authoritie
         reads={[reads.branches]}
       >
         <TextField label={p.email} type="email" placeholder={p.emailPh} value={email} onChange={(e) => setEmail(e.target.value)} />
-        <SelectField label={p.branch} value={branchId} onChange={(e) => setBranchId(e.target.value)} options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: b.name }))]} />
+        <SelectField label={p.branch} value={branchId} onChange={(e) => setBranchId(e.target.value)} options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: localName(b.name, language) }))]} />
         <label className="flex items-start gap-2 text-sm">
           <input type="checkbox" className="mt-0.5" checked={allBranches} onChange={(e) => setAllBranches(e.target.checked)} />
           <span>

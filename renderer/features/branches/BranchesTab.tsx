@@ -12,6 +12,7 @@ import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, toastApiError, type ApiRead } from '@/lib/api';
 import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';
+import { localName } from '@/lib/serviceText';
 import {
   addBranchBody,
   branchAddress,
@@ -178,7 +179,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
                   <li key={b.id} className="card flex flex-wrap items-start gap-3 p-4" data-branch-id={b.id}>
                     <div className="min-w-0 flex-1">
                       <div className="flex flex-wrap items-center gap-2">
-                        <span className="break-words font-semibold">{b.name}</span>
+                        <span className="break-words font-semibold">{localName(b.name, language)}</span>
                         {b.isMain && <span className="rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary" data-testid="main-badge">{p.main}</span>}
                         {!b.isActive && <span className="rounded-full bg-muted px-2 py-0.5 text-xs text-muted-foreground">{p.passive}</span>}
                       </div>
@@ -203,7 +204,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
                         {p.edit}
                       </ActionButton>
                       {branchDeletable(b, branches.length) && (
-                        <ActionButton icon={Trash2} variant="danger" disabled={busy} aria-label={`${p.delete} ${b.name}`} onClick={() => setDeleting(b)}>
+                        <ActionButton icon={Trash2} variant="danger" disabled={busy} aria-label={`${p.delete} ${localName(b.name, language)}`} onClick={() => setDeleting(b)}>
                           {p.delete}
                         </ActionButton>
                       )}
@@ -263,7 +264,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
         reads={reads}
       >
         <p className="text-sm">
-          <strong>{deleting?.name}</strong> {p.deleteQuestion}
+          <strong>{localName(deleting?.name, language)}</strong> {p.deleteQuestion}
         </p>
       </FormDialog>
     </section>

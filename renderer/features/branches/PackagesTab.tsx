@@ -6,11 +6,12 @@ import type { Branch } from '@/features/branches/branches';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { isRemoteLike, type ServicePackage } from '@/lib/packages';
+import { localName } from '@/lib/serviceText';
 import type { BranchTexts } from './texts';
 
 function PackageCard({ pkg, p, language }: { pkg: ServicePackage; p: BranchTexts; language: Language }) {
   const image = typeof pkg.image === 'string' && pkg.image ? resolveMediaUrl(pkg.image) : null;
-  const title = typeof pkg.title === 'string' && pkg.title.trim() ? pkg.title : p.unnamedPackage;
+  const title = localName(pkg.title, language).trim() || p.unnamedPackage;
   return (
     <li className="card flex gap-3 p-3" data-package-id={pkg.id}>
       <div className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-md bg-muted">
@@ -49,7 +50,7 @@ export default function PackagesTab({ packages, branches, p, language }: { packa
             <p className="text-sm text-muted-foreground">{p.branchPackagesHint}</p>
           </div>
           <select className="input w-auto" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setChosen(e.target.value)}>
-            {branches.map((b) => <option key={b.id} value={b.id}>{b.name}</option>)}
+            {branches.map((b) => <option key={b.id} value={b.id}>{localName(b.name, language)}</option>)}
           </select>
         </div>
         {ofBranch.length === 0 ? (

@@ -15,6 +15,7 @@ import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { countText } from '@/lib/plural';
+import { localName } from '@/lib/serviceText';
 import {
   branchView,
   emptyProductForm,
@@ -63,7 +64,7 @@ function Card({ item, unnamed, language, children, mark }: { item: Entry; unname
   return (
     <li className="card flex items-start gap-3 p-3" data-entry-id={item.id}>
       <div className="min-w-0 flex-1">
-        <p className="break-words text-sm font-medium">{typeof item.name === 'string' && item.name.trim() ? item.name : unnamed}</p>
+        <p className="break-words text-sm font-medium">{localName(item.name, language).trim() || unnamed}</p>
         <p className="text-xs text-muted-foreground">
           {formatMoney(item.price, language)}
           {typeof item.category === 'string' && item.category ? ` · ${item.category}` : ''}
@@ -161,7 +162,7 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
           <h2 className="mr-auto text-base font-semibold">{service ? p.branchServices : p.branchProducts}</h2>
           <select className="input w-auto" aria-label={p.branch} value={view.branchId ?? ''} onChange={(e) => setBranchId(e.target.value)} data-testid="branch-select">
             {view.branches.map((b) => (
-              <option key={b.id} value={b.id}>{b.name}</option>
+              <option key={b.id} value={b.id}>{localName(b.name, language)}</option>
             ))}
           </select>
         </div>
@@ -200,8 +201,8 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
         <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="shared-entries">
           {list.map((e) => (
             <Card key={e.id} item={e} unnamed={unnamed} language={language}>
-              <ActionButton small icon={Pencil} disabled={write.isBusy(e.id)} aria-label={`${p.edit} ${e.name ?? ''}`} onClick={() => openForm(e)} />
-              <ActionButton small variant="danger" icon={Trash2} busy={write.isBusy(e.id)} aria-label={`${p.delete} ${e.name ?? ''}`} onClick={() => void remove(e)} />
+              <ActionButton small icon={Pencil} disabled={write.isBusy(e.id)} aria-label={`${p.edit} ${localName(e.name, language)}`} onClick={() => openForm(e)} />
+              <ActionButton small variant="danger" icon={Trash2} busy={write.isBusy(e.id)} aria-label={`${p.delete} ${localName(e.name, language)}`} onClick={() => void remove(e)} />
             </Card>
           ))}
         </ul>
@@ -242,7 +243,7 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
           <h2 className="text-lg font-semibold">{p.fromBranchTitle}</h2>
           <select className="input" aria-label={p.branch} value={pickView.branchId ?? ''} onChange={(e) => setPickBranchId(e.target.value)}>
             {pickView.branches.map((b) => (
-              <option key={b.id} value={b.id}>{b.name}</option>
+              <option key={b.id} value={b.id}>{localName(b.name, language)}</option>
             ))}
           </select>
           {ownOf(pickView.branchId).length === 0 ? (

@@ -5,7 +5,9 @@ import { useState } from 'react';
 import { FormDialog } from '@/components/kit/Fields';
 import { dayMissingTime, serviceKey, staffWeekOf, type StaffDay } from '@/features/branches/branches';
 import type { Entry } from '@/lib/products';
+import { localName } from '@/lib/serviceText';
 import type { StaffMember } from '@/lib/staff';
+import { useTexts } from '@/lib/texts';
 import TimeField from '@/components/kit/TimeField';
 import Toggle from '@/components/kit/Toggle';
 import type { BranchTexts } from './texts';
@@ -14,6 +16,7 @@ type Member = StaffMember & { workingHours?: unknown };
 
 /** `services`: null while the catalogue is not read: the dialog says why (its read's failure) and keeps the choice made. */
 export function ServicesDialog({ member, services, p, busy, onClose, onSave }: { member: Member; services: Entry[] | null; p: BranchTexts; busy: boolean; onClose: () => void; onSave: (ids: string[]) => void }) {
+  const { language } = useTexts();
   const [ids, setIds] = useState<string[]>(() => (Array.isArray(member.serviceIds) ? member.serviceIds.map(String) : []));
   const keys = (services ?? []).map(serviceKey);
   const groups = new Map<string, Entry[]>();
@@ -24,7 +27,7 @@ export function ServicesDialog({ member, services, p, busy, onClose, onSave }: {
   return (
     <FormDialog
       open
-      title={p.servicesDialog({ name: member.displayName ?? '' })}
+      title={p.servicesDialog({ name: localName(member.displayName, language) })}
       onClose={onClose}
       busy={busy}
       submitLabel={p.save}
@@ -51,7 +54,7 @@ export function ServicesDialog({ member, services, p, busy, onClose, onSave }: {
                   return (
                     <label key={k} className="flex items-center gap-2 py-1 text-sm">
                       <input type="checkbox" checked={ids.includes(k)} onChange={() => setIds(ids.includes(k) ? ids.filter((x) => x !== k) : [...ids, k])} />
-                      <span className="min-w-0 flex-1 truncate">{typeof s.name === 'string' ? s.name : k}</span>
+                      <span className="min-w-0 flex-1 truncate">{localName(s.name, language) || k}</span>
                     </label>
                   );
                 })}
@@ -76,6 +79,7 @@ export function HoursDialog({ member, p, weekShort, week: dayNames, busy, onClos
 }) {
   const stored = Array.isArray(member.workingHours) && member.workingHours.length > 0;
   const [custom, setCustom] = useState(stored);
+  const { language } = useTexts();
   const [week, setWeek] = useState<StaffDay[]>(() => staffWeekOf(member.workingHours));
   const [refused, setRefused] = useState<string | null>(null);
   const change = (i: number, next: Partial<StaffDay>) => {
@@ -85,7 +89,7 @@ export function HoursDialog({ member, p, weekShort, week: dayNames, busy, onClos
   return (
     <FormDialog
       open
-      title={p.hoursDialog({ name: member.displayName ?? '' })}
+      title={p.hoursDialog({ name: localName(member.displayName, language) })}
       onClose={onClose}
       busy={busy}
       submitLabel={p.save}

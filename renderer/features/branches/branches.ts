@@ -5,6 +5,7 @@ import { storedNumber } from '@/lib/amount';
 import { idText } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 import { applyListChange, changedFields } from '@/lib/listWrite';
+import { localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
 
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -16,7 +17,7 @@ const text = (v: unknown) => (typeof v === 'string' ? v : '');
 
 export interface Branch {
   id: string;
-  name: string;
+  name: ServiceText;
   address: string;
   city: string;
   district: string;
@@ -34,7 +35,7 @@ export function branchesOf(answer: unknown): Branch[] {
     const id = idText(b.id);
     if (id === null) return [];
     return [{
-      id, name: text(b.name), address: text(b.address), city: text(b.city), district: text(b.district), phone: text(b.phone),
+      id, name: serviceText(b.name), address: text(b.address), city: text(b.city), district: text(b.district), phone: text(b.phone),
       email: text(b.email), isActive: b.isActive !== false, isMain: b.isMain === true, raw: b,
     }];
   });
@@ -64,7 +65,7 @@ export function emptyBranchForm(): BranchForm {
 }
 
 export function branchFormOf(b: Branch): BranchForm {
-  return { name: b.name, address: b.address, city: b.city, district: b.district, phone: b.phone, email: b.email, isActive: b.isActive };
+  return { name: localName(b.name, SERVICE_LANGUAGE), address: b.address, city: b.city, district: b.district, phone: b.phone, email: b.email, isActive: b.isActive };
 }
 
 export function trimmedBranch(f: BranchForm): BranchForm {

@@ -27,6 +27,7 @@ import {
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { businessListOf } from '@/lib/panel';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import CampaignCard from './CampaignCard';
 import CampaignFormDialog from './CampaignFormDialog';
@@ -37,7 +38,7 @@ export const NOTICE_MS = 3_500;
 const NEW_ROW = 'new';
 
 function CampaignsBody() {
-  const { p, t } = usePageTexts(campaignTexts);
+  const { p, t, language } = usePageTexts(campaignTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
   // The form with the catalogue it was opened from: a later failed read does not empty its item choice.
@@ -156,7 +157,7 @@ function CampaignsBody() {
       </div>
       {branch && (
         <p className="rounded-md border border-border bg-muted/60 px-3 py-2 text-sm dark:bg-white/5" data-testid="branch-note">
-          <span className="font-medium">{branch.name ?? branchId}</span> {p.branchNote}
+          <span className="font-medium">{localName(branch.name, language) || branchId}</span> {p.branchNote}
         </p>
       )}
       {businessId && businesses.status === 'error' && (

@@ -19,6 +19,7 @@ import {
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { countText } from '@/lib/plural';
+import { localName } from '@/lib/serviceText';
 import { campaignTexts } from './texts';
 
 const KIND_KEYS = { all: 'kindAll', products: 'kindProduct', services: 'kindService' } as const;
@@ -105,7 +106,7 @@ export default function SelectionList({
                   g.items.map((it) => (
                     <label key={it.id} className="flex items-center gap-2 border-b border-border py-1 pl-9 pr-3 text-sm last:border-0" data-item-id={it.id}>
                       <input type="checkbox" checked={itemChosen(selection, it.id)} onChange={() => onChange(toggleItem(selection, whole, it.id))} />
-                      <span className="truncate">{it.name}</span>
+                      <span className="truncate">{localName(it.name, language)}</span>
                     </label>
                   ))}
               </div>

@@ -5,6 +5,7 @@ import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 import { applyRecordChange } from '@/lib/listWrite';
+import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export type DiscountType = 'percentage' | 'fixed';
@@ -36,7 +37,7 @@ export interface Campaign {
 
 export interface CatalogItem {
   id: string;
-  name: string;
+  name: ServiceText;
   category?: string | null;
 }
 
@@ -47,7 +48,7 @@ function itemsOf(list: unknown): CatalogItem[] {
   return (Array.isArray(list) ? list : []).filter(isObject).flatMap((e) => {
     const id = idOf(e.id ?? e._id);
     if (id === null) return [];
-    return [{ id, name: typeof e.name === 'string' ? e.name : id, category: typeof e.category === 'string' ? e.category : null }];
+    return [{ id, name: hasServiceText(e.name) ? serviceText(e.name) : id, category: typeof e.category === 'string' ? e.category : null }];
   });
 }
 
@@ -201,7 +202,7 @@ export function toggleItem(sel: Selection, group: CategoryGroup, id: string): Se
 export function searchGroups(groups: CategoryGroup[], text: string): CategoryGroup[] {
   const q = text.trim();
   if (q === '') return groups;
-  const has = (s: string) => foldedContains(s, q);
+  const has = (s: ServiceText) => foldedContains(s, q);
   return groups.flatMap((g) => {
     if (has(unprefixed(g.key))) return [g];
     const items = g.items.filter((i) => has(i.name));

@@ -50,6 +50,7 @@ import {
 import { formatMoney, formatRelative } from '@/lib/dates';
 import { navigateTo, tryAction } from '@/lib/navigation';
 import { businessListOf } from '@/lib/panel';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import { countText } from '@/lib/plural';
@@ -133,7 +134,7 @@ export default function DashboardPage() {
 
   // The heading falls back to the page title until the business list answers.
   const entry = businessListOf(dataOf(businesses)).find((b) => String(b.id) === businessId);
-  const heading = (typeof entry?.name === 'string' && entry.name) || (typeof entry?.slug === 'string' && entry.slug) || t.dashboard.title;
+  const heading = localName(entry?.name, language) || (typeof entry?.slug === 'string' && entry.slug) || t.dashboard.title;
 
   // A gap is named only from content known to be missing: a failed or pending count names none.
   const counts: ContentCounts = {};
@@ -250,9 +251,9 @@ export default function DashboardPage() {
                           {/* The time never gives way: only the name and service are cut. */}
                           <span className="flex min-w-0 flex-1 text-sm">
                             <span className="min-w-0 truncate">
-                              {[a.customerName, a.service].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                              {[a.customerName, localName(a.service, language)].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
                             </span>
-                            {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || a.service ? ' · ' : ''}${a.time}`}</span>}
+                            {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || localName(a.service, language) ? ' · ' : ''}${a.time}`}</span>}
                           </span>
                           <StatusBadge status={a.status} />
                           {a.status === 'pending' && (

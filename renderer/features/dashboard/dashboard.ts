@@ -2,6 +2,7 @@
 // badges, and the set-up gaps that keep switched-on features from working.
 import type { Dictionary } from '@/lib/i18n';
 import { featureDependencies, unmetDependencies, type PageId } from '@/lib/panel';
+import type { ServiceText } from '@/lib/serviceText';
 
 type Switches = Record<string, unknown>;
 
@@ -73,7 +74,7 @@ export function visibleTiles(switches: Switches, businessType: string | null | u
 export interface DashboardAppointment {
   id: string;
   customerName?: string;
-  service?: string;
+  service?: ServiceText;
   time?: string;
   status: string;
 }

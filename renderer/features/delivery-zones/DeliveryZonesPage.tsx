@@ -24,6 +24,7 @@ import {
   type Zones,
 } from '@/lib/delivery-zones';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName, type ServiceText } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import DeliveryMap from './DeliveryMap';
 import texts from './texts';
@@ -33,7 +34,7 @@ export const SAVED_FLASH_MS = 2_500;
 
 interface Branch {
   id: string;
-  name?: string | null;
+  name?: ServiceText | null;
   city?: string | null;
   district?: string | null;
 }
@@ -53,7 +54,7 @@ function firstBusiness(answer: unknown): ZoneBusiness | null {
 }
 
 export default function DeliveryZonesPage() {
-  const { p, t } = usePageTexts(texts);
+  const { p, t, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
 
@@ -196,7 +197,7 @@ export default function DeliveryZonesPage() {
           <select className="input !w-48" aria-label={p.branch} value={branch?.id ?? ''} onChange={(e) => chooseBranch(e.target.value)} data-testid="zone-branch">
             {branches.map((b) => (
               <option key={b.id} value={b.id}>
-                {b.name ?? b.id}
+                {localName(b.name, language) || b.id}
               </option>
             ))}
           </select>

@@ -10,6 +10,7 @@ import { apiErrorMessage } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { blockedDatesOf, type BlockedDate, type StaffMember } from '@/lib/staff';
 import { staffTexts } from './texts';
 
@@ -65,7 +66,7 @@ export default function DaysOffDialog({
   return (
     <ModalDialog open onClose={onClose} dismissible={!write.anyBusy} testId="days-off-dialog">
       <div className="flex flex-col gap-4">
-        <h2 className="text-lg font-semibold">{fill(p.daysOffTitle, { name: member.displayName ?? '' })}</h2>
+        <h2 className="text-lg font-semibold">{fill(p.daysOffTitle, { name: localName(member.displayName, language) })}</h2>
         {days.length === 0 ? (
           <p className="text-sm text-muted-foreground">{p.noDaysOff}</p>
         ) : (

@@ -16,6 +16,7 @@ import { fill } from '@/lib/i18n';
 import { ListEntryGone } from '@/lib/listWrite';
 import { initialsOf } from '@/lib/messages';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { countText } from '@/lib/plural';
 import { sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import {
@@ -87,7 +88,7 @@ function Staff({ businessId }: { businessId: string }) {
       work: (kit) => kit.send<{ staff?: { displayName?: unknown } }>('post', '/api/vendor/staff', inviteBody(businessId, query, displayName, role)),
       done: (answer) => {
         const name = answer?.staff?.displayName;
-        showToast(fill(p.invited, { name: typeof name === 'string' ? name : query.trim() }), { tone: 'success' });
+        showToast(fill(p.invited, { name: localName(name, language) || query.trim() }), { tone: 'success' });
         setInviting(false);
         reread();
       },
@@ -146,7 +147,7 @@ function Staff({ businessId }: { businessId: string }) {
   const remove = async (m: StaffMember) => {
     const yes = await confirmDialog({
       title: p.removeTitle,
-      description: fill(p.removeQuestion, { name: m.displayName ?? '' }),
+      description: fill(p.removeQuestion, { name: localName(m.displayName, language) }),
       confirmText: p.remove,
       cancelText: p.cancel,
       destructive: true,
@@ -179,10 +180,10 @@ function Staff({ businessId }: { businessId: string }) {
           {m.avatar ? (
             <img src={resolveMediaUrl(m.avatar)} alt="" className="h-9 w-9 shrink-0 rounded-full object-cover" />
           ) : (
-            <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">{initialsOf(m.displayName)}</span>
+            <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">{initialsOf(localName(m.displayName, language))}</span>
           )}
           <div className="min-w-0">
-            <div className="max-w-[9rem] truncate font-medium xl:max-w-[14rem]" title={m.displayName ?? ''}>{m.displayName}</div>
+            <div className="max-w-[9rem] truncate font-medium xl:max-w-[14rem]" title={localName(m.displayName, language)}>{localName(m.displayName, language)}</div>
             {m.profession && <div className="max-w-[9rem] truncate text-xs text-muted-foreground xl:max-w-[14rem]" title={m.profession}>{m.profession}</div>}
           </div>
         </div>

@@ -15,6 +15,7 @@ import { apiErrorMessage, dataOf, toastApiError, useApi } from '@/lib/api';
 import { useTexts } from '@/lib/texts';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { branchesOf, isKnownLevel, managerBody, managerGroups, managerPermissionLevels, managersOf, type Manager } from '@/lib/staff';
 import { showToast } from '@/lib/toast';
 import { staffTexts } from './texts';
@@ -25,7 +26,7 @@ const ASSIGN = 'assign';
 const rowOf = (m: Manager) => `${m.branchId}:${m.userId}`;
 
 export default function ManagersSection({ businessId }: { businessId: string }) {
-  const { p } = usePageTexts(staffTexts);
+  const { p, language } = usePageTexts(staffTexts);
   const q = encodeURIComponent(businessId);
   const managersRead = useApi<unknown>(`/api/vendor/businesses/managers?businessId=${q}`);
   const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
@@ -100,7 +101,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
             {managerGroups(managers, branches).map((g) => (
               <div key={g.branchId} className="card flex flex-col gap-2 p-4" data-branch={g.branchId}>
                 <div className="flex items-center justify-between">
-                  <h3 className="font-semibold">{g.name}</h3>
+                  <h3 className="font-semibold">{localName(g.name, language)}</h3>
                   <span className="text-xs text-muted-foreground">{fill(p.managerCount, { n: g.managers.length })}</span>
                 </div>
                 <ul className="flex flex-col divide-y divide-border">
@@ -150,7 +151,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
           label={p.branch}
           value={form.branchId}
           onChange={(e) => setForm({ ...form, branchId: e.target.value })}
-          options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: b.name ?? b.id }))]}
+          options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: localName(b.name, language) || b.id }))]}
         />
         <div role="radiogroup" className="flex gap-2">
           {(['email', 'phone'] as const).map((mode) => (

@@ -7,6 +7,7 @@ import { ReadState } from '@/components/kit/ReadGate';
 import { useApi } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { countText } from '@/lib/plural';
 import {
   clockOf,
@@ -61,7 +62,7 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
         <div className="flex flex-col gap-4">
           <div className="flex items-start justify-between gap-3">
             <div>
-              <h2 className="text-lg font-semibold">{`${member.displayName ?? ''} · ${p.schedule}`}</h2>
+              <h2 className="text-lg font-semibold">{`${localName(member.displayName, language)} · ${p.schedule}`}</h2>
               {read.status === 'ok' && (
                 <p className="text-sm text-muted-foreground" data-testid="upcoming">
                   {countText(language, upcomingCount(list, today), { one: p.upcomingOne, other: p.upcoming })}
@@ -120,7 +121,7 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
                     className="absolute left-12 right-2 overflow-hidden rounded-md border border-primary/40 bg-primary/10 px-2 py-1 text-xs"
                     style={{ top: b.top, height: b.height }}
                   >
-                    <div className="truncate font-medium">{`${b.start} — ${b.end} · ${b.appointment.serviceName ?? ''}`}</div>
+                    <div className="truncate font-medium">{`${b.start} — ${b.end} · ${localName(b.appointment.serviceName, language)}`}</div>
                     <div className="truncate text-muted-foreground">{`${b.appointment.customerName ?? ''} · ${b.duration} ${p.minutes}`}</div>
                   </div>
                 ))}
@@ -133,7 +134,7 @@ export default function ScheduleDialog({ member, businessId, onClose }: { member
                   {dayList.map((d) => (
                     <li key={d.a.id} className="flex flex-wrap items-center gap-x-3 px-3 py-1.5" data-appointment={d.a.id}>
                       <span className="tabular-nums">{`${d.start} — ${d.end} (${d.duration} ${p.minutes})`}</span>
-                      <span className="font-medium">{d.a.serviceName}</span>
+                      <span className="font-medium">{localName(d.a.serviceName, language)}</span>
                       <span className="text-muted-foreground">{d.a.customerName}</span>
                       <span className="ml-auto text-xs">{statusText(d.a.status)}</span>
                     </li>

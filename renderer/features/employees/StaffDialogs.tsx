@@ -6,6 +6,7 @@ import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/
 import { ReadState } from '@/components/kit/ReadGate';
 import type { ApiRead } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
+import { hasServiceText, localName, serviceText, type ServiceText } from '@/lib/serviceText';
 import { editFormOf, experienceYears, type StaffEditForm, type StaffMember } from '@/lib/staff';
 import { staffTexts } from './texts';
 
@@ -122,7 +123,7 @@ export function EditDialog({
 
 export interface ServiceChoice {
   id: string;
-  name: string;
+  name: ServiceText;
   category?: string | null;
 }
 
@@ -133,7 +134,7 @@ export function servicesOf(answer: unknown): ServiceChoice[] {
     const id = s && typeof s === 'object' ? (s as { id?: unknown }).id : null;
     if (typeof id !== 'string' && typeof id !== 'number') return [];
     const e = s as { name?: unknown; category?: unknown };
-    return [{ id: String(id), name: typeof e.name === 'string' ? e.name : String(id), category: typeof e.category === 'string' ? e.category : null }];
+    return [{ id: String(id), name: hasServiceText(e.name) ? serviceText(e.name) : String(id), category: typeof e.category === 'string' ? e.category : null }];
   });
 }
 
@@ -151,13 +152,13 @@ export function ServicesDialog({
   onClose: () => void;
   onSubmit: (member: StaffMember, ids: string[]) => void;
 }) {
-  const { p } = usePageTexts(staffTexts);
+  const { p, language } = usePageTexts(staffTexts);
   const [f, set] = useFields(member, () => ({ ids: Array.isArray(member?.serviceIds) ? member.serviceIds.map(String) : [] }));
   const toggle = (id: string) => set({ ids: f.ids.includes(id) ? f.ids.filter((x) => x !== id) : [...f.ids, id] });
   return (
     <FormDialog
       open={member !== null}
-      title={`${p.services} · ${member?.displayName ?? ''}`}
+      title={`${p.services} · ${localName(member?.displayName, language)}`}
       onClose={onClose}
       busy={busy}
       submitLabel={p.save}
@@ -176,7 +177,7 @@ export function ServicesDialog({
               <li key={s.id}>
                 <label className="flex items-center gap-2 px-3 py-2 text-sm" data-service-id={s.id}>
                   <input type="checkbox" checked={f.ids.includes(s.id)} onChange={() => toggle(s.id)} />
-                  <span className="min-w-0 flex-1 truncate">{s.name}</span>
+                  <span className="min-w-0 flex-1 truncate">{localName(s.name, language)}</span>
                   {s.category && <span className="text-xs text-muted-foreground">{s.category}</span>}
                 </label>
               </li>

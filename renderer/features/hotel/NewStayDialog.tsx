@@ -8,6 +8,7 @@ import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage, responseStatus } from '@/lib/api';
 import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import texts from './texts';
 
 export default function NewStayDialog({
@@ -25,7 +26,7 @@ export default function NewStayDialog({
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const [form, setForm] = useState<NewStayForm>(() => newStayForm());
   const [error, setError] = useState<string | null>(null);
   // A stay is the hotel's, not a branch's: a branch change keeps the save's answer.
@@ -78,7 +79,7 @@ export default function NewStayDialog({
           label={p.room}
           value={form.roomId}
           onChange={set('roomId')}
-          options={[{ value: '', label: p.choose }, ...rooms.map((r) => ({ value: r.id, label: r.name }))]}
+          options={[{ value: '', label: p.choose }, ...rooms.map((r) => ({ value: r.id, label: localName(r.name, language) }))]}
         />
         <TextField label={p.guestName} value={form.fullName} onChange={set('fullName')} />
         <TextField label={p.phoneLabel} type="tel" value={form.phone} onChange={set('phone')} />

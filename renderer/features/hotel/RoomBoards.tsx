@@ -4,10 +4,11 @@ import { BedDouble, Sparkles } from 'lucide-react';
 import { EmptyState } from '@/components/kit/PageFrame';
 import { nextCleaning, type CleaningState, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import texts from './texts';
 
 export function RoomsOverview({ rooms, occupied }: { rooms: Room[]; occupied: Set<string> }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   if (rooms.length === 0) {
     return (
       <EmptyState text={p.noRooms}>
@@ -31,7 +32,7 @@ export function RoomsOverview({ rooms, occupied }: { rooms: Room[]; occupied: Se
             }`}
           >
             <BedDouble className="h-5 w-5" aria-hidden />
-            <span className="break-words text-sm font-medium">{r.name}</span>
+            <span className="break-words text-sm font-medium">{localName(r.name, language)}</span>
             <span className="text-xs font-semibold">{full ? p.occupied : p.vacant}</span>
           </li>
         );
@@ -55,7 +56,7 @@ export function HousekeepingBoard({
   states: Record<string, CleaningState>;
   onChange: (next: Record<string, CleaningState>) => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   if (rooms.length === 0) return <EmptyState text={p.noHousekeepingRooms} />;
   const labels: Record<CleaningState, string> = { needs: p.cleaningNeeds, in_progress: p.cleaningInProgress, ready: p.cleaningReady };
   return (
@@ -72,7 +73,7 @@ export function HousekeepingBoard({
               onClick={() => onChange({ ...states, [r.id]: nextCleaning(state) })}
             >
               <Sparkles className="h-5 w-5" aria-hidden />
-              <span className="break-words text-sm font-medium">{r.name}</span>
+              <span className="break-words text-sm font-medium">{localName(r.name, language)}</span>
               <span className="text-xs font-semibold">{labels[state]}</span>
             </button>
           </li>

@@ -7,14 +7,15 @@ import { EmptyState } from '@/components/kit/PageFrame';
 import StatusBadge from '@/components/kit/StatusBadge';
 import { dayText, guestStep, roomName, type Room, type Stay } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import texts from './texts';
 
 function StayLine({ stay, rooms }: { stay: Stay; rooms: Room[] }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   return (
     <>
       <p className="break-words text-sm text-muted-foreground">
-        {`${p.room}: ${roomName(rooms, stay.roomId)} · ${dayText(stay.checkInDate)} → ${dayText(stay.checkOutDate)}`}
+        {`${p.room}: ${localName(roomName(rooms, stay.roomId), language)} · ${dayText(stay.checkInDate)} → ${dayText(stay.checkOutDate)}`}
       </p>
       {stay.primaryGuest?.phone && <p className="text-xs text-muted-foreground">{`${p.phone}: ${stay.primaryGuest.phone}`}</p>}
     </>

@@ -5,6 +5,7 @@ import { storedNumber } from '@/lib/amount';
 import { amountValue } from '@/lib/amountField';
 import { istanbulDateKey, istanbulTodayKey } from '@/lib/dates';
 import { moduleAvailable } from '@/lib/panel';
+import { hasServiceText, serviceText, serviceTextVariants, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export interface Stay {
@@ -19,7 +20,7 @@ export interface Stay {
 
 export interface Room {
   id: string;
-  name: string;
+  name: ServiceText;
   status?: unknown;
 }
 
@@ -47,7 +48,7 @@ export function roomsOf(answer: unknown, fallbackName = 'Oda'): Room[] {
     .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null)
     .map((r) => {
       const id = text(r.id) ?? text(r.name) ?? '';
-      return { id, name: text(r.name) ?? text(r.id) ?? fallbackName, status: r.status };
+      return { id, name: hasServiceText(r.name) ? serviceText(r.name) : (text(r.id) ?? fallbackName), status: r.status };
     });
 }
 
@@ -78,7 +79,7 @@ export function hotelFigures(stays: Stay[], now: Date = new Date()): HotelFigure
   };
 }
 
-export function roomName(rooms: Room[], roomId: string | null | undefined): string {
+export function roomName(rooms: Room[], roomId: string | null | undefined): ServiceText {
   return rooms.find((r) => r.id === roomId)?.name ?? roomId ?? '';
 }
 
@@ -91,7 +92,7 @@ const GUEST_STATUSES = ['reserved', 'checked_in', 'checked_out', 'cancelled'];
 export function stayGuests(stays: Stay[], rooms: Room[], search: string): Stay[] {
   return stays.filter((s) => {
     if (!GUEST_STATUSES.includes(s.status)) return false;
-    const hay = [s.primaryGuest?.fullName ?? '', s.primaryGuest?.phone ?? '', roomName(rooms, s.roomId)].join(' ');
+    const hay = [s.primaryGuest?.fullName ?? '', s.primaryGuest?.phone ?? '', ...serviceTextVariants(roomName(rooms, s.roomId))].join(' ');
     return foldedContains(hay, search);
   });
 }

@@ -34,6 +34,7 @@ import {
 import { businessListOf } from '@/lib/panel';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { getSocketClient } from '@/lib/socket';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
@@ -268,7 +269,7 @@ export default function MessagesPage() {
           >
             {businesses.map((b) => (
               <option key={String(b.id)} value={idText(b.id) ?? ''}>
-                {`${String(b.name ?? '')}${b.isOpen === false ? ` ${tx.businessClosed}` : ''}`}
+                {`${localName(b.name, language)}${b.isOpen === false ? ` ${tx.businessClosed}` : ''}`}
               </option>
             ))}
           </select>
@@ -285,7 +286,7 @@ export default function MessagesPage() {
               <option value="all">{tx.allBranches}</option>
               {branches.map((b) => (
                 <option key={String(b.id)} value={idText(b.id) ?? ''}>
-                  {`${String(b.name ?? '')}${b.isActive === false ? ` ${tx.branchInactive}` : ''}`}
+                  {`${localName(b.name, language)}${b.isActive === false ? ` ${tx.branchInactive}` : ''}`}
                 </option>
               ))}
             </select>

@@ -18,6 +18,7 @@ import {
 } from '@/lib/orders';
 import { statusTone, TONE_CLASSES, TONE_STRIPS } from '@/lib/status';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import texts from './texts';
 import { countText } from '@/lib/plural';
 
@@ -114,7 +115,7 @@ function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
         {items.length > 0 && ' · '}
         {items
           .slice(0, 2)
-          .map((i) => `${i.quantity ?? ''}× ${i.productName ?? ''}`)
+          .map((i) => `${i.quantity ?? ''}× ${localName(i.productName, language)}`)
           .join(', ')}
       </p>
       <div className="flex items-center justify-between text-sm">

@@ -17,6 +17,7 @@ import {
   type MenuVariant,
   type Order,
 } from '@/lib/orders';
+import { localName } from '@/lib/serviceText';
 import { useTexts } from '@/lib/texts';
 
 export interface OrderDetailProps {
@@ -54,7 +55,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
           <ul className="flex flex-col gap-1 text-sm" data-testid="order-items">
             {(order.items ?? []).map((i, n) => (
               <li key={`${i.productId ?? ''}-${n}`} className="flex justify-between gap-3">
-                <span>{`${i.quantity ?? ''}× ${i.productName ?? ''}${i.variantName ? ` (${i.variantName})` : ''}`}</span>
+                <span>{`${i.quantity ?? ''}× ${localName(i.productName, language)}${i.variantName ? ` (${localName(i.variantName, language)})` : ''}`}</span>
                 <span className="tabular-nums">{formatMoney(lineAmount(i), language)}</span>
               </li>
             ))}
@@ -94,7 +95,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
                         return (
                           <li key={p.id} data-product-id={p.id} className="flex flex-wrap items-center justify-between gap-2 text-sm">
                             <span>
-                              {p.name}
+                              {localName(p.name, language)}
                               {/* A product sold in variants has no price of its own: its variant buttons carry theirs. */}
                               {variants.length === 0 && <span className="text-muted-foreground">{` ${formatMoney(p.price, language)}`}</span>}
                             </span>
@@ -102,7 +103,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
                               {variants.length > 0 ? (
                                 variants.map((v) => (
                                   <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, v)}>
-                                    {`${v.name} (${formatMoney(v.price, language)})`}
+                                    {`${localName(v.name, language)} (${formatMoney(v.price, language)})`}
                                   </button>
                                 ))
                               ) : (

@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import { FormDialog, TextAreaField, TextField } from '@/components/kit/Fields';
 import { fill } from '@/lib/i18n';
 import { addedItems, orderNumberText, type Order } from '@/lib/orders';
+import { localName } from '@/lib/serviceText';
 import { useTexts } from '@/lib/texts';
 import { countText } from '@/lib/plural';
 
@@ -113,7 +114,7 @@ export function RemoveAddedDialog({
       <p className="text-sm">{countText(language, added.length, { one: t.orders.removeCountOne, other: t.orders.removeCount })}</p>
       <ul className="flex flex-col gap-1 text-sm text-orange-600 dark:text-orange-400" data-testid="added-items">
         {added.map((i, n) => (
-          <li key={`${i.productId ?? ''}-${i.addedAt ?? ''}-${n}`}>{`${i.quantity ?? ''}× ${i.productName ?? ''}${i.variantName ? ` (${i.variantName})` : ''}`}</li>
+          <li key={`${i.productId ?? ''}-${i.addedAt ?? ''}-${n}`}>{`${i.quantity ?? ''}× ${localName(i.productName, language)}${i.variantName ? ` (${localName(i.variantName, language)})` : ''}`}</li>
         ))}
       </ul>
       <TextField label={t.orders.removeReason} value={note} onChange={(e) => setNote(e.target.value)} />

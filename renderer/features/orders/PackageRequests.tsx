@@ -19,6 +19,7 @@ import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 import { usePageTexts } from '@/lib/pageTexts';
 import { countText } from '@/lib/plural';
 import { onRealtimeEvent } from '@/lib/realtime';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 
 type Filter = 'pending' | 'all';
@@ -236,7 +237,7 @@ export default function PackageRequests() {
                         </div>
                         <div className="min-w-0 flex-1">
                           <div className="flex flex-wrap items-center gap-2">
-                            <h3 className="min-w-0 break-words text-sm font-semibold">{text(snap.title)}</h3>
+                            <h3 className="min-w-0 break-words text-sm font-semibold">{localName(snap.title, language)}</h3>
                             <span className={`rounded-full px-2 py-0.5 text-xs font-medium ${STATUS_TONES[b.status] ?? 'bg-muted text-muted-foreground'}`} data-status={b.status}>
                               {statusKey ? (p[statusKey] as string) : b.status}
                             </span>

@@ -3,6 +3,7 @@ import { Banknote, CreditCard, Minus, Plus, ShoppingCart, Tag, Trash2, X } from 
 import { ActionButton } from '@/components/kit/Button';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { hasServiceText, localName } from '@/lib/serviceText';
 import { quantityOf, type CartLine, type Coupon, type PaymentMethod } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
@@ -72,8 +73,8 @@ export default function CartPanel(props: CartPanelProps) {
           {cart.map((l) => (
             <li key={`${l.productId}|${l.variantId}`} data-line={`${l.productId}|${l.variantId}`} className="flex items-center gap-2 py-2">
               <div className="min-w-0 flex-1">
-                <div className="truncate text-sm font-medium" title={l.name}>{l.name}</div>
-                {l.variantName && <div className="truncate text-xs text-muted-foreground">{l.variantName}</div>}
+                <div className="truncate text-sm font-medium" title={localName(l.name, language)}>{localName(l.name, language)}</div>
+                {hasServiceText(l.variantName) && <div className="truncate text-xs text-muted-foreground">{localName(l.variantName, language)}</div>}
                 <div className="text-xs text-muted-foreground tabular-nums">{money(l.price)}</div>
               </div>
               <div className="flex items-center gap-1">

@@ -3,6 +3,7 @@ import { Package, Wrench } from 'lucide-react';
 import { isPlaceholderImage, resolveMediaUrl } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { formatStock, inStock, isSoldOut, lowestVariantPrice, type CatalogItem } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
@@ -32,8 +33,8 @@ export default function ItemCard({ item, onPick, disabled = false }: { item: Cat
         </div>
       </div>
       <div className="flex flex-1 flex-col gap-0.5 p-2.5">
-        <span className="line-clamp-2 text-sm font-medium" title={item.name}>
-          {item.name}
+        <span className="line-clamp-2 text-sm font-medium" title={localName(item.name, language)}>
+          {localName(item.name, language)}
         </span>
         <span className="mt-auto text-sm font-semibold text-primary tabular-nums" data-testid="item-price">
           {lowest === null ? formatMoney(item.price, language) : p.fromPrice({ amount: formatMoney(lowest, language) })}

@@ -2,6 +2,7 @@
 import ModalDialog from '@/components/ModalDialog';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { hasServiceText, localName } from '@/lib/serviceText';
 import type { CatalogItem, Receipt, Variant } from '@/features/pos/pos';
 import { posTexts } from './texts';
 
@@ -11,11 +12,11 @@ export function VariantDialog({ item, onPick, onClose }: { item: CatalogItem | n
     <ModalDialog open={item !== null} onClose={onClose} testId="variant-dialog">
       {item && (
         <div className="flex flex-col gap-3">
-          <h2 className="text-lg font-semibold">{p.variantTitle({ name: item.name })}</h2>
+          <h2 className="text-lg font-semibold">{p.variantTitle({ name: localName(item.name, language) })}</h2>
           <div className="grid grid-cols-2 gap-2">
             {item.variants.map((v) => (
               <button key={v.id} type="button" className="card flex flex-col items-start gap-0.5 p-3 text-left hover:border-primary" onClick={() => onPick(item, v)}>
-                <span className="text-sm font-medium">{v.name}</span>
+                <span className="text-sm font-medium">{localName(v.name, language)}</span>
                 <span className="text-sm text-primary tabular-nums">{formatMoney(v.price, language)}</span>
               </button>
             ))}
@@ -47,7 +48,7 @@ export function ReceiptDialog({ receipt, onClose }: { receipt: Receipt | null; o
           <ul className="flex flex-col gap-1 border-y border-border py-2" data-testid="receipt-items">
             {receipt.items.map((i, n) => (
               <li key={n} className="flex justify-between gap-3 text-sm">
-                <span className="min-w-0 break-words">{`${i.productName}${i.variantName ? ` (${i.variantName})` : ''} x${i.quantity}`}</span>
+                <span className="min-w-0 break-words">{`${localName(i.productName, language)}${hasServiceText(i.variantName) ? ` (${localName(i.variantName, language)})` : ''} x${i.quantity}`}</span>
                 <span className="shrink-0 tabular-nums">{money(i.lineTotal)}</span>
               </li>
             ))}

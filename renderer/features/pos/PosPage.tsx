@@ -11,6 +11,7 @@ import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import {
   addToCart,
   branchCatalogue,
@@ -50,7 +51,7 @@ function dialogOpen(): boolean {
 }
 
 export default function PosPage() {
-  const { p, t } = usePageTexts(posTexts);
+  const { p, t, language } = usePageTexts(posTexts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
@@ -212,7 +213,7 @@ export default function PosPage() {
                 <select className="input !w-auto max-w-56" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setBranchChoice(e.target.value)} data-testid="pos-branch">
                   {branches.map((b) => (
                     <option key={b.id} value={b.id}>
-                      {b.name}
+                      {localName(b.name, language)}
                     </option>
                   ))}
                 </select>

@@ -1,19 +1,20 @@
 // The quick sale page's rules: the catalogue of a branch, filters, the cart,
 // coupon discounts, the sale's signature and body, and the receipt lines.
 import { storedNumber } from '@/lib/amount';
+import { serviceText, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export type ItemType = 'product' | 'service';
 
 export interface Variant {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
 }
 
 export interface CatalogItem {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
   category: string;
   barcode: string;
@@ -26,11 +27,11 @@ export interface CatalogItem {
 
 export interface CartLine {
   productId: string;
-  name: string;
+  name: ServiceText;
   price: number;
   quantity: number;
   variantId: string;
-  variantName: string;
+  variantName: ServiceText;
   stock: number | null;
 }
 
@@ -61,7 +62,7 @@ export function toItem(raw: unknown, type: ItemType): CatalogItem | null {
   if (typeof raw.image === 'string' && raw.image !== '' && !images.includes(raw.image)) images.push(raw.image);
   return {
     id: String(raw.id),
-    name: text(raw.name),
+    name: serviceText(raw.name),
     price: finiteOr(raw.price, 0),
     category: text(raw.category),
     barcode: text(raw.barcode),
@@ -70,7 +71,7 @@ export function toItem(raw: unknown, type: ItemType): CatalogItem | null {
     images,
     variants: list(raw.variants)
       .filter(isRecord)
-      .map((v, i) => ({ id: text(v.id) || String(i), name: text(v.name), price: finiteOr(v.price, 0) })),
+      .map((v, i) => ({ id: text(v.id) || String(i), name: serviceText(v.name), price: finiteOr(v.price, 0) })),
     _type: type,
   };
 }
@@ -83,14 +84,14 @@ export function businessOf(answer: unknown, businessId: string | null): Raw | nu
 
 export interface Branch {
   id: string;
-  name: string;
+  name: ServiceText;
 }
 
 export function branchesOf(business: Raw | null): Branch[] {
   return list(business?.branches)
     .filter(isRecord)
     .filter((b) => typeof b.id === 'string' || typeof b.id === 'number')
-    .map((b) => ({ id: String(b.id), name: text(b.name) }));
+    .map((b) => ({ id: String(b.id), name: serviceText(b.name) }));
 }
 
 /** The page's own choice when it names a branch, else the first; null without branches. */
@@ -264,8 +265,8 @@ export { formatStock } from '@/lib/products';
 // ---- receipt ----------------------------------------------------------------
 
 export interface ReceiptItem {
-  productName: string;
-  variantName: string;
+  productName: ServiceText;
+  variantName: ServiceText;
   quantity: number;
   lineTotal: number;
 }
@@ -288,7 +289,7 @@ export function receiptOf(order: unknown): Receipt | null {
       .filter(isRecord)
       .map((i) => {
         const quantity = finiteOr(i.quantity, 0);
-        return { productName: text(i.productName), variantName: text(i.variantName), quantity, lineTotal: finiteOr(i.price, 0) * quantity };
+        return { productName: serviceText(i.productName), variantName: serviceText(i.variantName), quantity, lineTotal: finiteOr(i.price, 0) * quantity };
       }),
     subtotal: typeof order.subtotal === 'number' && Number.isFinite(order.subtotal) ? order.subtotal : null,
     discount: finiteOr(order.discount, 0),

@@ -12,6 +12,7 @@ import { apiErrorMessage, responseStatus, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';
+import { localName } from '@/lib/serviceText';
 import {
   checkOptionGroups,
   copyGroups,
@@ -238,7 +239,7 @@ export function ModifiersDialog({
     <>
       <FormDialog
         open={item !== null && !copying}
-        title={p.modifiersTitle({ item: String(item?.name ?? '') })}
+        title={p.modifiersTitle({ item: localName(item?.name, language) })}
         onClose={onClose}
         onSubmit={save}
         submitLabel={p.save}
@@ -359,7 +360,7 @@ export function SharedPool({ kind, shared, taken, fallbackCategory, busy, p, lan
                 />
                 {p.select}
               </label>
-              <span className="min-w-0 flex-1 truncate">{String(e.name ?? '')}</span>
+              <span className="min-w-0 flex-1 truncate">{localName(e.name, language)}</span>
               <span className="text-xs text-muted-foreground">{formatMoney(e.price, language)}</span>
               {done ? (
                 <span className="inline-flex items-center gap-1 text-xs text-emerald-600 dark:text-emerald-400">
@@ -425,7 +426,7 @@ export function SharedPickDialog({ open, kind, shared, taken, fallbackCategory, 
                     on ? 'border-primary bg-primary/5' : 'border-border hover:bg-muted/50'
                   }`}
                 >
-                  <span className="min-w-0 flex-1 truncate">{String(e.name ?? '')}</span>
+                  <span className="min-w-0 flex-1 truncate">{localName(e.name, language)}</span>
                   <span className="text-xs text-muted-foreground">{formatMoney(e.price, language)}</span>
                   {done ? <span className="text-xs text-emerald-600 dark:text-emerald-400">{p.added}</span> : on ? <Check className="h-4 w-4 text-primary" aria-hidden /> : null}
                 </button>

@@ -5,6 +5,7 @@ import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';
 import { formatStock, lowestVariantPrice, productIsOn, serviceIsOn, type Kind, type ListEntry } from '@/lib/products';
+import { localName } from '@/lib/serviceText';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
 import Toggle from '@/components/kit/Toggle';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
@@ -120,7 +121,7 @@ export default function EntryList({ kind, entries, view, isBusy, p, language, ..
               <div className="min-w-0 flex-1">
                 <div className="flex items-center gap-2">
                   <span className="truncate text-sm font-medium" data-testid="entry-name">
-                    {String(e.item.name ?? '')}
+                    {localName(e.item.name, language)}
                   </span>
                   {sharedMark(e)}
                 </div>
@@ -151,7 +152,7 @@ export default function EntryList({ kind, entries, view, isBusy, p, language, ..
           <div className="flex items-start justify-between gap-2">
             <div className="min-w-0">
               <h3 className="line-clamp-2 break-words text-sm font-semibold" data-testid="entry-name">
-                {String(e.item.name ?? '')}
+                {localName(e.item.name, language)}
               </h3>
               {typeof e.item.category === 'string' && e.item.category && (
                 <p className="truncate text-xs text-muted-foreground">{e.item.category}</p>

@@ -28,6 +28,7 @@ import {
 import { countText } from '@/lib/plural';
 import { businessOf } from '@/lib/products';
 import { usePageTexts } from '@/lib/pageTexts';
+import { hasServiceText, localName, serviceText, type ServiceText } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import Toggle from '@/components/kit/Toggle';
 import { packageReadKeys } from './packageKeys';
@@ -37,7 +38,7 @@ const NOTICE_MS = 3_500;
 
 interface StaffMember {
   id: string;
-  name: string;
+  name: ServiceText;
 }
 
 function staffOf(answer: unknown): StaffMember[] {
@@ -45,7 +46,7 @@ function staffOf(answer: unknown): StaffMember[] {
   return (Array.isArray(list) ? list : []).flatMap((s) => {
     const r = s as Record<string, unknown>;
     const id = r?.id === undefined || r.id === null ? '' : String(r.id);
-    const name = typeof r?.name === 'string' && r.name ? r.name : typeof r?.fullName === 'string' ? r.fullName : id;
+    const name = hasServiceText(r?.name) ? serviceText(r.name) : typeof r?.fullName === 'string' ? r.fullName : id;
     return id ? [{ id, name }] : [];
   });
 }
@@ -89,7 +90,7 @@ export default function PackagesTab() {
   const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined);
   const branches = (Array.isArray(business?.branches) ? (business.branches as Record<string, unknown>[]) : []).map((b) => ({
     id: String(b.id),
-    name: typeof b.name === 'string' ? b.name : String(b.id),
+    name: localName(b.name, language) || String(b.id),
   }));
   const staff = staffRead.status === 'ok' ? staffOf(staffRead.data) : [];
 
@@ -188,11 +189,11 @@ export default function PackagesTab() {
                     </div>
                     <div className="flex flex-1 flex-col gap-1.5 p-4">
                       <h3 className="line-clamp-2 break-words text-sm font-semibold" data-testid="package-title">
-                        {String(pkg.title ?? '')}
+                        {localName(pkg.title, language)}
                       </h3>
                       <p className="text-base font-semibold tabular-nums">{formatMoney(pkg.fixedPrice, language)}</p>
                       <p className="text-xs text-muted-foreground">
-                        {[modeText(pkg.fulfillmentMode, p), typeof pkg.categoryName === 'string' ? pkg.categoryName : ''].filter(Boolean).join(' · ')}
+                        {[modeText(pkg.fulfillmentMode, p), localName(pkg.categoryName, language)].filter(Boolean).join(' · ')}
                       </p>
                       {details.length > 0 && <p className="text-xs text-muted-foreground" data-testid="package-meta">{details.join(' · ')}</p>}
                       <div className="mt-auto flex items-center justify-between gap-2 border-t border-border pt-2">
@@ -281,7 +282,7 @@ function PackageFormDialog({
   onClose: () => void;
   onSaved: (created: boolean) => void;
 }) {
-  const { t } = usePageTexts(packageTexts);
+  const { t, language } = usePageTexts(packageTexts);
   const [f, setF] = useState(initial);
   const [error, setError] = useState<string | null>(null);
   const set = (patch: Partial<PackageForm>) => setF((x) => ({ ...x, ...patch }));
@@ -372,7 +373,7 @@ function PackageFormDialog({
                 <optgroup key={g} label={g === 'remote' ? p.remote : p.onsite}>
                   {group(g).map((c) => (
                     <option key={c.id} value={c.id}>
-                      {c.name}
+                      {localName(c.name, language)}
                     </option>
                   ))}
                 </optgroup>
@@ -450,7 +451,7 @@ function PackageFormDialog({
                   className={`rounded-full border px-3 py-1 text-xs ${on ? 'border-primary bg-primary text-primary-foreground' : 'border-border'}`}
                   onClick={() => set({ assignedStaffIds: on ? f.assignedStaffIds.filter((x) => x !== s.id) : [...f.assignedStaffIds, s.id] })}
                 >
-                  {s.name}
+                  {localName(s.name, language)}
                 </button>
               );
             })}

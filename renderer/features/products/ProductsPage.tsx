@@ -14,6 +14,7 @@ import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCateg
 import { applyListChange, changedFields, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
+import { localName } from '@/lib/serviceText';
 import { changeSharedCatalogue, editSharedEntry, sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import {
   branchView,
@@ -457,7 +458,7 @@ export default function ProductsPage() {
             >
               {v.branches.map((b) => (
                 <option key={b.id} value={b.id}>
-                  {b.name}
+                  {localName(b.name, language)}
                 </option>
               ))}
             </select>
@@ -582,7 +583,7 @@ export default function ProductsPage() {
       <ScopeDialog
         open={scopeFor !== null}
         kind={scopeFor?.kind ?? 'service'}
-        name={String(scopeFor?.entry.item.name ?? '')}
+        name={localName(scopeFor?.entry.item.name, language)}
         p={p}
         onClose={() => setScopeFor(null)}
         onChoose={(scope) => {

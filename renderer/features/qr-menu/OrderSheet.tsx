@@ -13,6 +13,7 @@ import { apiErrorMessage, loadErrorText, toastApiError, type ApiRead } from '@/l
 import { formatMoney } from '@/lib/dates';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
+import { hasServiceText, localName } from '@/lib/serviceText';
 import { showToast } from '@/lib/toast';
 import {
   addToCart,
@@ -169,7 +170,7 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
               {shown.map((product) => (
                 <li key={product.id} className="rounded-md border border-border p-2" data-product-id={product.id}>
                   <div className="flex items-center justify-between gap-2">
-                    <span className="min-w-0 break-words text-sm font-medium">{product.name}</span>
+                    <span className="min-w-0 break-words text-sm font-medium">{localName(product.name, language)}</span>
                     {product.variants.length === 0 && (
                       <button type="button" className="btn-secondary !h-7 shrink-0 !px-2 !text-xs" disabled={busy} onClick={() => changeCart((c) => addToCart(c, product, null))}>
                         <Plus className="h-3.5 w-3.5" aria-hidden />
@@ -181,7 +182,7 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
                     <div className="mt-1.5 flex flex-wrap gap-1.5">
                       {product.variants.map((v) => (
                         <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={busy} onClick={() => changeCart((c) => addToCart(c, product, v))}>
-                          {`${v.name} · ${formatMoney(v.price, language)}`}
+                          {`${localName(v.name, language)} · ${formatMoney(v.price, language)}`}
                         </button>
                       ))}
                     </div>
@@ -198,7 +199,7 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
             <ul className="flex flex-col gap-1.5" data-testid="sheet-cart">
               {cart.map((line, i) => (
                 <li key={`${line.productId}|${line.variantId ?? ''}`} className="flex items-center gap-2 rounded-md border border-border p-2 text-sm">
-                  <span className="min-w-0 flex-1 break-words">{line.variantName ? `${line.productName} · ${line.variantName}` : line.productName}</span>
+                  <span className="min-w-0 flex-1 break-words">{hasServiceText(line.variantName) ? `${localName(line.productName, language)} · ${localName(line.variantName, language)}` : localName(line.productName, language)}</span>
                   <span className="shrink-0 tabular-nums">{formatMoney(line.unitPrice * line.quantity, language)}</span>
                   <button type="button" className="btn-ghost !h-7 !px-1.5" aria-label={line.quantity === 1 ? p.remove : p.lower} disabled={busy} onClick={() => changeCart((c) => lowerLine(c, i))}>
                     {line.quantity === 1 ? <Trash2 className="h-3.5 w-3.5" aria-hidden /> : <Minus className="h-3.5 w-3.5" aria-hidden />}

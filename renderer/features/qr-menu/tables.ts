@@ -5,6 +5,7 @@ import { storedNumber } from '@/lib/amount';
 import { amountValue } from '@/lib/amountField';
 import { idText } from '@/lib/business';
 import { ordersOf, type Order } from '@/lib/orders';
+import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export interface QrTable {
@@ -183,20 +184,20 @@ export function qrFileName(tableName: string): string {
 
 export interface SheetVariant {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
 }
 export interface SheetProduct {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
   variants: SheetVariant[];
 }
 export interface CartLine {
   productId: string;
-  productName: string;
+  productName: ServiceText;
   variantId: string | null;
-  variantName: string | null;
+  variantName: ServiceText | null;
   unitPrice: number;
   quantity: number;
 }
@@ -217,12 +218,12 @@ export function sheetCatalogue(business: Obj | null, branchId: string | null): S
         : [];
   return list.filter(isObject).flatMap((p) => {
     const id = idText(p.id);
-    if (id === null || typeof p.name !== 'string' || p.name === '') return [];
+    if (id === null || !hasServiceText(p.name)) return [];
     const variants = (Array.isArray(p.variants) ? p.variants : []).filter(isObject).flatMap((v) => {
       const vid = idText(v.id);
-      return vid === null ? [] : [{ id: vid, name: String(v.name ?? ''), price: price(v.price) }];
+      return vid === null ? [] : [{ id: vid, name: serviceText(v.name), price: price(v.price) }];
     });
-    return [{ id, name: p.name, price: price(p.price), variants }];
+    return [{ id, name: serviceText(p.name), price: price(p.price), variants }];
   });
 }
 

@@ -12,6 +12,7 @@ import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { countText } from '@/lib/plural';
 import { saveTextFile } from '@/lib/save-file';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { BarChart, PairedBarChart } from '@/components/kit/report/Charts';
 import { PeriodButtons, Section, Tile } from '@/components/kit/report/Parts';
@@ -131,7 +132,7 @@ function ReportTab({ report, tab }: { report: AnalyticsReport; tab: Tab }) {
           {products.length === 0 ? (
             <p className="py-6 text-center text-sm text-muted-foreground">{p.noProductSales}</p>
           ) : (
-            <BarChart eachLabel bars={products.map((x, i) => ({ label: x.name, value: x.sold, tooltip: `${x.name}: ${sold(x.sold)}`, color: rankColor(i) }))} />
+            <BarChart eachLabel bars={products.map((x, i) => ({ label: localName(x.name, language), value: x.sold, tooltip: `${localName(x.name, language)}: ${sold(x.sold)}`, color: rankColor(i) }))} />
           )}
         </Section>
         <Section title={p.bestSellers} testId="best-sellers">
@@ -144,7 +145,7 @@ function ReportTab({ report, tab }: { report: AnalyticsReport; tab: Tab }) {
                   <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full text-xs font-semibold text-white" style={{ backgroundColor: rankColor(i) }}>
                     {i + 1}
                   </span>
-                  <span className="min-w-0 flex-1 truncate" title={x.name}>{x.name}</span>
+                  <span className="min-w-0 flex-1 truncate" title={localName(x.name, language)}>{localName(x.name, language)}</span>
                   <span className="shrink-0 text-muted-foreground tabular-nums">{sold(x.sold)}</span>
                   <span className="w-28 shrink-0 text-right font-medium tabular-nums">{money(x.revenue)}</span>
                 </li>

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { usableImages, type Room } from '@/features/rooms/rooms';
 import texts from './texts';
 
@@ -34,7 +35,7 @@ export default function RoomCard({ room, busy, onEdit, onDelete }: { room: Room;
           </span>
           {room.bedType && <span className="text-muted-foreground">{text(`bed_${room.bedType}`) ?? room.bedType}</span>}
         </div>
-        <h3 className="break-words font-semibold">{room.name}</h3>
+        <h3 className="break-words font-semibold">{localName(room.name, language)}</h3>
         {room.description && <p className="line-clamp-2 text-sm text-muted-foreground">{room.description}</p>}
         <p className="text-xs text-muted-foreground">
           {[room.capacity > 0 ? p.persons(room.capacity) : null, room.areaM2 !== null ? `${room.areaM2} m²` : null].filter(Boolean).join(' · ')}

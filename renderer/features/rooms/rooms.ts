@@ -6,6 +6,7 @@ import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { isPlaceholderImage } from '@/lib/api';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
+import { localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
 import { roomAmenities, type AmenityEntry } from './roomCatalogue';
 
 export const ROOM_TYPES = ['single', 'double', 'suite', 'family', 'dorm'] as const;
@@ -20,7 +21,7 @@ export type Resource = Record<string, unknown>;
 
 export interface Room {
   id: string;
-  name: string;
+  name: ServiceText;
   type: string;
   capacity: number;
   pricePerUnit: number;
@@ -48,7 +49,7 @@ export function resourcesOf(answer: unknown): Resource[] {
 export function roomOf(r: Resource): Room {
   return {
     id: str(r.id),
-    name: str(r.name),
+    name: serviceText(r.name),
     type: str(r.type) || 'double',
     capacity: finite(r.capacity) ?? 2,
     pricePerUnit: finite(r.pricePerUnit) ?? finite(r.pricePerNight) ?? 0,
@@ -183,7 +184,7 @@ export function roomForm(room: Room): RoomForm {
   const n = (v: number | null) => (v === null ? '' : amountText(v));
   return {
     id: room.id,
-    name: room.name,
+    name: localName(room.name, SERVICE_LANGUAGE),
     description: room.description,
     type: room.type,
     status: room.status,

@@ -24,6 +24,7 @@ import {
   type PickedItem,
 } from '@/features/service-tracking/service-tracking';
 import { countText } from '@/lib/plural';
+import { localName } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 import { useTexts } from '@/lib/texts';
 import { useStatusText } from './ServiceStatus';
@@ -73,7 +74,7 @@ export default function NewRequestDialog({
 
   const submit = () => {
     setMissing(newRequestMissing(form, picked));
-    const body = newRequestBody(form, picked, businessId);
+    const body = newRequestBody(form, picked, businessId, language);
     if (!body) return;
     setFailure(null);
     void write.run({
@@ -169,7 +170,7 @@ export default function NewRequestDialog({
             <div className="font-medium">{`${p.picked} (${countText(language, totalQuantity, { one: p.piecesOne, other: p.pieces })})`}</div>
             {picked.map((i) => (
               <div key={i.id} className="flex justify-between gap-2">
-                <span className="min-w-0 truncate">{`${i.name} × ${i.quantity}`}</span>
+                <span className="min-w-0 truncate">{`${localName(i.name, language)} × ${i.quantity}`}</span>
                 <span className="tabular-nums">{formatMoney(i.price * i.quantity, language)}</span>
               </div>
             ))}
@@ -220,7 +221,7 @@ function ItemRow({ item, count, onStep }: { item: CatalogueItem; count: number; 
   return (
     <li className="flex items-center gap-2 px-3 py-2 text-sm" data-item-id={item.id}>
       <div className="min-w-0 flex-1">
-        <div className="truncate">{item.name}</div>
+        <div className="truncate">{localName(item.name, language)}</div>
         {item.category && <div className="truncate text-xs text-muted-foreground">{item.category}</div>}
       </div>
       <span className="tabular-nums">{formatMoney(item.price, language)}</span>

@@ -15,6 +15,7 @@ import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { openExternal } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import {
   callLink,
   chatLink,
@@ -164,7 +165,7 @@ export default function ServiceTrackingPage() {
         </div>
       ),
     },
-    { key: 'service', header: p.colService, render: (o) => <div className="max-w-64 break-words">{o.serviceName || '-'}</div> },
+    { key: 'service', header: p.colService, render: (o) => <div className="max-w-64 break-words">{localName(o.serviceName, language) || '-'}</div> },
     { key: 'amount', header: p.colAmount, className: 'whitespace-nowrap tabular-nums', render: (o) => formatMoney(o.servicePrice, language) },
     { key: 'status', header: p.colStatus, render: (o) => <ServiceStatus status={o.status} /> },
     { key: 'date', header: p.colDate, className: 'hidden whitespace-nowrap xl:table-cell', render: createdDate },

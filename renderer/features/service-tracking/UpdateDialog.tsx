@@ -7,6 +7,7 @@ import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/
 import { amountText, storedNumber } from '@/lib/amount';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type OrderFields, type ServiceOrder } from '@/features/service-tracking/service-tracking';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
@@ -102,7 +103,7 @@ export default function UpdateDialog({
       testId="service-update-dialog"
       className="max-h-[90vh] max-w-xl overflow-y-auto"
     >
-      <p className="-mt-3 text-sm text-muted-foreground">{`${order.orderNumber ?? ''} — ${order.serviceName ?? ''}`}</p>
+      <p className="-mt-3 text-sm text-muted-foreground">{`${order.orderNumber ?? ''} — ${localName(order.serviceName, language)}`}</p>
       <div className="rounded-md border border-border p-3 text-sm" data-testid="service-summary">
         <div className="font-medium break-words">{order.customerName || '-'}</div>
         {order.customerPhone && <div className="text-muted-foreground">{order.customerPhone}</div>}

@@ -3,6 +3,7 @@
 // and the new-request body from picked items or a manual entry.
 import { storedNumber } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
+import { localName, serviceText, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export const SERVICE_STATUSES = ['pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
@@ -20,7 +21,7 @@ export interface ServiceOrder {
   customerName?: string | null;
   customerPhone?: string | null;
   isGuest?: boolean;
-  serviceName?: string | null;
+  serviceName?: ServiceText | null;
   servicePrice?: number | null;
   status: string;
   createdAt?: string | null;
@@ -158,7 +159,7 @@ export function updateBody(next: OrderFields, stored: OrderFields, typed: { stat
 
 export interface CatalogueItem {
   id: string;
-  name: string;
+  name: ServiceText;
   price: number;
   category?: string | null;
 }
@@ -172,7 +173,7 @@ function itemsOf(list: unknown): CatalogueItem[] {
     .filter((e): e is Record<string, unknown> => !!e && typeof e === 'object')
     .map((e) => ({
       id: String(e.id ?? ''),
-      name: typeof e.name === 'string' ? e.name : '',
+      name: serviceText(e.name),
       price: typeof e.price === 'number' && Number.isFinite(e.price) ? e.price : 0,
       category: typeof e.category === 'string' ? e.category : null,
     }));
@@ -186,8 +187,8 @@ export function catalogueOf(answer: unknown): { services: CatalogueItem[]; produ
   return { services: itemsOf(first.services), products: itemsOf(first.products) };
 }
 
-export function pickedName(items: PickedItem[]): string {
-  return items.map((i) => (i.quantity > 1 ? `${i.name} x${i.quantity}` : i.name)).join(', ');
+export function pickedName(items: PickedItem[], language = 'tr'): string {
+  return items.map((i) => (i.quantity > 1 ? `${localName(i.name, language)} x${i.quantity}` : localName(i.name, language))).join(', ');
 }
 
 export function pickedPrice(items: PickedItem[]): number {
@@ -240,10 +241,10 @@ export function newRequestMissing(form: NewRequestForm, picked: PickedItem[]): N
 }
 
 /** The body of a new request, or null while a field it needs is missing or refused. */
-export function newRequestBody(form: NewRequestForm, picked: PickedItem[], businessId: string): Record<string, unknown> | null {
+export function newRequestBody(form: NewRequestForm, picked: PickedItem[], businessId: string, language = 'tr'): Record<string, unknown> | null {
   if (newRequestMissing(form, picked) !== null) return null;
   const manualPrice = readAmountField(form.servicePrice);
-  const serviceName = picked.length > 0 ? pickedName(picked) : form.serviceName.trim();
+  const serviceName = picked.length > 0 ? pickedName(picked, language) : form.serviceName.trim();
   const servicePrice = picked.length > 0 ? pickedPrice(picked) : manualPrice.ok ? (manualPrice.value ?? 0) : 0;
   return {
     customerType: form.customerType,

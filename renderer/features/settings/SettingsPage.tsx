@@ -42,7 +42,7 @@ function prefetchKeys(businessId: string | null): string[] {
 }
 
 export default function SettingsPage() {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const { p: labels } = usePageTexts(tabTexts);
   // The hours are saved from the bar, not a form's submit: a time that reads as none stops the save here.
   const hoursPanel = useRef<HTMLDivElement>(null);
@@ -139,8 +139,8 @@ export default function SettingsPage() {
   }
   if (!business || !record) return null;
 
-  const branchName = branchId ? localText(record.name) : null;
-  const heading = branchName ? `${branchName} — ${p.title}` : localText(business.name) || p.title;
+  const branchName = branchId ? localText(record.name, language) : null;
+  const heading = branchName ? `${branchName} — ${p.title}` : localText(business.name, language) || p.title;
   const saves = savingTabs.has(tab);
   const dirtyHere = tabDirty(tab, s.dirty);
   const paymentUnread = tab === 'payment' && !s.payment;

@@ -4,6 +4,7 @@ import { storedNumber } from '@/lib/amount';
 import { normalizeBusinessCategories } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { featureDependencies, unmetDependencies } from '@/lib/panel';
+import { localName } from '@/lib/serviceText';
 
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -47,12 +48,8 @@ function storedPoint(location: unknown): { lat: number; lng: number } | null {
   return { lat, lng };
 }
 
-/** A per-language name in the given language, else any text. */
-export function localText(v: unknown, language = 'tr'): string {
-  if (typeof v === 'string') return v;
-  if (isRec(v)) return text(v[language]) || text(v.tr) || text(Object.values(v).find((x) => typeof x === 'string'));
-  return '';
-}
+/** A per-language name in the given language (Turkish by default), else any text. */
+export const localText = (v: unknown, language = 'tr'): string => localName(v, language);
 
 /**
  * The record's own texts (name, description) are edited in the service's

@@ -5,6 +5,7 @@ import { FilterTabs } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
 import { resolveMediaUrl, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { historyDate, historyOf } from '@/features/suspended/suspended';
 import { suspendedTexts } from './texts';
 
@@ -14,7 +15,7 @@ export const historyKey = (fundPath: string, page: number) => `${fundPath}/histo
 export const isHistoryKey = (fundPath: string) => (key: string) => key.startsWith(`${fundPath}/history?`);
 
 export default function FundHistory({ fundPath }: { fundPath: string }) {
-  const { p } = usePageTexts(suspendedTexts);
+  const { p, language } = usePageTexts(suspendedTexts);
   const [tab, setTab] = useState<'donations' | 'dispenses'>('donations');
   const [page, setPage] = useState(1);
   const history = useApi<unknown>(historyKey(fundPath, page), { keepPreviousData: true });
@@ -59,7 +60,7 @@ export default function FundHistory({ fundPath }: { fundPath: string }) {
                     {donations.map((d) => (
                       <tr key={d.id} className="border-t border-border">
                         <td className="py-1.5 pr-3 break-words">{d.donorName ?? p.anonymous}</td>
-                        <td className="py-1.5 pr-3 break-words">{d.productName}</td>
+                        <td className="py-1.5 pr-3 break-words">{localName(d.productName, language)}</td>
                         <td className="py-1.5 pr-3 tabular-nums">{d.quantity}</td>
                         <td className="py-1.5 whitespace-nowrap tabular-nums">{historyDate(d.createdAt)}</td>
                       </tr>
@@ -71,7 +72,7 @@ export default function FundHistory({ fundPath }: { fundPath: string }) {
               <ul className="flex flex-col gap-2" data-testid="dispenses">
                 {dispenses.map((d) => (
                   <li key={d.id} className="rounded-md border border-border p-3 text-sm">
-                    <p className="font-medium">{d.items.map((i) => `${i.productName} × ${i.quantity}`).join(', ')}</p>
+                    <p className="font-medium">{d.items.map((i) => `${localName(i.productName, language)} × ${i.quantity}`).join(', ')}</p>
                     {d.note && <p className="mt-1 whitespace-pre-wrap break-words text-muted-foreground">{d.note}</p>}
                     {d.photoUrl && <img src={resolveMediaUrl(d.photoUrl)} alt={p.photoAlt} className="mt-2 max-h-40 rounded-md border border-border object-cover" />}
                     <p className="mt-1 text-xs text-muted-foreground tabular-nums">{historyDate(d.createdAt)}</p>

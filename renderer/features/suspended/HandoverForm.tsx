@@ -7,6 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import {
   handoverBody,
   handoverLines,
@@ -35,7 +36,7 @@ export default function HandoverForm({
   /** Reads the fund and its history again. */
   onSaved: () => void;
 }) {
-  const { p, t } = usePageTexts(suspendedTexts);
+  const { p, t, language } = usePageTexts(suspendedTexts);
   // The fund is the business's: a branch change keeps the answer, and the fund is read again.
   const write = useWrite({ needs, level: 'business' });
   // Only the typed texts are kept: what is available comes from the fund as read now.
@@ -105,11 +106,11 @@ export default function HandoverForm({
             <tbody>
               {lines.map((line) => (
                 <tr key={line.productId} className="border-t border-border align-top" data-product-id={line.productId}>
-                  <td className="py-1.5 pr-3 break-words">{line.productName}</td>
+                  <td className="py-1.5 pr-3 break-words">{localName(line.productName, language)}</td>
                   <td className="py-1.5 pr-3 tabular-nums">{line.available}</td>
                   <td className="py-1.5">
                     <AmountInput
-                      aria-label={`${p.handoverQuantity}: ${line.productName}`}
+                      aria-label={`${p.handoverQuantity}: ${localName(line.productName, language)}`}
                       className="!h-8 w-24"
                       inputMode="numeric"
                       rules={QUANTITY_RULES}

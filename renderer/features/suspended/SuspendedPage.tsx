@@ -14,6 +14,7 @@ import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { stillIn } from '@/lib/scope';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import {
   availableTotal,
@@ -188,7 +189,7 @@ export default function SuspendedPage() {
           <ul className="mt-3 divide-y divide-border">
             {products.map((product) => (
               <li key={product.id} className="flex items-center justify-between gap-3 py-2 text-sm" data-product-id={product.id}>
-                <span className="min-w-0 flex-1 break-words">{product.name}</span>
+                <span className="min-w-0 flex-1 break-words">{localName(product.name, language)}</span>
                 <span className="shrink-0 tabular-nums text-muted-foreground">
                   {typeof product.price === 'number' && Number.isFinite(product.price) ? formatMoney(product.price, language) : '—'}
                 </span>
@@ -236,7 +237,7 @@ export default function SuspendedPage() {
                 <tbody>
                   {fund.items.map((i) => (
                     <tr key={i.productId} className="border-t border-border">
-                      <td className="py-1.5 pr-3 break-words">{i.productName}</td>
+                      <td className="py-1.5 pr-3 break-words">{localName(i.productName, language)}</td>
                       <td className="py-1.5 pr-3 tabular-nums">{i.donated}</td>
                       <td className="py-1.5 pr-3 tabular-nums">{i.dispensed}</td>
                       <td className={`py-1.5 tabular-nums ${i.available > 0 ? 'font-semibold text-green-700 dark:text-green-400' : ''}`}>{i.available}</td>

@@ -7,6 +7,7 @@ import { amountProblem, amountValue, type AmountRules } from '@/lib/amountField'
 import { businessBranches, idText, overlayBranch } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 import { changedById } from '@/lib/listWrite';
+import { serviceText, type ServiceText } from '@/lib/serviceText';
 import type { BusinessEntry } from '@/lib/store';
 
 type Obj = Record<string, unknown>;
@@ -56,7 +57,7 @@ export function featureWrite(businessId: string, stored: BusinessEntry, branchId
 
 export interface MarkableProduct {
   id: string;
-  name: string;
+  name: ServiceText;
   price: unknown;
   suspendable: boolean;
 }
@@ -77,7 +78,7 @@ export function rawProducts(business: Obj | null): Obj[] {
 export function markableProducts(business: Obj | null): MarkableProduct[] {
   return rawProducts(business).flatMap((p) => {
     const id = idText(p.id);
-    return id === null ? [] : [{ id, name: String(p.name ?? ''), price: p.price, suspendable: p.suspendable === true }];
+    return id === null ? [] : [{ id, name: serviceText(p.name), price: p.price, suspendable: p.suspendable === true }];
   });
 }
 
@@ -109,7 +110,7 @@ export function withMarks(fresh: Obj[], marks: Marks): Obj[] {
 
 export interface FundItem {
   productId: string;
-  productName: string;
+  productName: ServiceText;
   donated: number;
   dispensed: number;
   available: number;
@@ -132,7 +133,7 @@ export function fundOf(answer: unknown): Fund | null {
       const productId = idText(i.productId);
       return productId === null
         ? []
-        : [{ productId, productName: String(i.productName ?? ''), donated: num(i.donated), dispensed: num(i.dispensed), available: num(i.available) }];
+        : [{ productId, productName: serviceText(i.productName), donated: num(i.donated), dispensed: num(i.dispensed), available: num(i.available) }];
     }),
   };
 }
@@ -143,7 +144,7 @@ export const availableTotal = (fund: Fund) => fund.items.reduce((s, i) => s + i.
 
 export interface HandoverLine {
   productId: string;
-  productName: string;
+  productName: ServiceText;
   available: number;
   /** The quantity field's text; empty is none. */
   text: string;
@@ -207,8 +208,8 @@ export function historyDate(value: unknown): string {
 }
 
 export interface HistoryPage {
-  donations: { id: string; donorName: string | null; productName: string; quantity: number; createdAt: unknown }[];
-  dispenses: { id: string; items: { productName: string; quantity: number }[]; note: string; photoUrl: string | null; createdAt: unknown }[];
+  donations: { id: string; donorName: string | null; productName: ServiceText; quantity: number; createdAt: unknown }[];
+  dispenses: { id: string; items: { productName: ServiceText; quantity: number }[]; note: string; photoUrl: string | null; createdAt: unknown }[];
   hasMore: boolean;
 }
 
@@ -219,13 +220,13 @@ export function historyOf(answer: unknown): HistoryPage {
     donations: list(a.donations).map((d, i) => ({
       id: idText(d.id) ?? `d${i}`,
       donorName: typeof d.donorName === 'string' && d.donorName.trim() !== '' ? d.donorName : null,
-      productName: String(d.productName ?? ''),
+      productName: serviceText(d.productName),
       quantity: num(d.quantity),
       createdAt: d.createdAt,
     })),
     dispenses: list(a.dispenses).map((d, i) => ({
       id: idText(d.id) ?? `s${i}`,
-      items: list(d.items).map((it) => ({ productName: String(it.productName ?? ''), quantity: num(it.quantity) })),
+      items: list(d.items).map((it) => ({ productName: serviceText(it.productName), quantity: num(it.quantity) })),
       note: typeof d.note === 'string' ? d.note : '',
       photoUrl: typeof d.photoUrl === 'string' && d.photoUrl !== '' ? d.photoUrl : null,
       createdAt: d.createdAt,

@@ -1,0 +1,113 @@
+// Texts the service sends, kept per language ({tr, en, az}): the one function
+// that draws them, and every reader of a service record keeping such a name
+// (never dropping it to a blank, an id or "[object Object]") so that the page
+// draws it in its own language, Turkish when that language has none.
+import { describe, expect, it } from 'vitest';
+import { itemLines, serviceNamesOf } from '@/features/appointments/appointments';
+import { branchesOf as branchPageBranches, branchFormOf } from '@/features/branches/branches';
+import { campaignListOf } from '@/features/campaigns/campaigns';
+import { servicesOf as staffServices } from '@/features/employees/StaffDialogs';
+import { roomName, roomsOf } from '@/features/hotel/hotel';
+import { branchesOf as posBranches, toItem } from '@/features/pos/pos';
+import { sheetCatalogue } from '@/features/qr-menu/tables';
+import { resourcesOf, roomForm, roomOf } from '@/features/rooms/rooms';
+import { catalogueOf, pickedName } from '@/features/service-tracking/service-tracking';
+import { markableProducts } from '@/features/suspended/suspended';
+import { planEventAlert } from '@/lib/alerts';
+import { readReport } from '@/lib/analytics';
+import { replyOf } from '@/lib/assistant';
+import { jobCategoriesOf, packageFormOf } from '@/lib/packages';
+import { branchView, productFormOf } from '@/lib/products';
+import { hasServiceText, localName, serviceText } from '@/lib/serviceText';
+import { editFormOf } from '@/lib/staff';
+import { buildWidgetView } from '@/lib/widget';
+
+const LANGUAGES = ['tr', 'en', 'az'] as const;
+const named = (base: string) => ({ tr: `${base} (tr)`, en: `${base} (en)`, az: `${base} (az)` });
+const drawn = (base: string) => LANGUAGES.map((l) => `${base} (${l})`);
+
+describe('localName', () => {
+  it.each<[string, unknown, [string, string, string]]>([
+    ['a plain text', 'Merkez', ['Merkez', 'Merkez', 'Merkez']],
+    ['one text per language', named('Merkez'), ['Merkez (tr)', 'Merkez (en)', 'Merkez (az)']],
+    ['no Azerbaijani', { tr: 'Çay', en: 'Tea' }, ['Çay', 'Tea', 'Çay']],
+    ['a blank language', { tr: 'Çay', en: '  ' }, ['Çay', 'Çay', 'Çay']],
+    ['no Turkish', { en: 'Tea' }, ['Tea', 'Tea', 'Tea']],
+    ['nothing in any language', {}, ['', '', '']],
+    ['a number', 101, ['101', '101', '101']],
+    ['nothing', null, ['', '', '']],
+    ['a list', ['Çay'], ['', '', '']],
+  ])('draws %s', (_n, text, want) => {
+    expect(LANGUAGES.map((l) => localName(text, l))).toEqual(want);
+  });
+
+  it('reads a field as a service text: a text, the per-language texts, else a blank', () => {
+    expect([serviceText('Çay'), serviceText(7), serviceText({ tr: 'Çay', en: 1, az: null }), serviceText(null), serviceText(['x'])])
+      .toEqual(['Çay', '7', { tr: 'Çay' }, '', '']);
+    expect([hasServiceText(' '), hasServiceText({ en: 'Tea' }), hasServiceText({ en: '' }), hasServiceText('Çay')]).toEqual([false, true, false, true]);
+  });
+});
+
+// Each reader fed a record named per language; the page draws what it keeps with localName.
+const business = {
+  id: 'b1',
+  name: named('Ayşe Kafe'),
+  branches: [{ id: 'br1', name: named('Merkez') }],
+  products: [{ id: 'p1', name: named('Latte'), price: 100, variants: [{ id: 'v1', name: named('Büyük'), price: 120 }] }],
+  services: [{ id: 's1', name: named('Kahve tadımı'), price: 300 }],
+};
+const readers: [string, () => unknown, string][] = [
+  ['products page branch', () => branchView(business, { defaultServices: [], defaultProducts: [] } as never, 'br1').branches[0].name, 'Merkez'],
+  ['branches page branch', () => branchPageBranches({ branches: business.branches })[0].name, 'Merkez'],
+  ['campaign product', () => campaignListOf({ products: business.products }).products[0].name, 'Latte'],
+  ['staff service choice', () => staffServices({ defaultServices: business.services })[0].name, 'Kahve tadımı'],
+  ['front desk room', () => roomName(roomsOf({ resources: [{ id: 'r1', name: named('Oda 101') }] }), 'r1'), 'Oda 101'],
+  ['rooms page room', () => roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Oda 101') }] })[0]).name, 'Oda 101'],
+  ['quick sale item', () => toItem(business.products[0], 'product')?.name, 'Latte'],
+  ['quick sale variant', () => toItem(business.products[0], 'product')?.variants[0].name, 'Büyük'],
+  ['quick sale branch', () => posBranches(business)[0].name, 'Merkez'],
+  ['table order product', () => sheetCatalogue(business, null)[0]?.name, 'Latte'],
+  ['suspended product', () => markableProducts(business)[0].name, 'Latte'],
+  ['service tracking item', () => catalogueOf({ businesses: [business] }).services[0].name, 'Kahve tadımı'],
+  ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
+  ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
+  ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
+];
+
+describe('readers of service records keep a name kept per language', () => {
+  it.each(readers)('%s', (_place, read, base) => {
+    expect(LANGUAGES.map((l) => localName(read(), l))).toEqual(drawn(base));
+  });
+});
+
+// Places that resolve a service text themselves, given the page's language.
+const NOW = Date.parse('2026-03-10T12:00:00Z');
+const drawers: [string, (language: string) => unknown, string][] = [
+  ['widget header', (l) => buildWidgetView({ state: 'ok', language: l, theme: 'light', revenueText: null,
+    summary: { businessName: named('Ayşe Kafe'), counts: { pendingOrders: 0, todayAppointments: 0, unreadMessages: 0 }, revenue: null, generatedAt: new Date(NOW).toISOString() } }, NOW).header, 'Ayşe Kafe'],
+  ['notification on the desktop', (l) => planEventAlert('notification', { silent: false, title: named('Yeni yorum'), body: named('Beş yıldız') }, false, l).notification?.title, 'Yeni yorum'],
+  ['notification body on the desktop', (l) => planEventAlert('notification', { silent: false, title: named('Yeni yorum'), body: named('Beş yıldız') }, false, l).notification?.body, 'Beş yıldız'],
+  ['assistant reply', (l) => replyOf({ message: named('Merhaba') }, 'default', l).text, 'Merhaba'],
+  ['assistant action', (l) => replyOf({ message: 'x', actions: [{ type: 'navigate', label: named('Siparişler'), payload: {} }] }, 'd', l).actions[0]?.label, 'Siparişler'],
+  ['appointment item', (l) => itemLines([{ serviceName: named('Kahve tadımı') }], l)[0], 'Kahve tadımı'],
+  ['appointment service choice', (l) => serviceNamesOf({ businesses: [business] }, l)[0], 'Kahve tadımı'],
+  ['service tracking request', (l) => pickedName([{ id: 's1', name: named('Kahve tadımı'), price: 1, quantity: 1 }], l), 'Kahve tadımı'],
+];
+
+describe('places that draw a name kept per language in the page language', () => {
+  it.each(drawers)('%s', (_place, draw, base) => {
+    expect(LANGUAGES.map((l) => draw(l))).toEqual(drawn(base));
+  });
+});
+
+describe('forms edit a name kept per language in Turkish', () => {
+  it.each<[string, () => string]>([
+    ['product', () => productFormOf({ id: 'p1', name: named('Latte') }).name],
+    ['branch', () => branchFormOf(branchPageBranches({ branches: [{ id: 'br1', name: named('Latte') }] })[0]).name],
+    ['room', () => roomForm(roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte') }] })[0])).name],
+    ['package', () => packageFormOf({ id: 'k1', title: named('Latte') }).title],
+    ['staff member', () => editFormOf({ id: 'm1', displayName: named('Latte') }).displayName],
+  ])('%s', (_n, name) => {
+    expect(name()).toBe('Latte (tr)');
+  });
+});

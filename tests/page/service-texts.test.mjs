@@ -1,0 +1,153 @@
+// Names kept per language ({tr, en, az}) in Chromium against the fake
+// service: every place that draws a name the service sends draws it in the
+// page's language (Turkish where that language has none), never
+// "[object Object]", never an error screen. Two opened panels per language,
+// one for the frame and the widget, one walking the pages, several places
+// checked on each; the widget row runs the real widget page on what the real
+// feed sends it.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { namePerLanguage } from '../fake-service/per-language-names.mjs';
+import { pageHarness } from './harness.mjs';
+
+const h = pageHarness();
+const LANGUAGES = ['tr', 'en', 'az'];
+const ERROR_TITLES = /Bir şeyler ters gitti|Something went wrong|Nəsə səhv getdi/;
+
+// Records what the page emits to the shell (the widget's data among it).
+function recordEmits() {
+  const emit = window.__native__.emit;
+  window.__emitted = [];
+  window.__native__.emit = (event, payload) => {
+    window.__emitted.push({ event, payload });
+    return emit(event, payload);
+  };
+}
+
+/**
+ * The panel in `language` on business `business`, its names kept per
+ * language; `name(id)` is the name of a record of the world as the page must
+ * draw it: in the language, else in Turkish.
+ */
+async function open(language, { business = 'b1', page: pageId } = {}) {
+  namePerLanguage(h.state);
+  const opened = await h.openPanel({ language, record: { version: 3, state: { businessId: business } }, init: recordEmits, page: pageId });
+  const s = h.state;
+  const b1 = s.businesses.find((b) => b.id === 'b1');
+  const records = [
+    ...s.businesses, ...s.businesses.flatMap((b) => b.branches), ...s.products, ...(b1.defaultProducts ?? []), ...s.services,
+    ...s.resources, ...s.staff, ...s.servicePackages, ...s.jobCategories, ...s.notifications, ...s.appointments,
+  ];
+  const drawn = (text) => (typeof text === 'string' ? text : (text[language] ?? text.tr));
+  const name = (id, field = 'name') => {
+    const record = records.find((r) => r.id === id && r[field] !== undefined);
+    assert.ok(record, `no record ${id} with ${field}`);
+    return drawn(record[field]);
+  };
+  return { ...opened, name, drawn };
+}
+
+/** Waits until the element shows every text, then holds that it shows no object. */
+async function shows(locator, texts, what) {
+  let seen = '';
+  await h.until(async () => {
+    seen = (await locator.textContent().catch(() => '')) ?? '';
+    return texts.every((t) => seen.includes(t));
+  }, `${what} to show ${texts.join(', ')}`).catch((e) => {
+    throw new Error(`${e.message}; it shows: ${seen.slice(0, 500)}`);
+  });
+  assert.ok(!seen.includes('[object Object]'), `${what} shows [object Object]: ${seen.slice(0, 500)}`);
+}
+
+const optionTexts = (select) => select.locator('option').allTextContents();
+
+/** No error screen and no page error: the page drew every name it got. */
+async function drewAll(page, problems) {
+  assert.equal(await page.locator('[role="alert"]').filter({ hasText: ERROR_TITLES }).count(), 0, 'an error screen');
+  assert.ok(!(await page.locator('body').textContent()).includes('[object Object]'));
+  assert.deepEqual(problems, []);
+}
+
+describe('names kept per language', () => {
+  for (const language of LANGUAGES) {
+    it(`${language}: the frame, the dashboard, the messages page and the widget`, async () => {
+      const { page, problems, name } = await open(language);
+      const branches = [name('br1'), name('br2')];
+      const sidebar = page.getByTestId('business-select');
+      await h.until(async () => (await optionTexts(sidebar)).includes(name('b1')), 'the business choice');
+      assert.deepEqual(await optionTexts(page.getByTestId('branch-select')), branches);
+      await shows(page.getByTestId('dashboard-heading'), [name('b1')], 'the dashboard heading');
+      await shows(page.getByTestId('today-appointments'), [name('a1', 'serviceName')], "today's appointments");
+
+      await page.getByTestId('notifications-button').click();
+      await shows(page.getByTestId('notifications-list'), [name('n1', 'title'), name('n1', 'body'), name('n2', 'title')], 'the notifications');
+      await page.keyboard.press('Escape');
+
+      await h.goTo(page, 'mesajlar');
+      const businessChoice = page.getByTestId('business-choice');
+      await businessChoice.waitFor();
+      assert.ok((await optionTexts(businessChoice)).includes(name('b1')));
+      assert.deepEqual((await optionTexts(page.getByTestId('branch-choice'))).slice(1), branches);
+
+      // The tray and the widget get plain texts in the page's language.
+      const trays = await h.calls(page, 'tray_set_labels');
+      assert.ok(trays.length > 0 && trays.every((t) => Object.values(t.payload).every((v) => typeof v === 'string')), JSON.stringify(trays.at(-1)));
+      let data = null;
+      await h.until(async () => {
+        data = await page.evaluate(() => window.__emitted.filter((e) => e.event === 'widget:data').at(-1)?.payload ?? null);
+        return data?.state === 'ok';
+      }, 'the widget data');
+      assert.equal(data.summary.businessName, name('b1'));
+      assert.equal(data.summary.nextAppointment.service, name('a1', 'serviceName'));
+      await drewAll(page, problems);
+
+      // The real widget page: what the feed sent, then a summary whose name is still kept per language.
+      await page.goto(`${h.site.url}/widget.html`);
+      const card = page.getByTestId('widget-card');
+      await card.waitFor();
+      await page.evaluate((payload) => window.__fireNative('widget:data', payload), data);
+      await shows(card, [name('b1'), name('a1', 'serviceName')], 'the widget');
+      const kept = h.state.businesses.find((b) => b.id === 'b1').name;
+      await page.evaluate((payload) => window.__fireNative('widget:data', payload), {
+        ...data, summary: { ...data.summary, businessName: kept, nextAppointment: { time: '14:30', service: { tr: 'Kahve tadımı (tr)' } } },
+      });
+      await shows(page.locator('h1'), [name('b1')], 'the widget header');
+      await shows(card, ['14:30 · Kahve tadımı (tr)'], 'the next appointment');
+      assert.equal(await page.locator('[data-count]').count(), 3);
+      assert.equal(await page.locator('[aria-pressed]').count(), 1);
+      await drewAll(page, problems);
+    });
+
+    it(`${language}: the catalogue, quick sale, orders, staff, branches, rooms and front desk pages`, async () => {
+      const { page, problems, name } = await open(language, { page: 'urunler' });
+      const products = page.getByTestId('products-page');
+      await page.locator('[role="tab"][data-value="products"]').click();
+      await shows(products, [name('ortak_1'), name('bp1')], 'the products');
+      assert.deepEqual(await optionTexts(page.getByTestId('products-toolbar').locator('select').first()), [name('br1'), name('br2')]);
+      await page.locator('[role="tab"][data-value="services"]').click();
+      await shows(products, [name('bs1')], 'the services');
+      await page.locator('[role="tab"][data-value="packages"]').click();
+      await shows(products, [name('pk1', 'title'), name('pk1', 'categoryName')], 'the packages');
+
+      await h.goTo(page, 'pos');
+      await shows(page.getByTestId('pos-page'), [name('bp1'), name('ortak_1')], 'the quick sale items');
+      assert.deepEqual(await optionTexts(page.getByTestId('pos-branch')), [name('br1'), name('br2')]);
+
+      await h.goTo(page, 'siparisler');
+      await shows(page.getByTestId('orders-page'), [`2× ${name('p1')}`], 'the order items');
+
+      await h.goTo(page, 'calisanlar');
+      await shows(page.getByTestId('employees-page'), [name('st2', 'displayName'), name('st1', 'displayName')], 'the staff');
+
+      await h.goTo(page, 'subeler');
+      await shows(page.getByTestId('branches-page'), [name('br1'), name('br2')], 'the branches');
+
+      await page.getByTestId('business-select').selectOption('b2');
+      await h.goTo(page, 'otel-odalar');
+      await shows(page.getByTestId('rooms-page'), [name('r101'), name('r204')], 'the rooms');
+      await h.goTo(page, 'otel');
+      await shows(page.getByTestId('hotel-page'), [name('r101'), name('r102')], 'the front desk');
+      await drewAll(page, problems);
+    });
+  }
+});
