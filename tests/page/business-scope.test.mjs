@@ -81,9 +81,9 @@ describe("the fake service's business guard", () => {
 // Pages that follow the selected branch stay open across a branch change;
 // what the user typed, chose or opened under the old branch goes with it.
 // A notification can change the branch while a dialog is open, so that is
-// done here as a notification does.
+// done here as a notification does: through the door, on the page shown.
 const switchBranchTo = (page, branchId) =>
-  page.evaluate((id) => window.__movarkTest.store.getState().setPendingBranchId(id), branchId);
+  page.evaluate((id) => window.__movarkTest.openRecord({ page: window.__movarkTest.store.getState().activePage, branch: id }), branchId);
 
 const BRANCH_CASES = [
   ['qr-menu: a typed table name', 'qr-menu', async (page) => {

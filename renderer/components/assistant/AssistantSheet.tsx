@@ -12,8 +12,8 @@ import {
   type AssistantMessage,
 } from '@/lib/assistant';
 import { findBusiness, localName } from '@/lib/business';
+import { openRoute } from '@/lib/door';
 import { fill } from '@/lib/i18n';
-import { openPanelRoute } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
 import { businessListOf, panelRoutes } from '@/lib/panel';
 import { useSidebarEntries } from '@/components/palette/useSidebarEntries';
@@ -125,11 +125,11 @@ export default function AssistantSheet() {
     if (!effect) return;
     if (effect.kind === 'general-tour') later(TOUR_DELAY_MS, (t) => t.startGeneralTour());
     else if (effect.kind === 'task-tour') later(TOUR_DELAY_MS, (t) => t.startTaskTour(effect.tourId));
-    else if (offered.includes(panelRoutes[effect.path.split('?')[0]])) openPanelRoute(effect.path, effect.tab ? { tab: effect.tab } : {});
+    else if (offered.includes(panelRoutes[effect.path.split('?')[0]])) void openRoute(effect.path, effect.tab ? { tab: effect.tab } : {});
   };
 
   const openPageTour = (id: string) => {
-    openPanelRoute(id);
+    void openRoute(id);
     later(PAGE_TOUR_DELAY_MS, (t) => t.startPageTour(id));
   };
 

@@ -7,8 +7,9 @@ import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
-import { navigateTo, openPanelRoute, tryAction, useUnsavedGuard } from '@/lib/navigation';
-import { businessBranches, businessSwitchFields, findBusiness, idText, localName, overlayBranch } from '@/lib/business';
+import { businessBranches, businessSwitchFields, idText, localName, overlayBranch } from '@/lib/business';
+import { knowBusinesses } from '@/lib/door';
+import { entryOfPage, navigateTo, tryAction } from '@/lib/navigation';
 import {
   GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
 } from '@/lib/panel';
@@ -27,9 +28,6 @@ export const ICONS: Record<PageId, LucideIcon> = {
   'icerik-uyarilari': ShieldAlert, raporlar: BarChart3, 'hesap-analitik': LineChart, subeler: Building2,
   calisanlar: UserCog, odeme: CreditCard, moduller: Puzzle, ayarlar: Settings,
 };
-
-/** A page without a sidebar entry of its own is offered with the page that hosts it. */
-const ENTRY_OF_PAGE: Partial<Record<PageId, PageId>> = { 'otel-talepleri': 'otel' };
 
 interface Summary {
   counts?: { pendingOrders?: number; unreadMessages?: number; todayAppointments?: number };
@@ -70,9 +68,6 @@ export default function Sidebar() {
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
   const businessFeatures = useStore((s) => s.businessFeatures);
-  const pendingBusinessId = useStore((s) => s.pendingBusinessId);
-  const pendingBranchId = useStore((s) => s.pendingBranchId);
-  const pendingRoute = useStore((s) => s.pendingRoute);
 
   const businesses = useApi<unknown>('/api/vendor/businesses');
   const businessesData = dataOf(businesses);
@@ -91,9 +86,10 @@ export default function Sidebar() {
   const loading = businesses.status === 'loading';
   const listRead = businesses.ok;
 
-  // The stored choice follows the list once it has loaded.
+  // The stored choice follows the list once it has loaded; the door opens records of the businesses listed.
   useEffect(() => {
     if (!listRead) return;
+    knowBusinesses(list);
     if ((businessId !== null && !current) || (businessId === null && list.length > 0)) {
       useStore.getState().applyBusinessList(list);
     }
@@ -109,35 +105,6 @@ export default function Sidebar() {
     }
   }, [current, branches, selectedBranchId]);
 
-  useEffect(() => {
-    if (!pendingBusinessId || list.length === 0) return;
-    const found = findBusiness(list, pendingBusinessId);
-    useStore.getState().setPendingBusinessId(null);
-    if (found && found !== current) switchBusiness(found);
-  }, [pendingBusinessId, list, current]);
-
-  useEffect(() => {
-    if (!pendingBranchId || pendingBusinessId || !current) return;
-    const found = businessBranches(current).find(
-      (b) => idText(b.id) === pendingBranchId || idText(b.uuid) === pendingBranchId,
-    );
-    useStore.getState().setPendingBranchId(null);
-    if (found && idText(found.id) !== selectedBranchId) switchBranch(current, idText(found.id)!);
-  }, [pendingBranchId, pendingBusinessId, current, selectedBranchId]);
-
-  // A page opened from outside (a notification) opens once its business and
-  // branch are the selected ones; a switch that did not happen opens nothing.
-  const guardAsking = useUnsavedGuard((s) => s.dialogOpen);
-  useEffect(() => {
-    if (!pendingRoute || pendingBusinessId || pendingBranchId || !listRead || guardAsking) return;
-    useStore.getState().setPendingRoute(null);
-    if (findBusiness(list, pendingRoute.business) !== current || current === null) {
-      useStore.getState().setPendingConversationId(null);
-      return;
-    }
-    openPanelRoute(pendingRoute.route, pendingRoute.query);
-  }, [pendingRoute, pendingBusinessId, pendingBranchId, listRead, guardAsking, list, current]);
-
   const ctx = entryContext({ businessType, modules, businessFeatures }, current, dataOf(globalSettings));
   const entries = visibleEntries(ctx);
   const shown = shownPage(activePage);
@@ -149,7 +116,7 @@ export default function Sidebar() {
   useEffect(() => {
     if (!entriesKnown || pageOfBusiness.current === businessId) return;
     pageOfBusiness.current = businessId;
-    const host = ENTRY_OF_PAGE[shown] ?? shown;
+    const host = entryOfPage(shown);
     if (!entries.some((e) => e.id === host)) useStore.getState().setActivePage('dashboard');
   }, [entriesKnown, businessId, entries, shown]);
 
