@@ -50,11 +50,8 @@ export function switchBusiness(entry: BusinessEntry): void {
 export function switchBranch(entry: BusinessEntry, branchId: string): void {
   const branch = businessBranches(entry).find((b) => idText(b.id) === branchId || idText(b.uuid) === branchId);
   if (!branch) return;
-  const run = () => {
-    const fields: Record<string, unknown> = { selectedBranchId: idText(branch.id) };
-    if (branch.features && typeof branch.features === 'object') fields.businessFeatures = overlayBranch(entry, branch);
-    useStore.setState(fields);
-  };
+  // A branch without switches of its own has the business's, not the last branch's.
+  const run = () => useStore.setState({ selectedBranchId: idText(branch.id), businessFeatures: overlayBranch(entry, branch) });
   if (tryAction({ type: 'navigate', target: 'branch-switch', run })) run();
 }
 
@@ -95,13 +92,13 @@ export default function Sidebar() {
     }
   }, [listRead, businessId, current, list]);
 
-  // The selected branch belongs to the selected business.
+  // The selected branch belongs to the selected business, with its own switches.
   useEffect(() => {
     if (!current) return;
     if (branches.length === 0) {
-      if (selectedBranchId !== null) useStore.setState({ selectedBranchId: null });
+      if (selectedBranchId !== null) useStore.setState({ selectedBranchId: null, businessFeatures: overlayBranch(current, null) });
     } else if (!branches.some((b) => idText(b.id) === selectedBranchId)) {
-      useStore.setState({ selectedBranchId: idText(branches[0].id) });
+      useStore.setState({ selectedBranchId: idText(branches[0].id), businessFeatures: overlayBranch(current, branches[0]) });
     }
   }, [current, branches, selectedBranchId]);
 
