@@ -7,7 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
-import { overlayBranch } from '@/lib/business';
+import { overlayBranch, resolveBusinessType } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { paymentSettingsOf, providerStatusOf, type PaymentSettings } from '@/lib/payments';
@@ -146,7 +146,8 @@ export function useSettingsValues(texts: SettingsTexts) {
     const b = businessOf(answer);
     if (!b) return;
     if (isRec(b.features)) store.setBusinessFeatures(overlayBranch(b as BusinessEntry, branchRecord(b, branchId)));
-    if (typeof b.businessType === 'string') store.setBusinessType(b.businessType);
+    // The type the panel works with: a hotel by its category is a hotel.
+    if (typeof b.businessType === 'string') store.setBusinessType(resolveBusinessType(b as BusinessEntry));
     if (isRec(b.modules)) store.setModules(b.modules);
   });
 
