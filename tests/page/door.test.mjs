@@ -300,10 +300,8 @@ describe('the door for records opened from outside their page', () => {
     await sheet.getByLabel('Asistana mesaj yaz').press('Enter');
     const answer = sheet.getByTestId('assistant-message').filter({ hasText: 'ön büroda' });
     await answer.waitFor();
-    // A page the hotel does not offer, or none at all: a button that would do nothing is not offered.
-    assert.equal(await answer.getByRole('button', { name: 'Taksileri aç' }).isDisabled(), true);
-    assert.equal(await answer.getByRole('button', { name: 'Bilinmeyen sayfa' }).isDisabled(), true);
     await closeSheet();
+    // The hotel's own stay requests page, hosted by its front desk.
     for (const answerWith of [undefined, 'İptal', 'Geri Al', 'Kaydet ve Devam Et']) {
       await runOpening(page, {
         name: `assistant, ${answerWith ?? 'nothing unsaved'}`,
@@ -317,6 +315,10 @@ describe('the door for records opened from outside their page', () => {
       });
       await closeSheet();
     }
+    // A page the hotel does not offer, or none at all: a button that would do nothing is not offered.
+    await page.getByTestId('assistant-button').click();
+    assert.equal(await answer.getByRole('button', { name: 'Taksileri aç' }).isDisabled(), true);
+    assert.equal(await answer.getByRole('button', { name: 'Bilinmeyen sayfa' }).isDisabled(), true);
     assert.deepEqual(problems, []);
   });
 
@@ -379,7 +381,7 @@ describe("the sidebar's switches", () => {
     Object.assign(h.state.businesses.find((b) => b.id === HOTEL), { businessType: 'classic', categoryId: 'otel' });
     // A branch without switches of its own has the business's: the cafe has no delivery.
     delete h.state.businesses.find((b) => b.id === CAFE).branches[1].features;
-    const { page, problems } = await h.openPanel({ record: { version: 3, state: { businessId: HOTEL } } });
+    const { page, problems } = await h.openPanel({ record: { version: 3, state: { businessId: CAFE, selectedBranchId: 'br1' } } });
     const offered = (id) => page.locator(`[data-testid="sidebar-entries"] [data-page="${id}"]`).count().then((n) => n === 1);
     const expectEntries = async (want, what) => {
       const ids = Object.keys(want);
@@ -392,13 +394,7 @@ describe("the sidebar's switches", () => {
       assert.deepEqual(Object.fromEntries(await Promise.all(ids.map(async (id) => [id, await offered(id)]))), want, `${what}, once quiet`);
     };
 
-    await expectEntries({ otel: true, 'otel-odalar': true }, 'the hotel by category');
-    await h.goTo(page, 'ayarlar');
-    await page.getByRole('tab', { name: 'Genel', exact: true }).waitFor();
-    await expectEntries({ otel: true, 'otel-odalar': true }, 'the hotel by category, its settings read');
-
-    await choose(page, 'business', CAFE);
-    await choose(page, 'branch', 'br1');
+    // Before any page that reads the business record into the store is opened.
     await expectEntries({ 'teslimat-bolgeleri': true }, 'delivery of br1');
     await choose(page, 'branch', 'br2');
     await expectEntries({ 'teslimat-bolgeleri': false }, 'br2 without switches of its own');
@@ -407,6 +403,12 @@ describe("the sidebar's switches", () => {
     await expectEntries({ 'teslimat-bolgeleri': true }, 'delivery of br1, opened through the door');
     await page.evaluate(() => window.__movarkTest.openRecord({ page: 'dashboard', branch: 'br2' }));
     await expectEntries({ 'teslimat-bolgeleri': false }, 'br2, opened through the door');
+
+    await choose(page, 'business', HOTEL);
+    await expectEntries({ otel: true, 'otel-odalar': true }, 'the hotel by category');
+    await h.goTo(page, 'ayarlar');
+    await page.getByRole('tab', { name: 'Genel', exact: true }).waitFor();
+    await expectEntries({ otel: true, 'otel-odalar': true }, 'the hotel by category, its settings read');
     assert.deepEqual(problems, []);
   });
 });
