@@ -99,6 +99,7 @@ function situations({ otherBusiness, otherAt }) {
     { name: 'another branch', from: { business: CAFE, branch: 'br1', at: 'dashboard' }, branch: true },
     { name: 'another business', from: { business: otherBusiness, at: otherAt }, branch: false },
     { name: 'unsaved changes, İptal', from: { business: otherBusiness, at: otherAt }, branch: true, answer: 'İptal' },
+    { name: 'unsaved changes on another branch, İptal', from: { business: CAFE, branch: 'br1', at: 'dashboard' }, branch: true, answer: 'İptal' },
     { name: 'unsaved changes, Geri Al', from: { business: otherBusiness, at: otherAt }, branch: true, answer: 'Geri Al' },
     { name: 'unsaved changes, Kaydet ve Devam Et', from: { business: CAFE, branch: 'br1', at: 'dashboard' }, branch: false, answer: 'Kaydet ve Devam Et' },
   ];
