@@ -94,14 +94,17 @@ const counts = (page) => page.evaluate(() => ({ saves: window.__door?.saves ?? 0
  * opening starts; `answer` the reply to the unsaved-changes question.
  */
 function situations({ otherBusiness, otherAt }) {
+  // In this order each answered question starts where the one before it left the panel.
+  const cafe = { business: CAFE, branch: 'br1', at: 'dashboard' };
+  const other = { business: otherBusiness, at: otherAt };
   return [
     { name: 'the same business and branch', from: { business: CAFE, branch: 'br2', at: 'dashboard' }, branch: true },
-    { name: 'another branch', from: { business: CAFE, branch: 'br1', at: 'dashboard' }, branch: true },
-    { name: 'another business', from: { business: otherBusiness, at: otherAt }, branch: false },
-    { name: 'unsaved changes, İptal', from: { business: otherBusiness, at: otherAt }, branch: true, answer: 'İptal' },
-    { name: 'unsaved changes on another branch, İptal', from: { business: CAFE, branch: 'br1', at: 'dashboard' }, branch: true, answer: 'İptal' },
-    { name: 'unsaved changes, Geri Al', from: { business: otherBusiness, at: otherAt }, branch: true, answer: 'Geri Al' },
-    { name: 'unsaved changes, Kaydet ve Devam Et', from: { business: CAFE, branch: 'br1', at: 'dashboard' }, branch: false, answer: 'Kaydet ve Devam Et' },
+    { name: 'another branch', from: cafe, branch: true },
+    { name: 'unsaved changes on another branch, İptal', from: cafe, branch: true, answer: 'İptal' },
+    { name: 'unsaved changes, Kaydet ve Devam Et', from: cafe, branch: false, answer: 'Kaydet ve Devam Et' },
+    { name: 'another business', from: other, branch: false },
+    { name: 'unsaved changes, İptal', from: other, branch: true, answer: 'İptal' },
+    { name: 'unsaved changes, Geri Al', from: other, branch: true, answer: 'Geri Al' },
   ];
 }
 
@@ -138,8 +141,18 @@ async function runOpening(page, { name, from, answer, open, opened }) {
   await clean(page);
 }
 
-/** The messages page of the business shown now opens its own first conversation, not one asked for before. */
-async function nothingLeftFor(page, conversation) {
+/**
+ * After İptal nothing waits for a page to take; with `visit`, the inbox of the
+ * business shown then opens a conversation of its own, not the one asked for
+ * (not where an earlier opening left that one open in the kept page).
+ */
+async function nothingLeftFor(page, conversation, { visit }) {
+  const waiting = await page.evaluate(() => {
+    const s = window.__movarkTest.store.getState();
+    return [s.pendingOpen ?? null, s.pendingConversationId ?? null];
+  });
+  assert.deepEqual(waiting, [null, null], 'a record still waits after İptal');
+  if (!visit) return;
   await h.goTo(page, 'mesajlar');
   await h.until(async () => (await snapshot(page)).conversation !== null, 'a conversation open');
   await h.settled();
@@ -185,7 +198,7 @@ describe('the door for records opened from outside their page', () => {
         },
         opened: { business: CAFE, branch: stays ? s.from.branch : 'br1', page: 'mesajlar', conversation: 'c3' },
       });
-      if (s.answer === 'İptal') await nothingLeftFor(page, 'c3');
+      if (s.answer === 'İptal') await nothingLeftFor(page, 'c3', { visit: !stays });
     }
     assert.deepEqual(problems, []);
   });
@@ -233,7 +246,7 @@ describe('the door for records opened from outside their page', () => {
           open: () => followNotification(page, s.title),
           opened: { business: CAFE, branch, ...n.opened },
         });
-        if (s.answer === 'İptal' && n.kind === 'message') await nothingLeftFor(page, 'c3');
+        if (s.answer === 'İptal') await nothingLeftFor(page, 'c3', { visit: n.kind === 'message' && s.from.business !== CAFE });
       }
       assert.deepEqual(problems, []);
     });
@@ -370,7 +383,7 @@ describe('the door for records opened from outside their page', () => {
       });
     };
     await fromRequests('İptal');
-    await nothingLeftFor(page, 'c3');
+    await nothingLeftFor(page, 'c3', { visit: true });
     await fromRequests(undefined);
     assert.deepEqual(problems, []);
   });
