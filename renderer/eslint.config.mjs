@@ -28,6 +28,22 @@ const pageBoundaries = [
   },
 ];
 
+// Only the door (lib/door.ts) asks a page to open something from outside it:
+// a record, a tab. A page clears the request it took (null); nothing else
+// sets one, in a page, the frame or lib/.
+const PENDING_SETTER = '/^setPending/';
+const pendingValueRules = [
+  {
+    // A setter is called in place (with null), never passed on or kept under another name.
+    selector: `MemberExpression[property.name=${PENDING_SETTER}]:not(CallExpression[arguments.0.raw='null'] > MemberExpression.callee), ObjectPattern > Property[key.name=${PENDING_SETTER}]`,
+    message: "Open a record, page or tab from outside its page through the door (lib/door: openRecord, openRoute); a page only clears its own request (null).",
+  },
+  {
+    selector: "CallExpression[callee.object.name='useStore'][callee.property.name='setState'] Property[key.name=/^pending/]",
+    message: 'The store\'s pending values are set by the door (lib/door) alone.',
+  },
+];
+
 // Page folders read and write only through the kit: no client calls, no cache
 // library, no scoped store setters, no number parsing of field text.
 const SCOPED_SETTERS = '/^(setBusinessFeatures|setModules|setBusinessType)$/';
@@ -66,6 +82,7 @@ const pageDataRules = {
       selector: "CallExpression[callee.name='Number']",
       message: 'Read field text with readAmountField / amountValue (lib/amountField); a stored value with storedNumber (lib/amount).',
     },
+    ...pendingValueRules,
   ],
 };
 
@@ -113,6 +130,12 @@ export default defineConfig([
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
     plugins: { 'service-text': serviceText },
     rules: { 'service-text/no-raw-service-text': 'error' },
+  },
+  {
+    // The frame and lib/ leave the pending values to the door and the store that holds them.
+    files: ['components/**/*.{ts,tsx}', 'lib/**/*.{ts,tsx}', 'pages/**/*.{ts,tsx}'],
+    ignores: ['lib/door.ts', 'lib/store.ts'],
+    rules: { 'no-restricted-syntax': ['error', ...pendingValueRules] },
   },
   {
     // The page map is the one place that names every page's module.

@@ -14,6 +14,9 @@ import { restoreSession } from '@/lib/session-restore';
 
 // The application frame around every page but the widget: the window's own
 // title bar, the page area, and the pieces that follow the page from outside.
+// The realtime connection and its alerts belong to the page area: they start
+// only once the start-up splash lets the panel show, and a render error there
+// gets the error screen.
 export default function AppFrame({ children }: { children: ReactNode }) {
   const [hydrated, setHydrated] = useState(false);
   useEffect(() => {
@@ -32,6 +35,8 @@ export default function AppFrame({ children }: { children: ReactNode }) {
                 <ConnectionBanner />
                 <div className="min-h-0 flex-1 overflow-auto">{children}</div>
                 <WidgetFeed />
+                <RealtimeBridge />
+                <ChatMessageNotifier />
               </div>
             </StartupSplash>
           </ErrorBoundary>
@@ -40,8 +45,6 @@ export default function AppFrame({ children }: { children: ReactNode }) {
       {hydrated && (
         <>
           <TraySync />
-          <RealtimeBridge />
-          <ChatMessageNotifier />
           <ToastViewer />
           <ZoomHandler />
         </>

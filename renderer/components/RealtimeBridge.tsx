@@ -9,6 +9,7 @@ import {
   sessionNewMessage,
   showOsNotification,
 } from '@/lib/alerts';
+import { openConversation, openRecord } from '@/lib/door';
 import { textsFor } from '@/lib/i18n';
 import { pageTitle, shownPage } from '@/lib/panel';
 import {
@@ -118,11 +119,8 @@ export function ChatMessageNotifier() {
           durationMs: 6000,
           action: {
             label: pageTitle(textsFor(state.language), 'mesajlar'),
-            onClick: () => {
-              const s = useStore.getState();
-              s.setPendingConversationId(conversationId == null ? null : String(conversationId));
-              s.setActivePage('mesajlar');
-            },
+            // Through the door: the conversation opens in the business whose inbox holds it.
+            onClick: () => void (conversationId == null ? openRecord({ page: 'mesajlar' }) : openConversation(String(conversationId))),
           },
         });
       }

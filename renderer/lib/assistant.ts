@@ -2,6 +2,8 @@
 // answers on the spot, what an action of the service's answer does, where
 // its floating button sits, and how it explains a part of the page.
 import { storage } from './localValue';
+import { pageOffered } from './navigation';
+import { panelRoutes } from './panel';
 import { localName } from './serviceText';
 
 // ---- messages ---------------------------------------------------------------
@@ -146,6 +148,19 @@ export function actionEffect(action: AssistantAction): ActionEffect | null {
     default:
       return null;
   }
+}
+
+/**
+ * What pressing an action does in a business that offers these pages; null
+ * for one that would do nothing here (a page the business does not offer, or
+ * no page at all), which is then not offered either.
+ */
+export function runnableEffect(action: AssistantAction, offered: readonly string[]): ActionEffect | null {
+  const effect = actionEffect(action);
+  if (effect?.kind !== 'route') return effect;
+  const path = effect.path.split('?')[0];
+  const page = Object.prototype.hasOwnProperty.call(panelRoutes, path) ? panelRoutes[path] : null;
+  return page && pageOffered(page, offered) ? effect : null;
 }
 
 // ---- the floating button's place --------------------------------------------

@@ -3,7 +3,7 @@
 // site, and links that leave for the user's browser.
 import { create } from 'zustand';
 import { getDesktopBridge } from './desktop';
-import { panelRoutes, shownPage } from './panel';
+import { shownPage, type PageId } from './panel';
 import { useStore } from './store';
 
 // ---- unsaved-changes guard ------------------------------------------------
@@ -166,27 +166,17 @@ export function navigateTo(page: string): void {
   if (tryAction({ type: 'navigate', target: page, run })) run();
 }
 
-const URUNLER_TABS = ['services', 'products', 'packages', 'categories'];
+// A page without a sidebar entry of its own is offered with the page that hosts it.
+const ENTRY_OF_PAGE: Partial<Record<string, PageId>> = { 'otel-talepleri': 'otel' };
 
-/** Follows a route of the service's web site to its page, with its tab. */
-export function openPanelRoute(route: string, query: Record<string, string | null | undefined> = {}): void {
-  const path = route.split('?')[0];
-  const page = Object.prototype.hasOwnProperty.call(panelRoutes, path) ? panelRoutes[path] : null;
-  if (!page) return;
-  const run = () => {
-    const store = useStore.getState();
-    store.setActivePage(page);
-    const tab = query.tab;
-    if (!tab) return;
-    if (page === 'urunler' && URUNLER_TABS.includes(tab)) store.setPendingUrunlerTab(tab);
-    else if (page === 'siparisler' && tab === 'package-requests') store.setPendingSiparislerTab(tab);
-    else if (page === 'ayarlar') store.setPendingSettingsTab(tab);
-  };
-  if (useStore.getState().activePage === page) {
-    run();
-    return;
-  }
-  if (tryAction({ type: 'navigate', target: page, run })) run();
+/** The sidebar entry that offers a page. */
+export function entryOfPage(page: string): string {
+  return ENTRY_OF_PAGE[page] ?? page;
+}
+
+/** Whether the business offers a page: its own entry, or the entry of the page hosting it, is shown. */
+export function pageOffered(page: string, entries: readonly string[]): boolean {
+  return entries.includes(entryOfPage(page));
 }
 
 // ---- history ------------------------------------------------------------------

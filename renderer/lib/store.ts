@@ -54,11 +54,18 @@ export interface BusinessEntry {
   [key: string]: unknown;
 }
 
-export interface PendingRoute {
-  route: string;
-  query: Record<string, string | null | undefined>;
-  /** The business (id or slug) the page must be opened in. */
-  business: string;
+/**
+ * A record the door (lib/door.ts) opened from outside its page, waiting for
+ * that page in the business and branch it belongs to.
+ */
+export interface PendingOpen {
+  page: string;
+  business: string | null;
+  /** Null: the page's record belongs to the business, whichever branch is selected. */
+  branch: string | null;
+  record: string;
+  /** Tells two openings of the same record apart. */
+  nonce: number;
 }
 
 /** The business (and branch) a stored value belongs to. */
@@ -92,11 +99,8 @@ export interface StoreState extends BusinessFields {
   pendingSiparislerTab: string | null;
   orderSearchRequest: { query: string; nonce: number } | null;
   pendingSettingsTab: string | null;
-  pendingBusinessId: string | null;
-  pendingBranchId: string | null;
-  pendingConversationId: string | null;
-  /** A page to open once the business it belongs to is the selected one. */
-  pendingRoute: PendingRoute | null;
+  /** Set only by the door (lib/door.ts), taken by the page it names. */
+  pendingOpen: PendingOpen | null;
 
   setUser(user: StoredUser | null): void;
   setToken(token: string | null): void;
@@ -123,10 +127,6 @@ export interface StoreState extends BusinessFields {
   setPendingUrunlerTab(v: string | null): void;
   setPendingSiparislerTab(v: string | null): void;
   setPendingSettingsTab(v: string | null): void;
-  setPendingBusinessId(v: string | null): void;
-  setPendingBranchId(v: string | null): void;
-  setPendingConversationId(v: string | null): void;
-  setPendingRoute(v: PendingRoute | null): void;
   requestOrderSearch(query: string): void;
   clearOrderSearchRequest(): void;
 }
@@ -222,6 +222,12 @@ const ALIASES: Record<string, [string, Partial<StoreState>]> = {
   'paket-talepleri': ['siparisler', { pendingSiparislerTab: 'package-requests' }],
 };
 
+/** The store fields that show a page: an alias shows its page on its tab. */
+export function pageFields(page: string): Partial<StoreState> {
+  const alias = ALIASES[page];
+  return alias ? { activePage: alias[0], ...alias[1] } : { activePage: page };
+}
+
 // Without local storage (prerendering, a locked-down webview) the store
 // simply lives in memory.
 const noStorage = { getItem: () => null, setItem: () => {}, removeItem: () => {} };
@@ -256,10 +262,7 @@ export const useStore = create<StoreState>()(
       pendingSiparislerTab: null,
       orderSearchRequest: null,
       pendingSettingsTab: null,
-      pendingBusinessId: null,
-      pendingBranchId: null,
-      pendingConversationId: null,
-      pendingRoute: null,
+      pendingOpen: null,
 
       setUser: (user) => set({ user, isAuthenticated: !!user }),
       setToken: (token) => set({ token }),
@@ -328,17 +331,10 @@ export const useStore = create<StoreState>()(
       setLanguage: (language) => set({ language }),
       setZoomLevel: (factor) => set({ zoomLevel: clampZoom(factor) }),
       toggleSidebar: () => set({ sidebarCollapsed: !get().sidebarCollapsed }),
-      setActivePage: (page) => {
-        const alias = ALIASES[page];
-        set(alias ? { activePage: alias[0], ...alias[1] } : { activePage: page });
-      },
+      setActivePage: (page) => set(pageFields(page)),
       setPendingUrunlerTab: (pendingUrunlerTab) => set({ pendingUrunlerTab }),
       setPendingSiparislerTab: (pendingSiparislerTab) => set({ pendingSiparislerTab }),
       setPendingSettingsTab: (pendingSettingsTab) => set({ pendingSettingsTab }),
-      setPendingBusinessId: (pendingBusinessId) => set({ pendingBusinessId }),
-      setPendingBranchId: (pendingBranchId) => set({ pendingBranchId }),
-      setPendingConversationId: (pendingConversationId) => set({ pendingConversationId }),
-      setPendingRoute: (pendingRoute) => set({ pendingRoute }),
       requestOrderSearch: (query) => {
         orderSearchNonce += 1;
         set({ activePage: 'siparisler', orderSearchRequest: { query, nonce: orderSearchNonce } });

@@ -16,6 +16,7 @@ import {
   planMessage,
   readFabPosition,
   replyOf,
+  runnableEffect,
   snapFab,
   turkishLower,
   type AssistantAction,
@@ -137,6 +138,21 @@ describe('actions', () => {
     [{ type: 'unknown' as AssistantAction['type'] }, null],
   ])('%j does %j', (over, effect) => {
     expect(actionEffect(action(over))).toEqual(effect);
+  });
+
+  // What the sidebar of a hotel offers: its front desk hosts the stay requests.
+  const HOTEL_ENTRIES = ['dashboard', 'urunler', 'siparisler', 'otel', 'otel-odalar', 'rezervasyonlar', 'mesajlar', 'ayarlar'];
+  it.each<[string, boolean, Partial<AssistantAction>, string[]]>([
+    ["the hotel's stay requests, hosted by its front desk", true, { type: 'navigate', payload: { path: '/kolvu/otel/rezervasyonlar' } }, HOTEL_ENTRIES],
+    ['the stay requests without a front desk', false, { type: 'navigate', payload: { path: '/kolvu/otel/rezervasyonlar' } }, ['dashboard', 'siparisler']],
+    ['a page with its query', true, { type: 'navigate', payload: { path: '/kolvu/siparisler?durum=bekleyen' } }, HOTEL_ENTRIES],
+    ['a page the business does not offer', false, { type: 'navigate', payload: { path: '/kolvu/taksi' } }, HOTEL_ENTRIES],
+    ['no page of the panel', false, { type: 'navigate', payload: { path: '/kolvu/yok' } }, HOTEL_ENTRIES],
+    ['outside the panel', false, { type: 'navigate', payload: { path: '/hakkimizda' } }, HOTEL_ENTRIES],
+    ['the appointments filter of a business without appointments', false, { type: 'filter_appointments' }, HOTEL_ENTRIES],
+    ['a tour, whatever is offered', true, { type: 'start_tour' }, []],
+  ])('%s: offered %s', (_name, runnable, over, entries) => {
+    expect(runnableEffect(action(over), entries) !== null).toBe(runnable);
   });
 });
 

@@ -294,7 +294,7 @@ function baseState(now) {
     openRequests: 0, // requests not yet answered (heldRequests of them held by a test's gate)
     heldRequests: 0,
     unknownRequests: [], // requests no route knows: a page asked for something not built here
-    crossBusinessRequests: [], // vendor requests naming one business and touching another's record
+    crossBusinessRequests: [], // requests naming one business (or made while the page works in one) and touching another's record
     failReads: null, // [status, json]: every read of a business's data fails so (tests only)
     now,
   };

@@ -1,6 +1,10 @@
-// Which business each record belongs to, so that a vendor request naming one
+// Which business each record belongs to, so that a request naming one
 // business but touching another's record is refused, as the real service
-// does, and kept for the page test to fail on.
+// does, and kept for the page test to fail on. Every route that names a
+// business record is covered: the vendor routes, the assistant, the inbox
+// (its list names the business and branch) and a conversation's own routes,
+// which name no business: they are held against the business the page works
+// in, the one whose realtime room its connection is in.
 
 const ID_KEY = /^(id|[A-Za-z]+Id)$/;
 const MAX_DEPTH = 4;
@@ -48,11 +52,26 @@ function namedIds(entry, params) {
   return ids.map(String);
 }
 
-/** The first record of another business than the one a vendor request names, or null. */
-export function foreignRecord(state, entry, params) {
-  if (!entry.path.startsWith('/api/vendor/')) return null;
+const CONVERSATION = /^\/api\/chat\/conversations\/[^/]+\//;
+
+function namedBusiness(state, entry, workingBusinesses) {
   const named = entry.query?.businessId ?? (entry.body && typeof entry.body === 'object' ? entry.body.businessId : undefined);
-  if (typeof named !== 'string' || named === '') return null;
+  if (typeof named === 'string' && named !== '') return named;
+  if (!CONVERSATION.test(entry.path)) return null;
+  // Unknown while the page has no connection, or more than one (two windows): nothing is held against it.
+  const working = workingBusinesses();
+  return working.length === 1 ? working[0] : null;
+}
+
+/**
+ * The first record of another business than the one a request names (or the
+ * page works in), or null. `workingBusinesses()`: the businesses (id or uuid)
+ * whose realtime rooms the user's connections are in.
+ */
+export function foreignRecord(state, entry, params, { workingBusinesses = () => [] } = {}) {
+  if (!entry.path.startsWith('/api/')) return null;
+  const named = namedBusiness(state, entry, workingBusinesses);
+  if (named === null) return null;
   const business = state.businesses?.find((b) => b.id === named || b.slug === named || b.uuid === named);
   const own = new Set([named, business?.id, business?.slug, business?.uuid].filter(Boolean));
   const index = ownershipIndex(state);

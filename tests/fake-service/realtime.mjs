@@ -108,5 +108,14 @@ export function attachRealtime(server, state, allowedOrigins) {
     }
     return null;
   };
-  return { io, route };
+  /** The businesses whose rooms a user's connections are in: the business the page works in. */
+  const businessesOf = (userId) => {
+    const rooms = new Set();
+    for (const socket of io.sockets.sockets.values()) {
+      if (socket.data.userId !== userId) continue;
+      for (const room of socket.rooms) if (room.startsWith('business:')) rooms.add(room.slice('business:'.length));
+    }
+    return [...rooms];
+  };
+  return { io, route, businessesOf };
 }

@@ -7,9 +7,9 @@
 //                   [--downloads DIR] [--demo]
 //
 // A request no route knows is answered 404 and kept in
-// `state.unknownRequests`, so a page test can fail on it. A vendor request
-// naming one business and touching another's record is refused (403) and
-// kept in `state.crossBusinessRequests`; `state.failReads` ([status,
+// `state.unknownRequests`, so a page test can fail on it. A request naming
+// one business (or made while the page works in one) and touching another's
+// record is refused (403) and kept in `state.crossBusinessRequests`; `state.failReads` ([status,
 // json]) answers every read of a business's data so while it is set.
 import fs from 'node:fs';
 import https from 'node:https';
@@ -127,7 +127,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
       res.writeHead(404, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify({ error: 'Bulunamadı' }));
       return;
     }
-    const foreign = foreignRecord(state, entry, found.params);
+    const foreign = foreignRecord(state, entry, found.params, { workingBusinesses: () => (user ? realtime.businessesOf(user.id) : []) });
     if (foreign) {
       state.crossBusinessRequests.push({ method: req.method, path: url.pathname, query: entry.query, record: foreign.id, owners: foreign.owners });
       res.writeHead(403, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify({ error: 'Bu kayıt bu işletmenin değil' }));

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import https from 'node:https';
 import { describe, it } from 'node:test';
+import { foreignRecord } from '../fake-service/ownership.mjs';
 import { pagesAcrossSwitch } from './business-scope-table.mjs';
 import { pageHarness } from './harness.mjs';
 
@@ -51,14 +52,38 @@ describe("the fake service's business guard", () => {
     // Kept for the harness, which fails the test on them: emptied here, where they are the point.
     h.state.crossBusinessRequests.length = 0;
   });
+
+  it('covers the inbox and the assistant beside the vendor routes', async () => {
+    const cases = [
+      ['GET', '/api/chat/conversations?inbox=business&businessId=b1&branchId=br4', undefined],
+      ['POST', '/api/vendor/assistant', { message: 'Bekleyen siparişler', businessId: 'b1', branchId: 'br4', locale: 'tr' }],
+    ];
+    for (const [method, p, body] of cases) assert.equal((await askService(method, p, body)).status, 403, `${method} ${p}`);
+    assert.deepEqual(h.state.crossBusinessRequests.map((r) => r.record), ['br4', 'br4']);
+    assert.equal((await askService('GET', '/api/chat/conversations?inbox=business&businessId=b1&branchId=br2')).status, 200);
+    h.state.crossBusinessRequests.length = 0;
+
+    // A conversation's own routes name no business: they are held against the
+    // one the page works in, whose realtime room its connection is in.
+    const conversation = (method, path, body) => ({ method, path, query: {}, body });
+    const workingIn = (...ids) => ({ workingBusinesses: () => ids });
+    const reply = conversation('POST', '/api/chat/conversations/c1/messages', { text: 'Merhaba', clientMsgId: 'd-1' });
+    assert.deepEqual(foreignRecord(h.state, reply, { id: 'c1' }, workingIn('b3-uuid')), { id: 'c1', owners: ['b1'] });
+    assert.equal(foreignRecord(h.state, reply, { id: 'c1' }, workingIn('b1-uuid')), null);
+    const read = conversation('GET', '/api/chat/conversations/c2/messages');
+    assert.deepEqual(foreignRecord(h.state, read, { id: 'c2' }, workingIn('b1-uuid')), { id: 'c2', owners: ['b3'] });
+    // No connection, or two windows in two businesses: the business is not known, nothing is refused.
+    assert.equal(foreignRecord(h.state, read, { id: 'c2' }, workingIn()), null);
+    assert.equal(foreignRecord(h.state, read, { id: 'c2' }, workingIn('b1-uuid', 'b3-uuid')), null);
+  });
 });
 
 // Pages that follow the selected branch stay open across a branch change;
 // what the user typed, chose or opened under the old branch goes with it.
 // A notification can change the branch while a dialog is open, so that is
-// done here as a notification does.
+// done here as a notification does: through the door, on the page shown.
 const switchBranchTo = (page, branchId) =>
-  page.evaluate((id) => window.__movarkTest.store.getState().setPendingBranchId(id), branchId);
+  page.evaluate((id) => window.__movarkTest.openRecord({ page: window.__movarkTest.store.getState().activePage, branch: id }), branchId);
 
 const BRANCH_CASES = [
   ['qr-menu: a typed table name', 'qr-menu', async (page) => {

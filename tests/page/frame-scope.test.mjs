@@ -97,6 +97,8 @@ describe('the assistant', () => {
   it('names no business by its id when the business list fails', async () => {
     h.state.failures['GET /api/vendor/businesses'] = [500, { error: 'Sunucu hatası' }];
     const { page } = await h.openPanel({ record: record('b1') });
+    // The list has failed, not merely not answered yet.
+    await page.getByTestId('sidebar').getByRole('alert').getByText('Sunucu hatası').waitFor();
     await page.getByTestId('assistant-button').click();
     const subtitle = await page.getByTestId('assistant-subtitle').innerText();
     assert.doesNotMatch(subtitle, /\bb1\b/);

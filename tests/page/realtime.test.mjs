@@ -66,8 +66,11 @@ function storedSession(userId = 'u1') {
   return { user, token, canRefresh: true };
 }
 
-/** The page, failing the test on any request the fake service does not know. */
-async function openPanel({ session = null, context = null } = {}) {
+/**
+ * The page, failing the test on any request the fake service does not know.
+ * `init`: scripts run after the bridge's; `wait: false` returns before the panel shows.
+ */
+async function openPanel({ session = null, context = null, init = null, wait = true } = {}) {
   context ??= await browser.newContext({ ignoreHTTPSErrors: true });
   const page = await context.newPage();
   const problems = [];
@@ -79,8 +82,9 @@ async function openPanel({ session = null, context = null } = {}) {
   });
   await page.addInitScript(bridgeScript, { session });
   await page.addInitScript(markToursSeen, tourSeenKeys(service.state));
+  for (const script of [init ?? []].flat()) await page.addInitScript(script);
   await page.goto(`${site.url}/`);
-  await page.waitForSelector(session ? '[data-testid="panel"]' : '[data-testid="auth-card"]');
+  if (wait) await page.waitForSelector(session ? '[data-testid="panel"]' : '[data-testid="auth-card"]');
   return { page, context, problems };
 }
 
@@ -360,6 +364,97 @@ describe('a role change', () => {
     await emit('business:b1-uuid', 'new-order', { id: 'after-role' });
     await page.waitForFunction(() => window.__socketEvents.some((e) => e.id === 'after-role'));
     assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+// The start-up check offers a program update whose download holds the panel
+// back behind the splash until the test lets it go (the install then fails,
+// and the panel shows).
+function holdSplash() {
+  const invoke = window.__native__.invoke;
+  let release;
+  const held = new Promise((r) => (release = r));
+  window.__releaseSplash = () => release();
+  window.__native__.Channel = class {
+    constructor(onmessage) {
+      this.id = 1;
+      this.onmessage = onmessage;
+    }
+  };
+  window.__native__.invoke = (cmd, args) => {
+    if (cmd === 'desktop_update_check') return Promise.resolve({ version: '9.9.9' });
+    if (cmd === 'desktop_update_download') return held;
+    if (cmd === 'desktop_update_install') return Promise.reject(new Error('not now'));
+    return invoke(cmd, args);
+  };
+}
+
+/** Resolves once the service has heard nothing new from the page for half a second. */
+async function quiet() {
+  let mark = -1;
+  let since = Date.now();
+  for (;;) {
+    if (service.state.log.length !== mark) {
+      mark = service.state.log.length;
+      since = Date.now();
+    } else if (Date.now() - since >= 500) return;
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+const chatFromCustomer = (page) => page.evaluate(() => {
+  const message = { id: `m-${Math.random().toString(36).slice(2)}`, senderId: 'u2', senderName: 'Can Müşteri', text: 'Açık mısınız?' };
+  window.dispatchEvent(new CustomEvent('socket:chat-message', { detail: { conversationId: 'c1', message, preview: message.text } }));
+  return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+});
+
+describe('the realtime part behind the start-up splash', () => {
+  it('connects and raises chat alerts only once the splash lets the panel show', async () => {
+    const { page, context, problems } = await openPanel({ session: storedSession(), init: holdSplash, wait: false });
+    await page.locator('[data-testid="startup-splash"][data-phase="downloading"]').waitFor();
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'auth_get'));
+    // Out of focus, a chat message would both toast and ask for a system notification.
+    await page.evaluate(() => (document.hasFocus = () => false));
+    await quiet();
+    assert.equal(requests('/api/socket-token').length, 0, 'a connection asked for behind the splash');
+    assert.deepEqual(await fetchService('/__test/realtime/clients', {}), []);
+    await chatFromCustomer(page);
+    assert.equal(await page.getByTestId('toast').count(), 0, 'a chat toast behind the splash');
+    assert.deepEqual(await calls(page, 'plugin:notification|notify'), []);
+
+    await page.evaluate(() => window.__releaseSplash());
+    await page.getByTestId('panel').waitFor();
+    await connected(page);
+    await chatFromCustomer(page);
+    await page.getByTestId('toast').getByText('Can Müşteri: Açık mısınız?').waitFor();
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'plugin:notification|notify'));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it('shows the error screen, never a dead window, when the realtime part fails to draw', async () => {
+    // The restored user's role cannot be read: the realtime connection is made for it.
+    const unreadableRole = () => {
+      const invoke = window.__native__.invoke;
+      window.__native__.invoke = async (cmd, args) => {
+        const answer = await invoke(cmd, args);
+        if (cmd !== 'auth_get' || !answer) return answer;
+        const user = { ...answer.user };
+        Object.defineProperty(user, 'role', { enumerable: true, get: () => { throw new Error('role unreadable'); } });
+        return { ...answer, user };
+      };
+    };
+    const { page, context } = await openPanel({ session: storedSession(), init: [holdSplash, unreadableRole], wait: false });
+    await page.locator('[data-testid="startup-splash"][data-phase="downloading"]').waitFor();
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'auth_get'));
+    await quiet();
+    // Nothing of the panel draws behind the splash: the window still shows it, and its title bar.
+    assert.equal(await page.getByTestId('startup-splash').count(), 1, 'the window went blank behind the splash');
+    assert.equal(await page.getByTestId('title-bar').count(), 1);
+    await page.evaluate(() => window.__releaseSplash());
+    await page.getByRole('alert').filter({ has: page.getByRole('button', { name: 'Yeniden yükle' }) }).waitFor();
+    assert.equal(await page.getByTestId('title-bar').count(), 1);
     await context.close();
   });
 });

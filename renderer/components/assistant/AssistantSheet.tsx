@@ -3,19 +3,20 @@
 import { Loader2, SendHorizontal, Sparkles, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import ModalDialog from '@/components/ModalDialog';
-import { apiClient, apiErrorMessage, responseStatus, useApi, dataOf } from '@/lib/api';
+import { useWrite } from '@/components/kit/useWrite';
+import { apiErrorMessage, responseStatus, useApi, dataOf } from '@/lib/api';
 import {
-  actionEffect,
   actionLabel,
   planMessage,
+  runnableEffect,
   type AssistantAction,
   type AssistantMessage,
 } from '@/lib/assistant';
 import { findBusiness, localName } from '@/lib/business';
+import { openRoute } from '@/lib/door';
 import { fill } from '@/lib/i18n';
-import { openPanelRoute } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
-import { businessListOf, panelRoutes } from '@/lib/panel';
+import { businessListOf } from '@/lib/panel';
 import { useSidebarEntries } from '@/components/palette/useSidebarEntries';
 import { useStore } from '@/lib/store';
 import { useTour, type TourApi } from '@/lib/tour-context';
@@ -37,9 +38,11 @@ function useLater() {
   };
 }
 
-function MessageItem({ message, onAction, confirmPrefix, who }: {
+function MessageItem({ message, onAction, runnable, confirmPrefix, who }: {
   message: AssistantMessage;
   onAction: (a: AssistantAction) => void;
+  /** An action that would do nothing here is shown, but cannot be pressed. */
+  runnable: (a: AssistantAction) => boolean;
   confirmPrefix: string;
   who: string;
 }) {
@@ -63,6 +66,7 @@ function MessageItem({ message, onAction, confirmPrefix, who }: {
                 type="button"
                 className="btn-secondary !h-8 !px-2.5 !text-xs"
                 data-action-type={action.type}
+                disabled={!runnable(action)}
                 onClick={() => onAction(action)}
               >
                 {actionLabel(action, confirmPrefix)}
@@ -87,6 +91,8 @@ export default function AssistantSheet() {
   const [draft, setDraft] = useState('');
   const input = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
+
+  const question = useWrite({ level: 'branch' });
 
   const businesses = useApi<unknown>('/api/vendor/businesses');
   const business = findBusiness(businessListOf(dataOf(businesses)), businessId);
@@ -120,16 +126,17 @@ export default function AssistantSheet() {
     wasWaiting.current = waiting;
   }, [waiting]);
 
+  const runnable = (action: AssistantAction) => runnableEffect(action, offered) !== null;
   const runAction = (action: AssistantAction) => {
-    const effect = actionEffect(action);
+    const effect = runnableEffect(action, offered);
     if (!effect) return;
     if (effect.kind === 'general-tour') later(TOUR_DELAY_MS, (t) => t.startGeneralTour());
     else if (effect.kind === 'task-tour') later(TOUR_DELAY_MS, (t) => t.startTaskTour(effect.tourId));
-    else if (offered.includes(panelRoutes[effect.path.split('?')[0]])) openPanelRoute(effect.path, effect.tab ? { tab: effect.tab } : {});
+    else void openRoute(effect.path, effect.tab ? { tab: effect.tab } : {});
   };
 
   const openPageTour = (id: string) => {
-    openPanelRoute(id);
+    void openRoute(id);
     later(PAGE_TOUR_DELAY_MS, (t) => t.startPageTour(id));
   };
 
@@ -150,7 +157,12 @@ export default function AssistantSheet() {
     await askService(
       { message: plan.text, businessId, branchId, locale: language },
       p,
-      (path, body) => apiClient.post(path, body),
+      // Through the write kit: an answer counts only in the business and branch it was asked in.
+      async (path, body) => {
+        const outcome = await question.run({ work: (kit) => kit.send('post', path, body) });
+        if (outcome.status === 'failed') throw outcome.error;
+        return outcome.status === 'done' ? { data: outcome.answer } : null;
+      },
       (error) => ({ status: responseStatus(error), error: apiErrorMessage(error, '') }),
     );
   };
@@ -238,6 +250,7 @@ export default function AssistantSheet() {
               key={m.id}
               message={m}
               onAction={runAction}
+              runnable={runnable}
               confirmPrefix={p.confirmPrefix}
               who={m.role === 'user' ? p.you : p.assistant}
             />

@@ -71,14 +71,16 @@ export interface AskBody {
   locale: string;
 }
 
-type Post = (path: string, body: AskBody) => Promise<{ data: unknown }>;
+/** The service's answer; null when the user left the question's business or branch before it came. */
+type Post = (path: string, body: AskBody) => Promise<{ data: unknown } | null>;
 
 /** The failed request's HTTP status and the service's error text, if any. */
 export type ReadFailure = (error: unknown) => { status: number | undefined; error: unknown };
 
 /**
  * Sends a question to the service and appends its answer, or the failure's
- * text, as the assistant's message. Waiting while it runs.
+ * text, as the assistant's message. Waiting while it runs. An answer for a
+ * business or branch the user has left is dropped.
  */
 export async function askService(body: AskBody, texts: AskTexts, post: Post, readFailure: ReadFailure): Promise<void> {
   const conversation = useAssistant.getState().conversation;
@@ -86,7 +88,7 @@ export async function askService(body: AskBody, texts: AskTexts, post: Post, rea
   useAssistant.setState({ waiting: true });
   try {
     const answer = await post('/api/vendor/assistant', body);
-    if (!current()) return;
+    if (!current() || answer === null) return;
     const reply = replyOf(answer.data, texts.defaultReply, body.locale);
     appendMessage('assistant', reply.text, reply.actions);
   } catch (error) {

@@ -4,8 +4,9 @@ import { useId, useMemo, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ICONS as PAGE_ICONS } from '@/components/panel/Sidebar';
 import { closePalette, openHelp, useCommandCenter } from '@/lib/commandCenter';
+import { openRecord } from '@/lib/door';
 import { fill } from '@/lib/i18n';
-import { navigateTo, tryAction } from '@/lib/navigation';
+import { tryAction } from '@/lib/navigation';
 import {
   PALETTE_ACTIONS, matchScore, pageWords, readRecent, recordRecent, type PaletteActionId, type RecentEntry,
 } from '@/lib/palette';
@@ -85,7 +86,7 @@ function PaletteBody({ platform, entries, texts }: { platform: Platform; entries
         const title = pageTitle(t, id);
         return {
           key: `page:${id}` as const, label: title, words: pageWords(id, title), icon: PAGE_ICONS[id] ?? Search,
-          position: i + 1, run: () => navigateTo(id),
+          position: i + 1, run: () => void openRecord({ page: id }),
         };
       }),
     [entries, t],

@@ -4,8 +4,8 @@ import { mutate } from 'swr';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
 import { apiClient, dataOf, loadErrorText, useApi } from '@/lib/api';
 import { formatRelative } from '@/lib/dates';
+import { openRoute } from '@/lib/door';
 import { fill } from '@/lib/i18n';
-import { openPanelRoute } from '@/lib/navigation';
 import { notificationTarget, pageTitle } from '@/lib/panel';
 import { usePopoverDismiss } from '@/lib/popover';
 import { hasServiceText, localName, type ServiceText } from '@/lib/serviceText';
@@ -71,20 +71,11 @@ async function markRead(id: string | number | null, failText: string): Promise<v
   void mutate(LIST_KEY);
 }
 
+/** Follows a notification through the door: its business and branch first, then its page and record. */
 function follow(n: PanelNotification): void {
   const target = notificationTarget(n);
   if (!target) return;
-  const store = useStore.getState();
-  store.setPendingConversationId(target.conversation);
-  if (!target.business) {
-    openPanelRoute(target.route, target.query);
-    return;
-  }
-  // The record's business and branch are selected first; its page opens
-  // only once they are (the sidebar does both).
-  store.setPendingRoute({ route: target.route, query: target.query, business: target.business });
-  store.setPendingBranchId(target.branch);
-  store.setPendingBusinessId(target.business);
+  void openRoute(target.route, target.query, { business: target.business, branch: target.branch, record: target.conversation });
 }
 
 function Notifications() {

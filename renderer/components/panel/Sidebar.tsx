@@ -7,8 +7,9 @@ import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
-import { navigateTo, openPanelRoute, tryAction, useUnsavedGuard } from '@/lib/navigation';
-import { businessBranches, businessSwitchFields, findBusiness, idText, localName, overlayBranch } from '@/lib/business';
+import { businessBranches, businessSwitchFields, idText, localName, overlayBranch } from '@/lib/business';
+import { knowBusinesses } from '@/lib/door';
+import { entryOfPage, navigateTo, tryAction } from '@/lib/navigation';
 import {
   GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
 } from '@/lib/panel';
@@ -27,9 +28,6 @@ export const ICONS: Record<PageId, LucideIcon> = {
   'icerik-uyarilari': ShieldAlert, raporlar: BarChart3, 'hesap-analitik': LineChart, subeler: Building2,
   calisanlar: UserCog, odeme: CreditCard, moduller: Puzzle, ayarlar: Settings,
 };
-
-/** A page without a sidebar entry of its own is offered with the page that hosts it. */
-const ENTRY_OF_PAGE: Partial<Record<PageId, PageId>> = { 'otel-talepleri': 'otel' };
 
 interface Summary {
   counts?: { pendingOrders?: number; unreadMessages?: number; todayAppointments?: number };
@@ -52,11 +50,8 @@ export function switchBusiness(entry: BusinessEntry): void {
 export function switchBranch(entry: BusinessEntry, branchId: string): void {
   const branch = businessBranches(entry).find((b) => idText(b.id) === branchId || idText(b.uuid) === branchId);
   if (!branch) return;
-  const run = () => {
-    const fields: Record<string, unknown> = { selectedBranchId: idText(branch.id) };
-    if (branch.features && typeof branch.features === 'object') fields.businessFeatures = overlayBranch(entry, branch);
-    useStore.setState(fields);
-  };
+  // A branch without switches of its own has the business's, not the last branch's.
+  const run = () => useStore.setState({ selectedBranchId: idText(branch.id), businessFeatures: overlayBranch(entry, branch) });
   if (tryAction({ type: 'navigate', target: 'branch-switch', run })) run();
 }
 
@@ -70,9 +65,6 @@ export default function Sidebar() {
   const businessType = useStore((s) => s.businessType);
   const modules = useStore((s) => s.modules);
   const businessFeatures = useStore((s) => s.businessFeatures);
-  const pendingBusinessId = useStore((s) => s.pendingBusinessId);
-  const pendingBranchId = useStore((s) => s.pendingBranchId);
-  const pendingRoute = useStore((s) => s.pendingRoute);
 
   const businesses = useApi<unknown>('/api/vendor/businesses');
   const businessesData = dataOf(businesses);
@@ -91,52 +83,24 @@ export default function Sidebar() {
   const loading = businesses.status === 'loading';
   const listRead = businesses.ok;
 
-  // The stored choice follows the list once it has loaded.
+  // The stored choice follows the list once it has loaded; the door opens records of the businesses listed.
   useEffect(() => {
     if (!listRead) return;
+    knowBusinesses(list);
     if ((businessId !== null && !current) || (businessId === null && list.length > 0)) {
       useStore.getState().applyBusinessList(list);
     }
   }, [listRead, businessId, current, list]);
 
-  // The selected branch belongs to the selected business.
+  // The selected branch belongs to the selected business, with its own switches.
   useEffect(() => {
     if (!current) return;
     if (branches.length === 0) {
-      if (selectedBranchId !== null) useStore.setState({ selectedBranchId: null });
+      if (selectedBranchId !== null) useStore.setState({ selectedBranchId: null, businessFeatures: overlayBranch(current, null) });
     } else if (!branches.some((b) => idText(b.id) === selectedBranchId)) {
-      useStore.setState({ selectedBranchId: idText(branches[0].id) });
+      useStore.setState({ selectedBranchId: idText(branches[0].id), businessFeatures: overlayBranch(current, branches[0]) });
     }
   }, [current, branches, selectedBranchId]);
-
-  useEffect(() => {
-    if (!pendingBusinessId || list.length === 0) return;
-    const found = findBusiness(list, pendingBusinessId);
-    useStore.getState().setPendingBusinessId(null);
-    if (found && found !== current) switchBusiness(found);
-  }, [pendingBusinessId, list, current]);
-
-  useEffect(() => {
-    if (!pendingBranchId || pendingBusinessId || !current) return;
-    const found = businessBranches(current).find(
-      (b) => idText(b.id) === pendingBranchId || idText(b.uuid) === pendingBranchId,
-    );
-    useStore.getState().setPendingBranchId(null);
-    if (found && idText(found.id) !== selectedBranchId) switchBranch(current, idText(found.id)!);
-  }, [pendingBranchId, pendingBusinessId, current, selectedBranchId]);
-
-  // A page opened from outside (a notification) opens once its business and
-  // branch are the selected ones; a switch that did not happen opens nothing.
-  const guardAsking = useUnsavedGuard((s) => s.dialogOpen);
-  useEffect(() => {
-    if (!pendingRoute || pendingBusinessId || pendingBranchId || !listRead || guardAsking) return;
-    useStore.getState().setPendingRoute(null);
-    if (findBusiness(list, pendingRoute.business) !== current || current === null) {
-      useStore.getState().setPendingConversationId(null);
-      return;
-    }
-    openPanelRoute(pendingRoute.route, pendingRoute.query);
-  }, [pendingRoute, pendingBusinessId, pendingBranchId, listRead, guardAsking, list, current]);
 
   const ctx = entryContext({ businessType, modules, businessFeatures }, current, dataOf(globalSettings));
   const entries = visibleEntries(ctx);
@@ -149,7 +113,7 @@ export default function Sidebar() {
   useEffect(() => {
     if (!entriesKnown || pageOfBusiness.current === businessId) return;
     pageOfBusiness.current = businessId;
-    const host = ENTRY_OF_PAGE[shown] ?? shown;
+    const host = entryOfPage(shown);
     if (!entries.some((e) => e.id === host)) useStore.getState().setActivePage('dashboard');
   }, [entriesKnown, businessId, entries, shown]);
 

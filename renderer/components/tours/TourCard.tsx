@@ -2,7 +2,8 @@
 // marked element and a card under it. Loaded only when a tour opens.
 import { X } from 'lucide-react';
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
-import { openPanelRoute, pushEscape } from '@/lib/navigation';
+import { openRoute } from '@/lib/door';
+import { pushEscape } from '@/lib/navigation';
 import { pageTextsFor } from '@/lib/pageTexts';
 import { useTexts } from '@/lib/texts';
 import { useTour } from '@/lib/tour-context';
@@ -77,7 +78,7 @@ export default function TourCard() {
   useEffect(() => {
     const shown = stepRef.current;
     if (!shown) return;
-    if (shown.routePath) openPanelRoute(shown.routePath, shown.query ?? {});
+    if (shown.routePath) void openRoute(shown.routePath, shown.query ?? {});
     let ready = false;
     let lastMark: string | null | undefined;
     let pending = 0;

@@ -48,7 +48,8 @@ import {
   type TileGroup,
 } from '@/features/dashboard/dashboard';
 import { formatMoney, formatRelative } from '@/lib/dates';
-import { navigateTo, tryAction } from '@/lib/navigation';
+import { openRecord } from '@/lib/door';
+import { navigateTo } from '@/lib/navigation';
 import { businessListOf } from '@/lib/panel';
 import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
@@ -165,13 +166,7 @@ export default function DashboardPage() {
 
   const openGap = (content: 'products' | 'services' | 'rooms') => {
     const target = gapTarget(content);
-    const run = () => {
-      const store = useStore.getState();
-      if (target.pending === 'urunler') store.setPendingUrunlerTab(target.tab);
-      else store.setPendingSettingsTab(target.tab);
-      store.setActivePage(target.page);
-    };
-    if (tryAction({ type: 'navigate', target: target.page, run })) run();
+    void openRecord({ page: target.page, tab: target.tab });
   };
 
   return (

@@ -3,11 +3,12 @@
 // with a client message id that a retry after a lost answer reuses. A draft,
 // a failed send and its retry id belong to their own conversation.
 import { Loader2, RefreshCw, Send } from 'lucide-react';
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { LoadError, PageBody, RetryButton } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
+import { useOpenedRecord } from '@/components/kit/useOpenedRecord';
 import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { switchBusiness } from '@/components/panel/Sidebar';
@@ -61,7 +62,6 @@ export default function MessagesPage() {
   const tx = t.messages;
   const businessId = useStore((s) => s.businessId);
   const userId = useStore((s) => (s.user ? String(s.user.id) : null));
-  const pendingConversationId = useStore((s) => s.pendingConversationId);
 
   const [branch, setBranch] = useState('all');
   const [search, setSearch] = useState('');
@@ -108,21 +108,24 @@ export default function MessagesPage() {
   }
 
   const listData = dataOf(listRead);
+  // A conversation opened from outside opens only from this business's own list, read in full.
+  const ownIds = useMemo(() => (listRead.ok && listData !== undefined ? conversationsOf(listData).map((c) => c.id) : []), [listRead.ok, listData]);
+  const wanted = useOpenedRecord('mesajlar', listRead, ownIds, (id) => choose(id));
+  if (wanted !== null && branch !== 'all') setBranch('all');
   useEffect(() => {
     if (listData === undefined) return;
     const fresh = conversationsOf(listData);
     setList({ of: listKey, value: fresh });
-    if (selectedRef.current === null && fresh.length > 0) setSelectedId(fresh[0].id);
     // eslint-disable-next-line react-hooks/exhaustive-deps -- each answer of the key asked now replaces the list.
   }, [listData, listAnswers]);
+  // Nothing chosen: the newest conversation opens, unless one asked for from outside waits for the list.
+  useEffect(() => {
+    if (listData === undefined || wanted !== null || selectedRef.current !== null) return;
+    const fresh = conversationsOf(listData);
+    if (fresh.length > 0) setSelectedId(fresh[0].id);
+  }, [listData, listAnswers, wanted]);
   // The list of the key asked now: its answer, with what realtime events changed since.
   const conversations = listData === undefined ? null : list?.of === listKey ? list.value : conversationsOf(listData);
-
-  useEffect(() => {
-    if (!pendingConversationId) return;
-    setSelectedId(pendingConversationId);
-    useStore.getState().setPendingConversationId(null);
-  }, [pendingConversationId]);
 
   const scrollToEnd = () => requestAnimationFrame(() => threadEnd.current?.scrollIntoView({ block: 'end' }));
 

@@ -12,6 +12,7 @@ import Toggle from '@/components/kit/Toggle';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
+import { resolveBusinessType } from '@/lib/business';
 import { revalidateReads } from '@/lib/cache';
 import { fill } from '@/lib/i18n';
 import {
@@ -71,7 +72,8 @@ export default function ModulesPage() {
       },
       done: ({ next, modules }, store) => {
         store.setModules(modules);
-        store.setBusinessType(next.businessType);
+        // The type the panel works with, of the record as it is stored now.
+        store.setBusinessType(resolveBusinessType({ ...entry, businessType: next.businessType, modules }));
         void read.mutate();
         // The sidebar's module entries also need the business's own modules.
         void revalidateReads('/api/vendor/businesses');

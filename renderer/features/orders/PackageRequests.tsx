@@ -13,7 +13,7 @@ import WindowedGrid from '@/components/kit/WindowedGrid';
 import { amountText, storedNumber } from '@/lib/amount';
 import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
-import { navigateTo } from '@/lib/navigation';
+import { openRecord } from '@/lib/door';
 import { bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
 import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -168,10 +168,8 @@ export default function PackageRequests() {
     });
   };
 
-  const openConversation = (id: string) => {
-    useStore.getState().setPendingConversationId(id);
-    navigateTo('mesajlar');
-  };
+  // The request's conversation, in this business's inbox.
+  const openConversation = (id: string) => void openRecord({ page: 'mesajlar', record: id });
 
   const submitWith = (work: () => void) => (e: FormEvent) => {
     e.preventDefault();

@@ -57,7 +57,6 @@ export default function SettingsPage() {
 
   // Pending tab: only "active-devices" switches; any request is then cleared.
   const pending = useStore((st) => st.pendingSettingsTab);
-  const setPending = useStore((st) => st.setPendingSettingsTab);
   const [tab, setTab] = useState<SettingsTab>(pending === 'active-devices' ? 'active-devices' : 'general');
   const [opened, setOpened] = useState<ReadonlySet<SettingsTab>>(() => new Set([tab]));
   const choose = useCallback((next: string) => {
@@ -68,8 +67,8 @@ export default function SettingsPage() {
   useEffect(() => {
     if (pending === null) return;
     if (pending === 'active-devices') choose('active-devices');
-    setPending(null);
-  }, [pending, choose, setPending]);
+    useStore.getState().setPendingSettingsTab(null);
+  }, [pending, choose]);
 
   useIdlePrefetch(prefetchKeys(businessId));
 

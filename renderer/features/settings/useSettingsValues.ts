@@ -10,7 +10,7 @@ import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
-import { overlayBranch } from '@/lib/business';
+import { overlayBranch, resolveBusinessType } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { paymentSettingsOf, providerStatusOf, type PaymentSettings } from '@/lib/payments';
@@ -202,7 +202,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     const b = businessOf(answer);
     if (!b) return;
     if (isRec(b.features)) store.setBusinessFeatures(overlayBranch(b as BusinessEntry, branchRecord(b, branchId)));
-    if (typeof b.businessType === 'string') store.setBusinessType(b.businessType);
+    // The type the panel works with: a hotel by its category is a hotel.
+    if (typeof b.businessType === 'string') store.setBusinessType(resolveBusinessType(b as BusinessEntry));
     if (isRec(b.modules)) store.setModules(b.modules);
   });
 

@@ -25,7 +25,7 @@ export default [
       const denied = needUser(ctx);
       if (denied) return denied;
       const id = ctx.query.get('businessId');
-      if (id === null) return [200, { businesses: ctx.state.businesses }];
+      if (id === null) return injectedFailure(ctx, 'GET /api/vendor/businesses') ?? [200, { businesses: ctx.state.businesses }];
       const failed = injectedFailure(ctx, 'GET /api/vendor/businesses?businessId');
       if (failed) return failed;
       // One business with its catalogue, its branches' own entries included.
