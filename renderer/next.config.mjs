@@ -15,8 +15,9 @@ const nextConfig = {
     // costs next to nothing, while a small shared module merged into each
     // page's chunk ships once per page. Keep small shared parts (the page kit)
     // in chunks of their own, and cap the chunks per page so that the first
-    // load stays a few files that compress well.
-    turbopackChunking: { minChunkSize: 2_000, maxChunkCountPerGroup: 12 },
+    // load stays a few files that compress well. A lower cap folds shared kit
+    // parts (the page frame among them) back into each page's chunks.
+    turbopackChunking: { minChunkSize: 2_000, maxChunkCountPerGroup: 20 },
   },
   turbopack: {
     root: path.dirname(fileURLToPath(import.meta.url)),
