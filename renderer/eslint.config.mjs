@@ -72,6 +72,14 @@ const serviceImports = ({ client = true } = {}) => [
   },
 ];
 
+// The writers of a stored list, with where each takes its io.
+const LIST_WRITERS = [
+  ['changeSharedCatalogue', 0],
+  ['writeSharedCatalogue', 3],
+  ['writeCustomCategories', 2],
+];
+const LIST_WRITER = `/^(${LIST_WRITERS.map(([name]) => name).join('|')})$/`;
+
 // Neither a page nor the frame talks to the service or sets the store by hand.
 const serviceSyntax = [
   {
@@ -81,6 +89,20 @@ const serviceSyntax = [
   {
     selector: "MemberExpression[object.name='useStore'][property.name='setState'], VariableDeclarator[init.name='useStore'] > ObjectPattern > Property[key.name='setState']",
     message: "Change the store through its named actions (lib/store: selectBusiness, selectBranch, …), which keep its fields together.",
+  },
+  {
+    // The writers of a stored list take the write's kit as their io, by its
+    // own name, in place: a writer called by another name or kept as a value
+    // could be handed an io that skips the kit's write path.
+    selector: [
+      ...LIST_WRITERS.flatMap(([name, at]) => [
+        `CallExpression[callee.name='${name}']:not([arguments.${at}.name='kit'])`,
+        `CallExpression[callee.property.name='${name}']:not([arguments.${at}.name='kit'])`,
+      ]),
+      `ImportSpecifier[imported.name=${LIST_WRITER}]:not([local.name=${LIST_WRITER}])`,
+      `Identifier[name=${LIST_WRITER}]:not(CallExpression > Identifier.callee, MemberExpression > Identifier.property, ImportSpecifier > Identifier)`,
+    ].join(', '),
+    message: "Call a shared list writer with the write's kit as its io (useWrite's work: (kit) => writeSharedCatalogue(…, kit)), so the write keeps the kit's scope, busy row and turn.",
   },
 ];
 
