@@ -87,6 +87,11 @@ const serviceSyntax = [
     message: "No fetch in a page or the frame: a page reads through useApi and writes through the kit's useWrite; the frame's calls live in lib/.",
   },
   {
+    // A dynamic import would reach what the import rules refuse by name.
+    selector: "ImportExpression[source.value=/(^|[^a-z])lib.api(.index)?([.][cm]?[jt]sx?)?$/], ImportExpression[source.value=/^(swr|axios)([^a-z]|$)/]",
+    message: "No dynamic import of the HTTP client or a cache library: a page writes through the kit's useWrite, the frame through lib/; both read through useApi.",
+  },
+  {
     selector: "MemberExpression[object.name='useStore'][property.name='setState'], VariableDeclarator[init.name='useStore'] > ObjectPattern > Property[key.name='setState']",
     message: "Change the store through its named actions (lib/store: selectBusiness, selectBranch, …), which keep its fields together.",
   },

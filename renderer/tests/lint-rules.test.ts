@@ -20,6 +20,7 @@ const untyped: Linter.Config = {
 const CLIENT = /kit's useWrite \(its kit\.send and kit\.fresh\)/;
 const FETCH = /No fetch in a page or the frame/;
 const SWR_WRITE = /Write through the kit's useWrite/;
+const DYNAMIC = /No dynamic import of the HTTP client/;
 const SET_STATE = /named actions \(lib\/store/;
 const LIST_WRITER = /Call a shared list writer with the write's kit/;
 const PENDING_SETTER = /through the door \(lib\/door/;
@@ -35,6 +36,8 @@ const frameUses = (up: string): Plant[] => [
   [`fetch('/api/vendor/businesses');`, FETCH],
   [`window.fetch('/api/vendor/businesses');`, FETCH],
   [`import useSWRMutation from 'swr/mutation';`, SWR_WRITE],
+  [`void import('${up}lib/api');`, DYNAMIC],
+  [`void import('swr/mutation');`, DYNAMIC],
   [`useStore.setState({ selectedBranchId: 'b2' });`, SET_STATE],
   [`const { setState } = useStore;`, SET_STATE],
   [`writeSharedCatalogue('b1', 'product', (l) => l, { fresh: async () => null, send: async () => null });`, LIST_WRITER],
@@ -56,7 +59,14 @@ const FILE_SETS: [file: string, plants: Plant[]][] = [
   ['components/AppFrame.tsx', frameUses('../')],
   ['pages/index.tsx', frameUses('../')],
   // The write hook alone may hold the client; the rest holds for it too.
-  ['components/kit/useWrite.ts', [...frameUses('../../').filter(([, m]) => m !== CLIENT), [`import { apiClient } from '@/lib/api';`, null]]],
+  [
+    'components/kit/useWrite.ts',
+    [
+      ...frameUses('../../').filter(([, m]) => m !== CLIENT && m !== DYNAMIC),
+      [`import { apiClient } from '@/lib/api';`, null],
+      [`void import('swr/mutation');`, DYNAMIC],
+    ],
+  ],
   [
     'lib/notifications.ts',
     [
