@@ -44,24 +44,78 @@ const pendingValueRules = [
   },
 ];
 
+// The HTTP client's module by any name: the alias, a relative path, the bare path.
+const API_MODULE = '^((@|\\.{1,2})/(.*/)?)?lib/api(/index)?(\\.[cm]?[jt]sx?)?$';
+
+// Page folders and the frame reach the service through the kit's one read and
+// write path (useApi, useWrite) and through lib/, never by the client itself
+// or a cache library of their own.
+const serviceImports = ({ client = true } = {}) => [
+  'error',
+  {
+    paths: [
+      { name: 'swr', message: "Read through useApi (lib/api): its data exists only in its 'ok' state." },
+      { name: 'axios', message: "A page writes through the kit's useWrite (components/kit/useWrite), the frame through lib/; both read through useApi." },
+    ],
+    patterns: [
+      { group: ['swr/*'], message: "Write through the kit's useWrite (components/kit/useWrite); read through useApi (lib/api)." },
+      ...(client
+        ? [
+            {
+              regex: API_MODULE,
+              importNames: ['apiClient', 'fetchJson'],
+              message: "A page writes through the kit's useWrite (its kit.send and kit.fresh), the frame through lib/; both read through useApi.",
+            },
+          ]
+        : []),
+    ],
+  },
+];
+
+// The writers of a stored list, with where each takes its io.
+const LIST_WRITERS = [
+  ['changeSharedCatalogue', 0],
+  ['writeSharedCatalogue', 3],
+  ['writeCustomCategories', 2],
+];
+const LIST_WRITER = `/^(${LIST_WRITERS.map(([name]) => name).join('|')})$/`;
+
+// Neither a page nor the frame talks to the service or sets the store by hand.
+const serviceSyntax = [
+  {
+    selector: "CallExpression[callee.name='fetch'], MemberExpression[object.name=/^(window|globalThis|self)$/][property.name='fetch']",
+    message: "No fetch in a page or the frame: a page reads through useApi and writes through the kit's useWrite; the frame's calls live in lib/.",
+  },
+  {
+    // A dynamic import would reach what the import rules refuse by name.
+    selector: "ImportExpression[source.value=/(^|[^a-z])lib.api(.index)?([.][cm]?[jt]sx?)?$/], ImportExpression[source.value=/^(swr|axios)([^a-z]|$)/]",
+    message: "No dynamic import of the HTTP client or a cache library: a page writes through the kit's useWrite, the frame through lib/; both read through useApi.",
+  },
+  {
+    selector: "MemberExpression[object.name='useStore'][property.name='setState'], VariableDeclarator[init.name='useStore'] > ObjectPattern > Property[key.name='setState']",
+    message: "Change the store through its named actions (lib/store: selectBusiness, selectBranch, …), which keep its fields together.",
+  },
+  {
+    // The writers of a stored list take the write's kit as their io, by its
+    // own name, in place: a writer called by another name or kept as a value
+    // could be handed an io that skips the kit's write path.
+    selector: [
+      ...LIST_WRITERS.flatMap(([name, at]) => [
+        `CallExpression[callee.name='${name}']:not([arguments.${at}.name='kit'])`,
+        `CallExpression[callee.property.name='${name}']:not([arguments.${at}.name='kit'])`,
+      ]),
+      `ImportSpecifier[imported.name=${LIST_WRITER}]:not([local.name=${LIST_WRITER}])`,
+      `Identifier[name=${LIST_WRITER}]:not(CallExpression > Identifier.callee, MemberExpression > Identifier.property, ImportSpecifier > Identifier)`,
+    ].join(', '),
+    message: "Call a shared list writer with the write's kit as its io (useWrite's work: (kit) => writeSharedCatalogue(…, kit)), so the write keeps the kit's scope, busy row and turn.",
+  },
+];
+
 // Page folders read and write only through the kit: no client calls, no cache
 // library, no scoped store setters, no number parsing of field text.
 const SCOPED_SETTERS = '/^(setBusinessFeatures|setModules|setBusinessType)$/';
 const pageDataRules = {
-  'no-restricted-imports': [
-    'error',
-    {
-      paths: [
-        { name: 'swr', message: "Read through useApi (lib/api): its data exists only in its 'ok' state." },
-        { name: 'axios', message: "Write through the kit's useWrite (components/kit/useWrite); read through useApi." },
-        {
-          name: '@/lib/api',
-          importNames: ['apiClient', 'fetchJson'],
-          message: "Write through the kit's useWrite (its kit.send and kit.fresh); read through useApi.",
-        },
-      ],
-    },
-  ],
+  'no-restricted-imports': serviceImports(),
   'no-restricted-syntax': [
     'error',
     {
@@ -82,10 +136,19 @@ const pageDataRules = {
       selector: "CallExpression[callee.name='Number']",
       message: 'Read field text with readAmountField / amountValue (lib/amountField); a stored value with storedNumber (lib/amount).',
     },
+    ...serviceSyntax,
     ...pendingValueRules,
   ],
 };
 
+// A writer of a stored list takes its io from the caller, that is the write's
+// kit (kit.fresh, kit.send): with no default, a call without it does not compile.
+const listWriterRules = [
+  {
+    selector: "AssignmentPattern[left.typeAnnotation.typeAnnotation.typeName.name=/^(ListWriteIo|CatalogueIo)$/]",
+    message: "A list writer's io has no default: its caller passes the write's kit (kit.fresh, kit.send), so the write runs on the kit's write path.",
+  },
+];
 
 export default defineConfig([
   ...nextVitals,
@@ -132,10 +195,26 @@ export default defineConfig([
     rules: { 'service-text/no-raw-service-text': 'error' },
   },
   {
-    // The frame and lib/ leave the pending values to the door and the store that holds them.
-    files: ['components/**/*.{ts,tsx}', 'lib/**/*.{ts,tsx}', 'pages/**/*.{ts,tsx}'],
+    // The frame: no client, fetch or store setState of its own, and the
+    // pending values left to the door.
+    files: ['components/**/*.{ts,tsx}', 'pages/**/*.{ts,tsx}'],
+    ignores: ['**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': serviceImports(),
+      'no-restricted-syntax': ['error', ...serviceSyntax, ...pendingValueRules],
+    },
+  },
+  {
+    // The kit's write hook is the one place outside lib/ that holds the client:
+    // every page write (kit.send) and fresh read (kit.fresh) goes through it.
+    files: ['components/kit/useWrite.ts'],
+    rules: { 'no-restricted-imports': serviceImports({ client: false }) },
+  },
+  {
+    // lib/ holds the client; it leaves the pending values to the door and the store that holds them.
+    files: ['lib/**/*.{ts,tsx}'],
     ignores: ['lib/door.ts', 'lib/store.ts'],
-    rules: { 'no-restricted-syntax': ['error', ...pendingValueRules] },
+    rules: { 'no-restricted-syntax': ['error', ...listWriterRules, ...pendingValueRules] },
   },
   {
     // The page map is the one place that names every page's module.

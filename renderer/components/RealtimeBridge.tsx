@@ -1,5 +1,4 @@
 import { useEffect } from 'react';
-import { mutate } from 'swr';
 import {
   alertEvent,
   isWindowActive,
@@ -9,6 +8,7 @@ import {
   sessionNewMessage,
   showOsNotification,
 } from '@/lib/alerts';
+import { revalidateReads } from '@/lib/cache';
 import { openConversation, openRecord } from '@/lib/door';
 import { textsFor } from '@/lib/i18n';
 import { pageTitle, shownPage } from '@/lib/panel';
@@ -80,7 +80,7 @@ export default function RealtimeBridge() {
   useEffect(() => {
     if (!signedIn) return;
     return onSessionNew((payload) => {
-      void mutate('/api/auth/sessions');
+      void revalidateReads('/api/auth/sessions');
       const { text, toastId } = sessionNewMessage(payload, language());
       if (isWindowActive()) {
         showToast(text, { id: toastId, durationMs: 6000 });

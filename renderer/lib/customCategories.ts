@@ -5,7 +5,7 @@
 // a name added goes to the general list, and a name added or removed on
 // another device meanwhile stays as it is.
 import { applyListChange } from './listWrite';
-import { clientIo, type ListWriteIo } from './listWriteIo';
+import type { ListWriteIo } from './listWriteIo';
 import { businessOf } from './products';
 
 export const CATEGORY_LISTS = ['customCategories', 'customProductCategories', 'customServiceCategories'] as const;
@@ -57,7 +57,7 @@ export function categoryChange(fresh: CategoryLists, loaded: readonly string[], 
  * the lists that change. Resolves with the names stored afterwards. A page
  * passes its write's kit as `io`, so the write runs on the kit's write path.
  */
-export async function writeCustomCategories(businessId: string, change: (fresh: string[]) => string[] | null, io: ListWriteIo = clientIo): Promise<string[]> {
+export async function writeCustomCategories(businessId: string, change: (fresh: string[]) => string[] | null, io: ListWriteIo): Promise<string[]> {
   const fresh = categoryListsOf(await io.fresh(businessPath(businessId)), businessId);
   const shown = categoryUnion(fresh);
   const body = categoryChange(fresh, shown, change(shown) ?? shown);

@@ -3,7 +3,7 @@
 // window's edit made meanwhile survives. Through the write kit's `fresh`, the
 // read takes the catalogue's turn: two writes of it run one after the other.
 import { applyRecordChange, writeListChange } from './listWrite';
-import { clientIo, type ListWriteIo } from './listWriteIo';
+import type { ListWriteIo } from './listWriteIo';
 import { sharedOf, type Entry, type Kind } from './products';
 
 export { ListEntryGone as SharedEntryGone } from './listWrite';
@@ -42,6 +42,6 @@ export function editSharedEntry(fresh: Entry[], id: string, loaded: Record<strin
   return next;
 }
 
-export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null, io: ListWriteIo = clientIo): Promise<void> {
+export async function writeSharedCatalogue(businessId: string, kind: Kind, change: (fresh: Entry[]) => Entry[] | null, io: ListWriteIo): Promise<void> {
   await changeSharedCatalogue(io, businessId, kind, change);
 }

@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
 import { clearReadCache, startReadSession } from './cache';
-import { businessSwitchFields, idText, resolveBusinessType } from './business';
+import { businessSwitchFields, idText, overlayBranch, resolveBusinessType } from './business';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { textsFor } from './i18n';
@@ -118,6 +118,10 @@ export interface StoreState extends BusinessFields {
   setModules(scope: ValueScope, v: Record<string, unknown>): void;
   setBusinessType(scope: ValueScope, v: string | null): void;
   applyBusinessList(list: unknown): void;
+  /** Works with `entry`: its first branch selected, with that branch's switches. */
+  selectBusiness(entry: BusinessEntry): void;
+  /** Selects one of the selected business's branches (null: none), with its switches over the business's. */
+  selectBranch(entry: BusinessEntry, branch: BusinessBranch | null): void;
   setTheme(theme: Theme): void;
   toggleTheme(): void;
   setLanguage(code: string): void;
@@ -322,6 +326,10 @@ export const useStore = create<StoreState>()(
         if (holdsScope(get(), scope, false)) set({ businessType });
       },
       applyBusinessList: (list) => set(chooseBusiness(list, get())),
+      selectBusiness: (entry) => set(businessSwitchFields(entry)),
+      // A branch without switches of its own has the business's, not the last branch's.
+      selectBranch: (entry, branch) =>
+        set({ selectedBranchId: branch ? idText(branch.id) : null, businessFeatures: overlayBranch(entry, branch) }),
 
       setTheme: (theme) => {
         set({ theme });

@@ -1,13 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-
-const remote = vi.hoisted(() => ({ catalogue: {} as Record<string, unknown>, puts: [] as unknown[] }));
-vi.mock('@/lib/api', () => ({
-  fetchJson: vi.fn(async () => structuredClone(remote.catalogue)),
-  apiClient: { put: vi.fn(async (_path: string, body: unknown) => { remote.puts.push(body); return { data: {} }; }) },
-}));
-
 import { replaceShared, serviceFields, serviceFormOf, type Entry } from '@/lib/products';
 import { SharedEntryGone, writeSharedCatalogue } from '@/lib/sharedCatalogue';
+
+// The service's stored catalogue, reached the way a write's kit reaches it.
+const remote = { catalogue: {} as Record<string, unknown>, puts: [] as unknown[] };
+const remoteIo = {
+  fresh: async () => structuredClone(remote.catalogue),
+  send: async (_method: 'put', _path: string, body: unknown) => { remote.puts.push(body); },
+};
 
 const groups = [{ id: 'g1', name: 'Boyut', type: 'radio', required: true, options: [{ id: 'o1', name: 'Büyük', priceAdd: 20, isAvailable: true }] }];
 
@@ -27,7 +27,7 @@ describe('writeSharedCatalogue', () => {
   it('edits one service on the fresh list, keeping its option groups and the others', async () => {
     const stale: Entry = { id: 's1', name: 'Tadım', price: 350 };
     const fields = serviceFields({ ...serviceFormOf(stale), price: '400' });
-    await writeSharedCatalogue('b1', 'service', (fresh) => replaceShared(fresh, 's1', fields));
+    await writeSharedCatalogue('b1', 'service', (fresh) => replaceShared(fresh, 's1', fields), remoteIo);
     expect(remote.puts).toHaveLength(1);
     const sent = remote.puts[0] as { businessId: string; defaultServices: Entry[]; defaultProducts?: unknown };
     expect(sent.businessId).toBe('b1');
@@ -37,7 +37,7 @@ describe('writeSharedCatalogue', () => {
   });
 
   it('writes nothing when the entry is gone meanwhile', async () => {
-    await expect(writeSharedCatalogue('b1', 'product', (fresh) => replaceShared(fresh, 'p9', { name: 'x' }))).rejects.toBeInstanceOf(SharedEntryGone);
+    await expect(writeSharedCatalogue('b1', 'product', (fresh) => replaceShared(fresh, 'p9', { name: 'x' }), remoteIo)).rejects.toBeInstanceOf(SharedEntryGone);
     expect(remote.puts).toEqual([]);
   });
 

@@ -1,13 +1,14 @@
 import { Eye, EyeOff, MailCheck, CheckCircle2 } from 'lucide-react';
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
-import { apiClient, apiErrorMessage, clientHeaders, deviceInfo } from '@/lib/api';
+import { closeRefusedSession, register, requestPasswordReset, resendVerification, signIn, verifyCode } from '@/lib/account';
+import { apiErrorMessage } from '@/lib/api';
 import { openExternal } from '@/lib/navigation';
 import { isPanelRole, legalPageUrl } from '@/lib/panel';
 import BrowserSignIn from './BrowserSignIn';
 import CameraQrDialog from './CameraQrDialog';
 import PhoneQrDialog from './PhoneQrDialog';
-import { useStore, type StoredUser } from '@/lib/store';
+import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 
 export type Screen = 'login' | 'register' | 'forgot-password';
@@ -116,17 +117,6 @@ function LinkButton({ children, onClick }: { children: ReactNode; onClick: () =>
   );
 }
 
-// A refused account's session is closed at the service right away, outside
-// the panel's client: it never became the panel's session.
-function signOutRefused(refreshToken: string): void {
-  const base = useStore.getState().apiBaseUrl.replace(/\/+$/, '');
-  fetch(`${base}/api/auth/logout`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', ...clientHeaders() },
-    body: JSON.stringify({ refreshToken }),
-  }).catch(() => {});
-}
-
 function LoginScreen({ go }: { go: (s: Screen) => void }) {
   const { t } = useTexts();
   const login = useStore((s) => s.login);
@@ -151,14 +141,9 @@ function LoginScreen({ go }: { go: (s: Screen) => void }) {
     }
     setBusy(true);
     try {
-      const device = await deviceInfo();
-      const res = await apiClient.post<{ user: StoredUser; token: string; refreshToken?: string | null }>(
-        '/api/auth/login',
-        { email: trimmed, password, ...device },
-      );
-      const { user, token, refreshToken } = res.data ?? ({} as never);
+      const { user, token, refreshToken } = await signIn(trimmed, password);
       if (!isPanelRole(user)) {
-        if (typeof refreshToken === 'string' && refreshToken) signOutRefused(refreshToken);
+        if (typeof refreshToken === 'string' && refreshToken) closeRefusedSession(refreshToken);
         setError(t.loginPage.refusedRole);
         return;
       }
@@ -289,7 +274,7 @@ function RegisterScreen({ go }: { go: (s: Screen) => void }) {
     if (!terms || !privacy) return setError(t.register.consentRequired);
     setBusy(true);
     try {
-      await apiClient.post('/api/auth/register', {
+      await register({
         name: form.name.trim(),
         email: form.email.trim(),
         ...(form.phone.trim() ? { phone: form.phone.trim() } : {}),
@@ -315,7 +300,7 @@ function RegisterScreen({ go }: { go: (s: Screen) => void }) {
     if (!/^\d{6}$/.test(trimmed)) return setError(t.register.codeInvalid);
     setBusy(true);
     try {
-      await apiClient.post('/api/auth/verify-code', { identifier: form.email.trim(), code: trimmed });
+      await verifyCode(form.email.trim(), trimmed);
       setStep('done');
     } catch (err) {
       setError(apiErrorMessage(err, '') || t.register.codeFailed);
@@ -328,7 +313,7 @@ function RegisterScreen({ go }: { go: (s: Screen) => void }) {
     setError('');
     setNotice('');
     try {
-      await apiClient.post('/api/auth/resend-verification', { identifier: form.email.trim() });
+      await resendVerification(form.email.trim());
       setNotice(t.register.codeResent);
     } catch (err) {
       setError(apiErrorMessage(err, '') || t.register.codeFailed);
@@ -440,7 +425,7 @@ function ForgotPasswordScreen({ go }: { go: (s: Screen) => void }) {
     if (!EMAIL_PATTERN.test(trimmed)) return setError(t.forgotPassword.emailInvalid);
     setBusy(true);
     try {
-      await apiClient.post('/api/auth/forgot-password', { email: trimmed });
+      await requestPasswordReset(trimmed);
       setSentTo(trimmed);
     } catch (err) {
       setError(apiErrorMessage(err, '') || t.forgotPassword.failed);

@@ -1,38 +1,19 @@
 import { Bell, Calendar, Info, LogOut, Megaphone, ShoppingBag, Star, User, Wrench, type LucideIcon } from 'lucide-react';
 import { useRef, useState } from 'react';
-import { mutate } from 'swr';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
-import { apiClient, dataOf, loadErrorText, useApi } from '@/lib/api';
+import { dataOf, loadErrorText, useApi } from '@/lib/api';
 import { formatRelative } from '@/lib/dates';
 import { openRoute } from '@/lib/door';
 import { fill } from '@/lib/i18n';
+import { NOTIFICATION_COUNT_KEY, NOTIFICATION_LIST_KEY, markNotificationsRead, type NotificationAnswer, type PanelNotification } from '@/lib/notifications';
 import { notificationTarget, pageTitle } from '@/lib/panel';
 import { usePopoverDismiss } from '@/lib/popover';
-import { hasServiceText, localName, type ServiceText } from '@/lib/serviceText';
+import { hasServiceText, localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import { showToast } from '@/lib/toast';
 
 export const NOTIFICATION_POLL_MS = 60_000;
-const COUNT_KEY = '/api/user/notifications?limit=1';
-const LIST_KEY = '/api/user/notifications?limit=20';
-
-export interface PanelNotification {
-  id: string | number;
-  type?: string;
-  title?: ServiceText;
-  body?: ServiceText;
-  isRead?: boolean;
-  createdAt?: string;
-  businessId?: string | null;
-  data?: Record<string, unknown> | null;
-}
-
-interface NotificationAnswer {
-  notifications?: PanelNotification[];
-  unreadCount?: number;
-}
-
 const TYPE_ICONS: Record<string, LucideIcon> = {
   campaign: Megaphone,
   order: ShoppingBag,
@@ -42,33 +23,8 @@ const TYPE_ICONS: Record<string, LucideIcon> = {
   review: Star,
 };
 
-function markInCache(id: string | number | null): void {
-  const change = (answer: NotificationAnswer | undefined): NotificationAnswer | undefined => {
-    if (!answer) return answer;
-    const rows = answer.notifications ?? [];
-    if (id === null) {
-      return { ...answer, notifications: rows.map((n) => ({ ...n, isRead: true })), unreadCount: 0 };
-    }
-    const wasUnread = rows.some((n) => n.id === id && !n.isRead);
-    return {
-      ...answer,
-      notifications: rows.map((n) => (n.id === id ? { ...n, isRead: true } : n)),
-      unreadCount: Math.max(0, (answer.unreadCount ?? 0) - (wasUnread || rows.length === 0 ? 1 : 0)),
-    };
-  };
-  void mutate(COUNT_KEY, change, { revalidate: false });
-  void mutate(LIST_KEY, change, { revalidate: false });
-}
-
 async function markRead(id: string | number | null, failText: string): Promise<void> {
-  markInCache(id);
-  try {
-    await apiClient.put('/api/user/notifications', id === null ? { markAll: true } : { notificationId: id });
-  } catch {
-    showToast(failText, { tone: 'error' });
-  }
-  void mutate(COUNT_KEY);
-  void mutate(LIST_KEY);
+  if (!(await markNotificationsRead(id))) showToast(failText, { tone: 'error' });
 }
 
 /** Follows a notification through the door: its business and branch first, then its page and record. */
@@ -82,8 +38,8 @@ function Notifications() {
   const { t, language } = useTexts();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
-  const counter = useApi<NotificationAnswer>(COUNT_KEY, { refreshInterval: NOTIFICATION_POLL_MS });
-  const list = useApi<NotificationAnswer>(open ? LIST_KEY : null);
+  const counter = useApi<NotificationAnswer>(NOTIFICATION_COUNT_KEY, { refreshInterval: NOTIFICATION_POLL_MS });
+  const list = useApi<NotificationAnswer>(open ? NOTIFICATION_LIST_KEY : null);
   const listData = dataOf(list);
   const lastCount = useRef(0);
   const counted = dataOf(counter)?.unreadCount;

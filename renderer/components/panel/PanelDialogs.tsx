@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ConsentBoxes } from '@/components/auth/SignedOutScreens';
-import { apiClient, apiErrorMessage, fetchJson } from '@/lib/api';
+import { acceptConsent, needsConsent } from '@/lib/account';
+import { apiErrorMessage } from '@/lib/api';
 import { guardCancel, guardRevert, guardSaveAndContinue, openExternal, useUnsavedGuard } from '@/lib/navigation';
 import { legalPageUrl } from '@/lib/panel';
 import { sessionGeneration } from '@/lib/session';
@@ -63,10 +64,10 @@ export function ConsentDialog() {
     const asked = `${sessionGeneration.current()}:${userId}`;
     if (!userId || consentAsked.has(asked)) return;
     consentAsked.add(asked);
-    fetchJson<{ needsConsent?: unknown }>('/api/user/consent').then(
-      (answer) => {
+    needsConsent().then(
+      (needs) => {
         const stillSignedIn = useStore.getState().user && String(useStore.getState().user!.id) === userId;
-        if (stillSignedIn) setNeedsFor(answer?.needsConsent === true ? userId : null);
+        if (stillSignedIn) setNeedsFor(needs ? userId : null);
       },
       () => {},
     );
@@ -82,7 +83,7 @@ export function ConsentDialog() {
     }
     setSaving(true);
     try {
-      await apiClient.post('/api/user/consent', { acceptTerms: true, acceptPrivacy: true });
+      await acceptConsent();
       setNeedsFor(null);
     } catch (err) {
       setError(apiErrorMessage(err, '') || t.legalConsent.failed);

@@ -6,7 +6,8 @@ import { ConsentDialog, UnsavedChangesDialog } from './PanelDialogs';
 import Sidebar from './Sidebar';
 import CommandCenter from '@/components/palette/CommandCenter';
 import TourProvider from '@/components/tours/TourProvider';
-import { apiClient, dataOf, useApi } from '@/lib/api';
+import { saveLocale } from '@/lib/account';
+import { dataOf, useApi } from '@/lib/api';
 import { revalidateAll } from '@/lib/cache';
 import { fill, normalizeLanguage } from '@/lib/i18n';
 import { leavesScope, moveInHistory, recordPage, resetHistory, type Scope } from '@/lib/navigation';
@@ -139,7 +140,7 @@ function useLanguageSync() {
       while (wanted.current && sent.current !== wanted.current.key) {
         const { key, language: locale } = wanted.current;
         try {
-          await apiClient.put('/api/user/locale', { locale });
+          await saveLocale(locale);
           sent.current = key;
         } catch {
           if (retry.current) clearTimeout(retry.current);

@@ -7,7 +7,7 @@ import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
-import { businessBranches, businessSwitchFields, idText, localName, overlayBranch } from '@/lib/business';
+import { businessBranches, idText, localName } from '@/lib/business';
 import { knowBusinesses } from '@/lib/door';
 import { entryOfPage, navigateTo, tryAction } from '@/lib/navigation';
 import {
@@ -43,15 +43,14 @@ function count(summary: Summary | undefined, key: 'pendingOrders' | 'unreadMessa
 
 /** Switches business through the guard: first branch selected, with its overlay. */
 export function switchBusiness(entry: BusinessEntry): void {
-  const run = () => useStore.setState(businessSwitchFields(entry));
+  const run = () => useStore.getState().selectBusiness(entry);
   if (tryAction({ type: 'navigate', target: 'business-switch', run })) run();
 }
 
 export function switchBranch(entry: BusinessEntry, branchId: string): void {
   const branch = businessBranches(entry).find((b) => idText(b.id) === branchId || idText(b.uuid) === branchId);
   if (!branch) return;
-  // A branch without switches of its own has the business's, not the last branch's.
-  const run = () => useStore.setState({ selectedBranchId: idText(branch.id), businessFeatures: overlayBranch(entry, branch) });
+  const run = () => useStore.getState().selectBranch(entry, branch);
   if (tryAction({ type: 'navigate', target: 'branch-switch', run })) run();
 }
 
@@ -96,9 +95,9 @@ export default function Sidebar() {
   useEffect(() => {
     if (!current) return;
     if (branches.length === 0) {
-      if (selectedBranchId !== null) useStore.setState({ selectedBranchId: null, businessFeatures: overlayBranch(current, null) });
+      if (selectedBranchId !== null) useStore.getState().selectBranch(current, null);
     } else if (!branches.some((b) => idText(b.id) === selectedBranchId)) {
-      useStore.setState({ selectedBranchId: idText(branches[0].id), businessFeatures: overlayBranch(current, branches[0]) });
+      useStore.getState().selectBranch(current, branches[0]);
     }
   }, [current, branches, selectedBranchId]);
 
