@@ -237,4 +237,109 @@ const parking = {
   ],
 };
 
-pageReadTable(h, [serviceTracking, hotel, reservations, parking]);
+// ---- taxi ------------------------------------------------------------------
+
+const taxiCard = (slot, id) => slot.getByTestId(id);
+
+/** A staff member chosen and a plate typed in the new-driver card. */
+async function newDriver({ slot }, extra = {}) {
+  const form = taxiCard(slot, 'taxi-new-driver');
+  await form.getByLabel('Çalışan', { exact: true }).selectOption('st2');
+  const field = form.getByLabel('veya yeni plaka: 34 TKS 003');
+  await field.fill('06 YNI 007');
+  return { form, field, text: '06 YNI 007', save: form.getByRole('button', { name: 'Sürücü Olarak Ekle' }), ...extra };
+}
+
+const taxi = {
+  name: 'taxi calls',
+  page: 'taksi',
+  business: 'b4',
+  reads: [
+    {
+      read: 'GET /api/vendor/rides/requests',
+      failure: ({ slot }) => slot.getByTestId('load-error'),
+      failed: async ({ slot }) => {
+        await enabled(slot, ['Yenile']);
+        await enabled(taxiCard(slot, 'taxi-deposit'), ['Kaydet']);
+        await taxiCard(slot, 'taxi-drivers').locator('[data-profile-id="dp1"]').waitFor();
+      },
+      drawn: ({ slot }) => slot.getByTestId('ride-requests').waitFor(),
+      open: newDriver,
+    },
+    {
+      read: 'GET /api/vendor/rides/drivers',
+      failure: ({ slot }) => taxiCard(slot, 'taxi-drivers').getByTestId('load-error'),
+      failed: async ({ slot }) => {
+        await slot.getByTestId('ride-requests').waitFor();
+        await enabled(taxiCard(slot, 'taxi-deposit'), ['Kaydet']);
+      },
+      drawn: ({ slot }) => taxiCard(slot, 'taxi-drivers').locator('[data-profile-id="dp1"]').waitFor(),
+      // The staff and free vehicles come from the drivers' read: the card keeps the choice, hidden behind the failure.
+      open: (ctx) => newDriver(ctx, { hidden: true }),
+    },
+    {
+      // The rank's settings, with the deposit written over them.
+      read: 'GET /api/vendor/businesses?businessId',
+      failure: ({ slot }) => taxiCard(slot, 'taxi-deposit').getByTestId('load-error'),
+      failed: async ({ slot }) => {
+        await slot.getByTestId('ride-requests').waitFor();
+        await taxiCard(slot, 'taxi-drivers').locator('[data-profile-id="dp1"]').waitFor();
+        await taxiCard(slot, 'taxi-new-driver').getByLabel('Çalışan', { exact: true }).waitFor();
+      },
+      drawn: ({ slot }) => taxiCard(slot, 'taxi-deposit').getByLabel('Kapora tutarı (TRY)').waitFor(),
+      open: async ({ slot }) => {
+        const form = taxiCard(slot, 'taxi-deposit');
+        const field = form.getByLabel('Kapora tutarı (TRY)');
+        await field.fill('150');
+        return { form, field, text: '150', save: form.getByRole('button', { name: 'Kaydet' }), hidden: true };
+      },
+    },
+  ],
+};
+
+// ---- rooms -----------------------------------------------------------------
+
+const rooms = {
+  name: 'rooms',
+  page: 'otel-odalar',
+  business: 'b2',
+  reads: [
+    {
+      read: 'GET /api/vendor/resources',
+      failure: ({ slot }) => slot.getByTestId('load-error'),
+      failed: async ({ page, slot }) => {
+        // A new room is laid on the list read afresh as it is written, not on this read.
+        await enabled(slot, ['Yeni oda']);
+        await slot.getByRole('button', { name: 'Yeni oda' }).click();
+        const form = dialog(page, 'room-dialog');
+        await form.getByLabel('Oda adı *').fill('Oda 410');
+        assert.equal(await form.getByRole('button', { name: 'Kaydet' }).isEnabled(), true);
+        await closer(form, 'İptal')();
+      },
+      drawn: ({ slot }) => slot.locator('[data-room-card="r101"]').waitFor(),
+      open: async ({ page, slot }) => {
+        await slot.locator('[data-room-card="r101"]').getByRole('button', { name: 'Düzenle' }).click();
+        const form = dialog(page, 'room-dialog');
+        const field = form.getByLabel('Oda adı *');
+        await field.fill('Oda 101 — Bahçe');
+        // An edit is built from the room as listed: it waits for the list.
+        return { form, field, text: 'Oda 101 — Bahçe', save: form.getByRole('button', { name: 'Kaydet' }), waits: true, close: closer(form, 'İptal') };
+      },
+    },
+    {
+      // Last: the typed settings are an unsaved edit that leaving the page would ask about.
+      read: 'GET /api/vendor/hotel-reservation-settings',
+      go: ({ slot }) => slot.getByRole('tab', { name: 'Otel ayarları' }).click(),
+      failure: ({ slot }) => slot.getByTestId('hotel-settings').getByTestId('load-error'),
+      drawn: ({ slot }) => slot.getByLabel('Giriş saati').waitFor(),
+      open: async ({ slot }) => {
+        const form = slot.getByTestId('hotel-settings');
+        const field = form.getByLabel('Giriş saati');
+        await field.fill('14:30');
+        return { form, field, text: '14:30', save: form.getByRole('button', { name: 'Kaydet' }), hidden: true };
+      },
+    },
+  ],
+};
+
+pageReadTable(h, [serviceTracking, hotel, reservations, parking, taxi, rooms]);
