@@ -342,4 +342,50 @@ const rooms = {
   ],
 };
 
-pageReadTable(h, [serviceTracking, hotel, reservations, parking, taxi, rooms]);
+// ---- appointments (the day's blocked times are in read-failures-pages) -----
+
+const appointments = {
+  name: 'appointments',
+  page: 'randevular',
+  reads: [
+    {
+      read: 'GET /api/vendor/appointments',
+      failure: ({ slot }) => slot.getByTestId('load-error'),
+      failed: async ({ slot }) => {
+        await enabled(slot, ['Yenile', 'Yeni Randevu', 'Saati Engelle']);
+      },
+      drawn: ({ slot }) => slot.getByTestId('appointment-table').waitFor(),
+      // A block is a new record, not built from the day's appointments.
+      open: async ({ page, slot }) => {
+        await slot.getByRole('button', { name: 'Saati Engelle' }).click();
+        const form = dialog(page, 'block-time');
+        const field = form.getByLabel('Tarih');
+        await field.fill('2031-05-04');
+        await form.getByLabel('Tüm Gün').check();
+        return { form, field, text: '2031-05-04', save: form.getByRole('button', { name: 'Zamanı Engelle' }), close: closer(form, 'Vazgeç') };
+      },
+    },
+    {
+      // The business's services, offered in the new appointment's form.
+      read: 'GET /api/vendor/businesses?businessId',
+      go: ({ slot }) => slot.getByRole('button', { name: 'Yeni Randevu' }).click(),
+      failure: ({ page }) => dialog(page, 'new-appointment').getByTestId('load-error'),
+      failed: async ({ page, slot }) => {
+        await slot.getByTestId('appointment-table').waitFor();
+        await dialog(page, 'new-appointment').getByLabel('Müşteri Adı *').waitFor();
+      },
+      drawn: ({ page }) => dialog(page, 'new-appointment').getByLabel('Hizmet *').waitFor(),
+      open: async ({ page }) => {
+        const form = dialog(page, 'new-appointment');
+        await form.getByLabel('Hizmet *').selectOption('Kahve tadımı');
+        await form.getByLabel('Saat').fill('17:30');
+        await form.getByLabel('Saat').press('Tab');
+        const field = form.getByLabel('Müşteri Adı *');
+        await field.fill('Derya Koç');
+        return { form, field, text: 'Derya Koç', save: form.getByRole('button', { name: 'Randevu Oluştur' }), waits: true, close: closer(form, 'Vazgeç') };
+      },
+    },
+  ],
+};
+
+pageReadTable(h, [serviceTracking, hotel, reservations, parking, taxi, rooms, appointments]);
