@@ -40,3 +40,8 @@ export function revalidateReads(match: string | ((key: string) => boolean)): Pro
 export function forgetRead(key: string): void {
   void mutate(key, undefined);
 }
+
+/** Drops the cached answers of every key holding `part`, each asked anew where it is shown next. */
+export function forgetReads(part: string): Promise<unknown> {
+  return mutate((key: unknown) => typeof key === 'string' && key.includes(part), undefined);
+}

@@ -1,7 +1,7 @@
 // Test builds only: lets the page tests stand in for a page with unsaved
 // edits, or leave requests in the store as other parts of the panel do.
 // Production builds leave this out (the setting is inlined at build).
-import { revalidateAll } from './cache';
+import { forgetReads, revalidateAll } from './cache';
 import { registerUnsavedSource } from './navigation';
 import { useStore } from './store';
 
@@ -24,5 +24,5 @@ async function revalidateShown(): Promise<void> {
 
 export function exposeTestHooks(): void {
   const hooks = testHooks();
-  if (hooks) Object.assign(hooks, { registerUnsavedSource, store: useStore, revalidate: revalidateShown });
+  if (hooks) Object.assign(hooks, { registerUnsavedSource, store: useStore, revalidate: revalidateShown, forget: forgetReads });
 }

@@ -80,10 +80,11 @@ describe('failed reads after a success', () => {
     await form.getByRole('button', { name: 'Kaydet' }).click();
     await form.getByTestId('load-error').waitFor();
     h.state.holdAnswer = null;
-    assert.equal(await form.getByLabel('Çıkış saati').count(), 0);
+    // Kept behind the failure, not shown.
+    assert.equal(await form.getByLabel('Çıkış saati').isVisible(), false);
     h.state.failReads = null;
     await form.getByTestId('load-error').getByRole('button').click();
-    await h.until(async () => (await form.getByLabel('Çıkış saati').count()) === 1, 'the form again');
+    await form.getByLabel('Çıkış saati').waitFor();
     assert.equal(await form.getByLabel('Çıkış saati').inputValue(), '10:30');
   });
 });

@@ -300,6 +300,7 @@ writeTable(h, [
     failRead: 'GET /api/vendor/parking',
   },
   {
+    // A block of one space: it is built from the car park's read (a block of every space is not).
     name: 'parking: block a time',
     page: 'otopark',
     business: 'b2',
@@ -308,6 +309,8 @@ writeTable(h, [
       await slot.getByRole('button', { name: 'Zaman Bloke Et' }).click();
       const dialog = page.getByTestId('parking-block-dialog');
       await dialog.getByLabel('Tüm Gün').check();
+      await dialog.getByLabel('Tüm Alanlar').uncheck();
+      await dialog.getByLabel('Alan Seçin').selectOption('slot_1_0');
       await dialog.getByLabel('Sebep (opsiyonel)').fill('Etkinlik');
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },

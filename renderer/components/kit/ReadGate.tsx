@@ -10,7 +10,7 @@
 import { useRef, type ReactNode } from 'react';
 import { loadErrorText, retryFailedReads, type ApiRead } from '@/lib/api';
 import { useTexts } from '@/lib/texts';
-import { EmptyState, LoadError, LoadingPlaceholder } from './PageFrame';
+import { EmptyState, LoadError, LoadingPlaceholder, ReadFailureLine } from './PageFrame';
 import { SectionReadsContext, useSectionReads, withinOuter, type ReadFailure, type SectionReads } from './sectionReads';
 
 export type GateRead = { ok: boolean; error?: unknown; mutate: () => Promise<unknown>; key?: string | null };
@@ -70,6 +70,17 @@ export function ReadGate({ reads, loadingText, failedText, compact = true, child
       {children}
     </Section>
   );
+}
+
+/**
+ * A small part of a page drawn from some reads (figures, a count) that a
+ * failure of theirs would otherwise only take away: the failure on one line
+ * with its retry, in the part's place. Nothing while they answer or load.
+ */
+export function ReadFailureOf({ reads, failedText, testId, children }: { reads: readonly GateRead[]; failedText?: string; testId?: string; children?: ReactNode }) {
+  const failure = useFailureOf(reads, failedText);
+  if (failure) return <ReadFailureLine text={failure.text} onRetry={failure.retry} testId={testId} />;
+  return <>{children}</>;
 }
 
 /**

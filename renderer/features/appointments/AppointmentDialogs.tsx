@@ -158,7 +158,9 @@ export function NewAppointmentDialog({
       cancelLabel={tx.dismiss}
       busy={write.isBusy(NEW_APPOINTMENT)}
       error={error}
-      submitDisabled={!canCreate(form) || !servicesRead.ok}
+      submitDisabled={!canCreate(form)}
+      // The service is chosen from the business's read: while its re-read fails what was typed stays and the save waits for it.
+      reads={[servicesRead]}
       testId="new-appointment"
     >
       <div className="grid gap-3 sm:grid-cols-2">

@@ -6,7 +6,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { ReadGate } from '@/components/kit/ReadGate';
+import { ReadFailureOf, ReadGate } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
@@ -157,7 +157,10 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
           </ActionButton>
         </div>
       </div>
-      {all !== null && <Figures stays={all} />}
+      {/* Every stay's read draws the figures: its failure stands in their place on every tab. */}
+      <ReadFailureOf reads={stayReads} failedText={p.loadFailed} testId="hotel-figures-failure">
+        {all !== null && <Figures stays={all} />}
+      </ReadFailureOf>
       <FilterTabs
         idPrefix="hotel"
         value={tab}
@@ -218,7 +221,7 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
       <NewStayDialog
         open={newStayOpen}
         base={base}
-        rooms={free ?? []}
+        rooms={free}
         needs={[roomsRead, inHouseRead]}
         onClose={() => setNewStayOpen(false)}
         onSaved={() => {

@@ -1,10 +1,13 @@
 // The new-stay form: a free room, the guest, the dates and the rate. The
 // free rooms come from the rooms and in-house reads; the save does not start
-// while either of them is not in hand.
+// while either of them is not in hand, and a re-read of them that fails
+// keeps the rooms the form showed, its failure beside the fields.
 import { useEffect, useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
-import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
+import type { GateRead } from '@/components/kit/ReadGate';
+import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
+import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, responseStatus } from '@/lib/api';
 import { newStayBody, newStayForm, type NewStayForm, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -21,12 +24,14 @@ export default function NewStayDialog({
 }: {
   open: boolean;
   base: string | null;
-  rooms: Room[];
-  needs: readonly ReadyRead[];
+  /** The free rooms; null while a read they come from has not answered. */
+  rooms: Room[] | null;
+  needs: readonly GateRead[];
   onClose: () => void;
   onSaved: () => void;
 }) {
   const { p, language } = usePageTexts(texts);
+  const shownRooms = useKeptWhileOpen(rooms, open) ?? [];
   const [form, setForm] = useState<NewStayForm>(() => newStayForm());
   const [error, setError] = useState<string | null>(null);
   // A stay is the hotel's, not a branch's: a branch change keeps the save's answer.
@@ -71,7 +76,8 @@ export default function NewStayDialog({
       cancelLabel={p.cancel}
       busy={write.isBusy()}
       error={error}
-      submitDisabled={!base || !body || !write.ready}
+      submitDisabled={!base || !body}
+      reads={needs}
       testId="new-stay-dialog"
     >
       <div className="grid gap-3 sm:grid-cols-2">
@@ -79,7 +85,7 @@ export default function NewStayDialog({
           label={p.room}
           value={form.roomId}
           onChange={set('roomId')}
-          options={[{ value: '', label: p.choose }, ...rooms.map((r) => ({ value: r.id, label: localName(r.name, language) }))]}
+          options={[{ value: '', label: p.choose }, ...shownRooms.map((r) => ({ value: r.id, label: localName(r.name, language) }))]}
         />
         <TextField label={p.guestName} value={form.fullName} onChange={set('fullName')} />
         <TextField label={p.phoneLabel} type="tel" value={form.phone} onChange={set('phone')} />

@@ -1,11 +1,15 @@
 // The parking page's three forms: setting up the spaces, a reservation and
 // a block. A form that cannot be sent says which field is missing. An open
 // form keeps what was typed when the Istanbul day turns; only its date moves
-// on, and only while it is still the day's default.
+// on, and only while it is still the day's default. A form built from the
+// car park's read keeps its spaces while a re-read fails; its save waits,
+// the failure with its retry beside the fields.
 import { Plus, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
+import type { GateRead } from '@/components/kit/ReadGate';
+import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useBuiltForm } from '@/components/kit/useBuiltForm';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -29,6 +33,8 @@ import texts from './texts';
 /** Sends the form's body; true once the answer came in the scope it was sent in. */
 type Send = (body: Record<string, unknown>) => Promise<boolean>;
 
+const NO_READS: readonly GateRead[] = [];
+
 /** While the dialog stays open across the day's turn, a date still on the old day moves to the new one. */
 function useDayDefault<F extends { date: string }>(day: string, update: (change: (form: F) => F) => void) {
   const shown = useRef(day);
@@ -42,18 +48,20 @@ function useDayDefault<F extends { date: string }>(day: string, update: (change:
 export function SetupDialog({
   open,
   storedRate,
-  ready,
+  reads,
   onClose,
   onSave,
 }: {
   open: boolean;
-  storedRate: number;
-  ready: boolean;
+  /** The stored hourly rate; null while the car park is not read. */
+  storedRate: number | null;
+  /** The car park's read: the setup is laid on it. */
+  reads: readonly GateRead[];
   onClose: () => void;
   onSave: (added: ParkingSlot[], rate: number) => Promise<boolean>;
 }) {
   const { p } = usePageTexts(texts);
-  const [rate, setRate] = useState(defaultSetup(storedRate).rate);
+  const [rate, setRate] = useState(defaultSetup(storedRate ?? undefined).rate);
   const [rows, setRows] = useState<SetupRow[]>(defaultSetup().rows);
   const [busy, setBusy] = useState(false);
   // Filled when the dialog opens, not again while it is open.
@@ -61,7 +69,7 @@ export function SetupDialog({
   stored.current = storedRate;
   useEffect(() => {
     if (!open) return;
-    const d = defaultSetup(stored.current);
+    const d = defaultSetup(stored.current ?? undefined);
     setRate(d.rate);
     setRows(d.rows);
   }, [open]);
@@ -84,7 +92,8 @@ export function SetupDialog({
       busyLabel={p.saving}
       submitLabel={p.save}
       cancelLabel={p.cancel}
-      submitDisabled={!ready || rows.every((r) => r.name.trim() === '') || hourlyRate(rate) === null}
+      submitDisabled={rows.every((r) => r.name.trim() === '') || hourlyRate(rate) === null}
+      reads={reads}
       testId="parking-setup-dialog"
       className="max-h-[90vh] max-w-lg overflow-y-auto"
     >
@@ -119,22 +128,24 @@ const timeOptions = (first: { value: string; label: string } | null) => [...(fir
 export function ReservationDialog({
   open,
   day,
-  slots,
+  slots: readSlots,
   businessId,
-  ready,
+  reads,
   onClose,
   onSend,
 }: {
   open: boolean;
   day: string;
-  slots: ParkingSlot[];
+  /** The car park's spaces; null while its read has not answered. */
+  slots: ParkingSlot[] | null;
   businessId: string;
-  /** The car park's read is in hand: the form is built from its spaces. */
-  ready: boolean;
+  /** The car park's read: the form is built from its spaces. */
+  reads: readonly GateRead[];
   onClose: () => void;
   onSend: Send;
 }) {
   const { p } = usePageTexts(texts);
+  const slots = useKeptWhileOpen(readSlots, open) ?? [];
   const { form, set, update, missing, busy, submit } = useBuiltForm<ReservationForm, 'slot' | 'name' | 'phone'>({
     open,
     fresh: () => emptyReservation(day),
@@ -152,7 +163,7 @@ export function ReservationDialog({
       onClose={onClose}
       onSubmit={() => void submit()}
       busy={busy}
-      submitDisabled={!ready}
+      reads={reads}
       submitLabel={p.createReservation}
       cancelLabel={p.cancel}
       error={missing}
@@ -183,28 +194,31 @@ export function ReservationDialog({
 export function BlockDialog({
   open,
   day,
-  slots,
+  slots: readSlots,
   businessId,
-  ready,
+  reads,
   onClose,
   onSend,
 }: {
   open: boolean;
   day: string;
-  slots: ParkingSlot[];
+  /** The car park's spaces; null while its read has not answered. */
+  slots: ParkingSlot[] | null;
   businessId: string;
-  /** The car park's read is in hand: the form is built from its spaces. */
-  ready: boolean;
+  /** The car park's read: a block of one space is built from its spaces, a block of every space is not. */
+  reads: readonly GateRead[];
   onClose: () => void;
-  onSend: Send;
+  /** `ofSlot`: the block names one space, chosen from the read. */
+  onSend: (body: Record<string, unknown>, ofSlot: boolean) => Promise<boolean>;
 }) {
   const { p } = usePageTexts(texts);
+  const slots = useKeptWhileOpen(readSlots, open) ?? [];
   const { form, set, update, missing, busy, submit } = useBuiltForm({
     open,
     fresh: () => emptyBlock(day),
     build: (f: BlockForm) => blockBody(f, businessId),
     missingText: (m) => (m === 'date' ? p.missingDate : p.missingReason),
-    send: onSend,
+    send: (body) => onSend(body, body.allSlots !== true),
     onSent: onClose,
   });
   useDayDefault(day, update);
@@ -215,7 +229,7 @@ export function BlockDialog({
       onClose={onClose}
       onSubmit={() => void submit()}
       busy={busy}
-      submitDisabled={!ready}
+      reads={form.allSlots ? NO_READS : reads}
       submitLabel={p.save}
       cancelLabel={p.cancel}
       error={missing}

@@ -1,7 +1,8 @@
 // The parking page: a car park's spaces set up once with an hourly rate,
 // their states, reservations for a space and a time range, and blocks.
-// Every write is built from the car park's read and waits for it; each row
-// stays busy until its own answer.
+// Every write built from the car park's read waits for it (a block of every
+// space is not: it is a new record); each row stays busy until its own
+// answer. An open form keeps what was typed while a re-read fails.
 import { Ban, CalendarPlus, ParkingSquare, RefreshCw, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
@@ -9,7 +10,7 @@ import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
-import { loadErrorText, toastApiError, useApi } from '@/lib/api';
+import { loadErrorText, toastApiError, useApi, type ApiRead } from '@/lib/api';
 import { useIstanbulToday } from '@/lib/useIstanbulToday';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -43,7 +44,8 @@ export default function ParkingPage() {
   const key = businessId ? `/api/vendor/parking?businessId=${q}` : null;
   const read = useApi<unknown>(key);
   // The car park is the business's, not a branch's: a branch change keeps a write's answer.
-  const write = useWrite({ needs: [read], level: 'business' });
+  const write = useWrite({ level: 'business' });
+  const ready = write.ready && read.ok;
 
   if (!businessId) {
     return (
@@ -59,10 +61,11 @@ export default function ParkingPage() {
   const figures = data ? parkingFigures(data, day) : null;
   const shownReservations = data ? dayReservations(data.reservations, day) : [];
 
-  /** One write of a row (or form); the car park is read again after it. A failure keeps the form open. */
-  const send = async (row: string, work: (kit: WriteKit) => Promise<unknown>): Promise<boolean> => {
+  /** One write of a row (or form), built from the car park's read unless said otherwise; the car park is read again after it. A failure keeps the form open. */
+  const send = async (row: string, work: (kit: WriteKit) => Promise<unknown>, needs: readonly ApiRead<unknown>[] = [read]): Promise<boolean> => {
     const outcome = await write.run({
       row,
+      needs,
       work,
       done: () => void read.mutate(),
       failed: (err) => toastApiError(err, t.common.actionFailed),
@@ -78,55 +81,37 @@ export default function ParkingPage() {
       return kit.send('put', `/api/vendor/parking?businessId=${q}`, { businessId, ...setupChange(fresh, loaded, added, rate) });
     });
 
-  const slots = data?.slots ?? [];
+  const notSetUp = data !== null && data.slots.length === 0;
+  // The dialogs stay in one place of the page whatever the read says, so that an open one keeps what was typed.
   const dialogs = (
     <>
-      {data && (
-        <SetupDialog
-          open={dialog === 'setup'}
-          storedRate={data.rate}
-          ready={write.ready}
-          onClose={() => setDialog(null)}
-          onSave={(added, rate) => setUp(data, added, rate)}
-        />
-      )}
+      <SetupDialog
+        open={dialog === 'setup'}
+        storedRate={data?.rate ?? null}
+        reads={[read]}
+        onClose={() => setDialog(null)}
+        onSave={(added, rate) => (data ? setUp(data, added, rate) : Promise.resolve(false))}
+      />
       <ReservationDialog
         open={dialog === 'reservation'}
         day={day}
-        slots={slots}
+        slots={data ? data.slots : null}
         businessId={businessId}
-        ready={write.ready}
+        reads={[read]}
         onClose={() => setDialog(null)}
         onSend={(body) => send('reservation-form', (kit) => kit.send('post', `/api/vendor/parking?businessId=${q}`, body))}
       />
       <BlockDialog
         open={dialog === 'block'}
         day={day}
-        slots={slots}
+        slots={data ? data.slots : null}
         businessId={businessId}
-        ready={write.ready}
+        reads={[read]}
         onClose={() => setDialog(null)}
-        onSend={(body) => send('block-form', (kit) => kit.send('post', '/api/vendor/parking', body))}
+        onSend={(body, ofSlot) => send('block-form', (kit) => kit.send('post', '/api/vendor/parking', body), ofSlot ? [read] : [])}
       />
     </>
   );
-
-  if (data && data.slots.length === 0) {
-    return (
-      <PageBody testId="parking-page">
-        <h1 className="text-xl font-semibold">{p.title}</h1>
-        <div className="card flex flex-col items-center gap-3 p-10 text-center" data-testid="parking-not-set-up">
-          <ParkingSquare className="h-10 w-10 text-primary" aria-hidden />
-          <h2 className="text-lg font-semibold">{p.notSetUp}</h2>
-          <p className="text-sm text-muted-foreground">{p.notSetUpHint}</p>
-          <ActionButton variant="primary" disabled={!write.ready} onClick={() => setDialog('setup')}>
-            {p.defineSlots}
-          </ActionButton>
-        </div>
-        {dialogs}
-      </PageBody>
-    );
-  }
 
   const reservationColumns: Column<ParkingReservation>[] = [
     { key: 'slot', header: p.colSlot, render: (r) => <span className="font-medium">{r.slotName ?? '-'}</span> },
@@ -156,7 +141,7 @@ export default function ParkingPage() {
       key: 'actions',
       header: p.colActions,
       render: (r) => (
-        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={write.isBusy(r.id)} disabled={!write.ready} onClick={() => remove(r.id, 'reservation')} />
+        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={write.isBusy(r.id)} disabled={!ready} onClick={() => remove(r.id, 'reservation')} />
       ),
     },
   ];
@@ -169,7 +154,7 @@ export default function ParkingPage() {
       key: 'actions',
       header: p.colActions,
       render: (b) => (
-        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={write.isBusy(b.id)} disabled={!write.ready} onClick={() => remove(b.id, 'block')} />
+        <ActionButton small variant="ghost" icon={Trash2} aria-label={p.delete} title={p.delete} busy={write.isBusy(b.id)} disabled={!ready} onClick={() => remove(b.id, 'block')} />
       ),
     },
   ];
@@ -178,20 +163,32 @@ export default function ParkingPage() {
     <PageBody testId="parking-page">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold">{p.title}</h1>
-        <div className="flex flex-wrap gap-2" data-onboarding-id="parking-actions">
-          <ActionButton icon={RefreshCw} busy={read.isValidating} aria-label={p.refresh} title={p.refresh} onClick={read.retry} />
-          <ActionButton icon={Ban} disabled={!write.ready} onClick={() => setDialog('block')}>
-            {p.blockTime}
-          </ActionButton>
-          <ActionButton variant="primary" icon={CalendarPlus} disabled={!write.ready} onClick={() => setDialog('reservation')}>
-            {p.reserve}
-          </ActionButton>
-        </div>
+        {!notSetUp && (
+          <div className="flex flex-wrap gap-2" data-onboarding-id="parking-actions">
+            <ActionButton icon={RefreshCw} busy={read.isValidating} aria-label={p.refresh} title={p.refresh} onClick={read.retry} />
+            {/* A block of every space is a new record: it can be made while the car park is not read. */}
+            <ActionButton icon={Ban} disabled={!write.ready} onClick={() => setDialog('block')}>
+              {p.blockTime}
+            </ActionButton>
+            <ActionButton variant="primary" icon={CalendarPlus} disabled={!ready} onClick={() => setDialog('reservation')}>
+              {p.reserve}
+            </ActionButton>
+          </div>
+        )}
       </div>
       {error ? (
         <LoadError text={error} onRetry={read.retry} />
       ) : !data || !figures ? (
         <LoadingPlaceholder />
+      ) : notSetUp ? (
+        <div className="card flex flex-col items-center gap-3 p-10 text-center" data-testid="parking-not-set-up">
+          <ParkingSquare className="h-10 w-10 text-primary" aria-hidden />
+          <h2 className="text-lg font-semibold">{p.notSetUp}</h2>
+          <p className="text-sm text-muted-foreground">{p.notSetUpHint}</p>
+          <ActionButton variant="primary" disabled={!ready} onClick={() => setDialog('setup')}>
+            {p.defineSlots}
+          </ActionButton>
+        </div>
       ) : (
         <>
           <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="parking-figures" data-onboarding-id="parking-figures">

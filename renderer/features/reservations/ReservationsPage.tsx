@@ -178,7 +178,8 @@ export default function ReservationsPage() {
         submitLabel={rejecting ? p.reject : p.cancel}
         cancelLabel={p.back}
         busy={asking !== null && write.isBusy(asking.reservation.id)}
-        submitDisabled={!write.ready}
+        // Built from the reservation as listed: while the list's re-read fails the reason stays and the answer waits for it.
+        reads={[read]}
         destructive
         testId="reservation-dialog"
       >

@@ -3,6 +3,7 @@
 import { AmountField } from '@/components/kit/AmountField';
 import { Plus, X } from 'lucide-react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import type { GateRead } from '@/components/kit/ReadGate';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   AREA_RULES,
@@ -24,6 +25,7 @@ const label = (p: P, key: string): string => (p as unknown as Record<string, str
 export default function RoomDialog({
   form,
   editing,
+  reads,
   saving,
   error,
   onChange,
@@ -32,6 +34,8 @@ export default function RoomDialog({
 }: {
   form: RoomForm | null;
   editing: boolean;
+  /** The reads the save is built from. */
+  reads: readonly GateRead[];
   saving: boolean;
   error: string | null;
   onChange: (next: RoomForm) => void;
@@ -52,6 +56,7 @@ export default function RoomDialog({
       submitLabel={p.save}
       cancelLabel={p.cancel}
       busy={saving}
+      reads={reads}
       error={error}
       noValidate
       className="!max-w-2xl"

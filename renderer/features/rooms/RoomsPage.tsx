@@ -7,10 +7,10 @@ import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
-import { ReadState } from '@/components/kit/ReadGate';
+import { ReadState, type GateRead } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
-import { ApiFetchError, loadErrorText, useApi } from '@/lib/api';
+import { ApiFetchError, useApi } from '@/lib/api';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -40,6 +40,7 @@ export const MESSAGE_MS = 3_000;
 // The catalogue is one list kept whole: one write at a time, so that a
 // second write never reads the list before the first one has stored it.
 const CATALOGUE = 'catalogue';
+const NO_READS: readonly GateRead[] = [];
 
 type Tab = 'catalogue' | 'settings';
 interface Message {
@@ -69,14 +70,15 @@ function writeFailure(error: unknown, noAnswer: string, fallback: string): strin
 }
 
 export default function RoomsPage() {
-  const { p, t } = usePageTexts(texts);
+  const { p } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
   const roomsKey = businessId ? `/api/vendor/resources?businessId=${q}` : null;
   const settingsKey = businessId ? `/api/vendor/hotel-reservation-settings?businessId=${q}` : null;
   const roomsRead = useApi<unknown>(roomsKey);
   const settingsRead = useApi<unknown>(settingsKey);
-  const catalogue = useWrite({ needs: [roomsRead], level: 'business' });
+  // A room's edit is built from the room as listed; a new room only from the list read afresh as it is written.
+  const catalogue = useWrite({ level: 'business' });
   const settingsWrite = useWrite({ needs: [settingsRead], level: 'business' });
 
   const [tab, setTab] = useState<Tab>('catalogue');
@@ -142,6 +144,7 @@ export default function RoomsPage() {
     if (!roomsKey) return;
     await catalogue.run({
       row: CATALOGUE,
+      needs: change.kind === 'save' && change.loaded === null ? [] : [roomsRead],
       work: async (kit) => {
         const next = applyRoomChange(resourcesOf(await kit.fresh(roomsKey)), change);
         if (next === null) throw new ListEntryGone();
@@ -196,8 +199,6 @@ export default function RoomsPage() {
   }
 
   const saving = catalogue.isBusy(CATALOGUE);
-  const settingsError =
-    settingsRead.status === 'error' ? loadErrorText(settingsRead.error, t.common.connectionLost, t.common.loadFailed) : null;
   const openNew = () => {
     setDialogError(null);
     setDialog({ form: emptyRoomForm(), editedId: null, loaded: null });
@@ -257,9 +258,8 @@ export default function RoomsPage() {
         </div>
       ) : (
         <HotelSettings
-          form={settingsRead.status === 'ok' && settings ? settings.form : null}
-          loadError={settingsError}
-          onRetry={settingsRead.retry}
+          form={settings ? settings.form : null}
+          read={settingsRead}
           saving={settingsWrite.isBusy('settings')}
           canSave={!settingsWrite.isBusy('settings') && settings !== null && settingsWrite.ready}
           onChange={(form) => setSettings((s) => (s ? { ...s, form } : s))}
@@ -269,6 +269,8 @@ export default function RoomsPage() {
       <RoomDialog
         form={dialog?.form ?? null}
         editing={dialog?.editedId != null}
+        // An edit is built from the room as listed: while the list's re-read fails it waits, the failure beside the fields.
+        reads={dialog?.loaded ? [roomsRead] : NO_READS}
         saving={saving}
         error={dialogError}
         onChange={(form) => setDialog((d) => (d ? { ...d, form } : d))}

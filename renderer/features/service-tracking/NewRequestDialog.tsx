@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
-import { ReadState } from '@/components/kit/ReadGate';
+import { ReadState, type GateRead } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
@@ -33,6 +33,7 @@ import texts from './texts';
 type ItemTab = 'service' | 'product';
 
 const ORDERS = '/api/vendor/service-orders';
+const NO_READS: readonly GateRead[] = [];
 
 export default function NewRequestDialog({
   open,
@@ -103,6 +104,8 @@ export default function NewRequestDialog({
       submitLabel={p.create}
       cancelLabel={p.cancel}
       error={failure}
+      // Picked items come from the catalogue: while its re-read fails they stay, and the save waits for it.
+      reads={picked.length > 0 ? [catalogueRead] : NO_READS}
       testId="service-new-dialog"
       className="max-h-[90vh] max-w-2xl overflow-y-auto"
     >

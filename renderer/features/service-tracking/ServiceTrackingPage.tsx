@@ -239,6 +239,7 @@ export default function ServiceTrackingPage() {
         order={editing?.order ?? null}
         busy={editing !== null && write.isBusy(editing.order.id)}
         ready={write.ready}
+        reads={[listRead]}
         onClose={() => setEditing(null)}
         onUpdate={(o, edited, typed) => editing && void update(o, editing.start, edited, typed)}
         onDeposit={(o, depositAmount) => void askDeposit(o, depositAmount)}

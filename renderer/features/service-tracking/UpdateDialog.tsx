@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import type { GateRead } from '@/components/kit/ReadGate';
 import { amountText, storedNumber } from '@/lib/amount';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -16,6 +17,7 @@ export default function UpdateDialog({
   order,
   busy,
   ready,
+  reads,
   onClose,
   onUpdate,
   onDeposit,
@@ -25,6 +27,8 @@ export default function UpdateDialog({
   busy: boolean;
   /** The list the request comes from is read: a write may start. */
   ready: boolean;
+  /** The list the request comes from: while its re-read fails, the dialog keeps what was typed and shows the failure with its retry. */
+  reads: readonly GateRead[];
   onClose: () => void;
   /** Sends the update (the edited fields, and what was typed for this update only); its answer closes the dialog. */
   onUpdate: (order: ServiceOrder, edited: OrderFields, typed: { statusNote: string; date: string }) => void;
@@ -98,6 +102,7 @@ export default function UpdateDialog({
       onSubmit={submit}
       busy={busy}
       submitDisabled={!ready}
+      reads={reads}
       submitLabel={p.update}
       cancelLabel={p.close}
       testId="service-update-dialog"

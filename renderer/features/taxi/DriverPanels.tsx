@@ -3,9 +3,8 @@
 import { useState } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
-import { LoadError, LoadingPlaceholder } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
-import { loadErrorText, type ApiRead } from '@/lib/api';
+import type { ApiRead } from '@/lib/api';
 import { formatDateTime } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { fill } from '@/lib/i18n';
@@ -19,7 +18,6 @@ import {
   staffLabel,
   vehicleLabel,
 } from '@/features/taxi/taxi';
-import { useTexts } from '@/lib/texts';
 import texts from './texts';
 
 export function DepositCard({
@@ -37,28 +35,26 @@ export function DepositCard({
   onSave: () => void;
 }) {
   const { p } = usePageTexts(texts);
-  const { t } = useTexts();
   return (
     <section className="card flex flex-col gap-3 p-4" data-testid="taxi-deposit">
       <div>
         <h2 className="font-semibold">{p.depositTitle}</h2>
         <p className="text-xs text-muted-foreground">{p.depositHint}</p>
       </div>
-      {read.status === 'error' ? (
-        <LoadError text={loadErrorText(read.error, t.common.connectionLost, t.common.loadFailed)} onRetry={read.retry} retryLabel={p.refresh} />
-      ) : read.status !== 'ok' ? (
-        <LoadingPlaceholder compact />
-      ) : (
-        <div className="flex items-start gap-2">
-          <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
-            {p.depositField}
-            <AmountInput placeholder={p.depositPlaceholder} value={text} onChange={onText} />
-          </label>
-          <ActionButton variant="primary" className="mt-6" busy={saving} disabled={!read.ok} onClick={onSave}>
-            {p.save}
-          </ActionButton>
-        </div>
-      )}
+      {/* A failed re-read keeps the typed amount, hidden behind the failure, and the save waits. */}
+      <ReadState read={read} retryLabel={p.refresh}>
+        {() => (
+          <div className="flex items-start gap-2">
+            <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
+              {p.depositField}
+              <AmountInput placeholder={p.depositPlaceholder} value={text} onChange={onText} />
+            </label>
+            <ActionButton variant="primary" className="mt-6" busy={saving} disabled={!read.ok} onClick={onSave}>
+              {p.save}
+            </ActionButton>
+          </div>
+        )}
+      </ReadState>
     </section>
   );
 }
