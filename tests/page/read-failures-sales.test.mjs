@@ -10,6 +10,16 @@ const h = pageHarness();
 
 const sidebarFailure = ({ page }) => page.getByTestId('sidebar').getByRole('alert');
 const gapsFailure = ({ slot }) => slot.getByTestId('setup-gaps').getByTestId('read-failure');
+const loadError = ({ slot }) => slot.getByTestId('load-error');
+const tab = (slot, name) => slot.getByRole('tab', { name: new RegExp(`^${name}`) });
+
+function order(id, status, extra = {}) {
+  return {
+    id, businessId: 'b1', branchId: 'br1', orderNumber: Number(id.replace(/\D/g, '')), status, subtotal: 120, deliveryFee: 0, total: 120,
+    items: [{ productId: 'p1', productName: 'Türk Kahvesi', quantity: 1, price: 120 }], deliveryType: 'takeaway', paymentStatus: 'unpaid',
+    createdAt: new Date().toISOString(), customerName: 'Ali', ...extra,
+  };
+}
 
 pageReadTable(h, [
   {
@@ -59,6 +69,64 @@ pageReadTable(h, [
           await slot.getByTestId('stat-cards').waitFor();
         },
         drawn: ({ slot }) => slot.locator('[data-gap="rooms"]').waitFor(),
+      },
+    ],
+  },
+  {
+    name: 'orders: the open orders, the completed ones and the menu of a table order',
+    page: 'siparisler',
+    prepare: (state) => {
+      state.orders = [
+        order('o1', 'pending'),
+        order('o2', 'confirmed', { orderSource: 'qr', tableName: 'Masa 2', lastConfirmedAt: new Date().toISOString() }),
+        order('o3', 'delivered'),
+      ];
+    },
+    reads: [
+      {
+        read: 'GET /api/vendor/orders?status=',
+        failure: loadError,
+        failed: async ({ slot }) => {
+          await enabled(slot, ['Yenile']);
+          // The completed orders are their own read.
+          await slot.getByRole('tab', { name: /^Tamamlandı/ }).locator('[data-count]').getByText('1').waitFor();
+        },
+        drawn: ({ slot }) => slot.locator('[data-order-id="o1"]').waitFor(),
+        // A cancellation checks the order's status in the open list first.
+        open: async ({ slot, page }) => {
+          await slot.locator('[data-order-id="o1"]').getByRole('button', { name: 'İptal Et' }).click();
+          const form = page.getByTestId('cancel-dialog');
+          const field = form.locator('textarea');
+          await field.fill('Stok bitti');
+          return {
+            form, field, text: 'Stok bitti', save: form.getByRole('button', { name: 'İptal Et' }), waits: true,
+            close: () => form.getByRole('button', { name: 'Vazgeç' }).click(),
+          };
+        },
+      },
+      {
+        read: 'GET /api/vendor/orders?status=closed',
+        go: ({ slot }) => tab(slot, 'Tamamlandı').click(),
+        failure: loadError,
+        failed: async ({ slot }) => {
+          await tab(slot, 'Bekleyen').locator('[data-count]').getByText('1').waitFor();
+          await enabled(slot, ['Yenile']);
+        },
+        drawn: ({ slot }) => slot.locator('[data-order-id="o3"]').waitFor(),
+      },
+      {
+        read: 'GET /api/public/business/menu',
+        reopen: false,
+        go: async ({ slot, page }) => {
+          await tab(slot, 'Aktif').click();
+          await slot.locator('[data-order-id="o2"] h3').click();
+          await page.getByTestId('order-dialog').getByRole('button', { name: 'Ürün Ekle' }).click();
+        },
+        failure: ({ page }) => page.getByTestId('add-product').getByTestId('load-error'),
+        // The order itself is drawn from its row.
+        failed: ({ page }) => page.getByTestId('order-dialog').getByTestId('order-total').waitFor(),
+        drawn: ({ page }) => page.getByTestId('add-product').locator('[data-product-id="p2"]').waitFor(),
+        after: ({ page }) => page.keyboard.press('Escape'),
       },
     ],
   },
