@@ -13,6 +13,18 @@ const gapsFailure = ({ slot }) => slot.getByTestId('setup-gaps').getByTestId('re
 const loadError = ({ slot }) => slot.getByTestId('load-error');
 const tab = (slot, name) => slot.getByRole('tab', { name: new RegExp(`^${name}`) });
 
+/** An item in the till's cart and a coupon code typed; `close` empties the cart. */
+async function cartWithCode(slot, { waits, save }) {
+  const cart = slot.getByTestId('cart');
+  if ((await cart.getByTestId('cart-count').textContent()) === '0') await slot.locator('[data-item-id="ortak_1"]').click();
+  const field = cart.getByLabel('Kupon kodu');
+  await field.fill('SADIK50');
+  return {
+    form: cart, field, text: 'SADIK50', save: cart.getByRole('button', { name: save, exact: true }), waits,
+    close: () => cart.getByRole('button', { name: 'Temizle' }).click(),
+  };
+}
+
 function order(id, status, extra = {}) {
   return {
     id, businessId: 'b1', branchId: 'br1', orderNumber: Number(id.replace(/\D/g, '')), status, subtotal: 120, deliveryFee: 0, total: 120,
@@ -127,6 +139,35 @@ pageReadTable(h, [
         failed: ({ page }) => page.getByTestId('order-dialog').getByTestId('order-total').waitFor(),
         drawn: ({ page }) => page.getByTestId('add-product').locator('[data-product-id="p2"]').waitFor(),
         after: ({ page }) => page.keyboard.press('Escape'),
+      },
+    ],
+  },
+  {
+    name: 'quick sale: the catalogue and the coupons on offer',
+    page: 'pos',
+    reads: [
+      {
+        read: 'GET /api/vendor/businesses?businessId',
+        failure: ({ slot }) => slot.locator('[data-onboarding-id="pos-catalogue"]').getByTestId('load-error'),
+        failed: ({ slot }) => enabled(slot.getByTestId('cart'), ['Nakit', 'Kart']),
+        drawn: ({ slot }) => slot.locator('[data-item-id="ortak_1"]').waitFor(),
+        // The sale is built from the catalogue read: the cart keeps its lines and waits.
+        open: ({ slot }) => cartWithCode(slot, { waits: true, save: 'Satışı Tamamla' }),
+        kept: async ({ slot }) => assert.equal(await slot.getByTestId('cart-count').textContent(), '1'),
+      },
+      {
+        read: 'GET /api/coupons',
+        go: ({ slot }) => slot.locator('[data-item-id="ortak_1"]').click(),
+        failure: ({ slot }) => slot.getByTestId('coupons-failure'),
+        failureText: 'Yüklenemedi',
+        // A typed code is checked by the service, not against the offered list.
+        failed: async ({ slot }) => {
+          await slot.getByLabel('Kupon kodu').fill('SADIK50');
+          await enabled(slot.getByTestId('cart'), ['Uygula', 'Satışı Tamamla']);
+          await slot.getByLabel('Kupon kodu').fill('');
+        },
+        drawn: ({ slot }) => slot.locator('[data-coupon="cmp1"]').waitFor(),
+        open: ({ slot }) => cartWithCode(slot, { waits: false, save: 'Uygula' }),
       },
     ],
   },
