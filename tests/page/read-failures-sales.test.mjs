@@ -25,6 +25,14 @@ async function cartWithCode(slot, { waits, save }) {
   };
 }
 
+/** A note typed into the hand-over form; `close` empties it. */
+async function handoverNote({ slot }, { hidden }) {
+  const form = slot.getByTestId('handover');
+  const field = form.getByLabel('Not (zorunlu)');
+  await field.fill('Gönüllülere teslim');
+  return { form, field, text: 'Gönüllülere teslim', save: form.getByRole('button', { name: 'Teslimi Kaydet' }), hidden, close: () => field.fill('') };
+}
+
 function order(id, status, extra = {}) {
   return {
     id, businessId: 'b1', branchId: 'br1', orderNumber: Number(id.replace(/\D/g, '')), status, subtotal: 120, deliveryFee: 0, total: 120,
@@ -168,6 +176,48 @@ pageReadTable(h, [
         },
         drawn: ({ slot }) => slot.locator('[data-coupon="cmp1"]').waitFor(),
         open: ({ slot }) => cartWithCode(slot, { waits: false, save: 'Uygula' }),
+      },
+    ],
+  },
+  {
+    name: 'suspended products: the business, the fund and its history',
+    page: 'askida-urun',
+    prepare: (state) => {
+      const cafe = state.businesses.find((b) => b.id === 'b1');
+      cafe.features = { ...cafe.features, suspendedProduct: true };
+    },
+    reads: [
+      {
+        read: 'GET /api/vendor/businesses?businessId',
+        failure: loadError,
+        drawn: ({ slot }) => slot.getByTestId('feature-switch').waitFor(),
+        // Everything on the page stands on the business: the hand-over waits hidden behind its failure.
+        open: (ctx) => handoverNote(ctx, { hidden: true }),
+      },
+      {
+        read: 'GET /api/businesses/:slug/suspended-fund',
+        failure: loadError,
+        // The switch and the marks are the business's, not the fund's.
+        failed: async ({ slot }) => {
+          assert.equal(await slot.getByTestId('feature-switch').getByRole('checkbox').isEnabled(), true, 'the switch is disabled');
+          const mark = slot.getByTestId('donatable').locator('li input[type="checkbox"]').first();
+          await mark.click();
+          await enabled(slot.getByTestId('donatable'), ['Kaydet']);
+          await mark.click();
+          await slot.getByTestId('fund-history').getByTestId('donations').waitFor();
+        },
+        drawn: ({ slot }) => slot.getByTestId('fund-items').waitFor(),
+        open: (ctx) => handoverNote(ctx, { hidden: true }),
+      },
+      {
+        read: 'GET /api/businesses/:slug/suspended-fund/history',
+        failure: ({ slot }) => slot.getByTestId('fund-history').getByTestId('load-error'),
+        failed: async ({ slot }) => {
+          await slot.getByTestId('fund-items').waitFor();
+          assert.equal(await slot.getByTestId('feature-switch').getByRole('checkbox').isEnabled(), true, 'the switch is disabled');
+        },
+        drawn: ({ slot }) => slot.getByTestId('fund-history').getByTestId('donations').waitFor(),
+        open: (ctx) => handoverNote(ctx, { hidden: false }),
       },
     ],
   },
