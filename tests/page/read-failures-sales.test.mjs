@@ -221,4 +221,26 @@ pageReadTable(h, [
       },
     ],
   },
+  {
+    name: 'modules: the business',
+    page: 'moduller',
+    business: 'b2',
+    reads: [
+      {
+        read: 'GET /api/vendor/businesses?businessId',
+        failure: loadError,
+        drawn: ({ slot }) => slot.locator('[data-module="valet"]').waitFor(),
+        // A switch turned on stays on across the failed re-read, and is saved once it answers.
+        open: async ({ slot }) => {
+          const valet = slot.locator('[data-module="valet"]').getByRole('switch');
+          await valet.click();
+          return {
+            form: slot.getByTestId('module-list'), shows: slot.locator('[data-module="valet"] [role="switch"][aria-checked="true"]'),
+            save: slot.getByRole('button', { name: 'Kaydet' }), hidden: true, close: () => valet.click(),
+          };
+        },
+        kept: async ({ slot }) => assert.equal(await slot.getByRole('button', { name: 'Kaydet' }).isDisabled(), true, 'saved over a business that failed to read'),
+      },
+    ],
+  },
 ]);
