@@ -25,6 +25,44 @@ async function cartWithCode(slot, { waits, save }) {
   };
 }
 
+/** The cash switch flipped; `close` flips it back, so no change is left unsaved. */
+async function flipCash({ slot }) {
+  const cash = slot.getByTestId('method-cash');
+  await cash.and(slot.locator(':enabled')).waitFor();
+  const now = await cash.getAttribute('aria-checked');
+  await cash.click();
+  return {
+    form: slot.getByTestId('payments-page'),
+    shows: slot.locator(`[data-testid="method-cash"][aria-checked="${now === 'true' ? 'false' : 'true'}"]`),
+    save: slot.getByRole('button', { name: 'Kaydet' }), hidden: true, close: () => cash.click(),
+  };
+}
+
+// Both reads fill the one form: its switches and the save are built from each.
+const paymentRow = {
+  name: 'payments: the payment settings and the business',
+  page: 'odeme',
+  reads: ['GET /api/vendor/payment-settings', 'GET /api/vendor/businesses?businessId'].map((read) => ({
+    read,
+    failure: loadError,
+    failed: ({ slot }) => enabled(slot, ['Yenile']),
+    drawn: ({ slot }) => slot.getByTestId('method-cash').waitFor(),
+    open: flipCash,
+  })),
+};
+
+/** A new campaign's form with its name typed; it waits for the reads its save is built from. */
+async function newCampaign({ slot, page }) {
+  await slot.getByRole('button', { name: 'Yeni Kampanya' }).first().click();
+  const form = page.getByTestId('campaign-form');
+  const field = form.getByPlaceholder('ör. Yaz İndirimi');
+  await field.fill('Hafta Sonu');
+  return {
+    form, field, text: 'Hafta Sonu', save: form.getByRole('button', { name: 'Kaydet' }), waits: true,
+    close: () => form.getByRole('button', { name: 'İptal' }).click(),
+  };
+}
+
 /** A note typed into the hand-over form; `close` empties it. */
 async function handoverNote({ slot }, { hidden }) {
   const form = slot.getByTestId('handover');
@@ -240,6 +278,43 @@ pageReadTable(h, [
           };
         },
         kept: async ({ slot }) => assert.equal(await slot.getByRole('button', { name: 'Kaydet' }).isDisabled(), true, 'saved over a business that failed to read'),
+      },
+    ],
+  },
+  paymentRow,
+  {
+    name: 'campaigns: the campaigns, the business list and the user search',
+    page: 'kampanyalar',
+    viewport: { width: 1280, height: 900 },
+    reads: [
+      {
+        read: 'GET /api/vendor/campaigns',
+        failure: loadError,
+        failed: ({ slot }) => slot.getByTestId('campaigns-page').getByRole('heading', { name: 'Kampanyalar' }).waitFor(),
+        drawn: ({ slot }) => slot.locator('[data-campaign-id="k1"]').waitFor(),
+        // An edit is laid on the campaign as the list has it now: the form keeps its text and waits.
+        open: newCampaign,
+      },
+      {
+        read: 'GET /api/vendor/businesses',
+        failure: ({ slot }) => slot.getByTestId('business-read-error'),
+        failed: ({ slot }) => slot.locator('[data-campaign-id="k1"]').waitFor(),
+        drawn: ({ slot }) => slot.getByRole('button', { name: 'Yeni Kampanya' }).waitFor(),
+        // The user's role in the business decides whether the campaign may be written.
+        open: newCampaign,
+      },
+      {
+        read: 'GET /api/vendor/user-search',
+        reopen: false,
+        go: async (ctx) => {
+          const { form } = await newCampaign(ctx);
+          await form.getByTestId('user-search').fill('Selin');
+        },
+        failure: ({ page }) => page.getByTestId('user-search-error'),
+        failureText: 'Hata oluştu',
+        failed: ({ page }) => enabled(page.getByTestId('campaign-form'), ['Kaydet', 'İptal']),
+        drawn: ({ page }) => page.getByTestId('user-results').getByText('Selin Arslan').waitFor(),
+        after: ({ page }) => page.getByTestId('campaign-form').getByRole('button', { name: 'İptal' }).click(),
       },
     ],
   },
