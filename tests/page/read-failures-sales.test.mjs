@@ -63,6 +63,14 @@ async function newCampaign({ slot, page }) {
   };
 }
 
+/** A bulk delivery fee typed, not yet applied: the neighbourhoods are drawn from both reads. */
+async function bulkFee({ slot }) {
+  const form = slot.getByTestId('bulk');
+  const field = form.getByLabel('Teslimat Ücreti (₺)');
+  await field.fill('15');
+  return { form, field, text: '15', save: form.getByRole('button', { name: 'Uygula' }), hidden: true, close: () => field.fill('') };
+}
+
 /** A note typed into the hand-over form; `close` empties it. */
 async function handoverNote({ slot }, { hidden }) {
   const form = slot.getByTestId('handover');
@@ -315,6 +323,29 @@ pageReadTable(h, [
         failed: ({ page }) => enabled(page.getByTestId('campaign-form'), ['Kaydet', 'İptal']),
         drawn: ({ page }) => page.getByTestId('user-results').getByText('Selin Arslan').waitFor(),
         after: ({ page }) => page.getByTestId('campaign-form').getByRole('button', { name: 'İptal' }).click(),
+      },
+    ],
+  },
+  {
+    name: 'delivery zones: the business and the city boundaries',
+    page: 'teslimat-bolgeleri',
+    reads: [
+      {
+        read: 'GET /api/vendor/businesses?businessId',
+        failure: loadError,
+        drawn: ({ slot }) => slot.getByTestId('bulk').waitFor(),
+        open: bulkFee,
+      },
+      {
+        read: 'GET /api/geo/boundaries',
+        failure: ({ slot }) => slot.getByTestId('district-card').getByTestId('load-error'),
+        // The zones are the business's: they can still be saved or reverted.
+        failed: async ({ slot }) => {
+          await slot.getByTestId('zone-footer').waitFor();
+          await enabled(slot, ['Yenile']);
+        },
+        drawn: ({ slot }) => slot.getByTestId('bulk').waitFor(),
+        open: bulkFee,
       },
     ],
   },
