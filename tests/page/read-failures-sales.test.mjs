@@ -349,4 +349,22 @@ pageReadTable(h, [
       },
     ],
   },
+  // Pages of one read: its failure where its data would be, the page's own controls still usable.
+  ...[
+    ['customers', 'musteriler', 'GET /api/vendor/customers', 'customer-table', async ({ slot }) => {
+      await enabled(slot, ['Yenile']);
+      await slot.getByPlaceholder('Müşteri ara...').fill('Ali');
+      await slot.getByPlaceholder('Müşteri ara...').fill('');
+    }],
+    ['reports', 'raporlar', 'GET /api/vendor/analytics', 'revenue-trend', async ({ slot }) => {
+      await slot.getByRole('tab', { name: 'Ürün Analizi' }).click();
+      await slot.getByRole('tab', { name: 'Genel Bakış' }).click();
+    }],
+    ['account analytics', 'hesap-analitik', 'GET /api/vendor/analytics', 'analytics-sections', ({ slot }) => enabled(slot, ['Yenile'])],
+    ['content alerts', 'icerik-uyarilari', 'GET /api/vendor/content-reports', 'alert-list', ({ slot }) => slot.getByTestId('alert-filter').isEnabled()],
+  ].map(([name, page, read, drawn, failed]) => ({
+    name: `${name}: its one read`,
+    page,
+    reads: [{ read, failure: loadError, failed, drawn: ({ slot }) => slot.getByTestId(drawn).waitFor() }],
+  })),
 ]);
