@@ -5,6 +5,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
+import { RetryButton } from '@/components/kit/PageFrame';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, idText, localName } from '@/lib/business';
@@ -136,8 +137,9 @@ export default function Sidebar() {
       {!collapsed && (
         <div className="space-y-2 px-3 pb-2">
           {businesses.status === 'error' && (
-            <p className="text-xs text-destructive" role="alert">
+            <p className="flex flex-wrap items-center gap-2 text-xs text-destructive" role="alert">
               {loadErrorText(businesses.error, t.common.connectionLost, t.common.loadFailed)}
+              <RetryButton className="!h-7 !px-2 text-xs" onRetry={businesses.retry} />
             </p>
           )}
           <label className="block text-xs">

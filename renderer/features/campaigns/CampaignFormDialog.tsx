@@ -4,6 +4,8 @@ import { AmountInput } from '@/components/kit/AmountField';
 import { useState, type FormEvent, type ReactNode } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
+import { ReadFailureLine } from '@/components/kit/PageFrame';
+import { useFormReads, type GateRead } from '@/components/kit/ReadGate';
 import {
   assignUser,
   campaignCategoryGroups,
@@ -39,6 +41,7 @@ export default function CampaignFormDialog({
   busy,
   products,
   services,
+  reads: built,
   onClose,
   onSubmit,
 }: {
@@ -48,11 +51,14 @@ export default function CampaignFormDialog({
   busy: boolean;
   products: CatalogItem[];
   services: CatalogItem[];
+  /** Reads the save is built from: while one is not ok it waits, its failure shown beside the fields. */
+  reads: readonly GateRead[];
   onClose: () => void;
   /** Saves the form; `fail` names why it was not saved. */
   onSubmit: (form: CampaignForm, fail: (text: string) => void) => void;
 }) {
   const { p } = usePageTexts(campaignTexts);
+  const reads = useFormReads(built);
   const [form, setForm] = useState<CampaignForm | null>(initial);
   const [error, setError] = useState<string | null>(null);
   const [openedWith, setOpenedWith] = useState(initial);
@@ -65,7 +71,7 @@ export default function CampaignFormDialog({
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (!form || busy) return;
+    if (!form || busy || !reads.ok) return;
     const problem = campaignError(form);
     if (problem) {
       setError(p[problem]);
@@ -163,6 +169,7 @@ export default function CampaignFormDialog({
               onClear={() => set({ assignedToUserId: null, assignedToUserName: null })}
             />
           </div>
+          {!reads.ok && reads.failure && <ReadFailureLine text={reads.failure.text} onRetry={reads.failure.retry} />}
           {error && (
             <p role="alert" className="text-sm text-destructive" data-testid="form-error">
               {error}
@@ -172,7 +179,7 @@ export default function CampaignFormDialog({
             <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
               {p.cancel}
             </button>
-            <ActionButton type="submit" variant="primary" busy={busy}>
+            <ActionButton type="submit" variant="primary" busy={busy} disabled={!reads.ok}>
               {busy ? p.saving : p.save}
             </ActionButton>
           </div>

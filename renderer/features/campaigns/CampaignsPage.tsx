@@ -220,6 +220,7 @@ function CampaignsBody() {
         busy={editingRow !== null && write.isBusy(editingRow)}
         products={editing?.products ?? []}
         services={editing?.services ?? []}
+        reads={[read, businesses]}
         onClose={() => setEditing(null)}
         onSubmit={save}
       />

@@ -6,6 +6,7 @@ import { useApi } from '@/lib/api';
 import { foundUsersOf, USER_SEARCH_DELAY_MS, userSearchPath, type FoundUser } from '@/features/campaigns/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import { campaignTexts } from './texts';
+import { ReadFailureLine } from '@/components/kit/PageFrame';
 
 export default function UserAssign({
   assignedName,
@@ -44,9 +45,7 @@ export default function UserAssign({
     <div className="flex flex-col gap-1">
       <input className="input" value={text} placeholder={p.userPlaceholder} aria-label={p.userPlaceholder} onChange={(e) => setText(e.target.value)} data-testid="user-search" />
       {search.status === 'error' ? (
-        <p className="text-xs text-destructive" role="alert" data-testid="user-search-error">
-          {p.failed}
-        </p>
+        <ReadFailureLine text={p.failed} onRetry={search.retry} testId="user-search-error" />
       ) : (
         search.status === 'ok' &&
         (foundUsersOf(search.data).length === 0 ? (

@@ -24,12 +24,12 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
-import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
+import { FrameState, LoadError, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
 import { useWrite } from '@/components/kit/useWrite';
-import { dataOf, toastApiError, useApi } from '@/lib/api';
+import { dataOf, loadErrorText, retryFailedReads, toastApiError, useApi } from '@/lib/api';
 import { badgeText } from '@/lib/badge';
 import {
   CATALOGUE_SWITCHES,
@@ -145,6 +145,12 @@ export default function DashboardPage() {
   const gaps = setupGaps(switches, businessType, counts);
   const tiles = visibleTiles(switches, businessType);
 
+  // The figures of the read asked now: the tiles' badges and the day's lists come only from them.
+  const stats = dashboard.status === 'ok' ? statsOf(dashboard.data) : null;
+  // A gap of content whose read failed is not known: its failure stands in the gaps' card.
+  const failedGapRead = [catalogue, resources].find((r) => r.status === 'error');
+  const gapsFailure = failedGapRead ? loadErrorText(failedGapRead.error, t.common.connectionLost, t.common.loadFailed) : null;
+
   const refresh = () => {
     for (const read of [dashboard, businesses, catalogue, resources]) if (read.status !== 'idle') read.retry();
   };
@@ -181,125 +187,126 @@ export default function DashboardPage() {
           </ActionButton>
         )}
       </div>
+      {(gaps.length > 0 || gapsFailure) && (
+        <section className="card border-amber-300 p-4 dark:border-amber-800" data-testid="setup-gaps">
+          <h2 className="mb-2 flex items-center gap-2 text-sm font-semibold text-amber-700 dark:text-amber-400">
+            <TriangleAlert className="h-4 w-4" aria-hidden />
+            {t.featureDeps.setupGapsTitle}
+          </h2>
+          {gapsFailure && <ReadFailureLine text={gapsFailure} onRetry={() => retryFailedReads(catalogue, resources)} />}
+          <ul className="flex flex-col gap-2">
+            {gaps.map((gap) => (
+              <li key={gap.content} className="flex flex-wrap items-center justify-between gap-2 text-sm" data-gap={gap.content}>
+                <span>{gapLine(t, gap)}</span>
+                <button type="button" className="btn-secondary !h-8" onClick={() => openGap(gap.content)}>
+                  {t.featureDeps[GAP_TEXTS[gap.content].go]}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
       <ReadState read={dashboard} failedText={t.dashboard.loadError} retryLabel={t.dashboard.retry} compact={false}>
         {(data) => {
-          const stats = statsOf(data);
-          if (!stats) return <LoadError text={t.dashboard.loadError} onRetry={dashboard.retry} retryLabel={t.dashboard.retry} />;
+          const figures = statsOf(data);
+          if (!figures) return <LoadError text={t.dashboard.loadError} onRetry={dashboard.retry} retryLabel={t.dashboard.retry} />;
           return (
-            <>
-              {gaps.length > 0 && (
-                <section className="card border-amber-300 p-4 dark:border-amber-800" data-testid="setup-gaps">
-                  <h2 className="mb-2 flex items-center gap-2 text-sm font-semibold text-amber-700 dark:text-amber-400">
-                    <TriangleAlert className="h-4 w-4" aria-hidden />
-                    {t.featureDeps.setupGapsTitle}
-                  </h2>
-                  <ul className="flex flex-col gap-2">
-                    {gaps.map((gap) => (
-                      <li key={gap.content} className="flex flex-wrap items-center justify-between gap-2 text-sm" data-gap={gap.content}>
-                        <span>{gapLine(t, gap)}</span>
-                        <button type="button" className="btn-secondary !h-8" onClick={() => openGap(gap.content)}>
-                          {t.featureDeps[GAP_TEXTS[gap.content].go]}
-                        </button>
-                      </li>
-                    ))}
-                  </ul>
-                </section>
-              )}
-              <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards" data-onboarding-id="dashboard-stats">
-                <StatCard label={t.dashboard.todayAppointments} value={countOf(stats.todayAppointments)} />
-                <StatCard label={t.dashboard.pendingOrders} value={countOf(stats.pendingOrders)} />
-                <StatCard label={t.dashboard.pendingPackageBookings} value={countOf(stats.pendingPackageBookings)} />
-                <StatCard label={t.dashboard.packageBookingsCompleted} value={countOf(stats.packageBookingsCompleted)} />
-                <StatCard label={t.dashboard.dailyRevenue} value={formatMoney(stats.dailyRevenue, language)} />
-                <StatCard label={t.dashboard.totalCustomers} value={countOf(stats.totalCustomers)} />
-              </div>
-              {(['management', 'business'] as TileGroup[]).map((group) => {
-                const inGroup = tiles.filter((tile) => tile.group === group);
-                if (inGroup.length === 0) return null;
-                return (
-                  <section key={group} data-tile-group={group} data-onboarding-id="dashboard-tiles">
-                    <h2 className="mb-2 text-sm font-semibold text-muted-foreground">
-                      {group === 'management' ? t.dashboard.management : t.dashboard.businessSection}
-                    </h2>
-                    <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-5 xl:grid-cols-6">
-                      {inGroup.map((tile) => (
-                        <Tile key={tile.id} tile={tile} count={tile.badge ? stats[tile.badge] : 0} />
-                      ))}
-                    </div>
-                  </section>
-                );
-              })}
-              <div className="grid gap-4 lg:grid-cols-2">
-                <section className="card p-4" data-testid="today-appointments">
-                  <div className="mb-2 flex items-center justify-between">
-                    <h2 className="font-semibold">{t.dashboard.todayAppointments}</h2>
-                    <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('randevular')}>
-                      {t.dashboard.seeAll}
-                    </button>
-                  </div>
-                  {(stats.recentAppointments ?? []).length === 0 ? (
-                    <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noAppointments}</p>
-                  ) : (
-                    <ul className="divide-y divide-border">
-                      {(stats.recentAppointments ?? []).map((a) => (
-                        <li key={a.id} data-row-id={a.id} aria-busy={write.isBusy(a.id) || undefined} className="flex flex-wrap items-center gap-2 py-2.5">
-                          {/* The time never gives way: only the name and service are cut. */}
-                          <span className="flex min-w-0 flex-1 text-sm">
-                            <span className="min-w-0 truncate">
-                              {[a.customerName, localName(a.service, language)].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
-                            </span>
-                            {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || localName(a.service, language) ? ' · ' : ''}${a.time}`}</span>}
-                          </span>
-                          <StatusBadge status={a.status} />
-                          {a.status === 'pending' && (
-                            <>
-                              <ActionButton small variant="primary" disabled={write.isBusy(a.id)} onClick={() => void setAppointment(a, 'confirmed')}>
-                                {t.dashboard.confirm}
-                              </ActionButton>
-                              <ActionButton small disabled={write.isBusy(a.id)} onClick={() => void setAppointment(a, 'cancelled')}>
-                                {t.dashboard.cancel}
-                              </ActionButton>
-                            </>
-                          )}
-                        </li>
-                      ))}
-                    </ul>
-                  )}
-                </section>
-                <section className="card p-4" data-testid="recent-orders" data-onboarding-id="dashboard-recent-orders">
-                  <div className="mb-2 flex items-center justify-between">
-                    <h2 className="font-semibold">{t.dashboard.recentOrders}</h2>
-                    <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('siparisler')}>
-                      {t.dashboard.seeAll}
-                    </button>
-                  </div>
-                  {(stats.recentOrders ?? []).length === 0 ? (
-                    <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noOrders}</p>
-                  ) : (
-                    <ul className="divide-y divide-border">
-                      {(stats.recentOrders ?? []).map((o: DashboardOrder) => (
-                        <li key={o.id} data-row-id={o.id} className="flex items-center gap-3 py-2.5">
-                          <div className="min-w-0 flex-1">
-                            <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
-                            <div className="text-xs text-muted-foreground">
-                              {countOf(o.itemCount) > 0 ? `${countText(language, countOf(o.itemCount), { one: t.dashboard.itemsOne, other: t.dashboard.items })} · ` : ''}
-                              {formatMoney(o.total, language)}
-                            </div>
-                          </div>
-                          <div className="flex flex-col items-end gap-1">
-                            <StatusBadge status={o.status} />
-                            {o.createdAt && <span className="text-xs text-muted-foreground">{formatRelative(o.createdAt, language)}</span>}
-                          </div>
-                        </li>
-                      ))}
-                    </ul>
-                  )}
-                </section>
-              </div>
-            </>
+            <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="stat-cards" data-onboarding-id="dashboard-stats">
+              <StatCard label={t.dashboard.todayAppointments} value={countOf(figures.todayAppointments)} />
+              <StatCard label={t.dashboard.pendingOrders} value={countOf(figures.pendingOrders)} />
+              <StatCard label={t.dashboard.pendingPackageBookings} value={countOf(figures.pendingPackageBookings)} />
+              <StatCard label={t.dashboard.packageBookingsCompleted} value={countOf(figures.packageBookingsCompleted)} />
+              <StatCard label={t.dashboard.dailyRevenue} value={formatMoney(figures.dailyRevenue, language)} />
+              <StatCard label={t.dashboard.totalCustomers} value={countOf(figures.totalCustomers)} />
+            </div>
           );
         }}
       </ReadState>
+      {(['management', 'business'] as TileGroup[]).map((group) => {
+        const inGroup = tiles.filter((tile) => tile.group === group);
+        if (inGroup.length === 0) return null;
+        return (
+          <section key={group} data-tile-group={group} data-onboarding-id="dashboard-tiles">
+            <h2 className="mb-2 text-sm font-semibold text-muted-foreground">
+              {group === 'management' ? t.dashboard.management : t.dashboard.businessSection}
+            </h2>
+            <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-5 xl:grid-cols-6">
+              {inGroup.map((tile) => (
+                <Tile key={tile.id} tile={tile} count={tile.badge && stats ? stats[tile.badge] : 0} />
+              ))}
+            </div>
+          </section>
+        );
+      })}
+      {stats && (
+        <div className="grid gap-4 lg:grid-cols-2">
+          <section className="card p-4" data-testid="today-appointments">
+            <div className="mb-2 flex items-center justify-between">
+              <h2 className="font-semibold">{t.dashboard.todayAppointments}</h2>
+              <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('randevular')}>
+                {t.dashboard.seeAll}
+              </button>
+            </div>
+            {(stats.recentAppointments ?? []).length === 0 ? (
+              <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noAppointments}</p>
+            ) : (
+              <ul className="divide-y divide-border">
+                {(stats.recentAppointments ?? []).map((a) => (
+                  <li key={a.id} data-row-id={a.id} aria-busy={write.isBusy(a.id) || undefined} className="flex flex-wrap items-center gap-2 py-2.5">
+                    {/* The time never gives way: only the name and service are cut. */}
+                    <span className="flex min-w-0 flex-1 text-sm">
+                      <span className="min-w-0 truncate">
+                        {[a.customerName, localName(a.service, language)].filter((v) => v !== undefined && v !== null && v !== '').join(' · ')}
+                      </span>
+                      {a.time && <span className="shrink-0 whitespace-pre tabular-nums">{`${a.customerName || localName(a.service, language) ? ' · ' : ''}${a.time}`}</span>}
+                    </span>
+                    <StatusBadge status={a.status} />
+                    {a.status === 'pending' && (
+                      <>
+                        <ActionButton small variant="primary" disabled={write.isBusy(a.id)} onClick={() => void setAppointment(a, 'confirmed')}>
+                          {t.dashboard.confirm}
+                        </ActionButton>
+                        <ActionButton small disabled={write.isBusy(a.id)} onClick={() => void setAppointment(a, 'cancelled')}>
+                          {t.dashboard.cancel}
+                        </ActionButton>
+                      </>
+                    )}
+                  </li>
+                ))}
+              </ul>
+            )}
+          </section>
+          <section className="card p-4" data-testid="recent-orders" data-onboarding-id="dashboard-recent-orders">
+            <div className="mb-2 flex items-center justify-between">
+              <h2 className="font-semibold">{t.dashboard.recentOrders}</h2>
+              <button type="button" className="text-sm text-primary hover:underline" onClick={() => navigateTo('siparisler')}>
+                {t.dashboard.seeAll}
+              </button>
+            </div>
+            {(stats.recentOrders ?? []).length === 0 ? (
+              <p className="py-4 text-sm text-muted-foreground">{t.dashboard.noOrders}</p>
+            ) : (
+              <ul className="divide-y divide-border">
+                {(stats.recentOrders ?? []).map((o: DashboardOrder) => (
+                  <li key={o.id} data-row-id={o.id} className="flex items-center gap-3 py-2.5">
+                    <div className="min-w-0 flex-1">
+                      <div className="truncate text-sm font-medium">{`#${o.orderNumber ?? ''} · ${o.customerName ?? ''}`}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {countOf(o.itemCount) > 0 ? `${countText(language, countOf(o.itemCount), { one: t.dashboard.itemsOne, other: t.dashboard.items })} · ` : ''}
+                        {formatMoney(o.total, language)}
+                      </div>
+                    </div>
+                    <div className="flex flex-col items-end gap-1">
+                      <StatusBadge status={o.status} />
+                      {o.createdAt && <span className="text-xs text-muted-foreground">{formatRelative(o.createdAt, language)}</span>}
+                    </div>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </section>
+        </div>
+      )}
     </PageBody>
   );
 }

@@ -5,7 +5,7 @@ import { Map as MapIcon, MapPinOff, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { ReadState } from '@/components/kit/ReadGate';
+import { ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
@@ -210,7 +210,8 @@ export default function DeliveryZonesPage() {
   );
 
   // A failed read shows the service's own words with a retry; the edits wait in the page until it answers.
-  if (business === null || !filled) {
+  // Once the edit copies are filled, a failed re-read keeps the editor mounted behind its failure (below).
+  if (!filled || (business === null && businessRead.status !== 'error')) {
     return (
       <PageBody testId="delivery-zones-page">
         {header}
@@ -235,89 +236,95 @@ export default function DeliveryZonesPage() {
   return (
     <PageBody testId="delivery-zones-page" className="!pb-0">
       {header}
-      {!city ? (
-        <div className="card flex flex-col items-center gap-2 p-10 text-center" data-testid="no-city">
-          <MapPinOff className="h-8 w-8 text-muted-foreground" aria-hidden />
-          <h2 className="font-semibold">{p.noCity}</h2>
-          <p className="text-sm text-muted-foreground">{p.noCityHint}</p>
-        </div>
-      ) : (
-        <div className="grid gap-4 lg:grid-cols-[18rem_minmax(0,1fr)]">
-          <DistrictsCard
-            names={allDistricts}
-            chosen={districts}
-            read={boundariesRead}
-            onToggle={toggleDistrict}
-          />
-          <div className="flex min-w-0 flex-col gap-4">
-            {boundaries && districts.length > 0 && (
-              <section className="card flex flex-col gap-2 p-4" data-testid="map-card">
-                <div className="flex items-center justify-between gap-2">
-                  <h2 className="font-semibold">{p.map}</h2>
-                  <ActionButton small icon={MapIcon} onClick={() => setMapShown((s) => !s)}>
-                    {mapShown ? p.hideMap : p.showMap}
-                  </ActionButton>
-                </div>
-                {mapShown && (
-                  <>
-                    <DeliveryMap
-                      districts={chosenFeatures}
-                      outlines={chosenOutlines}
-                      neighbourhoods={chosenHoods}
-                      ticked={tickedSet}
-                      texts={{ picked: p.picked, clickToPick: p.clickToPick }}
-                      onToggleNeighbourhood={(id) => tick([id], !tickedSet.has(id))}
-                      onToggleDistrict={toggleDistrictTicks}
-                    />
-                    <p className="text-xs text-muted-foreground">{p.mapHint}</p>
-                  </>
+      {/* The edits, the bulk fields and the search stay as typed while the business fails to read again; the save waits. */}
+      <ReadGate reads={[businessRead]} compact={false}>
+        {!city ? (
+          <div className="card flex flex-col items-center gap-2 p-10 text-center" data-testid="no-city">
+            <MapPinOff className="h-8 w-8 text-muted-foreground" aria-hidden />
+            <h2 className="font-semibold">{p.noCity}</h2>
+            <p className="text-sm text-muted-foreground">{p.noCityHint}</p>
+          </div>
+        ) : (
+          <div className="grid gap-4 lg:grid-cols-[18rem_minmax(0,1fr)]">
+            <DistrictsCard
+              names={allDistricts}
+              chosen={districts}
+              read={boundariesRead}
+              onToggle={toggleDistrict}
+            />
+            {/* The map and the neighbourhoods are drawn from the boundaries: a failed re-read keeps them, and the bulk fields, behind its failure. */}
+            <ReadGate reads={[boundariesRead]}>
+              <div className="flex min-w-0 flex-col gap-4">
+                {boundaries && districts.length > 0 && (
+                  <section className="card flex flex-col gap-2 p-4" data-testid="map-card">
+                    <div className="flex items-center justify-between gap-2">
+                      <h2 className="font-semibold">{p.map}</h2>
+                      <ActionButton small icon={MapIcon} onClick={() => setMapShown((s) => !s)}>
+                        {mapShown ? p.hideMap : p.showMap}
+                      </ActionButton>
+                    </div>
+                    {mapShown && (
+                      <>
+                        <DeliveryMap
+                          districts={chosenFeatures}
+                          outlines={chosenOutlines}
+                          neighbourhoods={chosenHoods}
+                          ticked={tickedSet}
+                          texts={{ picked: p.picked, clickToPick: p.clickToPick }}
+                          onToggleNeighbourhood={(id) => tick([id], !tickedSet.has(id))}
+                          onToggleDistrict={toggleDistrictTicks}
+                        />
+                        <p className="text-xs text-muted-foreground">{p.mapHint}</p>
+                      </>
+                    )}
+                  </section>
                 )}
-              </section>
-            )}
-            {boundaries && (
-              <NeighbourhoodsCard
-                groups={groups}
-                ticked={tickedSet}
-                amounts={amounts}
-                search={search}
-                onSearch={setSearch}
-                onTick={tick}
-                onAmount={(id, field, n) =>
-                  setAmounts((map) => ({ ...map, [id]: { ...(map[id] ?? { minOrderAmount: 0, deliveryFee: 0 }), [field]: n } }))
-                }
-                onRefused={(key, r) =>
-                  setRefused((set) => {
-                    if (set.has(key) === r) return set;
-                    const next = new Set(set);
-                    if (r) next.add(key);
-                    else next.delete(key);
-                    return next;
-                  })
-                }
-                bulkCount={cityTicked.length}
-                onBulk={(min, fee) => setAmounts((map) => applyBulk(map, cityTicked, min, fee))}
-              />
-            )}
+                {boundaries && (
+                  <NeighbourhoodsCard
+                    groups={groups}
+                    ticked={tickedSet}
+                    amounts={amounts}
+                    search={search}
+                    onSearch={setSearch}
+                    onTick={tick}
+                    onAmount={(id, field, n) =>
+                      setAmounts((map) => ({ ...map, [id]: { ...(map[id] ?? { minOrderAmount: 0, deliveryFee: 0 }), [field]: n } }))
+                    }
+                    onRefused={(key, r) =>
+                      setRefused((set) => {
+                        if (set.has(key) === r) return set;
+                        const next = new Set(set);
+                        if (r) next.add(key);
+                        else next.delete(key);
+                        return next;
+                      })
+                    }
+                    bulkCount={cityTicked.length}
+                    onBulk={(min, fee) => setAmounts((map) => applyBulk(map, cityTicked, min, fee))}
+                  />
+                )}
+              </div>
+            </ReadGate>
+          </div>
+        )}
+        <div
+          className="sticky bottom-0 z-10 -mx-4 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 md:-mx-6 md:px-6"
+          data-testid="zone-footer"
+          data-onboarding-id="delivery-zones-save"
+        >
+          <span className={`text-sm ${dirty && !saving && !justSaved ? 'font-medium text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`} data-testid="zone-status">
+            {footerText}
+          </span>
+          <div className="flex gap-2">
+            <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
+              {p.revert}
+            </button>
+            <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0 || !write.ready} onClick={() => void save()}>
+              {justSaved ? p.saved : p.save}
+            </ActionButton>
           </div>
         </div>
-      )}
-      <div
-        className="sticky bottom-0 z-10 -mx-4 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 md:-mx-6 md:px-6"
-        data-testid="zone-footer"
-        data-onboarding-id="delivery-zones-save"
-      >
-        <span className={`text-sm ${dirty && !saving && !justSaved ? 'font-medium text-amber-700 dark:text-amber-400' : 'text-muted-foreground'}`} data-testid="zone-status">
-          {footerText}
-        </span>
-        <div className="flex gap-2">
-          <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
-            {p.revert}
-          </button>
-          <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0 || !write.ready} onClick={() => void save()}>
-            {justSaved ? p.saved : p.save}
-          </ActionButton>
-        </div>
-      </div>
+      </ReadGate>
     </PageBody>
   );
 }

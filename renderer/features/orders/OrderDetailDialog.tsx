@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { SearchBox } from '@/components/kit/Filters';
-import { LoadingPlaceholder } from '@/components/kit/PageFrame';
+import { ReadState } from '@/components/kit/ReadGate';
 import { useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
@@ -82,41 +82,38 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
               {menuOpen && (
                 <>
                   <SearchBox value={search} onChange={setSearch} placeholder={t.orders.productSearch} />
-                  {menu.status === 'error' ? (
-                    <p role="alert" className="text-sm text-destructive">
-                      {t.orders.productsFailed}
-                    </p>
-                  ) : menu.status !== 'ok' ? (
-                    <LoadingPlaceholder compact />
-                  ) : (
-                    <ul className="flex max-h-64 flex-col gap-1 overflow-y-auto">
-                      {menuMatches(Array.isArray(menu.data.products) ? menu.data.products : [], search).map((p) => {
-                        const variants = variantChoices(p);
-                        return (
-                          <li key={p.id} data-product-id={p.id} className="flex flex-wrap items-center justify-between gap-2 text-sm">
-                            <span>
-                              {localName(p.name, language)}
-                              {/* A product sold in variants has no price of its own: its variant buttons carry theirs. */}
-                              {variants.length === 0 && <span className="text-muted-foreground">{` ${formatMoney(p.price, language)}`}</span>}
-                            </span>
-                            <span className="flex flex-wrap gap-1">
-                              {variants.length > 0 ? (
-                                variants.map((v) => (
-                                  <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, v)}>
-                                    {`${localName(v.name, language)} (${formatMoney(v.price, language)})`}
+                  {/* Its failure, with a retry, stands where the products would be; the order above stays. */}
+                  <ReadState read={menu} failedText={t.orders.productsFailed}>
+                    {(data) => (
+                      <ul className="flex max-h-64 flex-col gap-1 overflow-y-auto">
+                        {menuMatches(Array.isArray(data.products) ? data.products : [], search).map((p) => {
+                          const variants = variantChoices(p);
+                          return (
+                            <li key={p.id} data-product-id={p.id} className="flex flex-wrap items-center justify-between gap-2 text-sm">
+                              <span>
+                                {localName(p.name, language)}
+                                {/* A product sold in variants has no price of its own: its variant buttons carry theirs. */}
+                                {variants.length === 0 && <span className="text-muted-foreground">{` ${formatMoney(p.price, language)}`}</span>}
+                              </span>
+                              <span className="flex flex-wrap gap-1">
+                                {variants.length > 0 ? (
+                                  variants.map((v) => (
+                                    <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, v)}>
+                                      {`${localName(v.name, language)} (${formatMoney(v.price, language)})`}
+                                    </button>
+                                  ))
+                                ) : (
+                                  <button type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, null)}>
+                                    {t.common.add}
                                   </button>
-                                ))
-                              ) : (
-                                <button type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, null)}>
-                                  {t.common.add}
-                                </button>
-                              )}
-                            </span>
-                          </li>
-                        );
-                      })}
-                    </ul>
-                  )}
+                                )}
+                              </span>
+                            </li>
+                          );
+                        })}
+                      </ul>
+                    )}
+                  </ReadState>
                 </>
               )}
             </section>

@@ -6,7 +6,7 @@ import { startTransition, useCallback, useDeferredValue, useEffect, useLayoutEff
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
-import { ReadState } from '@/components/kit/ReadGate';
+import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { recordOf, useWrite } from '@/components/kit/useWrite';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
@@ -425,49 +425,52 @@ export default function OrdersPage() {
         onAdd={(o, p, v) => void addProduct(o, p, v)}
         onTrack={(o) => setTracking(o)}
       />
-      <CancelDialog
-        order={cancelling}
-        busy={dialogBusy(cancelling)}
-        onClose={() => setCancelling(null)}
-        onSubmit={(order, reason) => {
-          const close = () => setCancelling(closeFor(order.id));
-          void setStatus(order, 'cancelled', reason, { done: close, failed: close });
-        }}
-      />
-      <DeliveryDialog
-        order={delivering}
-        busy={dialogBusy(delivering)}
-        onClose={() => setDelivering(null)}
-        onSubmit={(order) => {
-          const close = () => setDelivering(closeFor(order.id));
-          void setStatus(order, 'delivered', undefined, { done: close, failed: close });
-        }}
-      />
-      <CargoDialog
-        order={tracking}
-        busy={dialogBusy(tracking)}
-        onClose={() => setTracking(null)}
-        onSubmit={(order, code, carrier) => {
-          const close = () => setTracking(closeFor(order.id));
-          void patchOrder(order, { cargoTrackingCode: code, cargoCarrier: carrier }, {
-            done: () => {
-              close();
-              setDetail((d) => (d?.id === order.id ? { ...d, cargoTrackingCode: code, cargoCarrier: carrier } : d));
-            },
-            failed: close,
-          });
-        }}
-      />
-      <RemoveAddedDialog
-        order={removing}
-        notice={removeNotice}
-        busy={dialogBusy(removing)}
-        onClose={() => {
-          setRemoving(null);
-          setRemoveNotice(null);
-        }}
-        onSubmit={(order, note) => void removeAdded(order, note)}
-      />
+      {/* Each change is built from the open list: while it fails, a dialog keeps what was typed and waits for it. */}
+      <FormReads reads={[openRead]}>
+        <CancelDialog
+          order={cancelling}
+          busy={dialogBusy(cancelling)}
+          onClose={() => setCancelling(null)}
+          onSubmit={(order, reason) => {
+            const close = () => setCancelling(closeFor(order.id));
+            void setStatus(order, 'cancelled', reason, { done: close, failed: close });
+          }}
+        />
+        <DeliveryDialog
+          order={delivering}
+          busy={dialogBusy(delivering)}
+          onClose={() => setDelivering(null)}
+          onSubmit={(order) => {
+            const close = () => setDelivering(closeFor(order.id));
+            void setStatus(order, 'delivered', undefined, { done: close, failed: close });
+          }}
+        />
+        <CargoDialog
+          order={tracking}
+          busy={dialogBusy(tracking)}
+          onClose={() => setTracking(null)}
+          onSubmit={(order, code, carrier) => {
+            const close = () => setTracking(closeFor(order.id));
+            void patchOrder(order, { cargoTrackingCode: code, cargoCarrier: carrier }, {
+              done: () => {
+                close();
+                setDetail((d) => (d?.id === order.id ? { ...d, cargoTrackingCode: code, cargoCarrier: carrier } : d));
+              },
+              failed: close,
+            });
+          }}
+        />
+        <RemoveAddedDialog
+          order={removing}
+          notice={removeNotice}
+          busy={dialogBusy(removing)}
+          onClose={() => {
+            setRemoving(null);
+            setRemoveNotice(null);
+          }}
+          onSubmit={(order, note) => void removeAdded(order, note)}
+        />
+      </FormReads>
     </PageBody>
   );
 }

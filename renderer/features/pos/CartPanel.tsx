@@ -1,6 +1,8 @@
 // The till's right side: cart lines, payment method, coupons, totals and the sale button.
 import { Banknote, CreditCard, Minus, Plus, ShoppingCart, Tag, Trash2, X } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
+import { ReadFailureLine } from '@/components/kit/PageFrame';
+import type { ReadFailure } from '@/components/kit/sectionReads';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { hasServiceText, localName } from '@/lib/serviceText';
@@ -10,6 +12,8 @@ import { posTexts } from './texts';
 export interface CouponState {
   offered: Coupon[];
   offeredFailed: boolean;
+  /** Reads the coupons on offer again. */
+  retryOffered: () => void;
   applied: Coupon | null;
   code: string;
   error: string | null;
@@ -32,6 +36,8 @@ export interface CartPanelProps {
   selling: boolean;
   /** The catalogue read the sale (and a coupon check) is built from is ok. */
   canSell: boolean;
+  /** Why the sale waits: the failure of the read it is built from, with its retry. */
+  waitsFor: ReadFailure | null;
   onComplete: () => void;
 }
 
@@ -154,7 +160,7 @@ export default function CartPanel(props: CartPanelProps) {
             <div className="flex flex-col gap-1">
               <span className="text-xs font-medium text-muted-foreground">{p.availableCoupons}</span>
               {coupons.offeredFailed ? (
-                <span className="text-xs text-destructive">{p.couponsFailed}</span>
+                <ReadFailureLine text={p.couponsFailed} onRetry={coupons.retryOffered} testId="coupons-failure" />
               ) : (
                 <div className="flex flex-wrap gap-1.5">
                   {coupons.offered.map((c) => {
@@ -198,6 +204,7 @@ export default function CartPanel(props: CartPanelProps) {
           <span className="tabular-nums">{money(subtotal - discount)}</span>
         </div>
       </div>
+      {!props.canSell && props.waitsFor && <ReadFailureLine text={props.waitsFor.text} onRetry={props.waitsFor.retry} />}
       <ActionButton variant="primary" className="w-full" busy={props.selling} disabled={cart.length === 0 || !props.canSell} onClick={props.onComplete}>
         {p.complete}
       </ActionButton>

@@ -7,6 +7,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
 import ScannerDialog from '@/components/kit/ScannerDialog';
 import { EmptyState, LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { useFormReads } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, toastApiError, useApi } from '@/lib/api';
 import { IdempotencyKeys } from '@/lib/idempotency';
@@ -58,6 +59,8 @@ export default function PosPage() {
   const couponsRead = useApi<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
   // The till chooses its branch itself: a branch change in the sidebar leaves its writes be.
   const write = useWrite({ level: 'business' });
+  // The sale and a typed coupon's check are built from the catalogue read: while it fails the cart keeps its lines and says why it waits.
+  const saleReads = useFormReads([businessRead], p.loadFailed);
 
   const [branchChoice, setBranchChoice] = useState<string | null>(null);
   const [type, setType] = useState<TypeFilter>('all');
@@ -81,7 +84,11 @@ export default function PosPage() {
   const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined, businessId);
   const branches = branchesOf(business);
   const branchId = chosenBranch(branches, branchChoice);
-  const cartKey = branchId ?? '';
+  // A failed re-read keeps the till on the branch it had, so its cart stays in view rather than another's empty one.
+  const heldBranch = useRef<{ businessId: string | null; branchId: string | null } | null>(null);
+  if (businessRead.status === 'ok') heldBranch.current = { businessId, branchId };
+  const held = businessRead.status === 'error' && heldBranch.current?.businessId === businessId ? heldBranch.current.branchId : branchId;
+  const cartKey = held ?? '';
   const cart = carts[cartKey] ?? NO_LINES;
   // The cart is locked while its sale runs: a change then would be sold or dropped unseen.
   const changeCart = (change: (c: CartLine[]) => CartLine[]) => {
@@ -269,6 +276,7 @@ export default function PosPage() {
               coupons={{
                 offered: couponsRead.status === 'ok' ? couponsOf(couponsRead.data) : [],
                 offeredFailed: couponsRead.status === 'error',
+                retryOffered: couponsRead.retry,
                 applied: coupon,
                 code,
                 error: couponError,
@@ -280,7 +288,8 @@ export default function PosPage() {
               subtotal={subtotal}
               discount={discount}
               selling={selling}
-              canSell={businessRead.ok}
+              canSell={saleReads.ok}
+              waitsFor={saleReads.failure}
               onComplete={complete}
             />
           </div>

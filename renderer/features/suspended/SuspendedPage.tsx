@@ -210,47 +210,51 @@ export default function SuspendedPage() {
         )}
       </section>
 
-      <section className="rounded-lg border border-border bg-card p-4" data-testid="fund">
-        <h2 className="mb-2 text-sm font-semibold">{p.fundTitle}</h2>
-        {!fund ? (
-          <p className="text-sm text-muted-foreground">{p.noFund}</p>
-        ) : (
-          <div className="flex flex-col gap-3">
-            {fund.frozenByAdmin && (
-              <p className="rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300">{p.frozen}</p>
+      {fundPath && (
+        // The fund and the hand-over drawn from it wait for the fund read alone: the switch and the marks stay usable.
+        <ReadGate reads={[fundRead]} loadingText={p.loading} compact={false}>
+          <section className="rounded-lg border border-border bg-card p-4" data-testid="fund">
+            <h2 className="mb-2 text-sm font-semibold">{p.fundTitle}</h2>
+            {!fund ? (
+              <p className="text-sm text-muted-foreground">{p.noFund}</p>
+            ) : (
+              <div className="flex flex-col gap-3">
+                {fund.frozenByAdmin && (
+                  <p className="rounded-md border border-red-300 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-300">{p.frozen}</p>
+                )}
+                <div className="grid grid-cols-3 gap-3">
+                  <StatCard label={p.totalDonations} value={fund.totalDonations} />
+                  <StatCard label={p.totalDispensed} value={fund.totalDispensed} />
+                  <StatCard label={p.available} value={availableTotal(fund)} testId="fund-available" />
+                </div>
+                <div className="overflow-x-auto">
+                  <table className="w-full text-sm" data-testid="fund-items">
+                    <thead className="text-left text-xs text-muted-foreground">
+                      <tr>
+                        <th className="py-1.5 pr-3 font-medium">{p.product}</th>
+                        <th className="py-1.5 pr-3 font-medium">{p.donated}</th>
+                        <th className="py-1.5 pr-3 font-medium">{p.dispensed}</th>
+                        <th className="py-1.5 font-medium">{p.available}</th>
+                      </tr>
+                    </thead>
+                    <tbody>
+                      {fund.items.map((i) => (
+                        <tr key={i.productId} className="border-t border-border">
+                          <td className="py-1.5 pr-3 break-words">{localName(i.productName, language)}</td>
+                          <td className="py-1.5 pr-3 tabular-nums">{i.donated}</td>
+                          <td className="py-1.5 pr-3 tabular-nums">{i.dispensed}</td>
+                          <td className={`py-1.5 tabular-nums ${i.available > 0 ? 'font-semibold text-green-700 dark:text-green-400' : ''}`}>{i.available}</td>
+                        </tr>
+                      ))}
+                    </tbody>
+                  </table>
+                </div>
+              </div>
             )}
-            <div className="grid grid-cols-3 gap-3">
-              <StatCard label={p.totalDonations} value={fund.totalDonations} />
-              <StatCard label={p.totalDispensed} value={fund.totalDispensed} />
-              <StatCard label={p.available} value={availableTotal(fund)} testId="fund-available" />
-            </div>
-            <div className="overflow-x-auto">
-              <table className="w-full text-sm" data-testid="fund-items">
-                <thead className="text-left text-xs text-muted-foreground">
-                  <tr>
-                    <th className="py-1.5 pr-3 font-medium">{p.product}</th>
-                    <th className="py-1.5 pr-3 font-medium">{p.donated}</th>
-                    <th className="py-1.5 pr-3 font-medium">{p.dispensed}</th>
-                    <th className="py-1.5 font-medium">{p.available}</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {fund.items.map((i) => (
-                    <tr key={i.productId} className="border-t border-border">
-                      <td className="py-1.5 pr-3 break-words">{localName(i.productName, language)}</td>
-                      <td className="py-1.5 pr-3 tabular-nums">{i.donated}</td>
-                      <td className="py-1.5 pr-3 tabular-nums">{i.dispensed}</td>
-                      <td className={`py-1.5 tabular-nums ${i.available > 0 ? 'font-semibold text-green-700 dark:text-green-400' : ''}`}>{i.available}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
-          </div>
-        )}
-      </section>
-
-      {fundPath && <HandoverForm fund={fund} fundPath={fundPath} featureOn={featureOn} needs={[businessRead, fundRead]} onSaved={refetchFund} />}
+          </section>
+          <HandoverForm fund={fund} fundPath={fundPath} featureOn={featureOn} needs={[businessRead, fundRead]} onSaved={refetchFund} />
+        </ReadGate>
+      )}
       {fundPath && <FundHistory fundPath={fundPath} />}
     </>
   );
@@ -258,7 +262,7 @@ export default function SuspendedPage() {
   if (!businessId) return only(<p className="text-sm text-muted-foreground">{p.noBusiness}</p>);
 
   return only(
-    <ReadGate reads={fundPath ? [businessRead, fundRead] : [businessRead]} loadingText={p.loading} compact={false}>
+    <ReadGate reads={[businessRead]} loadingText={p.loading} compact={false}>
       {content || <p className="text-sm text-muted-foreground">{p.noBusiness}</p>}
     </ReadGate>,
   );
