@@ -71,7 +71,12 @@ export function readFailureTable(h, rows) {
 
         // 1. The failure where the data would be; the rest drawn and usable.
         let failure = await failureShown(row, ctx);
-        await row.failed?.(ctx);
+        if (row.failed) {
+          // What the row did there (a write, a tab) may read again: retry the failure it left.
+          await row.failed(ctx);
+          await h.settled();
+          failure = await failureShown(row, ctx);
+        }
         if (row.shot) await shoot(h, page, failure, `${row.shot}-first-load`);
 
         // 2. Its retry reads it again.
@@ -158,7 +163,11 @@ async function cycle(h, row, read, ctx) {
   await openAnew(row, read, ctx);
   await read.go?.(ctx);
   let failure = await failureShown(read, ctx);
-  await read.failed?.(ctx);
+  if (read.failed) {
+    await read.failed(ctx);
+    await h.settled();
+    failure = await failureShown(read, ctx);
+  }
   if (read.shot) await shoot(h, page, failure, `${read.shot}-first-load`);
 
   // 2. Its retry reads it again.
