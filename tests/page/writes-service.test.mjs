@@ -179,6 +179,15 @@ describe('writes of the service pages', () => {
         return zones.includes('kecioren-etlik-mah') && zones.includes('ankaya-ayranci-mah');
       },
       failRead: true,
+      edit: async ({ slot }, i) => {
+        const group = await openZoneGroup(slot, 'Çankaya');
+        const zone = group.locator(`[data-zone-id="${['ankaya-ayranci-mah', 'ankaya-kizilay-mah'][i]}"]`).getByRole('checkbox');
+        await (i === 0 ? zone.check() : zone.uncheck());
+      },
+      save: ({ slot }) => slot.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click(),
+      // Another neighbourhood unticked while the save runs.
+      typeWhileSaving: ({ slot }) => slot.locator('[data-zone-id="ankaya-bahcelievler-mah"]').getByRole('checkbox').uncheck(),
+      typedShows: async ({ slot }) => !(await slot.locator('[data-zone-id="ankaya-bahcelievler-mah"]').getByRole('checkbox').isChecked()),
     },
     {
       name: 'messages: a reply sent',

@@ -132,6 +132,10 @@ export default function DeliveryZonesPage() {
   const dirty = filled && isDirty(ticked, savedTicked, amounts, savedAmounts);
   const saving = write.isBusy();
 
+  // What the form holds as a save's answer comes: ticks and amounts changed while it ran.
+  const current = useRef<Zones>({ ticked, amounts });
+  current.current = { ticked, amounts };
+
   const save = async (): Promise<boolean> => {
     if (!businessKey || refused.size > 0) return false;
     if (!dirty) return true;
@@ -145,7 +149,12 @@ export default function DeliveryZonesPage() {
         return next;
       },
       done: (written) => {
-        fill(written);
+        // What was changed while the save ran stays on what was stored, and the form stays unsaved.
+        const kept = applyZoneEdits(written, current.current, edited);
+        setSavedTicked(written.ticked);
+        setSavedAmounts(written.amounts);
+        setTicked(kept.ticked);
+        setAmounts(kept.amounts);
         void businessRead.mutate();
         setJustSaved(true);
         if (flashTimer.current) clearTimeout(flashTimer.current);
