@@ -276,6 +276,15 @@ writeTable(h, [
       const s = state.hotelSettings.b2;
       return s.facilities.includes('spa') && s.facilities.includes('sauna') && s.checkInTime === '15:00';
     },
+    edit: ({ slot }, i) => slot.getByTestId('hotel-settings').locator(`[data-facility="${['sauna', 'swimming_pool'][i]}"]`).check(),
+    save: ({ slot }) => slot.getByTestId('hotel-settings').getByRole('button', { name: 'Kaydet' }).click(),
+    // The check-out typed while the pool's save runs.
+    typeWhileSaving: async ({ slot }) => {
+      const field = slot.getByTestId('hotel-settings').getByLabel('Çıkış saati');
+      await field.fill('10:30');
+      await field.press('Tab');
+    },
+    typedShows: async ({ slot }) => (await slot.getByTestId('hotel-settings').getByLabel('Çıkış saati').inputValue()) === '10:30',
     failRead: 'GET /api/vendor/hotel-reservation-settings',
   },
 
