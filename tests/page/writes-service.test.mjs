@@ -26,6 +26,8 @@ const answerGuard = (choice) => async ({ page }) => {
   await guard.getByRole('button', { name: choice }).click();
 };
 
+const ZONES = ['ankaya-ayranci-mah', 'ankaya-kizilay-mah'];
+
 async function openZoneGroup(slot, district) {
   const group = slot.locator(`[data-district="${district}"]`);
   await group.waitFor();
@@ -163,14 +165,23 @@ describe('writes of the service pages', () => {
       page: 'teslimat-bolgeleri',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-district="Çankaya"]').waitFor(),
-      start: async ({ slot }) => {
+      // Ayrancı ticked; for the business switch, Kızılay unticked.
+      start: async ({ slot }, i = 0) => {
         const group = await openZoneGroup(slot, 'Çankaya');
-        await group.locator('[data-zone-id="ankaya-ayranci-mah"]').getByRole('checkbox').check();
+        const zone = group.locator(`[data-zone-id="${ZONES[i]}"]`).getByRole('checkbox');
+        await (i === 0 ? zone.check() : zone.uncheck());
         await slot.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click();
       },
       request: (method, path) => method === 'PUT' && path === BUSINESS,
       switchTo: 'b5',
-      afterSwitch: answerGuard('Geri Al'),
+      // The zones are the business's: saved in one branch, they show in the other.
+      branchTo: 'br1-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ slot }, i) => {
+        const group = await openZoneGroup(slot, 'Çankaya');
+        return (await group.locator(`[data-zone-id="${ZONES[i]}"]`).getByRole('checkbox').isChecked()) === (i === 0);
+      },
       changeElsewhere: (state) => {
         state.businesses.find((b) => b.id === 'b1').deliveryNeighborhoods.push('kecioren-etlik-mah');
       },
@@ -181,7 +192,7 @@ describe('writes of the service pages', () => {
       failRead: true,
       edit: async ({ slot }, i) => {
         const group = await openZoneGroup(slot, 'Çankaya');
-        const zone = group.locator(`[data-zone-id="${['ankaya-ayranci-mah', 'ankaya-kizilay-mah'][i]}"]`).getByRole('checkbox');
+        const zone = group.locator(`[data-zone-id="${ZONES[i]}"]`).getByRole('checkbox');
         await (i === 0 ? zone.check() : zone.uncheck());
       },
       save: ({ slot }) => slot.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click(),
