@@ -120,8 +120,9 @@ const moduleRows = [
     name: 'modules: save the type and modules',
     page: 'moduller', business: 'b2',
     ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
-    start: async (ctx) => {
-      await moduleSwitch(ctx, 'valet');
+    // Valet switched on; for the business switch, housekeeping switched off.
+    start: async (ctx, i = 0) => {
+      await moduleSwitch(ctx, ['valet', 'housekeeping'][i]);
       await saveModules(ctx);
     },
     edit: (ctx) => moduleSwitch(ctx, 'valet'),
@@ -131,6 +132,11 @@ const moduleRows = [
     request: (method, path) => method === 'PATCH' && path === '/api/businesses/deniz-otel/modules',
     // The hotel's answer must not land in the café (nor its type).
     switchTo: 'b1',
+    // The modules are the business's: saved in one building, they show in the other.
+    branchTo: 'br3-ek',
+    wide: true,
+    again: 1,
+    landed: ({ slot }, i) => shown(slot.locator(`[data-module="${['valet', 'housekeeping'][i]}"]`).getByTestId('module-status').getByText(['Aktif', 'Pasif'][i], { exact: true })),
     shows: ({ slot }) => shown(slot.getByRole('status').getByText('Kaydedildi.')),
     // Room charges were switched off elsewhere after the page read the business.
     changeElsewhere: (state) => {
@@ -158,8 +164,18 @@ const suspendedRows = [
   {
     name: 'suspended products: switch the feature',
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
-    ready: switchReady, start: switchOff, request: fundUpdate,
+    ready: switchReady, request: fundUpdate,
+    // Off; for the business switch, on again.
+    start: ({ slot }) => slot.getByTestId('feature-switch').getByRole('checkbox').click(),
     switchTo: 'b5', shows: switchSaved,
+    // The switch is the business's: saved in one branch, it shows in the other.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ slot }, i) => {
+      const box = slot.getByTestId('feature-switch').getByRole('checkbox');
+      return (await box.isEnabled()) && (await box.isChecked()) === (i === 1);
+    },
     changeElsewhere: (state) => {
       business(state, 'b1').features.wifi = true;
     },
