@@ -62,6 +62,15 @@ const employeeRows = [
     request: is('PATCH', /^\/api\/vendor\/staff\/st\d$/),
     start: ({ slot }, i = 0) => staffRow(slot, SWITCHED[i]).getByRole('switch').click(),
     busy: ({ slot }, i) => busyOf(staffRow(slot, SWITCHED[i]).getByRole('switch')),
+    // The staff are the business's: switched in one branch, the member shows switched in the other.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ h: harness, slot }, i) => {
+      const on = member(harness.state, SWITCHED[i]).isActive === true;
+      const control = staffRow(slot, SWITCHED[i]).getByRole('switch');
+      return (await control.count()) === 1 && (await control.isEnabled()) && (await control.getAttribute('aria-checked')) === String(on);
+    },
   },
   {
     ...employees,
