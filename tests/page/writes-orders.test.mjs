@@ -42,6 +42,15 @@ const ORDER_ROWS = [
     start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    // The orders page is the business's, whatever its branch: the answer shows in the other branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      const id = ['o4', 'o11'][i];
+      await onActiveTab(ctx);
+      return (await order(ctx, id).getAttribute('data-status')) === orderOf(ctx.h.state, id).status;
+    },
     statusElsewhere: (state) => void (orderOf(state, 'o4').status = 'cancelled'),
     failRead: true,
     busy: (ctx, i) => disabled(order(ctx, ['o4', 'o11'][i]).locator('[data-action]')),
