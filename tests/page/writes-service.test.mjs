@@ -46,6 +46,14 @@ describe('writes of the service pages', () => {
       start: ({ slot }, i = 0) => orderButtons(slot, ['so1', 'so2'][i]).first().click(),
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      // Service requests are the business's: the stored status shows in another branch.
+      branchTo: 'br4-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ h: harness, slot }, i) => {
+        const id = ['so1', 'so2'][i];
+        return (await slot.locator(`tr[data-row-id="${id}"] [data-status="${serviceOrder(harness.state, id).status}"]`).count()) > 0;
+      },
       statusElsewhere: (state) => void (serviceOrder(state, 'so1').status = 'cancelled'),
       failRead: true,
       busy: ({ slot }, i) => orderButtons(slot, ['so1', 'so2'][i]).first().isDisabled(),
@@ -212,6 +220,14 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'POST' && /^\/api\/chat\/conversations\/[^/]+\/messages$/.test(path),
       switchTo: 'b2',
+      // The inbox is the business's: a reply answered in another branch shows in its conversation.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async ({ slot }, i) => {
+        await slot.locator(`[data-conversation-id="${['c1', 'c3'][i]}"]`).click();
+        return (await slot.locator('[data-message-id]').getByText('Masanız hazır, bekliyoruz.').count()) > 0 && (await slot.getByTestId('composer').isEnabled());
+      },
       shows: async ({ slot }) => (await slot.getByText('Masanız hazır, bekliyoruz.').count()) > 0,
       failRead: true,
       busy: async ({ slot }, i) => {
@@ -227,6 +243,14 @@ describe('writes of the service pages', () => {
       start: ({ slot }, i = 0) => appointmentRow(slot, ['a2', 'a1'][i]).getByRole('button', { name: ['Onayla', 'Tamamla'][i] }).click(),
       request: (method, path) => method === 'PATCH' && path === '/api/vendor/appointments',
       switchTo: 'b3',
+      // Appointments are the business's: the new status shows in the other branch.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async ({ slot }, i) => {
+        const row = appointmentRow(slot, ['a2', 'a1'][i]);
+        return (await row.count()) > 0 && (await row.getByRole('button', { name: ['Onayla', 'Tamamla'][i] }).count()) === 0;
+      },
       statusElsewhere: (state) => void (state.appointments.find((a) => a.id === 'a2').status = 'cancelled'),
       failRead: true,
       // The row's next status may be read before its own answer: "İptal Et" stays while it is pending or confirmed.
