@@ -158,6 +158,14 @@ const REQUEST_ROWS = [
     start: (ctx, i = 0) => quote(ctx, ['bk1', 'bk2'][i], '1.500'),
     request: bookingPatch,
     switchTo: 'b2',
+    // Package requests are the business's: the quote shows on its request in another branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+      return (await requestCard(ctx, ['bk1', 'bk2'][i]).getByText('1.500,00 ₺', { exact: false }).count()) > 0;
+    },
     failRead: true,
     busy: (ctx, i) => disabled(requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' })),
   },
