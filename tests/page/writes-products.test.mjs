@@ -40,6 +40,7 @@ const disabled = (button) => button.evaluateAll((found) => found.length > 0 && f
 const deleteBusy = (ids) => async ({ slot }, i) => disabled(entry(slot, ids[i]).getByRole('button', { name: 'Sil' }));
 const packageBusy = async ({ slot }, i) => disabled(packageCard(slot, ['pk1', 'pk2'][i]).getByRole('button', { name: 'Sil' }));
 
+const MOVED = ['bp2', 'bp1', 'bp4'];
 const PRODUCT_ROW = { page: 'urunler', business: 'b1', branch: 'br1', ready: productsReady };
 
 writeTable(h, [
@@ -124,11 +125,24 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: move an own product to the shared catalogue',
+    // Two of the central branch's products; the third, for the business switch, the seaside branch's own.
     start: async ({ slot }, i = 0) => {
-      await entry(slot, ['bp2', 'bp1'][i]).getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
+      await entry(slot, MOVED[i]).getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
     },
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses/shared-catalog',
     switchTo: 'b2',
+    // The shared catalogue is the business's: the moved product shows as a shared entry in another
+    // branch (in its list or in the pool to take from).
+    branchTo: 'br2',
+    wide: true,
+    again: 2,
+    landed: async ({ h: harness, slot }, i) => {
+      const name = product(harness.state, MOVED[i]).name;
+      const shared = b1(harness.state).defaultProducts.find((e) => e.name === name);
+      // Back in the business, the page opens on its first tab.
+      await slot.getByRole('tab', { name: /^Ürünler/ }).click();
+      return shared !== undefined && (await slot.locator(`[data-entry-id="${shared.id}"]`).count()) > 0;
+    },
     changeElsewhere: (state) => {
       b1(state).defaultProducts.push({ id: 'ortak_9', name: 'Başka şubeden eklenen', price: 10 });
     },
