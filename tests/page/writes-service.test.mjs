@@ -26,6 +26,7 @@ const answerGuard = (choice) => async ({ page }) => {
   await guard.getByRole('button', { name: choice }).click();
 };
 
+const NEW_CUSTOMERS = ['Ece Kılıç', 'Can Demir'];
 const ZONES = ['ankaya-ayranci-mah', 'ankaya-kizilay-mah'];
 
 async function openZoneGroup(slot, district) {
@@ -261,15 +262,21 @@ describe('writes of the service pages', () => {
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
-      start: async ({ page, slot }) => {
+      start: async ({ page, slot }, i = 0) => {
         await slot.getByRole('button', { name: 'Yeni Randevu' }).click();
         const dialog = page.getByTestId('new-appointment');
         await dialog.getByLabel('Hizmet *').selectOption('Latte sanatı atölyesi');
-        await dialog.getByLabel('Müşteri Adı *').fill('Ece Kılıç');
+        await dialog.getByLabel('Müşteri Adı *').fill(NEW_CUSTOMERS[i]);
         await dialog.getByRole('button', { name: 'Randevu Oluştur' }).click();
       },
       request: (method, path) => method === 'POST' && path === '/api/vendor/appointments',
       switchTo: 'b3',
+      // Made in another branch, the appointment is listed there and its dialog closed.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async ({ page, slot }, i) =>
+        (await slot.getByText(NEW_CUSTOMERS[i]).count()) > 0 && (await page.getByTestId('new-appointment').count()) === 0,
       failRead: true,
     },
     {
