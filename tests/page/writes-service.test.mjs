@@ -26,6 +26,7 @@ const answerGuard = (choice) => async ({ page }) => {
   await guard.getByRole('button', { name: choice }).click();
 };
 
+const REQUESTERS = ['Deniz Tan', 'Efe Sarı'];
 const NEW_CUSTOMERS = ['Ece Kılıç', 'Can Demir'];
 const ZONES = ['ankaya-ayranci-mah', 'ankaya-kizilay-mah'];
 
@@ -105,16 +106,22 @@ describe('writes of the service pages', () => {
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
-      start: async ({ page, slot }) => {
+      start: async ({ page, slot }, i = 0) => {
         await slot.getByRole('button', { name: 'Yeni Servis Talebi' }).click();
         const dialog = page.getByTestId('service-new-dialog');
         await dialog.locator('[data-item-id="s3"]').getByRole('button', { name: 'Ekle' }).click();
-        await dialog.getByLabel('Ad Soyad').fill('Deniz Tan');
+        await dialog.getByLabel('Ad Soyad').fill(REQUESTERS[i]);
         await dialog.getByRole('button', { name: 'Talep Oluştur' }).click();
       },
       request: (method, path) => method === 'POST' && path === ORDERS,
       switchTo: 'b7',
-      shows: async ({ page }) => (await page.getByText('Deniz Tan').count()) > 0,
+      shows: async ({ page }) => (await page.getByText(REQUESTERS[1]).count()) > 0,
+      // Made in another branch, the request is listed there with its dialog closed.
+      branchTo: 'br4-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ page, slot }, i) =>
+        (await slot.getByText(REQUESTERS[i]).count()) > 0 && (await page.getByTestId('service-new-dialog').count()) === 0,
       failRead: true,
     },
     {
