@@ -32,6 +32,7 @@ const onActiveTab = async (ctx) => {
 const openPending = async (ctx) => {
   await order(ctx, 'o1').waitFor();
 };
+const CANCELLED = ['o1', 'o2'];
 const ADDED_ELSEWHERE = '2030-01-01T10:00:00.000Z';
 
 const ORDER_ROWS = [
@@ -58,14 +59,20 @@ const ORDER_ROWS = [
   {
     name: 'orders: cancel an order from its dialog',
     ready: openPending,
-    start: async (ctx) => {
-      await order(ctx, 'o1').getByRole('button', { name: 'İptal Et' }).click();
+    start: async (ctx, i = 0) => {
+      await order(ctx, CANCELLED[i]).getByRole('button', { name: 'İptal Et' }).click();
       const dialog = ctx.page.getByTestId('cancel-dialog');
       await dialog.getByPlaceholder('Ürün yok, stok bitti, müşteri vazgeçti...').fill('Stok bitti');
       await dialog.getByRole('button', { name: 'İptal Et' }).click();
     },
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    // Cancelled, the order leaves the waiting ones, which the other branch lists too.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) =>
+      (await order(ctx, 'o3').count()) > 0 && (await order(ctx, CANCELLED[i]).count()) === 0 && (await ctx.page.getByTestId('cancel-dialog').count()) === 0,
     failRead: true,
   },
   {
