@@ -153,9 +153,19 @@ const REQUEST_ROWS = [
   {
     name: 'package requests: accepting a request',
     ready: openRequests,
-    start: (ctx) => requestCard(ctx, 'bk1').getByRole('button', { name: 'Kabul Et' }).click(),
+    start: (ctx, i = 0) => requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' }).click(),
     request: bookingPatch,
     switchTo: 'b2',
+    // Package requests are the business's: the accepted request shows its stored status in another branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      const id = ['bk1', 'bk2'][i];
+      await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+      if ((await requestCard(ctx, id).count()) === 0) await ctx.slot.getByRole('button', { name: 'Tümü' }).click();
+      return (await requestCard(ctx, id).locator(`[data-status="${bookingOf(ctx.h.state, id).status}"]`).count()) > 0;
+    },
     failRead: true,
   },
   {
