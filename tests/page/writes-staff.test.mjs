@@ -36,6 +36,8 @@ const openStaffDialog = async ({ page, slot }, id, button, testId) => {
 };
 const confirm = (page, name) => page.getByTestId('confirm-dialog').getByRole('button', { name }).click();
 const SWITCHED = ['st2', 'st4'];
+const EDITED = ['st2', 'st4'];
+const PROFESSIONS = ['Baş Barista', 'Kıdemli Barista'];
 const manager = (slot, id) => slot.getByTestId('managers-section').locator(`[data-manager="${id}"]`);
 
 const employeeRows = [
@@ -75,12 +77,18 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: edit a profile',
-    request: is('PATCH', '/api/vendor/staff/st2'),
-    start: async (ctx) => {
-      const dialog = await openStaffDialog(ctx, 'st2', 'Düzenle', 'edit-dialog');
-      await dialog.getByLabel('Meslek / Uzmanlık').fill('Baş Barista');
+    request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
+    start: async (ctx, i = 0) => {
+      const dialog = await openStaffDialog(ctx, EDITED[i], 'Düzenle', 'edit-dialog');
+      await dialog.getByLabel('Meslek / Uzmanlık').fill(PROFESSIONS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    // The staff are the business's: the profile saved shows in another branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ page, slot }, i) =>
+      (await staffRow(slot, EDITED[i]).getByText(PROFESSIONS[i]).count()) > 0 && (await page.getByTestId('edit-dialog').count()) === 0,
     changeElsewhere: (state) => {
       member(state, 'st2').bio = 'Başka cihazdan yazıldı';
     },
