@@ -155,6 +155,7 @@ const switchOff = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('A
 const switchSaved = ({ slot }) => shown(slot.getByTestId('feature-switch').getByText('Kaydedildi.'));
 const mark = ({ slot }, id) => slot.getByTestId('donatable').locator(`[data-product-id="${id}"]`).getByLabel('Askıya alınabilir');
 const saveMarks = ({ slot }) => slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }).click();
+const MARKED = ['ortak_2', 'ortak_1'];
 const markSecond = async (ctx) => {
   await mark(ctx, 'ortak_2').check();
   await saveMarks(ctx);
@@ -186,8 +187,19 @@ const suspendedRows = [
     name: 'suspended products: save the donatable marks',
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
-    start: markSecond, request: fundUpdate,
+    // The second product marked; for the business switch, the first.
+    start: async (ctx, i = 0) => {
+      await mark(ctx, MARKED[i]).check();
+      await saveMarks(ctx);
+    },
+    request: fundUpdate,
     switchTo: 'b5',
+    // The marks are the business's: saved in one branch, they show in the other.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) =>
+      (await mark(ctx, MARKED[i]).isChecked()) && (await shown(ctx.slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }))),
     shows: ({ slot }) => shown(slot.getByTestId('donatable').getByText('Kaydedildi.')),
     // Orders used stock of another shared product meanwhile, and another device marked a third one.
     changeElsewhere: (state) => {
