@@ -45,9 +45,12 @@
 //               the record is the business's, so its answer still lands in the
 //               new branch (landed(ctx) true once it shows) instead of nowhere;
 //               again: the row index that starts the write once more for the
-//               business switch in the same case (else that has a case of its own);
-//               after the business switch the user goes back, and landed(ctx)
-//               must hold there too: a dropped answer's reads are asked again
+//               business switch in the same case (else that has a case of its own):
+//               a branch record's row goes back to its branch first (ready(ctx)
+//               again), a business record's starts it in the new branch;
+//               after the business switch the user goes back, and landed(ctx, i,
+//               true) must hold there too: a dropped answer's reads are asked
+//               again (for an answer that is a refusal: what is stored shows)
 // A form with unsaved edits (one opened panel serves both checks):
 //   edit(ctx, i), save(ctx)  the user's change (a new one for i = 1) and the
 //               press of the form's save
@@ -84,6 +87,8 @@ async function open(h, row) {
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);
+  // The branch the page opened in, for a row that goes back to it.
+  if (row.branchTo || row.switchBranch) ctx.branch = await page.getByTestId('branch-select').inputValue();
   return { ctx, problems };
 }
 
@@ -168,12 +173,20 @@ export function writeTable(h, rows) {
       const backAgain = async (ctx, i) => {
         if (!row.landed) return;
         await ctx.page.getByTestId('business-select').selectOption(row.business);
-        await h.until(() => row.landed(ctx, i), 'the page back in its business to show what the dropped answer stored');
+        await h.until(() => row.landed(ctx, i, true), 'the page back in its business to show what the dropped answer stored');
+      };
+      // A branch record's write is started again in its own branch: back there, the page shows it afresh.
+      const backToBranch = async (ctx) => {
+        const select = ctx.page.getByTestId('branch-select');
+        await select.selectOption(ctx.branch);
+        await h.until(async () => (await select.inputValue()) === ctx.branch, 'the way back to the first branch');
+        await row.ready(ctx);
       };
       if (businessSwitch || branchSwitch) {
         it('applies nothing of an answer that comes after the user left the scope', async () => {
           const { ctx, problems } = await open(h, row);
           if (branchSwitch) await heldAcross(h, ctx, row, 0, branchSwitch);
+          if (together && !branchSwitch.wide) await backToBranch(ctx);
           if (businessSwitch && (!branchSwitch || together)) {
             const i = branchSwitch ? row.again : 0;
             await heldAcross(h, ctx, row, i, businessSwitch);

@@ -25,9 +25,34 @@ const disabled = (locator) => locator.evaluateAll((els) => els.length > 0 && (el
 const hotelRooms = (state) => state.resources.filter((r) => r.businessId === 'b2');
 
 const GUESTS = ['st2', 'st1'];
+// A guest checked in shows the check-out; one checked out, neither.
+const GUEST_NEXT = [/^Check-out/, null];
+const REQUESTS = ['st3', 'st4'];
+const FOLIOS = ['st1', 'st2'];
+const NEW_ROOMS = ['Bahçe Odası', 'Havuz Odası'];
+const EDITED_NAMES = ['Oda 101 Deluxe', 'Oda 101 Bahçe'];
+const DELETED_ROOMS = ['r305', 'r204'];
+const FACILITIES = ['sauna', 'spa'];
+const REJECTED = ['rv3', 'rv1'];
+const CANCELLED = ['rv2', 'rv9'];
+const PARKED = [['slot_1_2', 'Hakan Yurt'], ['slot_1_6', 'Nazlı Er']];
+const BLOCK_REASONS = ['Etkinlik', 'Asfalt'];
+const BLOCKS = ['pb1', 'pb2'];
 // Stays, reservations and the car park are the hotel's, whichever of its buildings is chosen.
 const OTHER_WING = { branchTo: 'br3-ek', wide: true };
 const PENDING = ['rv1', 'rv3'];
+
+/** Shown, with the dialog of the write closed: the answer landed. */
+const shownOnly = async (locator, dialog) => (await shown(locator)) && !(await shown(dialog));
+/** A reservation answered: its dialog closed and no button left on its card. */
+const answered = async (card, dialog) => (await shown(card)) && !(await shown(dialog)) && !(await shown(card.getByRole('button')));
+
+/** A car park not set up yet, as the page reads it. */
+async function notSetUp({ h: harness, page, slot }) {
+  harness.state.parking.b2 = { parkingHourlyRate: 0, parkingSlots: [], reservations: [], blocks: [] };
+  await page.evaluate(() => window.__movarkTest.revalidate());
+  await slot.getByTestId('parking-not-set-up').waitFor();
+}
 const TODAY_PARKING = ['pr1', 'pr2'];
 
 async function openGuests({ slot }) {
@@ -46,6 +71,23 @@ async function openSettings({ slot }) {
   await slot.getByTestId('hotel-settings').getByLabel('Çıkış saati').waitFor();
 }
 
+/** The tab shown, chosen again when the page started anew (back in its business). */
+async function onTab(slot, name) {
+  const chosen = tab(slot, name);
+  if ((await chosen.getAttribute('aria-selected')) !== 'true') await chosen.click();
+}
+
+/** The folio of a guest, opened from the guests when another or none is shown. */
+async function folioOf(ctx, id) {
+  const guest = ctx.slot.getByTestId('folio-guest');
+  const name = ctx.h.state.stays.find((x) => x.id === id).primaryGuest.fullName;
+  if ((await guest.count()) > 0 && (await guest.innerText()) === name) return;
+  if (await shown(ctx.slot.getByTestId('folio-view'))) await ctx.slot.getByTestId('folio-view').getByRole('button', { name: 'Geri' }).click();
+  await openGuests(ctx);
+  await stay(ctx.slot, id).getByRole('button', { name: 'Folio →' }).click();
+  await guest.getByText(name).waitFor();
+}
+
 writeTable(h, [
   // ---- the hotel front desk ----
   {
@@ -56,15 +98,16 @@ writeTable(h, [
       await tab(slot, 'Rezervasyon Talepleri').click();
       await slot.getByTestId('stay-requests').waitFor();
     },
-    start: ({ slot }) => stay(slot, 'st3').getByRole('button', { name: 'Onayla' }).click(),
-    request: (method, path) => method === 'PATCH' && path === `${STAYS}/st3`,
+    start: ({ slot }, i = 0) => stay(slot, REQUESTS[i]).getByRole('button', { name: 'Onayla' }).click(),
+    request: (method, path) => method === 'PATCH' && REQUESTS.some((id) => path === `${STAYS}/${id}`),
     switchTo: 'b6',
     ...OTHER_WING,
+    again: 1,
     // Approved, the request leaves the list: it cannot be rejected after the approval.
-    landed: async ({ slot }) => {
-      await tab(slot, 'Rezervasyon Talepleri').click();
+    landed: async ({ slot }, i) => {
+      await onTab(slot, 'Rezervasyon Talepleri');
       const drawn = (await shown(slot.getByTestId('stay-requests'))) || (await shown(slot.getByTestId('empty-state')));
-      return drawn && !(await shown(stay(slot, 'st3')));
+      return drawn && !(await shown(stay(slot, REQUESTS[i])));
     },
     statusElsewhere: (state) => void (state.stays.find((s) => s.id === 'st3').status = 'cancelled'),
     failRead: 'GET /api/businesses/stays',
@@ -77,6 +120,14 @@ writeTable(h, [
     start: ({ slot }, i = 0) => stay(slot, GUESTS[i]).getByRole('button', { name: /^Check-/ }).click(),
     request: (method, path) => method === 'PATCH' && path.startsWith(`${STAYS}/`),
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: async ({ slot }, i) => {
+      await onTab(slot, 'Misafirler');
+      const next = stay(slot, GUESTS[i]).getByRole('button', { name: /^Check-/ });
+      if (!(await shown(stay(slot, GUESTS[i])))) return false;
+      return GUEST_NEXT[i] ? shown(next.filter({ hasText: GUEST_NEXT[i] })) : !(await shown(next));
+    },
     failRead: 'GET /api/businesses/stays',
     busy: ({ slot }, i) => disabled(stay(slot, GUESTS[i]).getByRole('button', { name: 'Folio →' })),
   },
@@ -107,12 +158,20 @@ writeTable(h, [
     page: 'otel',
     business: 'b2',
     ready: openFolio,
-    start: async ({ page, slot }) => {
-      await slot.getByRole('button', { name: "Folio'yu Kapat" }).click();
-      await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Kapat' }).click();
+    start: async (ctx, i = 0) => {
+      await folioOf(ctx, FOLIOS[i]);
+      await ctx.slot.getByRole('button', { name: "Folio'yu Kapat" }).click();
+      await ctx.page.getByTestId('confirm-dialog').getByRole('button', { name: 'Kapat' }).click();
     },
-    request: (method, path) => method === 'POST' && path === `${STAYS}/st1/folio`,
+    request: (method, path) => method === 'POST' && FOLIOS.some((id) => path === `${STAYS}/${id}/folio`),
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    // Closed, the folio offers no second close.
+    landed: async (ctx, i) => {
+      await folioOf(ctx, FOLIOS[i]);
+      return !(await shown(ctx.slot.getByRole('button', { name: "Folio'yu Kapat" })));
+    },
     failRead: 'GET /api/businesses/stays/folio',
   },
 
@@ -122,14 +181,17 @@ writeTable(h, [
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yeni oda' }).first().click();
       const dialog = page.getByTestId('room-dialog');
-      await dialog.getByLabel('Oda adı *').fill('Bahçe Odası');
+      await dialog.getByLabel('Oda adı *').fill(NEW_ROOMS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'PUT' && path === ROOMS,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: ({ page, slot }, i) => shownOnly(slot.getByTestId('room-list').getByText(NEW_ROOMS[i]), page.getByTestId('room-dialog')),
     shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
     changeElsewhere: (state) => state.resources.push({ id: 'r-else', businessId: 'b2', name: 'Başka cihazda eklenen oda' }),
     kept: (state) => hotelRooms(state).some((r) => r.id === 'r-else') && hotelRooms(state).some((r) => r.name === 'Bahçe Odası'),
@@ -140,14 +202,17 @@ writeTable(h, [
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await roomCard(slot, 'r101').getByRole('button', { name: 'Düzenle' }).click();
       const dialog = page.getByTestId('room-dialog');
-      await dialog.getByLabel('Oda adı *').fill('Oda 101 Deluxe');
+      await dialog.getByLabel('Oda adı *').fill(EDITED_NAMES[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'PUT' && path === ROOMS,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: ({ page, slot }, i) => shownOnly(roomCard(slot, 'r101').getByText(EDITED_NAMES[i]), page.getByTestId('room-dialog')),
     shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
     // Another field of the same room, written on another device.
     changeElsewhere: (state) => {
@@ -164,12 +229,15 @@ writeTable(h, [
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
-    start: async ({ page, slot }) => {
-      await roomCard(slot, 'r305').getByRole('button', { name: 'Sil' }).click();
+    start: async ({ page, slot }, i = 0) => {
+      await roomCard(slot, DELETED_ROOMS[i]).getByRole('button', { name: 'Sil' }).click();
       await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil', exact: true }).click();
     },
     request: (method, path) => method === 'PUT' && path === ROOMS,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: async ({ slot }, i) => (await shown(roomCard(slot, 'r101'))) && !(await shown(roomCard(slot, DELETED_ROOMS[i]))),
     shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
     changeElsewhere: (state) => {
       state.resources.find((r) => r.id === 'r102').name = 'Aile Odası 102';
@@ -182,13 +250,21 @@ writeTable(h, [
     page: 'otel-odalar',
     business: 'b2',
     ready: openSettings,
-    start: async ({ slot }) => {
+    start: async ({ slot }, i = 0) => {
       const form = slot.getByTestId('hotel-settings');
-      await form.locator('[data-facility="sauna"]').check();
+      await form.locator(`[data-facility="${FACILITIES[i]}"]`).check();
       await form.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'PATCH' && path === SETTINGS,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    // Saved: said so, and back in the hotel the facility shows ticked.
+    landed: async ({ page, slot }, i, back) => {
+      if (!back) return shown(page.getByText('Otel ayarları kaydedildi'));
+      await onTab(slot, 'Otel ayarları');
+      return slot.getByTestId('hotel-settings').locator(`[data-facility="${FACILITIES[i]}"]`).isChecked().catch(() => false);
+    },
     shows: ({ page }) => shown(page.getByText('Otel ayarları kaydedildi')),
     // A facility ticked and a time changed on another device.
     changeElsewhere: (state) => {
@@ -200,6 +276,15 @@ writeTable(h, [
       const s = state.hotelSettings.b2;
       return s.facilities.includes('spa') && s.facilities.includes('sauna') && s.checkInTime === '15:00';
     },
+    edit: ({ slot }, i) => slot.getByTestId('hotel-settings').locator(`[data-facility="${['sauna', 'swimming_pool'][i]}"]`).check(),
+    save: ({ slot }) => slot.getByTestId('hotel-settings').getByRole('button', { name: 'Kaydet' }).click(),
+    // The check-out typed while the pool's save runs.
+    typeWhileSaving: async ({ slot }) => {
+      const field = slot.getByTestId('hotel-settings').getByLabel('Çıkış saati');
+      await field.fill('10:30');
+      await field.press('Tab');
+    },
+    typedShows: async ({ slot }) => (await slot.getByTestId('hotel-settings').getByLabel('Çıkış saati').inputValue()) === '10:30',
     failRead: 'GET /api/vendor/hotel-reservation-settings',
   },
 
@@ -227,14 +312,17 @@ writeTable(h, [
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv3').waitFor(),
-    start: async ({ page, slot }) => {
-      await reservation(slot, 'rv3').getByRole('button', { name: 'Reddet', exact: true }).click();
+    start: async ({ page, slot }, i = 0) => {
+      await reservation(slot, REJECTED[i]).getByRole('button', { name: 'Reddet', exact: true }).click();
       const dialog = page.getByTestId('reservation-dialog');
       await dialog.getByLabel('Sebep (isteğe bağlı)').fill('Salon o saatte dolu');
       await dialog.getByRole('button', { name: 'Reddet', exact: true }).click();
     },
-    request: (method, path) => method === 'PATCH' && path === '/api/vendor/reservations/rv3',
+    request: (method, path) => method === 'PATCH' && REJECTED.some((id) => path === `/api/vendor/reservations/${id}`),
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: ({ page, slot }, i) => answered(reservation(slot, REJECTED[i]), page.getByTestId('reservation-dialog')),
     shows: async ({ page, slot }) => (await shown(slot.getByTestId('result-box'))) || shown(page.getByTestId('reservation-dialog')),
     failRead: 'GET /api/vendor/reservations',
   },
@@ -243,12 +331,17 @@ writeTable(h, [
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv2').waitFor(),
-    start: async ({ page, slot }) => {
-      await reservation(slot, 'rv2').getByRole('button', { name: 'İptal et', exact: true }).click();
+    // A second confirmed reservation, cancelled for the business switch.
+    prepare: (state) => void state.reservations.push({ ...state.reservations.find((r) => r.id === 'rv2'), id: 'rv9', customerName: 'Kemal Sarı' }),
+    start: async ({ page, slot }, i = 0) => {
+      await reservation(slot, CANCELLED[i]).getByRole('button', { name: 'İptal et', exact: true }).click();
       await page.getByTestId('reservation-dialog').getByRole('button', { name: 'İptal et', exact: true }).click();
     },
-    request: (method, path) => method === 'PATCH' && path === '/api/vendor/reservations/rv2',
+    request: (method, path) => method === 'PATCH' && CANCELLED.some((id) => path === `/api/vendor/reservations/${id}`),
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: ({ page, slot }, i) => answered(reservation(slot, CANCELLED[i]), page.getByTestId('reservation-dialog')),
     shows: async ({ page, slot }) => (await shown(slot.getByTestId('result-box'))) || shown(page.getByTestId('reservation-dialog')),
     failRead: 'GET /api/vendor/reservations',
   },
@@ -259,17 +352,18 @@ writeTable(h, [
     page: 'otopark',
     business: 'b2',
     // A car park not set up yet, as the page reads it.
-    ready: async ({ h: harness, page, slot }) => {
-      harness.state.parking.b2 = { parkingHourlyRate: 0, parkingSlots: [], reservations: [], blocks: [] };
-      await page.evaluate(() => window.__movarkTest.revalidate());
-      await slot.getByTestId('parking-not-set-up').waitFor();
-    },
-    start: async ({ page, slot }) => {
-      await slot.getByRole('button', { name: 'Park Alanlarını Tanımla' }).click();
-      await page.getByTestId('parking-setup-dialog').getByRole('button', { name: 'Kaydet' }).click();
+    ready: notSetUp,
+    start: async (ctx, i = 0) => {
+      // Set up once, the car park is made bare again for the second.
+      if (i === 1) await notSetUp(ctx);
+      await ctx.slot.getByRole('button', { name: 'Park Alanlarını Tanımla' }).click();
+      await ctx.page.getByTestId('parking-setup-dialog').getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'PUT' && path === PARKING,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    landed: ({ page, slot }) => shownOnly(slot.getByTestId('slot-tiles'), page.getByTestId('parking-setup-dialog')),
     // Ten spaces set up on another device meanwhile.
     changeElsewhere: (state) => {
       state.parking.b2.parkingSlots = Array.from({ length: 10 }, (_, i) => ({ id: `slot_else_${i}`, name: `Z-${i + 1}`, type: 'normal', status: 'available' }));
@@ -286,17 +380,24 @@ writeTable(h, [
     page: 'otopark',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Rezervasyon Al' }).click();
       const dialog = page.getByTestId('parking-reservation-dialog');
-      await dialog.getByLabel('Park Alanı Seçin *').selectOption('slot_1_2');
-      await dialog.getByLabel('Müşteri Adı *').fill('Hakan Yurt');
+      await dialog.getByLabel('Park Alanı Seçin *').selectOption(PARKED[i][0]);
+      await dialog.getByLabel('Müşteri Adı *').fill(PARKED[i][1]);
       await dialog.getByLabel('Telefon').fill('0532 765 43 21');
       await dialog.getByRole('button', { name: 'Rezervasyon Oluştur' }).click();
     },
     request: (method, path) => method === 'POST' && path === PARKING,
     switchTo: 'b6',
     shows: ({ page }) => shown(page.getByTestId('parking-reservation-dialog')),
+    ...OTHER_WING,
+    again: 1,
+    // Taken, the reservation is listed and its dialog closed.
+    landed: async ({ page, slot }, i) => {
+      await onTab(slot, 'Rezervasyonlar');
+      return shownOnly(slot.getByRole('cell', { name: PARKED[i][1] }), page.getByTestId('parking-reservation-dialog'));
+    },
     failRead: 'GET /api/vendor/parking',
   },
   {
@@ -305,18 +406,24 @@ writeTable(h, [
     page: 'otopark',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Zaman Bloke Et' }).click();
       const dialog = page.getByTestId('parking-block-dialog');
       await dialog.getByLabel('Tüm Gün').check();
       await dialog.getByLabel('Tüm Alanlar').uncheck();
       await dialog.getByLabel('Alan Seçin').selectOption('slot_1_0');
-      await dialog.getByLabel('Sebep (opsiyonel)').fill('Etkinlik');
+      await dialog.getByLabel('Sebep (opsiyonel)').fill(BLOCK_REASONS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'POST' && path === PARKING,
     switchTo: 'b6',
     shows: ({ page }) => shown(page.getByTestId('parking-block-dialog')),
+    ...OTHER_WING,
+    again: 1,
+    landed: async ({ page, slot }, i) => {
+      await onTab(slot, 'Bloke Zamanlar');
+      return shownOnly(slot.getByRole('cell', { name: BLOCK_REASONS[i] }), page.getByTestId('parking-block-dialog'));
+    },
     failRead: 'GET /api/vendor/parking',
   },
   {
@@ -335,6 +442,14 @@ writeTable(h, [
     },
     request: (method, path) => method === 'DELETE' && path === PARKING,
     switchTo: 'b6',
+    ...OTHER_WING,
+    again: 1,
+    // Refused: the refusal shows in the other building; back in the hotel the reservation is still listed.
+    landed: async ({ page, slot }, i, back) => {
+      if (!back) return shown(page.getByTestId('toast').getByText('Kayıt kilitli'));
+      await onTab(slot, 'Rezervasyonlar');
+      return shown(parkingRow(slot, TODAY_PARKING[i]));
+    },
     failRead: 'GET /api/vendor/parking',
     busy: ({ slot }, i) => disabled(parkingRow(slot, TODAY_PARKING[i]).getByRole('button', { name: 'Sil' })),
   },
@@ -346,12 +461,18 @@ writeTable(h, [
       await tab(slot, 'Bloke Zamanlar').click();
       await parkingRow(slot, 'pb1').waitFor();
     },
-    start: ({ slot }) => parkingRow(slot, 'pb1').getByRole('button', { name: 'Sil' }).click(),
+    // A second block, deleted for the business switch.
+    prepare: (state) => void state.parking.b2.blocks.push({ ...state.parking.b2.blocks[0], id: 'pb2', reason: 'Asfalt' }),
+    start: ({ slot }, i = 0) => parkingRow(slot, BLOCKS[i]).getByRole('button', { name: 'Sil' }).click(),
     request: (method, path) => method === 'DELETE' && path === PARKING,
     switchTo: 'b6',
     ...OTHER_WING,
+    again: 1,
     // Deleted, the block leaves the list.
-    landed: async ({ slot }) => !(await shown(parkingRow(slot, 'pb1'))),
+    landed: async ({ slot }, i) => {
+      await onTab(slot, 'Bloke Zamanlar');
+      return (await shown(parkingRow(slot, BLOCKS[1 - i]).or(slot.getByTestId('empty-state')))) && !(await shown(parkingRow(slot, BLOCKS[i])));
+    },
     failRead: 'GET /api/vendor/parking',
   },
 ]);

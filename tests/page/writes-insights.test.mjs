@@ -86,6 +86,13 @@ const customers = (action, ids, tab, method) => ({
     }
     return false;
   },
+  // Customers are the business's: a block or unblock answered in another branch shows there,
+  // the customer listed under the tab it moved to.
+  landed: async (ctx, i) => {
+    await closeDialog(ctx);
+    await ctx.slot.getByRole('tab', { name: new RegExp(`^${method === 'POST' ? 'Engelliler' : 'Aktif'}`) }).click();
+    return (await ctx.slot.getByTestId('customer-table').locator(`[data-row-id="${ids[i]}"]`).count()) > 0;
+  },
 });
 
 writeTable(h, [
@@ -176,6 +183,9 @@ writeTable(h, [
     ...customers('Engelle', ['cu2', 'cu3'], 'Aktif', 'POST'),
     name: 'customers: block a customer',
     switchTo: 'b3',
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
     failRead: true,
   },
   {
@@ -188,12 +198,16 @@ writeTable(h, [
       await ctx.page.getByTestId('confirm-dialog').getByRole('button', { name: 'Engelle' }).click();
     },
     busy: undefined,
+    landed: undefined,
     switchTo: 'b3',
   },
   {
     ...customers('Engeli Kaldır', ['cu5', 'cu1'], 'Engelliler', 'DELETE'),
     name: 'customers: unblock a customer',
     switchTo: 'b3',
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
     failRead: true,
   },
 ]);

@@ -32,6 +32,7 @@ const onActiveTab = async (ctx) => {
 const openPending = async (ctx) => {
   await order(ctx, 'o1').waitFor();
 };
+const CANCELLED = ['o1', 'o2'];
 const ADDED_ELSEWHERE = '2030-01-01T10:00:00.000Z';
 
 const ORDER_ROWS = [
@@ -42,6 +43,15 @@ const ORDER_ROWS = [
     start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    // The orders page is the business's, whatever its branch: the answer shows in the other branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      const id = ['o4', 'o11'][i];
+      await onActiveTab(ctx);
+      return (await order(ctx, id).getAttribute('data-status')) === orderOf(ctx.h.state, id).status;
+    },
     statusElsewhere: (state) => void (orderOf(state, 'o4').status = 'cancelled'),
     failRead: true,
     busy: (ctx, i) => disabled(order(ctx, ['o4', 'o11'][i]).locator('[data-action]')),
@@ -49,14 +59,20 @@ const ORDER_ROWS = [
   {
     name: 'orders: cancel an order from its dialog',
     ready: openPending,
-    start: async (ctx) => {
-      await order(ctx, 'o1').getByRole('button', { name: 'İptal Et' }).click();
+    start: async (ctx, i = 0) => {
+      await order(ctx, CANCELLED[i]).getByRole('button', { name: 'İptal Et' }).click();
       const dialog = ctx.page.getByTestId('cancel-dialog');
       await dialog.getByPlaceholder('Ürün yok, stok bitti, müşteri vazgeçti...').fill('Stok bitti');
       await dialog.getByRole('button', { name: 'İptal Et' }).click();
     },
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    // Cancelled, the order leaves the waiting ones, which the other branch lists too.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) =>
+      (await order(ctx, 'o3').count()) > 0 && (await order(ctx, CANCELLED[i]).count()) === 0 && (await ctx.page.getByTestId('cancel-dialog').count()) === 0,
     failRead: true,
   },
   {
@@ -137,9 +153,19 @@ const REQUEST_ROWS = [
   {
     name: 'package requests: accepting a request',
     ready: openRequests,
-    start: (ctx) => requestCard(ctx, 'bk1').getByRole('button', { name: 'Kabul Et' }).click(),
+    start: (ctx, i = 0) => requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' }).click(),
     request: bookingPatch,
     switchTo: 'b2',
+    // Package requests are the business's: the accepted request shows its stored status in another branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      const id = ['bk1', 'bk2'][i];
+      await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+      if ((await requestCard(ctx, id).count()) === 0) await ctx.slot.getByRole('button', { name: 'Tümü' }).click();
+      return (await requestCard(ctx, id).locator(`[data-status="${bookingOf(ctx.h.state, id).status}"]`).count()) > 0;
+    },
     failRead: true,
   },
   {
@@ -149,6 +175,14 @@ const REQUEST_ROWS = [
     start: (ctx, i = 0) => quote(ctx, ['bk1', 'bk2'][i], '1.500'),
     request: bookingPatch,
     switchTo: 'b2',
+    // Package requests are the business's: the quote shows on its request in another branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+      return (await requestCard(ctx, ['bk1', 'bk2'][i]).getByText('1.500,00 ₺', { exact: false }).count()) > 0;
+    },
     failRead: true,
     busy: (ctx, i) => disabled(requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' })),
   },

@@ -120,8 +120,9 @@ const moduleRows = [
     name: 'modules: save the type and modules',
     page: 'moduller', business: 'b2',
     ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
-    start: async (ctx) => {
-      await moduleSwitch(ctx, 'valet');
+    // Valet switched on; for the business switch, housekeeping switched off.
+    start: async (ctx, i = 0) => {
+      await moduleSwitch(ctx, ['valet', 'housekeeping'][i]);
       await saveModules(ctx);
     },
     edit: (ctx) => moduleSwitch(ctx, 'valet'),
@@ -131,6 +132,11 @@ const moduleRows = [
     request: (method, path) => method === 'PATCH' && path === '/api/businesses/deniz-otel/modules',
     // The hotel's answer must not land in the café (nor its type).
     switchTo: 'b1',
+    // The modules are the business's: saved in one building, they show in the other.
+    branchTo: 'br3-ek',
+    wide: true,
+    again: 1,
+    landed: ({ slot }, i) => shown(slot.locator(`[data-module="${['valet', 'housekeeping'][i]}"]`).getByTestId('module-status').getByText(['Aktif', 'Pasif'][i], { exact: true })),
     shows: ({ slot }) => shown(slot.getByRole('status').getByText('Kaydedildi.')),
     // Room charges were switched off elsewhere after the page read the business.
     changeElsewhere: (state) => {
@@ -149,6 +155,7 @@ const switchOff = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('A
 const switchSaved = ({ slot }) => shown(slot.getByTestId('feature-switch').getByText('Kaydedildi.'));
 const mark = ({ slot }, id) => slot.getByTestId('donatable').locator(`[data-product-id="${id}"]`).getByLabel('Askıya alınabilir');
 const saveMarks = ({ slot }) => slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }).click();
+const MARKED = ['ortak_2', 'ortak_1'];
 const markSecond = async (ctx) => {
   await mark(ctx, 'ortak_2').check();
   await saveMarks(ctx);
@@ -158,8 +165,18 @@ const suspendedRows = [
   {
     name: 'suspended products: switch the feature',
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
-    ready: switchReady, start: switchOff, request: fundUpdate,
+    ready: switchReady, request: fundUpdate,
+    // Off; for the business switch, on again.
+    start: ({ slot }) => slot.getByTestId('feature-switch').getByRole('checkbox').click(),
     switchTo: 'b5', shows: switchSaved,
+    // The switch is the business's: saved in one branch, it shows in the other.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ slot }, i) => {
+      const box = slot.getByTestId('feature-switch').getByRole('checkbox');
+      return (await box.isEnabled()) && (await box.isChecked()) === (i === 1);
+    },
     changeElsewhere: (state) => {
       business(state, 'b1').features.wifi = true;
     },
@@ -170,8 +187,19 @@ const suspendedRows = [
     name: 'suspended products: save the donatable marks',
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
-    start: markSecond, request: fundUpdate,
+    // The second product marked; for the business switch, the first.
+    start: async (ctx, i = 0) => {
+      await mark(ctx, MARKED[i]).check();
+      await saveMarks(ctx);
+    },
+    request: fundUpdate,
     switchTo: 'b5',
+    // The marks are the business's: saved in one branch, they show in the other.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) =>
+      (await mark(ctx, MARKED[i]).isChecked()) && (await shown(ctx.slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }))),
     shows: ({ slot }) => shown(slot.getByTestId('donatable').getByText('Kaydedildi.')),
     // Orders used stock of another shared product meanwhile, and another device marked a third one.
     changeElsewhere: (state) => {

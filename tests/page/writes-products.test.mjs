@@ -40,6 +40,8 @@ const disabled = (button) => button.evaluateAll((found) => found.length > 0 && f
 const deleteBusy = (ids) => async ({ slot }, i) => disabled(entry(slot, ids[i]).getByRole('button', { name: 'Sil' }));
 const packageBusy = async ({ slot }, i) => disabled(packageCard(slot, ['pk1', 'pk2'][i]).getByRole('button', { name: 'Sil' }));
 
+const SHARED_PRICES = ['90', '95'];
+const MOVED = ['bp2', 'bp1', 'bp4'];
 const PRODUCT_ROW = { page: 'urunler', business: 'b1', branch: 'br1', ready: productsReady };
 
 writeTable(h, [
@@ -124,11 +126,24 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: move an own product to the shared catalogue',
+    // Two of the central branch's products; the third, for the business switch, the seaside branch's own.
     start: async ({ slot }, i = 0) => {
-      await entry(slot, ['bp2', 'bp1'][i]).getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
+      await entry(slot, MOVED[i]).getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
     },
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses/shared-catalog',
     switchTo: 'b2',
+    // The shared catalogue is the business's: the moved product shows as a shared entry in another
+    // branch (in its list or in the pool to take from).
+    branchTo: 'br2',
+    wide: true,
+    again: 2,
+    landed: async ({ h: harness, slot }, i) => {
+      const name = product(harness.state, MOVED[i]).name;
+      const shared = b1(harness.state).defaultProducts.find((e) => e.name === name);
+      // Back in the business, the page opens on its first tab.
+      await slot.getByRole('tab', { name: /^Ürünler/ }).click();
+      return shared !== undefined && (await slot.locator(`[data-entry-id="${shared.id}"]`).count()) > 0;
+    },
     changeElsewhere: (state) => {
       b1(state).defaultProducts.push({ id: 'ortak_9', name: 'Başka şubeden eklenen', price: 10 });
     },
@@ -141,15 +156,23 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: edit an entry of the shared catalogue',
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await entry(slot, 'ortak_1').getByRole('button', { name: 'Düzenle' }).click();
       await page.getByTestId('scope-dialog').getByRole('button', { name: 'Ortak kataloğu düzenle' }).click();
       const form = page.getByTestId('product-form');
-      await form.getByLabel('Fiyat (TL) *').fill('90');
+      await form.getByLabel('Fiyat (TL) *').fill(SHARED_PRICES[i]);
       await form.getByRole('button', { name: 'Kaydet' }).click();
     },
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses/shared-catalog',
     switchTo: 'b2',
+    // The shared entry is the business's: its new price shows where the other branch lists it.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ page, slot }, i) => {
+      await slot.getByRole('tab', { name: /^Ürünler/ }).click();
+      return (await entry(slot, 'ortak_1').getByText(`${SHARED_PRICES[i]},00 ₺`).count()) > 0 && (await page.getByTestId('product-form').count()) === 0;
+    },
     // Another branch's manager rewrote the description meanwhile.
     changeElsewhere: (state) => {
       b1(state).defaultProducts.find((e) => e.id === 'ortak_1').description = 'Yeni hasat çekirdek';

@@ -26,6 +26,10 @@ const answerGuard = (choice) => async ({ page }) => {
   await guard.getByRole('button', { name: choice }).click();
 };
 
+const REQUESTERS = ['Deniz Tan', 'Efe Sarı'];
+const NEW_CUSTOMERS = ['Ece Kılıç', 'Can Demir'];
+const ZONES = ['ankaya-ayranci-mah', 'ankaya-kizilay-mah'];
+
 async function openZoneGroup(slot, district) {
   const group = slot.locator(`[data-district="${district}"]`);
   await group.waitFor();
@@ -44,6 +48,14 @@ describe('writes of the service pages', () => {
       start: ({ slot }, i = 0) => orderButtons(slot, ['so1', 'so2'][i]).first().click(),
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      // Service requests are the business's: the stored status shows in another branch.
+      branchTo: 'br4-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ h: harness, slot }, i) => {
+        const id = ['so1', 'so2'][i];
+        return (await slot.locator(`tr[data-row-id="${id}"] [data-status="${serviceOrder(harness.state, id).status}"]`).count()) > 0;
+      },
       statusElsewhere: (state) => void (serviceOrder(state, 'so1').status = 'cancelled'),
       failRead: true,
       busy: ({ slot }, i) => orderButtons(slot, ['so1', 'so2'][i]).first().isDisabled(),
@@ -94,16 +106,22 @@ describe('writes of the service pages', () => {
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
-      start: async ({ page, slot }) => {
+      start: async ({ page, slot }, i = 0) => {
         await slot.getByRole('button', { name: 'Yeni Servis Talebi' }).click();
         const dialog = page.getByTestId('service-new-dialog');
         await dialog.locator('[data-item-id="s3"]').getByRole('button', { name: 'Ekle' }).click();
-        await dialog.getByLabel('Ad Soyad').fill('Deniz Tan');
+        await dialog.getByLabel('Ad Soyad').fill(REQUESTERS[i]);
         await dialog.getByRole('button', { name: 'Talep Oluştur' }).click();
       },
       request: (method, path) => method === 'POST' && path === ORDERS,
       switchTo: 'b7',
-      shows: async ({ page }) => (await page.getByText('Deniz Tan').count()) > 0,
+      shows: async ({ page }) => (await page.getByText(REQUESTERS[1]).count()) > 0,
+      // Made in another branch, the request is listed there with its dialog closed.
+      branchTo: 'br4-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ page, slot }, i) =>
+        (await slot.getByText(REQUESTERS[i]).count()) > 0 && (await page.getByTestId('service-new-dialog').count()) === 0,
       failRead: true,
     },
     {
@@ -163,14 +181,23 @@ describe('writes of the service pages', () => {
       page: 'teslimat-bolgeleri',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-district="Çankaya"]').waitFor(),
-      start: async ({ slot }) => {
+      // Ayrancı ticked; for the business switch, Kızılay unticked.
+      start: async ({ slot }, i = 0) => {
         const group = await openZoneGroup(slot, 'Çankaya');
-        await group.locator('[data-zone-id="ankaya-ayranci-mah"]').getByRole('checkbox').check();
+        const zone = group.locator(`[data-zone-id="${ZONES[i]}"]`).getByRole('checkbox');
+        await (i === 0 ? zone.check() : zone.uncheck());
         await slot.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click();
       },
       request: (method, path) => method === 'PUT' && path === BUSINESS,
       switchTo: 'b5',
-      afterSwitch: answerGuard('Geri Al'),
+      // The zones are the business's: saved in one branch, they show in the other.
+      branchTo: 'br1-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ slot }, i) => {
+        const group = await openZoneGroup(slot, 'Çankaya');
+        return (await group.locator(`[data-zone-id="${ZONES[i]}"]`).getByRole('checkbox').isChecked()) === (i === 0);
+      },
       changeElsewhere: (state) => {
         state.businesses.find((b) => b.id === 'b1').deliveryNeighborhoods.push('kecioren-etlik-mah');
       },
@@ -179,6 +206,15 @@ describe('writes of the service pages', () => {
         return zones.includes('kecioren-etlik-mah') && zones.includes('ankaya-ayranci-mah');
       },
       failRead: true,
+      edit: async ({ slot }, i) => {
+        const group = await openZoneGroup(slot, 'Çankaya');
+        const zone = group.locator(`[data-zone-id="${ZONES[i]}"]`).getByRole('checkbox');
+        await (i === 0 ? zone.check() : zone.uncheck());
+      },
+      save: ({ slot }) => slot.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click(),
+      // Another neighbourhood unticked while the save runs.
+      typeWhileSaving: ({ slot }) => slot.locator('[data-zone-id="ankaya-bahcelievler-mah"]').getByRole('checkbox').uncheck(),
+      typedShows: async ({ slot }) => !(await slot.locator('[data-zone-id="ankaya-bahcelievler-mah"]').getByRole('checkbox').isChecked()),
     },
     {
       name: 'messages: a reply sent',
@@ -192,6 +228,14 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'POST' && /^\/api\/chat\/conversations\/[^/]+\/messages$/.test(path),
       switchTo: 'b2',
+      // The inbox is the business's: a reply answered in another branch shows in its conversation.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async ({ slot }, i) => {
+        await slot.locator(`[data-conversation-id="${['c1', 'c3'][i]}"]`).click();
+        return (await slot.locator('[data-message-id]').getByText('Masanız hazır, bekliyoruz.').count()) > 0 && (await slot.getByTestId('composer').isEnabled());
+      },
       shows: async ({ slot }) => (await slot.getByText('Masanız hazır, bekliyoruz.').count()) > 0,
       failRead: true,
       busy: async ({ slot }, i) => {
@@ -207,6 +251,14 @@ describe('writes of the service pages', () => {
       start: ({ slot }, i = 0) => appointmentRow(slot, ['a2', 'a1'][i]).getByRole('button', { name: ['Onayla', 'Tamamla'][i] }).click(),
       request: (method, path) => method === 'PATCH' && path === '/api/vendor/appointments',
       switchTo: 'b3',
+      // Appointments are the business's: the new status shows in the other branch.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async ({ slot }, i) => {
+        const row = appointmentRow(slot, ['a2', 'a1'][i]);
+        return (await row.count()) > 0 && (await row.getByRole('button', { name: ['Onayla', 'Tamamla'][i] }).count()) === 0;
+      },
       statusElsewhere: (state) => void (state.appointments.find((a) => a.id === 'a2').status = 'cancelled'),
       failRead: true,
       // The row's next status may be read before its own answer: "İptal Et" stays while it is pending or confirmed.
@@ -217,15 +269,21 @@ describe('writes of the service pages', () => {
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
-      start: async ({ page, slot }) => {
+      start: async ({ page, slot }, i = 0) => {
         await slot.getByRole('button', { name: 'Yeni Randevu' }).click();
         const dialog = page.getByTestId('new-appointment');
         await dialog.getByLabel('Hizmet *').selectOption('Latte sanatı atölyesi');
-        await dialog.getByLabel('Müşteri Adı *').fill('Ece Kılıç');
+        await dialog.getByLabel('Müşteri Adı *').fill(NEW_CUSTOMERS[i]);
         await dialog.getByRole('button', { name: 'Randevu Oluştur' }).click();
       },
       request: (method, path) => method === 'POST' && path === '/api/vendor/appointments',
       switchTo: 'b3',
+      // Made in another branch, the appointment is listed there and its dialog closed.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async ({ page, slot }, i) =>
+        (await slot.getByText(NEW_CUSTOMERS[i]).count()) > 0 && (await page.getByTestId('new-appointment').count()) === 0,
       failRead: true,
     },
     {

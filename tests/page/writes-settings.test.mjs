@@ -181,6 +181,15 @@ writeTable(h, [
     },
     request: (method, path) => method === 'PUT' && path === '/api/reviews',
     switchTo: 'b2',
+    // The site's reviews are the business's: a reply answered in another branch shows there.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      await openReviews(ctx);
+      const row = ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`);
+      return (await row.getByText('Teşekkür ederiz.').count()) > 0 && (await row.getByRole('button', { name: 'Gönder' }).count()) === 0;
+    },
     failRead: 'GET /api/reviews',
     busy: (ctx, i) => busyMark(ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`).getByRole('button', { name: 'Gönder' }))(),
   },
@@ -201,6 +210,15 @@ writeTable(h, [
     },
     request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/catalog-reviews/'),
     switchTo: 'b2',
+    // The catalogue's reviews are the business's: a reply answered in another branch shows there.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      await openReviews(ctx);
+      await openCatalog(ctx);
+      return (await ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[i]}"] p`).getByText('Afiyet olsun!').count()) > 0;
+    },
     failRead: 'GET /api/vendor/catalog-reviews',
     busy: (ctx, i) => busyMark(ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[i]}"]`).getByRole('button'))(),
   },

@@ -36,6 +36,8 @@ const openStaffDialog = async ({ page, slot }, id, button, testId) => {
 };
 const confirm = (page, name) => page.getByTestId('confirm-dialog').getByRole('button', { name }).click();
 const SWITCHED = ['st2', 'st4'];
+const EDITED = ['st2', 'st4'];
+const PROFESSIONS = ['Baş Barista', 'Kıdemli Barista'];
 const manager = (slot, id) => slot.getByTestId('managers-section').locator(`[data-manager="${id}"]`);
 
 const employeeRows = [
@@ -62,16 +64,31 @@ const employeeRows = [
     request: is('PATCH', /^\/api\/vendor\/staff\/st\d$/),
     start: ({ slot }, i = 0) => staffRow(slot, SWITCHED[i]).getByRole('switch').click(),
     busy: ({ slot }, i) => busyOf(staffRow(slot, SWITCHED[i]).getByRole('switch')),
+    // The staff are the business's: switched in one branch, the member shows switched in the other.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ h: harness, slot }, i) => {
+      const on = member(harness.state, SWITCHED[i]).isActive === true;
+      const control = staffRow(slot, SWITCHED[i]).getByRole('switch');
+      return (await control.count()) === 1 && (await control.isEnabled()) && (await control.getAttribute('aria-checked')) === String(on);
+    },
   },
   {
     ...employees,
     name: 'employees: edit a profile',
-    request: is('PATCH', '/api/vendor/staff/st2'),
-    start: async (ctx) => {
-      const dialog = await openStaffDialog(ctx, 'st2', 'Düzenle', 'edit-dialog');
-      await dialog.getByLabel('Meslek / Uzmanlık').fill('Baş Barista');
+    request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
+    start: async (ctx, i = 0) => {
+      const dialog = await openStaffDialog(ctx, EDITED[i], 'Düzenle', 'edit-dialog');
+      await dialog.getByLabel('Meslek / Uzmanlık').fill(PROFESSIONS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    // The staff are the business's: the profile saved shows in another branch.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async ({ page, slot }, i) =>
+      (await staffRow(slot, EDITED[i]).getByText(PROFESSIONS[i]).count()) > 0 && (await page.getByTestId('edit-dialog').count()) === 0,
     changeElsewhere: (state) => {
       member(state, 'st2').bio = 'Başka cihazdan yazıldı';
     },

@@ -94,12 +94,19 @@ interface Sending<T> {
  * edited value and the copy the edit started from. While a save runs, what
  * it sends counts as saved; once stored, its fields take the next read
  * unless typed into meanwhile, and what was typed keeps the form dirty.
+ * `differs`: the page's own rule for an edit worth asking about (by default
+ * any difference).
  */
-export function useDirtyForm<T>(loaded: T, onSave: (value: T, base: T) => SaveResult, name: string): DirtyForm<T> {
+export function useDirtyForm<T>(
+  loaded: T,
+  onSave: (value: T, base: T) => SaveResult,
+  name: string,
+  differs: (value: T, base: T) => boolean = (a, b) => !same(a, b),
+): DirtyForm<T> {
   const [form, setForm] = useState<{ base: T; value: T }>(() => ({ base: loaded, value: loaded }));
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
-  const dirty = !same(form.value, shownBase);
+  const dirty = differs(form.value, shownBase);
   const loadedKey = JSON.stringify(loaded);
   const state = useRef({ form, onSave, loadedKey, sending });
   state.current = { form, onSave, loadedKey, sending };

@@ -86,6 +86,12 @@ export interface WriteRun<R> {
   row?: string;
   /** Reads this one write is built from besides the hook's own. */
   needs?: readonly ReadyRead[];
+  /**
+   * Keys of reads the write changes that name neither its business nor are
+   * among its needs (a conversation's messages): asked again with them when
+   * its answer is dropped, without holding the write back.
+   */
+  changes?: readonly string[];
   work: (kit: WriteKit) => Promise<R>;
   /** The answer, applied only in the scope the write started in. */
   done?: (answer: R, store: ScopedStore) => void;
@@ -187,12 +193,12 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
 
   const run = useCallback(
-    async <R,>({ row = FORM_ROW, needs: own = [], work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
+    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
       if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
       const slug = useStore.getState().businessSlug;
-      const keys = new Set([...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])));
+      const keys = new Set([...[...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])), ...changes]);
       const turn = new HeldTurn();
       try {
         const answer = await runBusy(row, async () => {

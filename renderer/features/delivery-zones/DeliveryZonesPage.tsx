@@ -132,11 +132,29 @@ export default function DeliveryZonesPage() {
   const dirty = filled && isDirty(ticked, savedTicked, amounts, savedAmounts);
   const saving = write.isBusy();
 
+  // A clean form follows each read of the business (a return to the page, a
+  // dropped answer read again); while edited or saving it keeps what it holds.
+  const storedZones = business ? JSON.stringify(zonesOf(business)) : null;
+  const followRead = useRef({ dirty, saving });
+  followRead.current = { dirty, saving };
+  useEffect(() => {
+    if (storedZones === null || !filled || followRead.current.dirty || followRead.current.saving) return;
+    fill(JSON.parse(storedZones) as Zones);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new read refills
+  }, [storedZones]);
+
+  // What the form holds as a save's answer comes: ticks and amounts changed while it ran.
+  const current = useRef<Zones>({ ticked, amounts });
+  current.current = { ticked, amounts };
+
   const save = async (): Promise<boolean> => {
     if (!businessKey || refused.size > 0) return false;
     if (!dirty) return true;
     const edited: Zones = { ticked, amounts };
     const loaded: Zones = { ticked: savedTicked, amounts: savedAmounts };
+    // While the save runs, what it sends counts as saved: leaving asks only about what comes after it.
+    setSavedTicked(edited.ticked);
+    setSavedAmounts(edited.amounts);
     const outcome = await write.run({
       // The zones are stored whole: the user's edits go onto the zones stored now.
       work: async (kit) => {
@@ -145,7 +163,12 @@ export default function DeliveryZonesPage() {
         return next;
       },
       done: (written) => {
-        fill(written);
+        // What was changed while the save ran stays on what was stored, and the form stays unsaved.
+        const kept = applyZoneEdits(written, current.current, edited);
+        setSavedTicked(written.ticked);
+        setSavedAmounts(written.amounts);
+        setTicked(kept.ticked);
+        setAmounts(kept.amounts);
         void businessRead.mutate();
         setJustSaved(true);
         if (flashTimer.current) clearTimeout(flashTimer.current);
@@ -153,6 +176,10 @@ export default function DeliveryZonesPage() {
       },
       failed: (error) => toastApiError(error, t.common.actionFailed),
     });
+    if (outcome.status === 'failed' || outcome.status === 'refused') {
+      setSavedTicked(loaded.ticked);
+      setSavedAmounts(loaded.amounts);
+    }
     return outcome.status === 'done';
   };
   const revert = () => {

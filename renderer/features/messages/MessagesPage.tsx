@@ -216,6 +216,8 @@ export default function MessagesPage() {
     setSendErrors((e) => without(e, id));
     void sendWrite.run({
       row: id,
+      // Dropped after a business switch, the reply is still in its thread when the user comes back.
+      changes: [threadKey(id)],
       work: (kit) => kit.send<{ message?: ChatMessage }>('post', `/api/chat/conversations/${encodeURIComponent(id)}/messages`, { text, clientMsgId }),
       done: (answer) => {
         retrySlots.current.delete(id);

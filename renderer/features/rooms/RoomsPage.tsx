@@ -2,13 +2,14 @@
 // Both are kept whole by the service: every write reads the stored one
 // afresh and puts only the user's change on it.
 import { Plus } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
 import { ReadState, type GateRead } from '@/components/kit/ReadGate';
-import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { useDirtyForm } from '@/components/kit/useDirtyForm';
+import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useWrite } from '@/components/kit/useWrite';
 import { ApiFetchError, useApi } from '@/lib/api';
 import { ListEntryGone } from '@/lib/listWrite';
@@ -53,11 +54,6 @@ interface RoomEdit {
   /** The room as the dialog opened it: only what the user changes from it is written. */
   loaded: Resource | null;
 }
-interface SettingsEdit {
-  /** The settings as the form was filled: only what the user changes from them is written. */
-  loaded: SettingsForm;
-  form: SettingsForm;
-}
 
 /** The text of a catalogue write that failed: the service's message, else its error, else the fallback. */
 function writeFailure(error: unknown, noAnswer: string, fallback: string): string {
@@ -86,8 +82,6 @@ export default function RoomsPage() {
   const messageTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const [dialog, setDialog] = useState<RoomEdit | null>(null);
   const [dialogError, setDialogError] = useState<string | null>(null);
-  const [settings, setSettings] = useState<SettingsEdit | null>(null);
-  const [filledFor, setFilledFor] = useState<string | null>(null);
 
   const show = (next: Message) => {
     setMessage(next);
@@ -98,24 +92,16 @@ export default function RoomsPage() {
     if (messageTimer.current) clearTimeout(messageTimer.current);
   }, []);
 
-  // The settings form is filled once per business from its own answer, not on every background read.
   const storedSettings = settingsRead.status === 'ok' && settingsRead.ok ? settingsRead.data : undefined;
-  useEffect(() => {
-    if (businessId && storedSettings !== undefined && filledFor !== businessId) {
-      const loaded = settingsForm(storedSettings);
-      setSettings({ loaded, form: loaded });
-      setFilledFor(businessId);
-    }
-  }, [businessId, storedSettings, filledFor]);
+  const readSettings = useMemo(() => (storedSettings === undefined ? null : settingsForm(storedSettings)), [storedSettings]);
+  // A failed re-read leaves the form as it was drawn, behind the failure, so a clean form keeps its fields too.
+  const loadedSettings = useKeptWhileOpen(readSettings, settingsRead.status === 'ok' || settingsRead.status === 'error');
 
-  // While the edits are being saved there is nothing to ask about before leaving.
-  const dirty = !settingsWrite.isBusy('settings') && settings !== null && filledFor === businessId && settingsDirty(settings.form, settings.loaded);
-
-  const saveSettings = async (): Promise<boolean> => {
-    if (!settingsKey || !settings) return false;
+  // `loaded`: the settings the edit started from, which a read during the edit does not move.
+  const saveSettings = async (form: SettingsForm | null, loaded: SettingsForm | null): Promise<boolean> => {
+    if (!settingsKey || !form || !loaded) return false;
     // The field names what it cannot read; nothing is sent in its place.
-    if (!settingsBody(settings.form)) return false;
-    const { loaded, form } = settings;
+    if (!settingsBody(form)) return false;
     const outcome = await settingsWrite.run({
       row: 'settings',
       work: async (kit) => {
@@ -123,21 +109,17 @@ export default function RoomsPage() {
         await kit.send('patch', settingsKey, body);
       },
       done: () => {
-        // The form refills from the values read back; an older cached copy
-        // would be written over the saved ones by the next save.
-        setSettings(null);
-        setFilledFor(null);
-        void settingsRead.mutate(undefined);
+        void settingsRead.mutate();
         show({ ok: true, text: p.settingsSaved });
       },
       failed: () => show({ ok: false, text: p.settingsFailed }),
     });
     return outcome.status === 'done';
   };
-  const revertSettings = () => {
-    setSettings((s) => (s ? { ...s, form: s.loaded } : s));
-  };
-  useUnsavedSource(dirty, saveSettings, revertSettings, 'rooms-hotel');
+  // While clean the form follows each read; while dirty only the fields the user left alone, and what is typed while a save runs stays.
+  const settings = useDirtyForm<SettingsForm | null>(loadedSettings, saveSettings, 'rooms-hotel', (form, base) =>
+    form !== null && base !== null ? settingsDirty(form, base) : form !== base,
+  );
 
   /** Writes one room's change over the list as the service has it now. */
   const writeCatalogue = async (change: RoomChange, onDone?: () => void) => {
@@ -258,12 +240,12 @@ export default function RoomsPage() {
         </div>
       ) : (
         <HotelSettings
-          form={settings ? settings.form : null}
+          form={settings.value}
           read={settingsRead}
           saving={settingsWrite.isBusy('settings')}
-          canSave={!settingsWrite.isBusy('settings') && settings !== null && settingsWrite.ready}
-          onChange={(form) => setSettings((s) => (s ? { ...s, form } : s))}
-          onSave={() => void saveSettings()}
+          canSave={!settingsWrite.isBusy('settings') && settings.value !== null && settingsWrite.ready}
+          onChange={(form) => settings.setValue(form)}
+          onSave={() => void settings.save()}
         />
       )}
       <RoomDialog

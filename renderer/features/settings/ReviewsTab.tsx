@@ -45,7 +45,8 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
   const yandex = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
   const stats = useApi<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
   const photosRead = useApi<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
-  const reply = useWrite({ needs: [site] });
+  // A site review is the business's: its reply's answer counts in every branch.
+  const reply = useWrite({ needs: [site], level: 'business' });
 
   const [source, setSource] = useState<SourceFilter>('all');
   const [stars, setStars] = useState<number | null>(null);
