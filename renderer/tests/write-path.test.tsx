@@ -60,19 +60,24 @@ const switchTo = (businessId: string, branchId: string | null = null) =>
   act(() => useStore.setState({ businessId, selectedBranchId: branchId }));
 
 describe('a write and the scope it started in', () => {
-  it.each<[string, () => void, 'business' | 'branch' | undefined, WriteOutcome<string>['status']]>([
-    ['the same scope', () => {}, undefined, 'done'],
-    ['another business', () => switchTo('b2'), undefined, 'left'],
-    ['another branch', () => switchTo('b1', 'br2'), undefined, 'left'],
-    ['another branch of a business-wide write', () => switchTo('b1', 'br2'), 'business', 'done'],
-    ['a new session in the same business', () => act(() => void sessionGeneration.bump()), undefined, 'left'],
-  ])('answered in %s', async (_name, move, level, status) => {
+  // [where it is answered, the move there, the hook's level, the one write's own level, the outcome]
+  type Level = 'business' | 'branch' | undefined;
+  it.each<[string, () => void, Level, Level, WriteOutcome<string>['status']]>([
+    ['the same scope', () => {}, undefined, undefined, 'done'],
+    ['another business', () => switchTo('b2'), undefined, undefined, 'left'],
+    ['another branch', () => switchTo('b1', 'br2'), undefined, undefined, 'left'],
+    ['another branch of a business-wide write', () => switchTo('b1', 'br2'), 'business', undefined, 'done'],
+    ['another branch of a business-wide record beside branch ones', () => switchTo('b1', 'br2'), undefined, 'business', 'done'],
+    ['another business of a business-wide record beside branch ones', () => switchTo('b2', 'br2'), undefined, 'business', 'left'],
+    ['another branch of a branch record beside business-wide ones', () => switchTo('b1', 'br2'), 'business', 'branch', 'left'],
+    ['a new session in the same business', () => act(() => void sessionGeneration.bump()), undefined, undefined, 'left'],
+  ])('answered in %s', async (_name, move, level, own, status) => {
     const w = mountWrite([], level);
     const answer = deferred();
     const applied: string[] = [];
     let outcome!: Promise<WriteOutcome<string>>;
     act(() => {
-      outcome = w.current().run({ work: () => answer.promise, done: (a) => applied.push(a), failed: () => applied.push('failed') });
+      outcome = w.current().run({ level: own, work: () => answer.promise, done: (a) => applied.push(a), failed: () => applied.push('failed') });
     });
     move();
     await act(async () => answer.resolve('saved'));

@@ -171,6 +171,26 @@ pageReadTable(h, [
         },
       },
       {
+        // An addition to a table order is built from the open list: its buttons wait, saying why.
+        read: 'GET /api/vendor/orders?status=',
+        reopen: false,
+        go: ({ slot }) => tab(slot, 'Aktif').click(),
+        failure: loadError,
+        drawn: ({ slot }) => slot.locator('[data-order-id="o2"]').waitFor(),
+        open: async ({ slot, page }) => {
+          await slot.locator('[data-order-id="o2"] h3').click();
+          const form = page.getByTestId('order-dialog');
+          await form.getByRole('button', { name: 'Ürün Ekle' }).click();
+          const field = form.getByRole('searchbox');
+          await field.fill('Kahve');
+          return {
+            form, field, text: 'Kahve', waits: true,
+            save: form.locator('[data-product-id="p1"]').getByRole('button', { name: 'Ekle' }),
+            close: () => page.keyboard.press('Escape'),
+          };
+        },
+      },
+      {
         read: 'GET /api/vendor/orders?status=closed',
         go: ({ slot }) => tab(slot, 'Tamamlandı').click(),
         failure: loadError,

@@ -25,6 +25,8 @@ const card = (ctx, id) => ctx.slot.locator(`[data-campaign-id="${id}"]`);
 
 const APPOINTMENTS = ['a2', 'a1'];
 const appointment = (ctx, i) => ctx.slot.locator(`[data-testid="today-appointments"] [data-row-id="${APPOINTMENTS[i]}"]`);
+const shown = async (locator) => (await locator.count()) > 0;
+const OTHER_BRANCH = { branchTo: 'br2', wide: true, again: 1 };
 const dashboard = {
   page: 'dashboard',
   business: 'b1',
@@ -39,6 +41,8 @@ const campaigns = {
   business: 'b1',
   ready: (ctx) => card(ctx, 'k5').waitFor(),
 };
+const EDITED = ['k1', 'k4'];
+const EDITED_NAMES = ['Kahve Keyfi Plus', 'Sadık Müşteri Plus'];
 const notice = (text) => async (ctx) => (await ctx.page.getByTestId('campaign-notice').getByText(text).count()) > 0;
 
 async function saveForm(ctx, fill) {
@@ -101,6 +105,9 @@ writeTable(h, [
     name: 'dashboard: confirm an appointment',
     start: (ctx, i = 0) => appointment(ctx, i).getByRole('button', { name: 'Onayla' }).click(),
     switchTo: 'b3',
+    // The day's appointments are the business's, read for it whichever branch is chosen.
+    ...OTHER_BRANCH,
+    landed: async (ctx, i) => !(await shown(appointment(ctx, i).getByRole('button', { name: 'Onayla' }))),
     changeElsewhere: (state) => {
       state.appointments.find((a) => a.id === 'a2').time = '16:30';
     },
@@ -113,11 +120,23 @@ writeTable(h, [
   {
     ...dashboard,
     name: 'dashboard: a cancel that fails after the user left the business',
-    start: async (ctx) => {
+    start: async (ctx, i = 0) => {
       h.state.failures['PATCH /api/vendor/appointments'] = FAILED;
-      await appointment(ctx, 0).getByRole('button', { name: 'Vazgeç' }).click();
+      await appointment(ctx, i).getByRole('button', { name: 'Vazgeç' }).click();
     },
     switchTo: 'b3',
+    ...OTHER_BRANCH,
+    // Refused: the refusal shows in the other branch; back in the business the appointment still waits.
+    landed: async (ctx, i, back) => {
+      if (!back) {
+        const toast = ctx.page.getByTestId('toast').filter({ hasText: 'Bu işlem şu an yapılamıyor' });
+        if (!(await shown(toast))) return false;
+        // Closed, so that the business switch after it meets no toast of this one.
+        await toast.getByRole('button').last().click();
+        return true;
+      }
+      return shown(appointment(ctx, i).getByRole('button', { name: 'Vazgeç' }));
+    },
   },
   {
     ...campaigns,
@@ -138,12 +157,15 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: edit a campaign',
-    start: async (ctx) => {
-      await card(ctx, 'k1').getByRole('button', { name: 'Düzenle' }).click();
-      await saveForm(ctx, (form) => form.getByPlaceholder('ör. Yaz İndirimi').fill('Kahve Keyfi Plus'));
+    start: async (ctx, i = 0) => {
+      await card(ctx, EDITED[i]).getByRole('button', { name: 'Düzenle' }).click();
+      await saveForm(ctx, (form) => form.getByPlaceholder('ör. Yaz İndirimi').fill(EDITED_NAMES[i]));
     },
     request: (method, path) => method === 'PUT' && path === '/api/vendor/campaigns',
     switchTo: 'b5',
+    // The seed campaigns are the business's, not of the branch they are edited in: listed in every branch.
+    ...OTHER_BRANCH,
+    landed: async (ctx, i) => shown(card(ctx, EDITED[i]).getByText(EDITED_NAMES[i])),
     shows: notice('Kampanya güncellendi'),
     changeElsewhere: (state) => Object.assign(campaignOf(state, 'k1'), { description: 'Başka cihazdan', maxUsageCount: 300 }),
     kept: (state) => {

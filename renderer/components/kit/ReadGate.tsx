@@ -92,6 +92,17 @@ export function FormReads({ reads, failedText, children }: { reads: readonly Gat
   return <SectionReadsContext.Provider value={useFormReads(reads, failedText)}>{children}</SectionReadsContext.Provider>;
 }
 
+/**
+ * Beside controls whose write waits for the reads around them (FormReads) but
+ * that are not a FormDialog's: the failure with its retry while one of those
+ * reads failed, so that a disabled control says why.
+ */
+export function WaitingReadsFailure() {
+  const reads = useSectionReads();
+  if (reads.ok || !reads.failure) return null;
+  return <ReadFailureLine text={reads.failure.text} onRetry={reads.failure.retry} />;
+}
+
 /** The state a form waits on: its own reads and those of the sections around it. */
 export function useFormReads(reads: readonly GateRead[], failedText?: string): SectionReads {
   const outer = useSectionReads();

@@ -92,6 +92,11 @@ export interface WriteRun<R> {
    * its answer is dropped, without holding the write back.
    */
   changes?: readonly string[];
+  /**
+   * The scope of the record this one write changes, where it differs from the
+   * hook's: a list may hold business-wide records beside a branch's own.
+   */
+  level?: ScopeLevel;
   work: (kit: WriteKit) => Promise<R>;
   /** The answer, applied only in the scope the write started in. */
   done?: (answer: R, store: ScopedStore) => void;
@@ -193,29 +198,30 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
 
   const run = useCallback(
-    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
+    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], level: runLevel, work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
       if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
       const slug = useStore.getState().businessSlug;
       const keys = new Set([...[...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])), ...changes]);
       const turn = new HeldTurn();
+      const at = runLevel ?? level;
       try {
         const answer = await runBusy(row, async () => {
           try {
-            return await work(kitFor(scope, level, turn));
+            return await work(kitFor(scope, at, turn));
           } finally {
             turn.give();
           }
         });
-        if (!stillIn(scope, level)) {
+        if (!stillIn(scope, at)) {
           readAgain(keys, { id: scope.businessId, slug });
           return { status: 'left' };
         }
         done?.(answer, boundStore(scope));
         return { status: 'done', answer };
       } catch (error) {
-        if (!stillIn(scope, level)) {
+        if (!stillIn(scope, at)) {
           readAgain(keys, { id: scope.businessId, slug });
           return { status: 'left' };
         }

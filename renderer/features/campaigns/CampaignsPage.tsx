@@ -14,6 +14,7 @@ import { businessBranches, findBusiness, idText } from '@/lib/business';
 import {
   campaignBody,
   campaignCategoryGroups,
+  campaignLevel,
   campaignListOf,
   canEditCampaigns,
   defaultCampaignForm,
@@ -85,6 +86,8 @@ function CampaignsBody() {
     void write
       .run({
         row: campaign ? campaign.campaignId : NEW_ROW,
+        // A new campaign is of the branch it is created under.
+        level: campaign ? campaignLevel(campaign, branchId) : undefined,
         work: async (kit) => {
           const business = kit.scope.businessId ?? '';
           if (!campaign) return kit.send('post', '/api/vendor/campaigns', campaignBody(form, business, kit.scope.branchId));
@@ -113,6 +116,7 @@ function CampaignsBody() {
   const toggle = (c: Campaign) =>
     write.run({
       row: c.campaignId,
+      level: campaignLevel(c, branchId),
       work: (kit) => kit.send('put', `/api/vendor/campaigns?id=${encodeURIComponent(c.campaignId)}`, { isActive: !c.isActive }),
       done: () => void read.mutate(),
       failed: () => tell(p.toggleFailed, true),
@@ -130,6 +134,7 @@ function CampaignsBody() {
     if (!yes) return;
     await write.run({
       row: c.campaignId,
+      level: campaignLevel(c, branchId),
       work: (kit) => kit.send('delete', `/api/vendor/campaigns?id=${encodeURIComponent(c.campaignId)}`),
       done: () => {
         tell(p.deleted);
@@ -228,7 +233,7 @@ function CampaignsBody() {
   );
 }
 
-/** A campaign form belongs to the branch it was opened under: it is saved with that branch. */
+/** What is typed and chosen is for the branch shown: a branch change starts the page anew. */
 export default function CampaignsPage() {
   return (
     <BranchScope>

@@ -8,6 +8,7 @@ import {
   canEditCampaigns,
   defaultCampaignForm,
   editedCampaignBody,
+  campaignLevel,
   dottedDate,
   formFromCampaign,
   fullSelection,
@@ -214,6 +215,19 @@ describe('an edit saved over what is stored now', () => {
     const body = editedCampaignBody(stored, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', 'br1');
     expect(body).toMatchObject({ name: 'Yaz Sonu', description: 'başka cihazdan', maxUsageCount: 300, discountValue: 10, businessId: 'b1', branchId: 'br1' });
     expect('usageCount' in body).toBe(false);
+  });
+
+  // [the stored campaign's branch (absent: it does not say), the branch it is edited in, the branch sent, the write's scope]
+  it.each([
+    [null, 'br1', null, 'business'],
+    [null, null, null, 'business'],
+    ['br2', 'br2', 'br2', 'branch'],
+    ['br2', null, 'br2', 'branch'],
+    [undefined, 'br1', 'br1', 'branch'],
+  ] as const)('keeps a campaign of branch %j edited in %j under %j, written at the %s scope', (own, selected, sent, level) => {
+    const stored = own === undefined ? opened : { ...opened, branchId: own };
+    expect(editedCampaignBody(stored, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', selected).branchId).toBe(sent);
+    expect(campaignLevel(stored, selected)).toBe(level);
   });
 
   it("puts the user's value over a field changed elsewhere too, and drops a code no longer asked for", () => {

@@ -5,6 +5,7 @@ import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 import { applyRecordChange } from '@/lib/listWrite';
+import type { ScopeLevel } from '@/lib/scope';
 import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
@@ -33,6 +34,8 @@ export interface Campaign {
   selectedProducts?: string[] | null;
   excludedProducts?: string[] | null;
   isActive?: boolean;
+  /** The branch the campaign is of; null: the business's, listed in every branch. */
+  branchId?: string | null;
 }
 
 export interface CatalogItem {
@@ -311,6 +314,18 @@ export function campaignError(f: CampaignForm): CampaignError | null {
   return null;
 }
 
+/**
+ * The branch a stored campaign is of: its own, or none for the business's.
+ * A campaign that does not say is taken as of the branch it is listed under.
+ */
+export function campaignBranch(c: Campaign, selected: string | null): string | null {
+  if (!('branchId' in c)) return selected;
+  return idOf(c.branchId);
+}
+
+/** A business-wide campaign is written in the business's scope, a branch's in that branch's. */
+export const campaignLevel = (c: Campaign, selected: string | null): ScopeLevel => (campaignBranch(c, selected) === null ? 'business' : 'branch');
+
 export function campaignBody(f: CampaignForm, businessId: string, branchId: string | null) {
   return {
     businessId,
@@ -345,9 +360,11 @@ const BODY_FIELDS = [
  * The body of an edit: the campaign as it is stored now with only the fields
  * the user changed in the form (from `loaded` to `edited`), so that a change
  * made elsewhere since the form opened (a usage limit, a description) stays.
- * The campaign is saved under the business and branch it is edited in.
+ * The campaign stays under the branch it is of (`campaignBranch`), whichever
+ * branch it is edited in.
  */
-export function editedCampaignBody(stored: Campaign, loaded: CampaignForm, edited: CampaignForm, businessId: string, branchId: string | null): Partial<CampaignBody> {
+export function editedCampaignBody(stored: Campaign, loaded: CampaignForm, edited: CampaignForm, businessId: string, selected: string | null): Partial<CampaignBody> {
+  const branchId = campaignBranch(stored, selected);
   const fresh: Record<string, unknown> = {};
   for (const key of BODY_FIELDS) if (key in stored) fresh[key] = stored[key];
   const before: Record<string, unknown> = campaignBody(loaded, businessId, branchId);

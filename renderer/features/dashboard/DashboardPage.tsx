@@ -122,8 +122,9 @@ export default function DashboardPage() {
   const resources = useApi<{ resources?: unknown[] }>(
     businessId && switches.housekeeping === true ? `/api/vendor/resources?businessId=${q}` : null,
   );
-  // The appointment buttons stand on today's list of the figures read.
-  const write = useWrite({ needs: [dashboard] });
+  // The appointment buttons stand on today's list of the figures read. Appointments are the
+  // business's (read for it whichever branch is chosen), as on the appointments page.
+  const write = useWrite({ needs: [dashboard], level: 'business' });
 
   if (!businessId) {
     return (

@@ -3,7 +3,8 @@
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { SearchBox } from '@/components/kit/Filters';
-import { ReadState } from '@/components/kit/ReadGate';
+import { ReadState, WaitingReadsFailure } from '@/components/kit/ReadGate';
+import { useSectionReads } from '@/components/kit/sectionReads';
 import { useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import {
@@ -43,6 +44,9 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
     onClose();
   };
   const finished = order?.status === 'delivered' || order?.status === 'cancelled';
+  // An addition is built from the open order list: while it is not read, the buttons wait and say why.
+  const reads = useSectionReads();
+  const waiting = adding || !reads.ok;
 
   return (
     <ModalDialog open={order !== null} onClose={close} testId="order-dialog" className="max-w-lg">
@@ -79,6 +83,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
               <button type="button" className="btn-secondary self-start" onClick={() => setMenuOpen((v) => !v)}>
                 {menuOpen ? t.orders.close : t.orders.addProduct}
               </button>
+              <WaitingReadsFailure />
               {menuOpen && (
                 <>
                   <SearchBox value={search} onChange={setSearch} placeholder={t.orders.productSearch} />
@@ -98,12 +103,12 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
                               <span className="flex flex-wrap gap-1">
                                 {variants.length > 0 ? (
                                   variants.map((v) => (
-                                    <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, v)}>
+                                    <button key={v.id} type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={waiting} onClick={() => onAdd(order, p, v)}>
                                       {`${localName(v.name, language)} (${formatMoney(v.price, language)})`}
                                     </button>
                                   ))
                                 ) : (
-                                  <button type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={adding} onClick={() => onAdd(order, p, null)}>
+                                  <button type="button" className="btn-secondary !h-7 !px-2 !text-xs" disabled={waiting} onClick={() => onAdd(order, p, null)}>
                                     {t.common.add}
                                   </button>
                                 )}

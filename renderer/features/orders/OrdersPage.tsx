@@ -417,16 +417,16 @@ export default function OrdersPage() {
         </div>
       )}
 
-      <OrderDetailDialog
-        order={detail}
-        businessSlug={businessSlug}
-        adding={dialogBusy(detail)}
-        onClose={() => setDetail(null)}
-        onAdd={(o, p, v) => void addProduct(o, p, v)}
-        onTrack={(o) => setTracking(o)}
-      />
       {/* Each change is built from the open list: while it fails, a dialog keeps what was typed and waits for it. */}
       <FormReads reads={[openRead]}>
+        <OrderDetailDialog
+          order={detail}
+          businessSlug={businessSlug}
+          adding={dialogBusy(detail)}
+          onClose={() => setDetail(null)}
+          onAdd={(o, p, v) => void addProduct(o, p, v)}
+          onTrack={(o) => setTracking(o)}
+        />
         <CancelDialog
           order={cancelling}
           busy={dialogBusy(cancelling)}
