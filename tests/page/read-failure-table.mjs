@@ -52,6 +52,25 @@ async function failureShown(row, ctx) {
   return failure;
 }
 
+/**
+ * Presses the retry of a failure shown in `where`. A failed read is also
+ * tried again on its own a few seconds later: when that answer lands first,
+ * the failure is gone and there is nothing left to press.
+ */
+async function pressRetry(where) {
+  const deadline = Date.now() + 60_000;
+  for (;;) {
+    if (!(await where.first().isVisible())) return;
+    try {
+      await where.getByRole('button').first().click({ timeout: 2_000 });
+      return;
+    } catch (e) {
+      // Drawn anew while pressed: look again.
+      if (Date.now() > deadline) throw e;
+    }
+  }
+}
+
 /** A screenshot with the failure in view. */
 async function shoot(h, page, failure, name) {
   await failure.first().scrollIntoViewIfNeeded();
@@ -68,56 +87,7 @@ export function readFailureTable(h, rows) {
         const { page, problems } = await h.openPanel({ page: row.page, record, theme: row.theme, ...(row.viewport ? { viewport: row.viewport } : {}) });
         const ctx = { h, page };
         await row.go?.(ctx);
-
-        // 1. The failure where the data would be; the rest drawn and usable.
-        let failure = await failureShown(row, ctx);
-        if (row.failed) {
-          // What the row did there (a write, a tab) may read again: retry the failure it left.
-          await row.failed(ctx);
-          await h.settled();
-          failure = await failureShown(row, ctx);
-        }
-        if (row.shot) await shoot(h, page, failure, `${row.shot}-first-load`);
-
-        // 2. Its retry reads it again.
-        delete h.state.failures[row.read];
-        await failure.getByRole('button').first().click();
-        await row.drawn(ctx);
-        await row.failure(ctx).waitFor({ state: 'hidden' });
-
-        // 3. A form, typed into.
-        const form = await row.open(ctx);
-
-        // 4. The read fails on a re-read: the form and its text stay.
-        const typed = form.shows ?? form.field;
-        const kept = async () => (form.shows ? (await form.shows.count()) === 1 : (await form.field.inputValue()) === form.text);
-        h.state.failures[row.read] = FAILED;
-        await page.evaluate(() => window.__movarkTest.revalidate());
-        failure = await failureShown(row, ctx);
-        if (form.hidden) assert.equal(await typed.isVisible(), false, 'the form inside the failed part shows over its failure');
-        else await form.form.waitFor();
-        assert.equal(await kept(), true, 'what was typed was lost');
-        const line = form.form.getByTestId('read-failure');
-        if (form.waits) {
-          await line.getByText(FAIL_TEXT).waitFor();
-          assert.equal(await form.save.isDisabled(), true, 'a form built from the failed read can be saved');
-        } else if (!form.hidden) {
-          assert.equal(await line.count(), 0, 'a form not built from the read waits for it');
-          assert.equal(await form.save.isEnabled(), true, 'a form not built from the read cannot be saved');
-        }
-        await row.kept?.(ctx);
-        if (row.shot) await shoot(h, page, failure, `${row.shot}-re-read`);
-
-        // 5. Read again through the retry beside the form, else as the connection comes back.
-        delete h.state.failures[row.read];
-        if (form.waits) await line.getByRole('button').first().click();
-        else await page.evaluate(() => window.__movarkTest.revalidate());
-        await row.failure(ctx).waitFor({ state: 'hidden' });
-        await typed.waitFor();
-        assert.equal(await kept(), true, 'what was typed was lost');
-        if (form.waits) await line.waitFor({ state: 'detached' });
-        assert.equal(await form.save.isEnabled(), true, 'the form cannot be saved once the read answered');
-        await row.after?.(ctx);
+        await failingThrough(h, row, ctx);
         assert.deepEqual(problems, []);
       });
     }
@@ -125,7 +95,7 @@ export function readFailureTable(h, rows) {
 }
 
 // The same checks for every read of one page, in one opened panel: each read
-// fails alone, first as the page opens, then on a re-read (the steps above),
+// fails alone, first as the page opens, then on a re-read (failingThrough),
 // and is answered again before the next read fails. "As the page opens": the
 // panel leaves for another business and comes back with every cached answer
 // dropped, so the page's sections mount anew with the read failing.
@@ -157,11 +127,19 @@ async function openAnew(row, read, { page }) {
 }
 
 async function cycle(h, row, read, ctx) {
-  const { page } = ctx;
-  // 1. Opening with the read failing.
   h.state.failures[read.read] = FAILED;
   await openAnew(row, read, ctx);
   await read.go?.(ctx);
+  await failingThrough(h, read, ctx);
+}
+
+/**
+ * The steps of one read, the page open with it failing: the failure where its
+ * data would be and the rest drawn and usable, its retry, a form typed into,
+ * a failed re-read under the form, and the read answered again.
+ */
+async function failingThrough(h, read, ctx) {
+  const { page } = ctx;
   let failure = await failureShown(read, ctx);
   if (read.failed) {
     await read.failed(ctx);
@@ -172,7 +150,7 @@ async function cycle(h, row, read, ctx) {
 
   // 2. Its retry reads it again.
   delete h.state.failures[read.read];
-  await failure.getByRole('button').first().click();
+  await pressRetry(failure);
   await read.drawn(ctx);
   await read.failure(ctx).waitFor({ state: 'hidden' });
 
@@ -203,7 +181,7 @@ async function cycle(h, row, read, ctx) {
 
   // 5. Answered again: through the retry beside a waiting form, else as the connection comes back.
   delete h.state.failures[read.read];
-  if (form?.waits) await line.getByRole('button').first().click();
+  if (form?.waits) await pressRetry(line);
   else await page.evaluate(() => window.__movarkTest.revalidate());
   await read.failure(ctx).waitFor({ state: 'hidden' });
   if (form) {
