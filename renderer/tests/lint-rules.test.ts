@@ -80,9 +80,11 @@ const FILE_SETS: [file: string, plants: Plant[]][] = [
 
 describe('service and store rules, per file set', () => {
   let eslint: ESLint;
-  beforeAll(() => {
+  // Loading the config, its plugins and the parser takes the first lint a while on a busy machine.
+  beforeAll(async () => {
     eslint = new ESLint({ cwd: root, overrideConfig: untyped });
-  });
+    await eslint.lintText('\n', { filePath: path.join(root, FILE_SETS[0][0]) });
+  }, 180_000);
 
   it.each(FILE_SETS)('%s refuses each planted use with its message', async (file, plants) => {
     // A planted line in place of the file's text: only the rules under test are read.

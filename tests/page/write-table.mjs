@@ -111,6 +111,17 @@ const storeScope = (page) =>
 
 const toasts = (page) => page.locator('[data-testid="toast"]').allInnerTexts();
 
+/** The toasts of `now` that `before` did not show: one shown before may have timed out since. */
+function newToasts(before, now) {
+  const left = [...before];
+  return now.filter((text) => {
+    const at = left.indexOf(text);
+    if (at === -1) return true;
+    left.splice(at, 1);
+    return false;
+  });
+}
+
 /**
  * Starts the write on row i with its answer held, makes the switch, lets the
  * answer go, and checks where it landed: nowhere, or for a business-wide
@@ -152,7 +163,7 @@ async function heldAcross(h, ctx, row, i, { testId, target, wide = false }) {
     return;
   }
   assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
-  assert.deepEqual(await toasts(ctx.page), before.toasts, 'the answer showed a toast in the new scope');
+  assert.deepEqual(newToasts(before.toasts, await toasts(ctx.page)), [], 'the answer showed a toast in the new scope');
   assert.equal(recordOf(), before.record, "the new scope's business record changed");
   if (row.shows) assert.equal(await row.shows(ctx), false, 'the answer shows in the new scope');
 }
