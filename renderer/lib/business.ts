@@ -39,6 +39,15 @@ export function overlayBranch(entry: BusinessEntry, branch: BusinessBranch | nul
   return { ...own, ...branch.features };
 }
 
+/** The business as stored after `features` were written into the branch `branchId` (when it has one), else into the business. */
+export function withSavedFeatures(entry: BusinessEntry, branchId: string | null, features: Record<string, unknown>): BusinessEntry {
+  const branches = businessBranches(entry);
+  if (branchId && branches.some((b) => idText(b.id) === branchId)) {
+    return { ...entry, branches: branches.map((b) => (idText(b.id) === branchId ? { ...b, features } : b)) };
+  }
+  return { ...entry, features };
+}
+
 /**
  * The store fields for working with a business: the branch `branchId` when it
  * has one of that id, else its first branch, with that branch's overlay.

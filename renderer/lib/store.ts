@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
 import { clearReadCache, startReadSession } from './cache';
-import { businessSwitchFields, idText, overlayBranch, resolveBusinessType } from './business';
+import { businessBranches, businessSwitchFields, idText, overlayBranch, resolveBusinessType } from './business';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { textsFor } from './i18n';
@@ -115,6 +115,12 @@ export interface StoreState extends BusinessFields {
   setSelectedBranchId(v: string | null): void;
   /** A value for another business (or branch) than the selected one is ignored. */
   setBusinessFeatures(scope: ValueScope, v: Record<string, unknown>): void;
+  /**
+   * The stored business record's switches, with those of the branch selected
+   * now laid over them: taken in any branch of the business, so the answer of
+   * a business-wide write lands after a branch change too.
+   */
+  setStoredFeatures(scope: ValueScope, entry: BusinessEntry): void;
   setModules(scope: ValueScope, v: Record<string, unknown>): void;
   setBusinessType(scope: ValueScope, v: string | null): void;
   applyBusinessList(list: unknown): void;
@@ -318,6 +324,12 @@ export const useStore = create<StoreState>()(
       setSelectedBranchId: (selectedBranchId) => set({ selectedBranchId }),
       setBusinessFeatures: (scope, businessFeatures) => {
         if (holdsScope(get(), scope)) set({ businessFeatures });
+      },
+      setStoredFeatures: (scope, entry) => {
+        const state = get();
+        if (!holdsScope(state, scope, false)) return;
+        const branch = businessBranches(entry).find((b) => idText(b.id) === state.selectedBranchId) ?? null;
+        set({ businessFeatures: overlayBranch(entry, branch) });
       },
       setModules: (scope, modules) => {
         if (holdsScope(get(), scope, false)) set({ modules });

@@ -124,6 +124,33 @@ describe('a write and the scope it started in', () => {
   });
 });
 
+describe("the stored business record in a business-wide write's answer", () => {
+  // The business's own switches, and a branch that sets one of its own.
+  const stored = {
+    id: 'b1',
+    features: { delivery: true, valet: false },
+    branches: [
+      { id: 'br1', features: {} },
+      { id: 'br2', features: { delivery: false } },
+    ],
+  };
+  // [where the answer is applied, the move there, the switches it leaves in the store]
+  it.each<[string, () => void, Record<string, unknown>]>([
+    ['the branch it started in', () => {}, { delivery: true, valet: false }],
+    ["another branch of the business, with that branch's own switches laid over", () => switchTo('b1', 'br2'), { delivery: false, valet: false }],
+    ['another business', () => switchTo('b2', 'br9'), { delivery: true }],
+  ])('lands in %s', async (_name, move, features) => {
+    const w = mountWrite([], 'business');
+    const answer = deferred<typeof stored>();
+    act(() => {
+      void w.current().run({ work: () => answer.promise, done: (entry, store) => store.setStoredFeatures(entry) });
+    });
+    move();
+    await act(async () => answer.resolve(stored));
+    expect(useStore.getState().businessFeatures).toEqual(features);
+  });
+});
+
 describe('busy rows', () => {
   it('keeps each row busy until its own answer and refuses a second start of a busy row', async () => {
     const w = mountWrite();

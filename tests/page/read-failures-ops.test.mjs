@@ -5,7 +5,7 @@
 // (read-failure-table.mjs).
 import assert from 'node:assert/strict';
 import { pageHarness } from './harness.mjs';
-import { enabled, pageReadTable } from './read-failure-table.mjs';
+import { enabled, FAIL_TEXT, pageReadTable } from './read-failure-table.mjs';
 
 const h = pageHarness();
 
@@ -240,6 +240,7 @@ const parking = {
 // ---- taxi ------------------------------------------------------------------
 
 const taxiCard = (slot, id) => slot.getByTestId(id);
+const rideCard = (slot) => slot.locator('[data-request-id="rr1"]');
 
 /** A staff member chosen and a plate typed in the new-driver card. */
 async function newDriver({ slot }, extra = {}) {
@@ -272,10 +273,32 @@ const taxi = {
       failed: async ({ slot }) => {
         await slot.getByTestId('ride-requests').waitFor();
         await enabled(taxiCard(slot, 'taxi-deposit'), ['Kaydet']);
+        // A searching request's driver choice is built from the drivers: their failure, with its retry, stands in its place.
+        const card = rideCard(slot);
+        await card.getByTestId('read-failure').getByText(FAIL_TEXT).waitFor();
+        await card.getByTestId('read-failure').getByRole('button').waitFor();
+        assert.equal(await card.getByRole('button', { name: 'Sürücüye Ata' }).count(), 0, 'an assignment is offered without drivers');
       },
       drawn: ({ slot }) => taxiCard(slot, 'taxi-drivers').locator('[data-profile-id="dp1"]').waitFor(),
       // The staff and free vehicles come from the drivers' read: the card keeps the choice, hidden behind the failure.
-      open: (ctx) => newDriver(ctx, { hidden: true }),
+      open: async (ctx) => {
+        await rideCard(ctx.slot).getByLabel('Sürücü seç').selectOption('dp1');
+        return newDriver(ctx, { hidden: true });
+      },
+      // A request's driver picked before the re-read failed stays, beside the failure; its assignment waits.
+      kept: async ({ slot }) => {
+        const card = rideCard(slot);
+        await card.getByTestId('read-failure').getByText(FAIL_TEXT).waitFor();
+        assert.equal(await card.getByLabel('Sürücü seç').inputValue(), 'dp1', 'the driver picked was lost');
+        assert.equal(await card.getByRole('button', { name: 'Sürücüye Ata' }).isDisabled(), true, 'an assignment is built from a failed read');
+      },
+      after: async ({ slot }) => {
+        const card = rideCard(slot);
+        await card.getByTestId('read-failure').waitFor({ state: 'detached' });
+        assert.equal(await card.getByLabel('Sürücü seç').inputValue(), 'dp1', 'the driver picked was lost');
+        assert.equal(await card.getByRole('button', { name: 'Sürücüye Ata' }).isEnabled(), true, 'the assignment waits once the drivers answered');
+        await card.getByLabel('Sürücü seç').selectOption('');
+      },
     },
     {
       // The rank's settings, with the deposit written over them.

@@ -369,13 +369,47 @@ pageReadTable(h, [
       },
     ],
   },
+  {
+    name: 'customers: its one read, under an open customer',
+    page: 'musteriler',
+    reads: [
+      {
+        read: 'GET /api/vendor/customers',
+        failure: loadError,
+        failed: async ({ slot }) => {
+          await enabled(slot, ['Yenile']);
+          await slot.getByPlaceholder('Müşteri ara...').fill('Ali');
+          await slot.getByPlaceholder('Müşteri ara...').fill('');
+        },
+        drawn: ({ slot }) => slot.getByTestId('customer-table').waitFor(),
+        // The detail drawn from the list stays open over its failure; blocking waits for the list.
+        open: async ({ slot, page, h }) => {
+          await slot.locator('[data-row-id="cu2"]').getByRole('button', { name: 'Detay →' }).click();
+          const dialog = page.getByTestId('customer-dialog');
+          await dialog.locator('dd', { hasText: /^6$/ }).waitFor();
+          return {
+            form: dialog,
+            shows: dialog.getByText('Selin Arslan', { exact: true }),
+            save: dialog.getByRole('button', { name: 'Engelle' }),
+            waits: true,
+            close: async () => {
+              h.state.customers.find((c) => c.id === 'cu2').totalOrders = 6;
+              await page.keyboard.press('Escape');
+              await dialog.waitFor({ state: 'detached' });
+            },
+          };
+        },
+        // Stored meanwhile: the retry draws the customer afresh.
+        kept: async ({ page, h }) => {
+          await page.getByTestId('customer-dialog').locator('dd', { hasText: /^6$/ }).waitFor();
+          h.state.customers.find((c) => c.id === 'cu2').totalOrders = 7;
+        },
+        after: ({ page }) => page.getByTestId('customer-dialog').locator('dd', { hasText: /^7$/ }).waitFor(),
+      },
+    ],
+  },
   // Pages of one read: its failure where its data would be, the page's own controls still usable.
   ...[
-    ['customers', 'musteriler', 'GET /api/vendor/customers', 'customer-table', async ({ slot }) => {
-      await enabled(slot, ['Yenile']);
-      await slot.getByPlaceholder('Müşteri ara...').fill('Ali');
-      await slot.getByPlaceholder('Müşteri ara...').fill('');
-    }],
     ['reports', 'raporlar', 'GET /api/vendor/analytics', 'revenue-trend', async ({ slot }) => {
       await slot.getByRole('tab', { name: 'Ürün Analizi' }).click();
       await slot.getByRole('tab', { name: 'Genel Bakış' }).click();

@@ -6,7 +6,7 @@
 import { useEffect, useRef } from 'react';
 import type { ApiRead } from '@/lib/api';
 import { useStore } from '@/lib/store';
-import type { ScopedStore } from './useWrite';
+import { boundStore, type ScopedStore } from './useWrite';
 
 export function useReadIntoStore<T>(read: ApiRead<T>, apply: (data: T, store: ScopedStore) => void): void {
   const businessId = useStore((s) => s.businessId);
@@ -16,12 +16,6 @@ export function useReadIntoStore<T>(read: ApiRead<T>, apply: (data: T, store: Sc
   const data = read.status === 'ok' && read.ok ? read.data : undefined;
   useEffect(() => {
     if (data === undefined) return;
-    const scope = { businessId, branchId };
-    const s = useStore.getState();
-    latest.current(data, {
-      setBusinessFeatures: (features) => s.setBusinessFeatures(scope, features),
-      setModules: (modules) => s.setModules(scope, modules),
-      setBusinessType: (type) => s.setBusinessType(scope, type),
-    });
+    latest.current(data, boundStore({ businessId, branchId }));
   }, [data, businessId, branchId]);
 }

@@ -16,7 +16,7 @@ import { revalidateReads } from '@/lib/cache';
 import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import { currentScope, stillIn, type Scope, type ScopeLevel } from '@/lib/scope';
 import { StatusChanged } from '@/lib/status';
-import { useStore } from '@/lib/store';
+import { useStore, type BusinessEntry, type ValueScope } from '@/lib/store';
 import type { EditStart } from './editStart';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
@@ -34,7 +34,14 @@ export interface SendOptions {
 
 /** The business-scoped values of the store, bound to the write's own scope. */
 export interface ScopedStore {
+  /** Switches as drawn for the write's own branch: taken only while that branch is selected. */
   setBusinessFeatures: (features: Record<string, unknown>) => void;
+  /**
+   * The business record as stored after the write: its switches, with the
+   * branch selected now laid over them, are taken in any branch of the write's
+   * business, never after a business switch.
+   */
+  setStoredFeatures: (entry: BusinessEntry) => void;
   setModules: (modules: Record<string, unknown>) => void;
   setBusinessType: (type: string | null) => void;
 }
@@ -129,10 +136,12 @@ export interface Write {
 
 const FORM_ROW = '';
 
-function boundStore(scope: Scope): ScopedStore {
+/** The store's business values bound to `scope`. */
+export function boundStore(scope: ValueScope): ScopedStore {
   const s = useStore.getState();
   return {
     setBusinessFeatures: (features) => s.setBusinessFeatures(scope, features),
+    setStoredFeatures: (entry) => s.setStoredFeatures(scope, entry),
     setModules: (modules) => s.setModules(scope, modules),
     setBusinessType: (type) => s.setBusinessType(scope, type),
   };

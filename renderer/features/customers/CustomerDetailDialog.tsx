@@ -2,6 +2,8 @@
 import { Ban, Crown } from 'lucide-react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
+import { WaitingReadsFailure } from '@/components/kit/ReadGate';
+import { useSectionReads } from '@/components/kit/sectionReads';
 import type { Customer } from '@/features/customers/customers';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -30,6 +32,8 @@ export default function CustomerDetailDialog({
 }) {
   const { p, language } = usePageTexts(customerTexts);
   const c = customer;
+  // Drawn from the list: while its re-read fails, the detail stays with the failure beside it and blocking waits.
+  const reads = useSectionReads();
   const dash = (v: string | null | undefined) => (v && v.trim() !== '' ? v : '-');
   const recent = Array.isArray(c?.recentOrders) ? c.recentOrders : [];
   return (
@@ -74,6 +78,7 @@ export default function CustomerDetailDialog({
               </ul>
             </section>
           )}
+          <WaitingReadsFailure />
           <div className="flex items-center justify-between gap-3">
             {c.isBlocked ? (
               <span className="inline-flex items-center gap-1.5 text-sm font-medium text-destructive" data-testid="blocked-mark">
@@ -83,7 +88,7 @@ export default function CustomerDetailDialog({
             ) : (
               <span />
             )}
-            <ActionButton variant={c.isBlocked ? 'secondary' : 'danger'} busy={busy} onClick={() => onToggleBlock(c)}>
+            <ActionButton variant={c.isBlocked ? 'secondary' : 'danger'} busy={busy} disabled={!reads.ok} onClick={() => onToggleBlock(c)}>
               {busy ? p.working : c.isBlocked ? p.unblock : p.block}
             </ActionButton>
           </div>

@@ -6,8 +6,9 @@ import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
-import { ReadState } from '@/components/kit/ReadGate';
+import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
+import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid, { useMatchesMedia } from '@/components/kit/WindowedGrid';
 import { toastApiError, useApi } from '@/lib/api';
@@ -50,7 +51,10 @@ export default function CustomersPage() {
   const write = useWrite({ needs: [read], level: 'business' });
   const loaded = read.status === 'ok' ? customersOf(read.data) : null;
   const counts = loaded && tabCounts(loaded.customers);
-  const detail = loaded?.customers.find((c) => c.id === detailId) ?? null;
+  const found = loaded?.customers.find((c) => c.id === detailId) ?? null;
+  // An open detail keeps what it drew while the list reads again or fails; a fresh list replaces it.
+  const kept = useKeptWhileOpen(found, detailId !== null);
+  const detail = loaded ? found : kept;
   const shown = loaded ? shownCustomers(loaded.customers, tab, search, sort) : [];
 
   const date = (v: string | null | undefined) => (v ? formatDateTime(v, 'dd MMM yyyy', language) || '-' : '-');
@@ -223,12 +227,14 @@ export default function CustomersPage() {
           )
         }
       </ReadState>
-      <CustomerDetailDialog
-        customer={detail}
-        busy={detail !== null && write.isBusy(detail.id)}
-        onClose={() => setDetailId(null)}
-        onToggleBlock={(c) => void toggleBlock(c)}
-      />
+      <FormReads reads={[read]} failedText={p.loadFailed}>
+        <CustomerDetailDialog
+          customer={detail}
+          busy={detail !== null && write.isBusy(detail.id)}
+          onClose={() => setDetailId(null)}
+          onToggleBlock={(c) => void toggleBlock(c)}
+        />
+      </FormReads>
     </PageBody>
   );
 }

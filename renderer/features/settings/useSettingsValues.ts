@@ -10,7 +10,7 @@ import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
-import { overlayBranch, resolveBusinessType } from '@/lib/business';
+import { overlayBranch, resolveBusinessType, withSavedFeatures } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { paymentSettingsOf, providerStatusOf, type PaymentSettings } from '@/lib/payments';
@@ -99,12 +99,6 @@ function businessOf(answer: unknown): Rec | null {
 function branchRecord(business: Rec, branchId: string | null): BusinessBranch | null {
   if (!branchId) return null;
   return (editedRecord(business, branchId) as BusinessBranch | null) ?? null;
-}
-
-/** The store's switches after the record's features were written. */
-function storedSwitches(business: Rec, branchId: string | null, features: Rec): Rec {
-  const branch = branchRecord(business, branchId);
-  return branch ? overlayBranch(business as BusinessEntry, { ...branch, features }) : { ...features };
 }
 
 /** The business or branch edited here is no longer stored. */
@@ -361,9 +355,10 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
         done: (saved, store) => {
           // Read again in any branch, so that the records show what is stored.
           void rereadBusiness();
-          // The form and the panel's switches are the branch's the save was sent for.
+          // The stored switches belong to the business, whichever of its branches is selected now.
+          if (saved.features) store.setStoredFeatures(withSavedFeatures(saved.features.business as BusinessEntry, saved.scope.branchId, saved.features.features));
+          // The form is the branch's the save was sent for.
           if (!stillIn(saved.scope, 'branch')) return;
-          if (saved.features) store.setBusinessFeatures(storedSwitches(saved.features.business, branchId, saved.features.features));
           if (saved.payment) {
             const { sent, stored } = saved.payment;
             setPaymentBaseline(copy(stored));

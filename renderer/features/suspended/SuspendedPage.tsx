@@ -13,7 +13,6 @@ import { revalidateReads } from '@/lib/cache';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { stillIn } from '@/lib/scope';
 import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import {
@@ -117,11 +116,11 @@ export default function SuspendedPage() {
         if (!stored) throw new Error(p.saveFailed);
         const change = featureWrite(businessId, stored, branchId, on);
         await kit.send(change.method, change.path, change.body);
-        return { scope: kit.scope, features: change.features, stored: await kit.fresh(businessKey).catch(() => undefined) };
+        return { entry: change.entry, stored: await kit.fresh(businessKey).catch(() => undefined) };
       },
-      done: ({ scope, features, stored }, store) => {
-        // `features` lays the branch the switch was sent in over the business: only that branch's panel takes them.
-        if (stillIn(scope, 'branch')) store.setBusinessFeatures(features);
+      done: ({ entry, stored }, store) => {
+        // The switch is stored in the business: whichever of its branches is selected now takes it.
+        store.setStoredFeatures(entry);
         showStored(stored);
         showSwitchSaved();
       },

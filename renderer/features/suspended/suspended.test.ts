@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { businessBranches, overlayBranch } from '@/lib/business';
 import {
   featureOn,
   featureWrite,
@@ -130,9 +131,9 @@ describe('the feature switch', () => {
       { order: true, wifi: true, suspendedProduct: false },
     ],
   ])('is written %s, over what is stored now', (_name, branchId, request, shown) => {
-    const { features, ...sent } = featureWrite('b 1', stored, branchId, false);
+    const { entry, ...sent } = featureWrite('b 1', stored, branchId, false);
     expect(sent).toEqual(request);
-    expect(features).toEqual(shown);
+    expect(overlayBranch(entry, businessBranches(entry).find((b) => b.id === branchId) ?? null)).toEqual(shown);
   });
 });
 

@@ -4,7 +4,7 @@
 // hand-over form's checks and body, and the history's dates.
 import { amountText, storedNumber } from '@/lib/amount';
 import { amountProblem, amountValue, type AmountRules } from '@/lib/amountField';
-import { businessBranches, idText, overlayBranch } from '@/lib/business';
+import { businessBranches, idText, overlayBranch, withSavedFeatures } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 import { changedById } from '@/lib/listWrite';
 import { serviceText, type ServiceText } from '@/lib/serviceText';
@@ -30,8 +30,8 @@ export interface FeatureWrite {
   method: 'put' | 'patch';
   path: string;
   body: Obj;
-  /** The panel's features afterwards: the business's with the branch's laid over them. */
-  features: Obj;
+  /** The business as stored afterwards, for the panel's switches. */
+  entry: BusinessEntry;
 }
 
 /**
@@ -48,11 +48,16 @@ export function featureWrite(businessId: string, stored: BusinessEntry, branchId
       method: 'patch',
       path: `/api/vendor/businesses/branches?businessId=${q}`,
       body: { id: idText(branch.id), features },
-      features: overlayBranch(stored, { ...branch, features }),
+      entry: withSavedFeatures(stored, idText(branch.id), features),
     };
   }
   const features = { ...(isObject(stored.features) ? stored.features : {}), suspendedProduct: on };
-  return { method: 'put', path: `/api/vendor/businesses/update?businessId=${q}`, body: { features }, features: overlayBranch({ ...stored, features }, branch) };
+  return {
+    method: 'put',
+    path: `/api/vendor/businesses/update?businessId=${q}`,
+    body: { features },
+    entry: withSavedFeatures(stored, null, features),
+  };
 }
 
 export interface MarkableProduct {

@@ -2,6 +2,9 @@
 // request still looking for a driver the assignment controls.
 import { MapPin, UserCheck } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
+import { ReadFailureLine } from '@/components/kit/PageFrame';
+import { WaitingReadsFailure } from '@/components/kit/ReadGate';
+import { useSectionReads } from '@/components/kit/sectionReads';
 import { usePageTexts } from '@/lib/pageTexts';
 import { fareLine, personName, placeText, vehicleChoices, vehicleLabel, type Drivers, type RideRequest } from '@/features/taxi/taxi';
 import texts from './texts';
@@ -30,7 +33,10 @@ export default function RequestCard({
   onAssign,
 }: {
   request: RideRequest;
-  /** From the drivers' own read; null while it has not answered or failed (no driver is offered then). */
+  /**
+   * From the drivers' read (FormReads around the cards); null before it first
+   * answered: no driver is offered then, and a failure shows in the choice's place.
+   */
   drivers: Drivers | null;
   choice: Choice;
   busy: boolean;
@@ -43,6 +49,7 @@ export default function RequestCard({
   const fare = fareLine(request.fareSnapshot, p.minutesShort);
   const profiles = drivers?.profiles ?? [];
   const driver = profiles.find((x) => x.id === choice.profileId) ?? null;
+  const reads = useSectionReads();
   return (
     <li className="card flex flex-col gap-2 p-4" data-request-id={request.id} aria-busy={busy || undefined}>
       <div className="flex items-start justify-between gap-2">
@@ -73,8 +80,12 @@ export default function RequestCard({
           <span className="min-w-0 break-words">{placeText(request.dropoffAddress, request.dropoffCity, request.dropoffDistrict) ?? p.placeChosen}</span>
         </p>
       </div>
+      {searching && !drivers && reads.failure && <ReadFailureLine text={reads.failure.text} onRetry={reads.failure.retry} />}
       {searching && drivers && (
         <div className="flex flex-wrap items-center gap-2 border-t border-border pt-3">
+          <div className="basis-full empty:hidden">
+            <WaitingReadsFailure />
+          </div>
           <select
             className="input !w-auto min-w-40 flex-1"
             aria-label={p.chooseDriver}
@@ -101,7 +112,7 @@ export default function RequestCard({
               </option>
             ))}
           </select>
-          <ActionButton variant="primary" icon={UserCheck} busy={busy} disabled={!choice.profileId} onClick={onAssign}>
+          <ActionButton variant="primary" icon={UserCheck} busy={busy} disabled={!choice.profileId || !reads.ok} onClick={onAssign}>
             {p.assign}
           </ActionButton>
         </div>

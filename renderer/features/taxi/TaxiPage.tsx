@@ -6,8 +6,9 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { PageBody } from '@/components/kit/PageFrame';
-import { ReadState } from '@/components/kit/ReadGate';
+import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { storedNumber } from '@/lib/amount';
@@ -56,6 +57,8 @@ export default function TaxiPage() {
 
   // Drivers exist only from their own read: a failed read offers none and counts none.
   const drivers = driversRead.status === 'ok' ? driversOf(driversRead.data) : null;
+  // The cards' driver choices keep what they drew while the drivers read again or fail on a re-read.
+  const cardDrivers = useKeptWhileOpen(drivers, objectId !== null);
   const taxi = businessRead.status === 'ok' ? taxiSettingsOf(businessRead.data) : null;
   const refetchRides = () => {
     requestsRead.retry();
@@ -158,19 +161,21 @@ export default function TaxiPage() {
           />
           <ReadState read={requestsRead} loadingText={p.loading} compact={false} emptyText={tab === 'active' ? p.emptyActive : p.emptyHistory} isEmpty={(data) => requestsOf(data).length === 0}>
             {(data) => (
-              <ul className="grid gap-3 lg:grid-cols-2" data-testid="ride-requests">
-                {requestsOf(data).map((r) => (
-                  <RequestCard
-                    key={r.id}
-                    request={r}
-                    drivers={drivers}
-                    choice={choices[r.id] ?? NO_CHOICE}
-                    busy={write.isBusy(r.id)}
-                    onChoose={(c) => setChoices((all) => ({ ...all, [r.id]: c }))}
-                    onAssign={() => assign(r.id)}
-                  />
-                ))}
-              </ul>
+              <FormReads reads={[driversRead]}>
+                <ul className="grid gap-3 lg:grid-cols-2" data-testid="ride-requests">
+                  {requestsOf(data).map((r) => (
+                    <RequestCard
+                      key={r.id}
+                      request={r}
+                      drivers={cardDrivers}
+                      choice={choices[r.id] ?? NO_CHOICE}
+                      busy={write.isBusy(r.id)}
+                      onChoose={(c) => setChoices((all) => ({ ...all, [r.id]: c }))}
+                      onAssign={() => assign(r.id)}
+                    />
+                  ))}
+                </ul>
+              </FormReads>
             )}
           </ReadState>
         </div>
