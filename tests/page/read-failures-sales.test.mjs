@@ -218,8 +218,10 @@ pageReadTable(h, [
         after: ({ page }) => page.keyboard.press('Escape'),
       },
       // The package requests tab: the waiting requests and all of them are two reads, each drawn under its own filter.
+      // Each is first asked as its tab or filter is first chosen.
       {
         read: 'GET /api/vendor/business-service-bookings?status=pending',
+        reopen: false,
         go: ({ slot }) => tab(slot, 'Paket Talepleri').click(),
         failure: requestsFailure,
         failed: async (ctx) => {
@@ -244,6 +246,7 @@ pageReadTable(h, [
       },
       {
         read: 'GET /api/vendor/business-service-bookings?status=',
+        reopen: false,
         go: async (ctx) => {
           await tab(ctx.slot, 'Paket Talepleri').click();
           await requestList(ctx).getByRole('button', { name: 'Tümü', exact: true }).click();

@@ -106,21 +106,23 @@ const ORDER_ROWS = [
   },
   {
     name: "orders: a table order's payment link",
+    prepare: secondOrders,
     ready: async (ctx) => {
       await ctx.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.h.site.url });
       await onActiveTab(ctx);
     },
-    start: (ctx) => order(ctx, 'o9').getByRole('button', { name: 'Ödeme Linki' }).click(),
+    start: (ctx, i = 0) => order(ctx, TABLE_ORDERS[i]).getByRole('button', { name: 'Ödeme Linki' }).click(),
     request: path('/api/orders/generate-payment-link'),
     switchTo: 'b2',
     // The order is the business's: its link is copied in another branch too; dropped, the card is free again.
     branchTo: 'br2',
     wide: true,
-    again: 0,
-    landed: async (ctx, i, back) =>
-      back
-        ? (await statusShown(ctx, /^Aktif/, 'o9')) && !(await disabled(order(ctx, 'o9').getByRole('button', { name: 'Ödeme Linki' })))
-        : (await order(ctx, 'o9').getByRole('button', { name: 'Kopyalandı' }).count()) > 0,
+    again: 1,
+    landed: async (ctx, i, back) => {
+      const card = order(ctx, TABLE_ORDERS[i]);
+      if (!back) return (await card.getByRole('button', { name: 'Kopyalandı' }).count()) > 0;
+      return (await statusShown(ctx, /^Aktif/, TABLE_ORDERS[i])) && !(await disabled(card.getByRole('button', { name: 'Ödeme Linki' })));
+    },
     shows: async (ctx) => (await ctx.page.getByText('Kopyalandı').count()) > 0,
     failRead: true,
   },
@@ -144,12 +146,14 @@ const ORDER_ROWS = [
     again: 1,
     landed: async (ctx, i) => {
       const id = CARGO_ORDERS[i];
+      // Still open, the tracking dialog waits for an answer that did not land.
+      if ((await ctx.page.getByTestId('cargo-dialog').count()) > 0) return false;
       if ((await ctx.page.getByTestId('order-dialog').count()) === 0) {
         await ctx.slot.getByRole('tab', { name: /^Aktif/ }).click();
         await order(ctx, id).locator('h3').click();
       }
       const line = ctx.page.getByTestId('order-dialog').getByTestId('cargo-line');
-      return (await ctx.page.getByTestId('cargo-dialog').count()) === 0 && (await line.count()) > 0 && (await line.innerText()).includes('987654');
+      return (await line.count()) > 0 && (await line.innerText()).includes('987654');
     },
     failRead: true,
   },
