@@ -12,6 +12,9 @@ const sidebarFailure = ({ page }) => page.getByTestId('sidebar').getByRole('aler
 const gapsFailure = ({ slot }) => slot.getByTestId('setup-gaps').getByTestId('read-failure');
 const loadError = ({ slot }) => slot.getByTestId('load-error');
 const tab = (slot, name) => slot.getByRole('tab', { name: new RegExp(`^${name}`) });
+const requestList = ({ slot }) => slot.getByTestId('package-request-list');
+const requestsFailure = (ctx) => requestList(ctx).getByTestId('load-error');
+const requestCard = (ctx, id) => ctx.slot.locator(`[data-request-id="${id}"]`);
 
 /** An item in the till's cart and a coupon code typed; `close` empties the cart. */
 async function cartWithCode(slot, { waits, save }) {
@@ -213,6 +216,64 @@ pageReadTable(h, [
         failed: ({ page }) => page.getByTestId('order-dialog').getByTestId('order-total').waitFor(),
         drawn: ({ page }) => page.getByTestId('add-product').locator('[data-product-id="p2"]').waitFor(),
         after: ({ page }) => page.keyboard.press('Escape'),
+      },
+      // The package requests tab: the waiting requests and all of them are two reads, each drawn under its own filter.
+      // Each is first asked as its tab or filter is first chosen.
+      {
+        read: 'GET /api/vendor/business-service-bookings?status=pending',
+        reopen: false,
+        go: ({ slot }) => tab(slot, 'Paket Talepleri').click(),
+        failure: requestsFailure,
+        failed: async (ctx) => {
+          await enabled(requestList(ctx), ['Tümü', 'Yenile']);
+          // All the requests are their own read: listed and usable under their filter.
+          await requestList(ctx).getByRole('button', { name: 'Tümü', exact: true }).click();
+          await enabled(requestCard(ctx, 'bk1'), ['Kabul Et']);
+          await requestList(ctx).getByRole('button', { name: /^Bekleyen/ }).click();
+        },
+        drawn: (ctx) => requestCard(ctx, 'bk1').waitFor(),
+        // A quote typed into a waiting request stays through the failed re-read, hidden with its list.
+        open: async (ctx) => {
+          const card = requestCard(ctx, 'bk1');
+          await card.getByRole('button', { name: 'Teklif ver' }).click();
+          const field = card.getByLabel('Teklif tutarı');
+          await field.fill('1.500');
+          return {
+            form: card.getByTestId('quote-panel'), field, text: '1.500', save: card.getByRole('button', { name: 'Teklifi kaydet' }), hidden: true,
+            close: () => card.getByRole('button', { name: 'Teklif ver' }).click(),
+          };
+        },
+      },
+      {
+        read: 'GET /api/vendor/business-service-bookings?status=',
+        reopen: false,
+        go: async (ctx) => {
+          await tab(ctx.slot, 'Paket Talepleri').click();
+          await requestList(ctx).getByRole('button', { name: 'Tümü', exact: true }).click();
+        },
+        failure: requestsFailure,
+        // The waiting requests are their own read: their count shows on their filter, and they are listed under it.
+        failed: async (ctx) => {
+          const pending = requestList(ctx).getByRole('button', { name: /^Bekleyen/ });
+          await pending.getByText('2').waitFor();
+          await enabled(requestList(ctx), ['Yenile']);
+          await pending.click();
+          await enabled(requestCard(ctx, 'bk2'), ['Kabul Et']);
+          await requestList(ctx).getByRole('button', { name: 'Tümü', exact: true }).click();
+        },
+        drawn: (ctx) => requestCard(ctx, 'bk3').waitFor(),
+        // A delivery's links typed under all the requests stay through the failed re-read.
+        open: async (ctx) => {
+          const card = requestCard(ctx, 'bk3');
+          await card.getByRole('button', { name: 'Teslim Et' }).click();
+          const form = card.getByTestId('deliver-panel');
+          const field = form.getByLabel('Teslim linkleri', { exact: false });
+          await field.fill('https://ornek.com/teslim.pdf');
+          return {
+            form, field, text: 'https://ornek.com/teslim.pdf', save: form.getByRole('button', { name: 'Teslim Et' }), hidden: true,
+            close: () => form.getByRole('button', { name: 'Vazgeç' }).click(),
+          };
+        },
       },
     ],
   },

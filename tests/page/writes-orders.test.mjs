@@ -34,6 +34,35 @@ const openPending = async (ctx) => {
 };
 const CANCELLED = ['o1', 'o2'];
 const ADDED_ELSEWHERE = '2030-01-01T10:00:00.000Z';
+// A second table order with a later item and a second cargo order, for the write started again after the branch switch.
+const TABLE_ORDERS = ['o9', 'o13'];
+const CARGO_ORDERS = ['o11', 'o12'];
+const secondOrders = (state) => {
+  state.orders.push({ ...orderOf(state, 'o9'), id: 'o13', orderNumber: 1046, tableName: 'Masa 3' });
+  state.orders.push({ ...orderOf(state, 'o11'), id: 'o12', orderNumber: 1047 });
+};
+/** The tab of the card shown, and the card's status the stored one: what the order's reads draw now. */
+const statusShown = async (ctx, tab, id) => {
+  await ctx.slot.getByRole('tab', { name: tab }).click();
+  const shown = await order(ctx, id).evaluateAll((els) => els[0]?.dataset.status ?? null);
+  return shown === orderOf(ctx.h.state, id).status;
+};
+/**
+ * The dialogs and the toast a landed answer left, closed before the write
+ * starts again: a toast of the earlier answer must not pass for the new one's.
+ */
+const closeDialogs = async (ctx) => {
+  const open = ctx.page.locator('[role="dialog"]');
+  while ((await open.count()) > 0) {
+    await ctx.page.keyboard.press('Escape');
+    await open.last().waitFor({ state: 'detached' });
+  }
+  const toast = ctx.page.getByTestId('toast');
+  if ((await toast.count()) > 0) {
+    await toast.getByRole('button', { name: 'Kapat' }).click();
+    await toast.waitFor({ state: 'detached' });
+  }
+};
 
 const ORDER_ROWS = [
   {
@@ -77,31 +106,64 @@ const ORDER_ROWS = [
   },
   {
     name: "orders: a table order's payment link",
-    ready: onActiveTab,
-    start: (ctx) => order(ctx, 'o9').getByRole('button', { name: 'Ödeme Linki' }).click(),
+    prepare: secondOrders,
+    ready: async (ctx) => {
+      await ctx.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.h.site.url });
+      await onActiveTab(ctx);
+    },
+    start: (ctx, i = 0) => order(ctx, TABLE_ORDERS[i]).getByRole('button', { name: 'Ödeme Linki' }).click(),
     request: path('/api/orders/generate-payment-link'),
     switchTo: 'b2',
+    // The order is the business's: its link is copied in another branch too; dropped, the card is free again.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i, back) => {
+      const card = order(ctx, TABLE_ORDERS[i]);
+      if (!back) return (await card.getByRole('button', { name: 'Kopyalandı' }).count()) > 0;
+      return (await statusShown(ctx, /^Aktif/, TABLE_ORDERS[i])) && !(await disabled(card.getByRole('button', { name: 'Ödeme Linki' })));
+    },
     shows: async (ctx) => (await ctx.page.getByText('Kopyalandı').count()) > 0,
     failRead: true,
   },
   {
     name: 'orders: cargo tracking of a cargo order',
+    prepare: secondOrders,
     ready: onActiveTab,
-    start: async (ctx) => {
-      await order(ctx, 'o11').locator('h3').click();
+    start: async (ctx, i = 0) => {
+      await closeDialogs(ctx);
+      await order(ctx, CARGO_ORDERS[i]).locator('h3').click();
       const dialog = ctx.page.getByTestId('cargo-dialog');
       await dialog.getByPlaceholder('ör. 1234567890').fill('987654');
       await dialog.getByRole('button', { name: 'Güncelle' }).click();
     },
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    // The order is the business's: its tracking line shows in another branch too, and read again back in the business.
+    // (The switch gave up the open dialogs, which the user opens again.)
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i) => {
+      const id = CARGO_ORDERS[i];
+      // Still open, the tracking dialog waits for an answer that did not land.
+      if ((await ctx.page.getByTestId('cargo-dialog').count()) > 0) return false;
+      if ((await ctx.page.getByTestId('order-dialog').count()) === 0) {
+        await ctx.slot.getByRole('tab', { name: /^Aktif/ }).click();
+        await order(ctx, id).locator('h3').click();
+      }
+      const line = ctx.page.getByTestId('order-dialog').getByTestId('cargo-line');
+      return (await line.count()) > 0 && (await line.innerText()).includes('987654');
+    },
     failRead: true,
   },
   {
     name: 'orders: a product added to a table order',
+    prepare: secondOrders,
     ready: onActiveTab,
-    start: async (ctx) => {
-      await order(ctx, 'o9').locator('h3').click();
+    start: async (ctx, i = 0) => {
+      await closeDialogs(ctx);
+      await order(ctx, TABLE_ORDERS[i]).locator('h3').click();
       const dialog = ctx.page.getByTestId('order-dialog');
       await dialog.getByRole('button', { name: 'Ürün Ekle' }).click();
       await dialog.locator('[data-product-id="p2"]').getByRole('button', { name: /^Büyük/ }).click();
@@ -109,6 +171,12 @@ const ORDER_ROWS = [
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
     shows: async (ctx) => (await ctx.page.getByText('Ürün eklendi.', { exact: false }).count()) > 0,
+    // The order is the business's: the addition is told in another branch too; the order waits again for its confirmation.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i, back) =>
+      back ? statusShown(ctx, /^Bekleyen/, TABLE_ORDERS[i]) : (await ctx.page.getByText('Ürün eklendi.', { exact: false }).count()) > 0,
     // A guest orders a cake from the table after the page read the order.
     changeElsewhere: (state) => orderOf(state, 'o9').items.push({ productId: 'p3', productName: 'Cheesecake', quantity: 1, price: 160, addedAt: ADDED_ELSEWHERE }),
     kept: (state) => orderOf(state, 'o9').items.some((i) => i.addedAt === ADDED_ELSEWHERE),
@@ -116,13 +184,27 @@ const ORDER_ROWS = [
   },
   {
     name: 'orders: items added later taken off an order',
+    prepare: secondOrders,
     ready: onActiveTab,
-    start: async (ctx) => {
-      await order(ctx, 'o9').locator('[data-action="removeAdded"]').click();
+    start: async (ctx, i = 0) => {
+      await order(ctx, TABLE_ORDERS[i]).locator('[data-action="removeAdded"]').click();
       await ctx.page.getByTestId('remove-dialog').getByRole('button', { name: 'İptal Et' }).click();
     },
     request: path('/api/vendor/orders'),
     switchTo: 'b2',
+    // The order is the business's: its later items are gone from its card in another branch too.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i, back) => {
+      const card = order(ctx, TABLE_ORDERS[i]);
+      if (back) await ctx.slot.getByRole('tab', { name: /^Aktif/ }).click();
+      return (
+        (await ctx.page.getByTestId('remove-dialog').count()) === 0 &&
+        (await card.count()) > 0 &&
+        (await card.locator('[data-action="removeAdded"]').count()) === 0
+      );
+    },
     // The waiter made the confirmed coffee three after the page read the order.
     changeElsewhere: (state) => {
       orderOf(state, 'o9').items[0].quantity = 3;
@@ -197,6 +279,21 @@ const REQUEST_ROWS = [
       requestCard(ctx, 'bk3').getByTestId('deliverable-file').setInputFiles({ name: 'teslim.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') }),
     request: (method, at) => method === 'POST' && at === '/api/business-service-bookings/bk3/upload',
     switchTo: 'b2',
+    // The request is the business's: the file's address comes into its links in another branch too.
+    branchTo: 'br2',
+    wide: true,
+    again: 0,
+    landed: async (ctx, i, back) => {
+      const card = requestCard(ctx, 'bk3');
+      if (back) {
+        // Dropped, the address is in no draft: the request shows as stored, free for another file.
+        await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
+        if ((await card.count()) === 0) await ctx.slot.getByRole('button', { name: 'Tümü' }).click();
+        return (await card.count()) > 0 && !(await disabled(card.getByRole('button', { name: 'Teslim Et' })));
+      }
+      const links = card.getByLabel('Teslim linkleri', { exact: false });
+      return (await links.count()) > 0 && (await links.inputValue()).includes('/uploads/');
+    },
     failRead: true,
   },
 ];
@@ -208,6 +305,12 @@ const withCoffeeInCart = async (ctx) => {
   await ctx.slot.locator('[data-item-id="ortak_1"]').click();
   await ctx.slot.locator('[data-line="ortak_1|"]').waitFor();
 };
+const coffeeOf = (state) => state.businesses.find((b) => b.id === 'b1').defaultProducts.find((p) => p.id === 'ortak_1');
+/** The till drawn anew from the catalogue as stored: the coffee's stock is what the sales left. */
+const tillAsStored = async (ctx) => {
+  const card = ctx.slot.locator('[data-item-id="ortak_1"]');
+  return (await card.count()) > 0 && (await card.innerText()).includes(String(coffeeOf(ctx.h.state).stock));
+};
 
 const POS_ROWS = [
   {
@@ -216,10 +319,21 @@ const POS_ROWS = [
     prepare: tillOf,
     // The cart is filled from the catalogue read before it fails.
     ready: withCoffeeInCart,
-    start: (ctx) => ctx.slot.getByRole('button', { name: 'Satışı Tamamla' }).click(),
+    start: async (ctx, i = 0) => {
+      if (i > 0) {
+        await closeDialogs(ctx);
+        await withCoffeeInCart(ctx);
+      }
+      await ctx.slot.getByRole('button', { name: 'Satışı Tamamla' }).click();
+    },
     request: path('/api/vendor/pos'),
     switchTo: 'b2',
     shows: async (ctx) => (await ctx.page.getByTestId('receipt-dialog').count()) > 0,
+    // The till picks its branch itself: a sidebar branch change leaves its sale be, and the receipt shows.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i, back) => (back ? tillAsStored(ctx) : (await ctx.page.getByTestId('receipt-dialog').count()) > 0),
     failRead: true,
   },
   {
@@ -227,13 +341,19 @@ const POS_ROWS = [
     page: 'pos',
     prepare: tillOf,
     ready: withCoffeeInCart,
-    start: async (ctx) => {
+    start: async (ctx, i = 0) => {
+      if (i > 0) await ctx.slot.getByTestId('applied-coupon').getByRole('button', { name: 'Kaldır' }).click();
       await ctx.slot.getByLabel('Kupon kodu').fill('HAFTASONU10');
       await ctx.slot.getByRole('button', { name: 'Uygula' }).click();
     },
     request: path('/api/coupons'),
     switchTo: 'b2',
     shows: async (ctx) => (await ctx.page.getByTestId('applied-coupon').count()) > 0,
+    // The till picks its branch itself: a sidebar branch change leaves the check be, and the coupon comes off the cart.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i, back) => (back ? tillAsStored(ctx) : (await ctx.page.getByTestId('applied-coupon').count()) > 0),
     failRead: true,
   },
 ];
