@@ -29,6 +29,27 @@ const answerGuard = (choice) => async ({ page }) => {
 const REQUESTERS = ['Deniz Tan', 'Efe Sarı'];
 const NEW_CUSTOMERS = ['Ece Kılıç', 'Can Demir'];
 const ZONES = ['ankaya-ayranci-mah', 'ankaya-kizilay-mah'];
+const UPDATED = ['so1', 'so2'];
+const VENDOR_NOTES = ['Cuma teslim', 'Parça bekleniyor'];
+const DEPOSITS = ['so1', 'so3'];
+const BLOCKS = ['bt-eski-1', 'bt-eski-2'];
+
+/** A field of the update dialog as it opens on the request (then closed again): what the page holds of it. */
+async function storedInDialog(page, slot, id, label) {
+  await orderButtons(slot, id).filter({ hasText: 'Detay' }).click();
+  const dialog = page.getByTestId('service-update-dialog');
+  const value = await dialog.getByLabel(label).inputValue();
+  await dialog.getByRole('button', { name: 'Kapat', exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
+  return value;
+}
+/** The day's blocked times as the page counts them, matched to what is stored (none: the section is not drawn). */
+async function blocksShown({ h: harness, slot }) {
+  const stored = harness.state.blockedTimes.filter((t) => t.businessId === 'b1' && t.date === today()).length;
+  const section = slot.getByTestId('blocked-times');
+  if (stored === 0) return (await section.count()) === 0;
+  return (await section.getByRole('button', { name: `Engellenen Zamanlar (${stored})` }).count()) === 1;
+}
 
 async function openZoneGroup(slot, district) {
   const group = slot.locator(`[data-district="${district}"]`);
@@ -65,14 +86,23 @@ describe('writes of the service pages', () => {
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
-      start: async ({ page, slot }) => {
-        await orderButtons(slot, 'so1').filter({ hasText: 'Detay' }).click();
+      start: async ({ page, slot }, i = 0) => {
+        await orderButtons(slot, UPDATED[i]).filter({ hasText: 'Detay' }).click();
         const dialog = page.getByTestId('service-update-dialog');
-        await dialog.getByLabel('İşletme Notu').fill('Cuma teslim');
+        await dialog.getByLabel('İşletme Notu').fill(VENDOR_NOTES[i]);
         await dialog.getByRole('button', { name: 'Güncelle' }).click();
       },
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      // Requests are the business's: the update lands in another branch, and the dialog opened again shows what is stored.
+      branchTo: 'br4-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ h: harness, page, slot }, i) => {
+        if ((await page.getByTestId('service-update-dialog').count()) > 0) return false;
+        const stored = serviceOrder(harness.state, UPDATED[i]).vendorNote;
+        return (await storedInDialog(page, slot, UPDATED[i], 'İşletme Notu')) === stored && stored === VENDOR_NOTES[i];
+      },
       // Stored elsewhere after the dialog opened: the same request made ready and priced, and another request's note.
       changeElsewhere: (state) => {
         Object.assign(serviceOrder(state, 'so1'), { status: 'ready', finalTotal: 2750, finalPriceNote: 'Balata dahil' });
@@ -89,14 +119,28 @@ describe('writes of the service pages', () => {
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
-      start: async ({ page, slot }) => {
-        await orderButtons(slot, 'so1').filter({ hasText: 'Detay' }).click();
+      start: async ({ page, slot }, i = 0) => {
+        await orderButtons(slot, DEPOSITS[i]).filter({ hasText: 'Detay' }).click();
         const dialog = page.getByTestId('service-update-dialog');
         await dialog.getByLabel('Tutar (TL)', { exact: true }).fill('150');
         await dialog.getByRole('button', { name: 'Depozito İste' }).click();
       },
       request: (method, path) => method === 'PATCH' && path === ORDERS,
       switchTo: 'b7',
+      // Asked in another branch, the deposit lands there: opened again, the request shows it asked, not its field.
+      branchTo: 'br4-ek',
+      wide: true,
+      again: 1,
+      landed: async ({ page, slot }, i) => {
+        if ((await page.getByTestId('service-update-dialog').count()) > 0) return false;
+        await orderButtons(slot, DEPOSITS[i]).filter({ hasText: 'Detay' }).click();
+        const dialog = page.getByTestId('service-update-dialog');
+        await dialog.getByTestId('deposit-section').waitFor();
+        const asked = (await dialog.getByLabel('Tutar (TL)', { exact: true }).count()) === 0;
+        await dialog.getByRole('button', { name: 'Kapat', exact: true }).click();
+        await dialog.waitFor({ state: 'detached' });
+        return asked;
+      },
       // A deposit asked (and paid) elsewhere after the dialog opened is not asked over.
       statusElsewhere: (state) => void Object.assign(serviceOrder(state, 'so1'), { depositAmount: 200, depositStatus: 'paid' }),
       failRead: true,
@@ -299,6 +343,11 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'POST' && path === '/api/vendor/appointments/blocked',
       switchTo: 'b3',
+      // Blocked times are the business's: a block made in one branch is listed in the other.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: async (ctx) => (await ctx.page.getByTestId('block-time').count()) === 0 && blocksShown(ctx),
       // A block is a new record, not built from the day's blocked times: no read holds it back.
     },
     {
@@ -306,15 +355,23 @@ describe('writes of the service pages', () => {
       page: 'randevular',
       business: 'b1',
       setup: (state) => {
-        state.blockedTimes.push({ id: 'bt-1', businessId: 'b1', date: today(), allDay: false, startTime: '12:00', endTime: '13:00' });
+        for (const [n, id] of BLOCKS.entries()) state.blockedTimes.push({ id, businessId: 'b1', date: today(), allDay: false, startTime: `1${2 + n}:00`, endTime: `1${3 + n}:00` });
       },
       ready: async ({ slot }) => {
-        await slot.getByTestId('blocked-times').getByRole('button', { name: /Engellenen Zamanlar/ }).click();
-        await slot.locator('[data-blocked-id="bt-1"]').waitFor();
+        await slot.getByTestId('blocked-times').getByRole('button', { name: /Engellenen Zamanlar/ }).waitFor();
       },
-      start: ({ slot }) => slot.locator('[data-blocked-id="bt-1"]').getByRole('button', { name: 'Engeli kaldır' }).click(),
+      start: async ({ slot }, i = 0) => {
+        const closed = slot.getByTestId('blocked-times').getByRole('button', { name: /Engellenen Zamanlar/, expanded: false });
+        if ((await closed.count()) > 0) await closed.click();
+        await slot.locator(`[data-blocked-id="${BLOCKS[i]}"]`).getByRole('button', { name: 'Engeli kaldır' }).click();
+      },
       request: (method, path) => method === 'DELETE' && path === '/api/vendor/appointments/blocked',
       switchTo: 'b3',
+      // Removed in another branch, the block leaves the list there too.
+      branchTo: 'br2',
+      wide: true,
+      again: 1,
+      landed: (ctx) => blocksShown(ctx),
       failRead: true,
       // No row check: a removed block leaves the list as soon as the other row's answer reads it again.
     },

@@ -39,24 +39,66 @@ const SWITCHED = ['st2', 'st4'];
 const EDITED = ['st2', 'st4'];
 const PROFESSIONS = ['Baş Barista', 'Kıdemli Barista'];
 const manager = (slot, id) => slot.getByTestId('managers-section').locator(`[data-manager="${id}"]`);
+const INVITED = ['+90 555 000 00 01', '+90 555 000 00 02'];
+const REMOVED = ['st5', 'st3'];
+const CHOSEN = ['st2', 'st1'];
+const DAYS_OFF = ['bd1', 'bd2'];
+const MANAGERS = ['yeni@example.com', 'ikinci@example.com'];
+const UNASSIGNED = ['u30', 'u31'];
+const sameIds = (shown, stored) => JSON.stringify([...shown].sort()) === JSON.stringify([...stored].sort());
+/** The staff table lists what is stored for the business, with the dialog named closed. */
+const staffShown = async ({ h: harness, page, slot }, dialog) => {
+  if (dialog && (await page.getByTestId(dialog).count()) > 0) return false;
+  const shown = await slot.getByTestId('staff-table').locator('tr[data-row-id]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-row-id')));
+  return sameIds(shown, harness.state.staff.filter((m) => m.businessId === 'b1').map((m) => m.id));
+};
+/** The managers section lists the business's stored managers, with the dialog named closed. */
+const managersShown = async ({ h: harness, page, slot }, dialog) => {
+  if ((await page.getByTestId(dialog).count()) > 0) return false;
+  const shown = await slot.getByTestId('managers-section').locator('[data-manager]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-manager')));
+  return sameIds(shown, harness.state.managers.filter((m) => m.businessId === 'b1').map((m) => m.userId));
+};
+/** A day `n` days after `date` (yyyy-mm-dd). */
+const dayAfter = (date, n) => {
+  const d = new Date(`${date}T12:00:00Z`);
+  d.setUTCDate(d.getUTCDate() + n);
+  return d.toISOString().slice(0, 10);
+};
+/** The member's days off as the dialog lists them, matched to what is stored (the dialog opened when it is not). */
+const daysOffShown = async (ctx, id) => {
+  const dialog = await openStaffDialog(ctx, id, 'İzin Günleri', 'days-off-dialog');
+  const shown = await dialog.locator('[data-day]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-day')));
+  return sameIds(shown, member(ctx.h.state, id).blockedDates.map((d) => d.date));
+};
+// The staff and their managers are the business's: a write lands in another branch, and after a dropped
+// answer the page back in its business shows what is stored.
+const ANOTHER_BRANCH = { branchTo: 'br2', wide: true, again: 1 };
 
 const employeeRows = [
   {
     ...employees,
     name: 'employees: invite a member',
     request: is('POST', '/api/vendor/staff'),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Davet Et' }).click();
       const dialog = page.getByTestId('invite-dialog');
-      await dialog.getByLabel('Telefon veya E-posta').fill('+90 555 000 00 01');
+      await dialog.getByLabel('Telefon veya E-posta').fill(INVITED[i]);
       await dialog.getByRole('button', { name: 'Davet Gönder' }).click();
     },
+    ...ANOTHER_BRANCH,
+    landed: (ctx) => staffShown(ctx, 'invite-dialog'),
   },
   {
     ...employees,
     name: 'employees: add oneself',
+    // The owner left the staff list earlier and adds herself back (a second add is refused: already there).
+    prepare: (state) => {
+      member(state, 'st1').status = 'removed';
+    },
     request: is('PUT', '/api/vendor/staff'),
     start: ({ slot }) => slot.getByRole('button', { name: 'Kendimi Ekle' }).click(),
+    ...ANOTHER_BRANCH,
+    landed: (ctx) => staffShown(ctx),
   },
   {
     ...employees,
@@ -97,15 +139,26 @@ const employeeRows = [
   {
     ...employees,
     name: "employees: choose a member's services",
-    request: is('PATCH', '/api/vendor/staff/st2'),
+    request: is('PATCH', /^\/api\/vendor\/staff\/st[12]$/),
     failRead: 'GET /api/vendor/businesses/shared-catalog',
-    start: async (ctx) => {
-      const dialog = await openStaffDialog(ctx, 'st2', 'Hizmetler', 'services-dialog');
+    start: async (ctx, i = 0) => {
+      const dialog = await openStaffDialog(ctx, CHOSEN[i], 'Hizmetler', 'services-dialog');
       // With the catalogue read failed there is nothing to tick: the save alone must not go.
       const second = dialog.locator('[data-service-id="ortak_svc_2"] input');
-      await dialog.getByText(/Mert Kaya/).waitFor();
+      await dialog.locator('[data-service-id="ortak_svc_1"]').or(dialog.getByRole('alert')).first().waitFor();
       if ((await second.count()) > 0) await second.check();
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    ...ANOTHER_BRANCH,
+    // Saved, the dialog closes; opened again on the member, it shows the stored choice.
+    landed: async (ctx, i) => {
+      if ((await ctx.page.getByTestId('services-dialog').count()) > 0) return false;
+      const dialog = await openStaffDialog(ctx, CHOSEN[i], 'Hizmetler', 'services-dialog');
+      await dialog.locator('[data-service-id="ortak_svc_2"]').waitFor();
+      const ticked = await dialog.locator('[data-service-id="ortak_svc_2"] input').isChecked();
+      await dialog.getByRole('button', { name: 'Vazgeç' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      return ticked === member(ctx.h.state, CHOSEN[i]).serviceIds.includes('ortak_svc_2') && ticked;
     },
     changeElsewhere: (state) => {
       member(state, 'st2').serviceIds = [...member(state, 'st2').serviceIds, 'svc_elsewhere'];
@@ -115,52 +168,69 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a member',
-    request: is('DELETE', '/api/vendor/staff/st5'),
-    start: async ({ page, slot }) => {
-      await staffRow(slot, 'st5').getByRole('button', { name: 'Kaldır' }).click();
+    request: is('DELETE', /^\/api\/vendor\/staff\/st[35]$/),
+    start: async ({ page, slot }, i = 0) => {
+      await staffRow(slot, REMOVED[i]).getByRole('button', { name: 'Kaldır' }).click();
       await confirm(page, 'Kaldır');
     },
+    ...ANOTHER_BRANCH,
+    landed: (ctx) => staffShown(ctx, 'confirm-dialog'),
   },
   {
     ...employees,
     name: 'employees: add a day off',
     request: is('POST', '/api/vendor/staff/st2/blocked-dates'),
-    start: async (ctx) => {
+    start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
       const date = dialog.locator('input[type="date"]');
-      await date.fill(await date.getAttribute('min'));
+      await date.fill(dayAfter(await date.getAttribute('min'), i));
       await dialog.getByRole('button', { name: 'Ekle' }).click();
     },
+    ...ANOTHER_BRANCH,
+    landed: async (ctx, i) =>
+      member(ctx.h.state, 'st2').blockedDates.length === 2 + i && (await daysOffShown(ctx, 'st2')),
   },
   {
     ...employees,
     name: 'employees: remove a day off',
-    request: is('DELETE', '/api/vendor/staff/st2/blocked-dates/bd1'),
-    start: async (ctx) => {
-      const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
-      await dialog.getByTestId('days-off').getByRole('button', { name: 'İzni kaldır' }).click();
+    prepare: (state) => {
+      const days = member(state, 'st2').blockedDates;
+      days.push({ id: 'bd2', date: dayAfter(days[0].date, 3), note: null });
     },
+    request: is('DELETE', /^\/api\/vendor\/staff\/st2\/blocked-dates\/bd[12]$/),
+    start: async (ctx, i = 0) => {
+      const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
+      const day = member(ctx.h.state, 'st2').blockedDates.find((d) => d.id === DAYS_OFF[i]).date;
+      await dialog.locator(`[data-day="${day}"]`).getByRole('button', { name: 'İzni kaldır' }).click();
+    },
+    ...ANOTHER_BRANCH,
+    landed: async (ctx, i) =>
+      member(ctx.h.state, 'st2').blockedDates.length === 1 - i && (await daysOffShown(ctx, 'st2')),
   },
   {
     ...employees,
     name: 'employees: assign a branch manager',
     request: is('POST', '/api/vendor/businesses/managers'),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByTestId('managers-section').getByRole('button', { name: 'Yönetici Ata' }).click();
       const dialog = page.getByTestId('manager-dialog');
       await dialog.getByLabel('Şube').selectOption('br2');
-      await dialog.getByPlaceholder('yonetici@ornek.com').fill('yeni@example.com');
+      await dialog.getByPlaceholder('yonetici@ornek.com').fill(MANAGERS[i]);
       await dialog.getByRole('button', { name: 'Ata' }).click();
     },
+    ...ANOTHER_BRANCH,
+    landed: (ctx) => managersShown(ctx, 'manager-dialog'),
   },
   {
     ...employees,
     name: 'employees: remove a branch manager',
     request: is('DELETE', '/api/vendor/businesses/managers'),
-    start: async ({ page, slot }) => {
-      await manager(slot, 'u30').getByRole('button').click();
+    start: async ({ page, slot }, i = 0) => {
+      await manager(slot, UNASSIGNED[i]).getByRole('button').click();
       await confirm(page, 'Sil');
     },
+    ...ANOTHER_BRANCH,
+    landed: (ctx) => managersShown(ctx, 'confirm-dialog'),
   },
 ];
 
@@ -181,7 +251,51 @@ const branches = (tab, shown) => ({
   },
 });
 const oldBranch = (state, extra = {}) => b1(state).branches.push({ id: 'br9', name: 'Eski Şube', isActive: true, isMain: false, ...extra });
-const REOPENED = ['br2', 'br9'];
+const olderBranch = (state, extra = {}) => b1(state).branches.push({ id: 'br8', name: 'Daha Eski Şube', isActive: true, isMain: false, ...extra });
+const REOPENED = ['br9', 'br8'];
+const DELETED = ['br9', 'br8'];
+const ADDED_BRANCHES = ['Moda', 'Kadıköy'];
+const DISTRICTS = [['br2', 'Moda'], ['br1', 'Kadıköy']];
+const PUBLISHED = ['br1', 'br2'];
+const SHARED_FROM_BRANCH = ['bp1', 'bp2'];
+const SERVICE_PRICES = [['Kahve tadım atölyesi', 400], ['Barista eğitimi (başlangıç)', 1600]];
+const NEW_CATEGORIES = ['Çorbalar', 'Salatalar'];
+const AUTHORITIES = ['yeni@ornek.com', 'ikinci@ornek.com'];
+const UNLISTED = ['u30', 'u31'];
+const MEMBERS = ['st2', 'st4'];
+const MONDAY_STARTS = ['08:00', '07:30'];
+const idsIn = (list, attribute) => list.evaluateAll((els, a) => els.map((e) => e.getAttribute(a)), attribute);
+const closed = async (page, testId) => (await page.getByTestId(testId).count()) === 0;
+/** The branch cards list the stored branches, those closed with their reopen button. */
+const branchesShown = async ({ h: harness, slot }) => {
+  const stored = b1(harness.state).branches;
+  if (!sameIds(await idsIn(slot.getByTestId('branch-list').locator('[data-branch-id]'), 'data-branch-id'), stored.map((b) => b.id))) return false;
+  const passive = stored.filter((b) => b.isActive === false).map((b) => b.id);
+  const reopenable = await slot.getByTestId('branch-list').locator('[data-branch-id]').evaluateAll((cards) =>
+    cards.filter((c) => [...c.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Yeniden aç')).map((c) => c.getAttribute('data-branch-id')));
+  return sameIds(reopenable, passive);
+};
+/** The page started anew (back in its business) shows its first tab: the row's own is chosen again. */
+const onTab = async (slot, name) => {
+  const tab = slot.getByRole('tab', { name });
+  if ((await tab.getAttribute('aria-selected')) !== 'true') await tab.click();
+};
+/** `landed` on the row's own tab. */
+const onItsTab = (name, landed) => async (ctx, ...rest) => {
+  await onTab(ctx.slot, name);
+  return landed(ctx, ...rest);
+};
+/** The shared list of a kind lists the stored entries, each with its stored price. */
+const sharedShown = async ({ h: harness, slot }, kind) => {
+  const stored = kind === 'service' ? sharedServices(harness.state) : b1(harness.state).defaultProducts;
+  const list = slot.getByTestId('shared-entries').locator('[data-entry-id]');
+  if (!sameIds(await idsIn(list, 'data-entry-id'), stored.map((e) => e.id))) return false;
+  const prices = await list.evaluateAll((els) => els.map((e) => e.innerText));
+  return stored.every((e) => prices.some((text) => text.includes(new Intl.NumberFormat('tr-TR').format(e.price))));
+};
+/** The authorities listed are the business's stored managers. */
+const authoritiesShown = async ({ h: harness, slot }) =>
+  sameIds(await idsIn(slot.getByTestId('authority-list').locator('[data-user-id]'), 'data-user-id'), harness.state.managers.filter((m) => m.businessId === 'b1').map((m) => m.userId));
 const staffMember = (slot, id) => slot.getByTestId('staff-list').locator(`[data-staff-id="${id}"]`);
 const sharedServices = (state) => b1(state).defaultServices;
 const sharedProduct = (state, id) => b1(state).defaultProducts.find((e) => e.id === id);
@@ -198,22 +312,32 @@ const branchRows = [
     // A new branch is built from its form alone: no read holds it.
     failRead: false,
     request: is('POST', '/api/payment/branch-add'),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Şube Ekle' }).click();
       const form = page.getByTestId('branch-form');
-      await form.getByLabel('Şube Adı').fill('Moda');
+      await form.getByLabel('Şube Adı').fill(ADDED_BRANCHES[i]);
       await form.getByRole('button', { name: 'Kaydet' }).click();
     },
+    // The branches are the business's: a write lands in another branch, and after a dropped answer the page
+    // back in its business shows what is stored.
+    ...ANOTHER_BRANCH,
+    landed: async (ctx) => (await closed(ctx.page, 'branch-form')) && branchesShown(ctx),
   },
   {
     ...branches(),
     name: 'branches: edit a branch',
     request: is('PATCH', '/api/vendor/businesses/branches'),
-    start: async ({ page, slot }) => {
-      await card(slot, 'br2').getByRole('button', { name: 'Düzenle' }).click();
+    start: async ({ page, slot }, i = 0) => {
+      const [id, district] = DISTRICTS[i];
+      await card(slot, id).getByRole('button', { name: 'Düzenle' }).click();
       const form = page.getByTestId('branch-form');
-      await form.getByLabel('İlçe').fill('Moda');
+      await form.getByLabel('İlçe').fill(district);
       await form.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    ...ANOTHER_BRANCH,
+    landed: async ({ h: harness, page, slot }, i) => {
+      const [id, district] = DISTRICTS[i];
+      return (await closed(page, 'branch-form')) && b1(harness.state).branches.find((b) => b.id === id).district === district && (await card(slot, id).getByText(district).count()) > 0;
     },
     changeElsewhere: (state) => {
       b1(state).branches[1].phone = '0216 999 00 00';
@@ -224,11 +348,13 @@ const branchRows = [
     ...branches(),
     name: 'branches: reopen a branch',
     prepare: (state) => {
-      b1(state).branches[1].isActive = false;
       oldBranch(state, { isActive: false });
+      olderBranch(state, { isActive: false });
     },
     request: is('POST', '/api/payment/branch-add'),
     start: ({ slot }, i = 0) => card(slot, REOPENED[i]).getByRole('button', { name: 'Yeniden aç' }).click(),
+    ...ANOTHER_BRANCH,
+    landed: (ctx) => branchesShown(ctx),
     // A reopened branch loses its reopen button; its edit button stays, busy with the row.
     busy: ({ slot }, i) => busyOf(card(slot, REOPENED[i]).getByRole('button', { name: 'Düzenle' })),
   },
@@ -236,35 +362,51 @@ const branchRows = [
     ...branches(),
     name: 'branches: publish the shared catalogue in a branch',
     request: is('POST', '/api/vendor/businesses/shared-catalog/sync-branch'),
-    start: ({ slot }, i = 0) => card(slot, ['br1', 'br2'][i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' }).click(),
-    busy: ({ slot }, i) => busyOf(card(slot, ['br1', 'br2'][i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' })),
+    start: ({ slot }, i = 0) => card(slot, PUBLISHED[i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' }).click(),
+    busy: ({ slot }, i) => busyOf(card(slot, PUBLISHED[i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' })),
+    // What it stores is drawn on the products page, not here: in another branch its answer says so; back, nothing of it shows.
+    ...ANOTHER_BRANCH,
+    landed: async ({ slot }, i, back) => back || (await slot.getByText('Ortak katalog şubeye eklendi').count()) > 0,
   },
   {
     ...branches(),
     name: 'branches: delete a branch',
-    prepare: (state) => oldBranch(state),
-    request: is('DELETE', '/api/vendor/businesses/branches'),
-    start: async ({ page, slot }) => {
-      await card(slot, 'br9').getByRole('button', { name: 'Sil Eski Şube' }).click();
-      await page.getByTestId('branch-delete').getByRole('button', { name: 'Sil' }).click();
+    prepare: (state) => {
+      oldBranch(state);
+      olderBranch(state);
     },
+    request: is('DELETE', '/api/vendor/businesses/branches'),
+    start: async ({ page, slot }, i = 0) => {
+      await card(slot, DELETED[i]).getByRole('button', { name: /^Sil / }).click();
+      await page.getByTestId('branch-delete').getByRole('button', { name: 'Sil', exact: true }).click();
+    },
+    ...ANOTHER_BRANCH,
+    landed: async (ctx) => (await closed(ctx.page, 'branch-delete')) && branchesShown(ctx),
   },
   {
     ...branches('Ortak Ürünler', 'branch-entries'),
     name: "branches: share a branch's own product",
     request: is('POST', '/api/vendor/businesses/shared-catalog/add-from-branch'),
-    start: ({ slot }) => slot.getByTestId('branch-entries').locator('[data-entry-id="bp1"]').getByRole('button').click(),
+    start: ({ slot }, i = 0) => slot.getByTestId('branch-entries').locator(`[data-entry-id="${SHARED_FROM_BRANCH[i]}"]`).getByRole('button').click(),
+    ...ANOTHER_BRANCH,
+    landed: onItsTab('Ortak Ürünler', (ctx) => sharedShown(ctx, 'product')),
   },
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: edit a shared service',
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
-    start: async ({ page, slot }) => {
-      await slot.getByTestId('shared-entries').getByRole('button', { name: 'Düzenle Kahve tadım atölyesi' }).click();
+    start: async ({ page, slot }, i = 0) => {
+      const [name, price] = SERVICE_PRICES[i];
+      await slot.getByTestId('shared-entries').getByRole('button', { name: `Düzenle ${name}` }).click();
       const dialog = page.getByRole('dialog').filter({ hasText: 'Ortak Hizmeti Düzenle' });
-      await dialog.getByLabel('Fiyat (TL) *').fill('400');
+      await dialog.getByLabel('Fiyat (TL) *').fill(String(price));
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    ...ANOTHER_BRANCH,
+    landed: onItsTab('Ortak Hizmetler', async (ctx, i) =>
+      (await ctx.page.getByRole('dialog').filter({ hasText: 'Ortak Hizmeti Düzenle' }).count()) === 0 &&
+      sharedServices(ctx.h.state).find((s) => s.name === SERVICE_PRICES[i][0])?.price === SERVICE_PRICES[i][1] &&
+      sharedShown(ctx, 'service')),
     // Another entry added, and the very entry's description and length written, on another device.
     changeElsewhere: (state) => {
       sharedServices(state).push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
@@ -306,9 +448,13 @@ const branchRows = [
     kept: (state) => sharedServices(state).map((s) => s.id).join() === 'ortak_svc_2,ortak_svc_9',
     // With a service of a branch moved into the same list on the products page at the same time.
     twoAtOnce: true,
+    // Row 2: the other shared service deleted, for the business switch after the branch switch.
+    ...ANOTHER_BRANCH,
+    again: 2,
+    landed: onItsTab('Ortak Hizmetler', async (ctx) => (await closed(ctx.page, 'confirm-dialog')) && sharedShown(ctx, 'service')),
     start: async (ctx, i = 0) => {
-      if (i === 0) {
-        await ctx.slot.getByTestId('shared-entries').getByRole('button', { name: 'Sil Kahve tadım atölyesi' }).click();
+      if (i !== 1) {
+        await ctx.slot.getByTestId('shared-entries').getByRole('button', { name: `Sil ${['Kahve tadım atölyesi', '', 'Barista eğitimi (başlangıç)'][i]}` }).click();
         await confirm(ctx.page, 'Sil');
         return;
       }
@@ -325,11 +471,17 @@ const branchRows = [
     ...branches('Kategoriler', 'category-list'),
     name: "branches: add one of the business's categories",
     request: is('PUT', '/api/vendor/businesses'),
-    start: async ({ slot }) => {
+    start: async ({ slot }, i = 0) => {
       const input = slot.getByPlaceholder('Yeni kategori adı...');
-      await input.fill('Çorbalar');
+      await input.fill(NEW_CATEGORIES[i]);
       await input.press('Enter');
     },
+    ...ANOTHER_BRANCH,
+    // The list also names the categories of the branch's own entries: every stored one is among them.
+    landed: onItsTab('Kategoriler', async ({ h: harness, slot }) => {
+      const shown = await slot.getByTestId('category-list').locator('li').allInnerTexts();
+      return b1(harness.state).customCategories.every((name) => shown.some((text) => text.trim() === name));
+    }),
     // Another device added one name and removed another after the page read the list.
     changeElsewhere: (state) => {
       b1(state).customCategories = ['Sıcak İçecekler', 'Kahvaltı'];
@@ -343,30 +495,40 @@ const branchRows = [
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: add an authority',
     request: is('POST', '/api/vendor/businesses/managers'),
-    start: async ({ page, slot }) => {
+    start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yetkili Ekle' }).click();
       const dialog = page.getByTestId('authority-dialog');
-      await dialog.getByLabel('E-posta').fill('yeni@ornek.com');
+      await dialog.getByLabel('E-posta').fill(AUTHORITIES[i]);
       await dialog.getByLabel('Şube', { exact: true }).selectOption('br2');
       await dialog.getByRole('button', { name: 'Ekle' }).click();
     },
+    ...ANOTHER_BRANCH,
+    landed: onItsTab('Yetkililer', async (ctx) => (await closed(ctx.page, 'authority-dialog')) && authoritiesShown(ctx)),
   },
   {
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: remove an authority',
     request: is('DELETE', '/api/vendor/businesses/managers'),
-    start: ({ slot }) => slot.getByTestId('authority-list').locator('[data-user-id="u30"]').getByRole('button', { name: 'Yetkiliyi Kaldır' }).click(),
+    start: ({ slot }, i = 0) => slot.getByTestId('authority-list').locator(`[data-user-id="${UNLISTED[i]}"]`).first().getByRole('button', { name: 'Yetkiliyi Kaldır' }).click(),
+    ...ANOTHER_BRANCH,
+    landed: onItsTab('Yetkililer', (ctx) => authoritiesShown(ctx)),
   },
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: choose a member's services",
-    request: is('PATCH', '/api/vendor/staff/st2'),
-    start: async ({ page, slot }) => {
-      await staffMember(slot, 'st2').getByRole('button', { name: 'Hizmetler' }).click();
+    request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
+    start: async ({ page, slot }, i = 0) => {
+      await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Hizmetler' }).click();
       const dialog = page.getByTestId('staff-services-dialog');
       await dialog.getByRole('button', { name: 'Tümünü seç' }).click();
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    ...ANOTHER_BRANCH,
+    // Saved, the dialog closes and the member's line counts the services stored.
+    landed: onItsTab('Yetkililer', async ({ h: harness, page, slot }, i) =>
+      (await closed(page, 'staff-services-dialog')) &&
+      member(harness.state, MEMBERS[i]).serviceIds.length === 2 &&
+      (await staffMember(slot, MEMBERS[i]).getByTestId('services-assigned').innerText()).includes('2')),
     changeElsewhere: (state) => {
       member(state, 'st2').serviceIds = [...member(state, 'st2').serviceIds, 'svc_elsewhere'];
     },
@@ -375,14 +537,27 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: set a member's personal hours",
-    request: is('PATCH', '/api/vendor/staff/st2'),
-    start: async ({ page, slot }) => {
-      await staffMember(slot, 'st2').getByRole('button', { name: 'Saatler' }).click();
+    request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
+    start: async ({ page, slot }, i = 0) => {
+      await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Saatler' }).click();
       const dialog = page.getByTestId('staff-hours-dialog');
       await dialog.getByTestId('custom-hours').click();
-      await dialog.getByLabel('Pzt 1', { exact: true }).fill('08:00');
+      await dialog.getByLabel('Pzt 1', { exact: true }).fill(MONDAY_STARTS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    ...ANOTHER_BRANCH,
+    // Saved, the dialog closes; opened again on the member, it shows the stored Monday.
+    landed: onItsTab('Yetkililer', async ({ h: harness, page, slot }, i) => {
+      if (!(await closed(page, 'staff-hours-dialog'))) return false;
+      const stored = (member(harness.state, MEMBERS[i]).workingHours ?? []).find((d) => d.day === 'monday')?.timeRanges[0].start;
+      await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Saatler' }).click();
+      const dialog = page.getByTestId('staff-hours-dialog');
+      const field = dialog.getByLabel('Pzt 1', { exact: true });
+      const shown = (await field.count()) > 0 ? await field.inputValue() : null;
+      await dialog.getByRole('button', { name: 'İptal' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      return stored === MONDAY_STARTS[i] && shown === stored;
+    }),
     // Saturday was set on another device after the page read the member.
     changeElsewhere: (state) => {
       member(state, 'st2').workingHours = [{ day: 'saturday', closed: false, timeRanges: [{ start: '11:00', end: '15:00' }] }];

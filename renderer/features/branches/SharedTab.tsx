@@ -160,7 +160,7 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
       <div className="flex flex-col gap-3">
         <div className="flex flex-wrap items-center gap-2">
           <h2 className="mr-auto text-base font-semibold">{service ? p.branchServices : p.branchProducts}</h2>
-          <select className="input w-auto" aria-label={p.branch} value={view.branchId ?? ''} onChange={(e) => setBranchId(e.target.value)} data-testid="branch-select">
+          <select className="input w-auto" aria-label={p.branch} value={view.branchId ?? ''} onChange={(e) => setBranchId(e.target.value)} data-testid="shared-branch-select">
             {view.branches.map((b) => (
               <option key={b.id} value={b.id}>{localName(b.name, language)}</option>
             ))}
