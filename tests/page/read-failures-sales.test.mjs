@@ -82,6 +82,9 @@ async function handoverNote({ slot }, { hidden }) {
   return { form, field, text: 'Gönüllülere teslim', save: form.getByRole('button', { name: 'Teslimi Kaydet' }), hidden, close: () => field.fill('') };
 }
 
+const CUSTOM_RANGE = ['2026-11-01', '2026-11-10'];
+const PERIOD_NAMES = ['Bugün', 'Bu Hafta', 'Bu Ay'];
+
 function order(id, status, extra = {}) {
   return {
     id, businessId: 'b1', branchId: 'br1', orderNumber: Number(id.replace(/\D/g, '')), status, subtotal: 120, deliveryFee: 0, total: 120,
@@ -475,11 +478,48 @@ pageReadTable(h, [
       await slot.getByRole('tab', { name: 'Ürün Analizi' }).click();
       await slot.getByRole('tab', { name: 'Genel Bakış' }).click();
     }],
-    ['account analytics', 'hesap-analitik', 'GET /api/vendor/analytics', 'analytics-sections', ({ slot }) => enabled(slot, ['Yenile'])],
     ['content alerts', 'icerik-uyarilari', 'GET /api/vendor/content-reports', 'alert-list', ({ slot }) => slot.getByTestId('alert-filter').isEnabled()],
   ].map(([name, page, read, drawn, failed]) => ({
     name: `${name}: its one read`,
     page,
     reads: [{ read, failure: loadError, failed, drawn: ({ slot }) => slot.getByTestId(drawn).waitFor() }],
   })),
+  {
+    name: 'account analytics: the period read and the read of a custom range',
+    page: 'hesap-analitik',
+    reads: [
+      {
+        read: 'GET /api/vendor/analytics',
+        failure: loadError,
+        failed: ({ slot }) => enabled(slot, ['Yenile']),
+        drawn: ({ slot }) => slot.getByTestId('analytics-sections').waitFor(),
+      },
+      {
+        // A range applied is a read of its own: it fails alone, the periods and the range stay usable.
+        read: 'GET /api/vendor/analytics?period=custom',
+        go: async ({ slot }) => {
+          await slot.getByTestId('analytics-sections').waitFor();
+          await slot.getByRole('button', { name: 'Özel Aralık' }).click();
+          const range = slot.getByTestId('custom-range');
+          await range.getByLabel('Başlangıç').fill(CUSTOM_RANGE[0]);
+          await range.getByLabel('Bitiş').fill(CUSTOM_RANGE[1]);
+          await range.getByRole('button', { name: 'Uygula' }).click();
+        },
+        failure: loadError,
+        failed: async ({ slot }) => {
+          await enabled(slot, ['Yenile', 'Uygula', ...PERIOD_NAMES]);
+          const range = slot.getByTestId('custom-range');
+          assert.deepEqual([await range.getByLabel('Başlangıç').inputValue(), await range.getByLabel('Bitiş').inputValue()], CUSTOM_RANGE);
+          // No figures of another period stand in for the range's.
+          assert.equal(await slot.getByTestId('analytics-tiles').count(), 0, "another period's figures shown for the range");
+        },
+        drawn: ({ slot }) => slot.getByTestId('analytics-sections').waitFor(),
+        after: async ({ h: harness, slot }) => {
+          const ranged = harness.state.log.filter((r) => r.path === '/api/vendor/analytics' && r.query.period === 'custom');
+          assert.deepEqual([ranged.at(-1).query.startDate, ranged.at(-1).query.endDate], CUSTOM_RANGE, 'the figures drawn are not the range asked for');
+          assert.equal(await slot.getByRole('button', { name: 'Özel Aralık' }).getAttribute('aria-pressed'), 'true');
+        },
+      },
+    ],
+  },
 ]);

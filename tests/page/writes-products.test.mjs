@@ -38,7 +38,21 @@ const categoriesReady = onTab('Kategoriler', (slot) => slot.getByTestId('custom-
 /** Whether a row's delete button waits for its answer; a row its answer removed is free. */
 const disabled = (button) => button.evaluateAll((found) => found.length > 0 && found[0].disabled);
 const deleteBusy = (ids) => async ({ slot }, i) => disabled(entry(slot, ids[i]).getByRole('button', { name: 'Sil' }));
-const packageBusy = async ({ slot }, i) => disabled(packageCard(slot, ['pk1', 'pk2'][i]).getByRole('button', { name: 'Sil' }));
+const packageBusy = async ({ slot }, i) => disabled(packageCard(slot, PACKAGES[i]).getByRole('button', { name: 'Sil' }));
+
+/** The tab shown, chosen again when the page started anew (in another branch or back in its business). */
+const onPackages = (slot) => onTab('Hizmet Paketleri', (x) => x.getByTestId('package-card').first())({ slot });
+const onCategories = (slot) => onTab('Kategoriler', (x) => x.getByTestId('custom-categories'))({ slot });
+// Packages and categories are the business's: the branch switch is made first with the answer held, then
+// the business switch on the second row.
+const OTHER_BRANCH = { branchTo: 'br2', wide: true, again: 1 };
+const PACKAGES = ['pk1', 'pk2'];
+const PACKAGES_ON = [true, false];
+/** The packages tab's own words for a refused write. */
+const refusedNotice = async ({ page }) => (await page.getByTestId('package-notice').and(page.getByRole('alert')).count()) > 0;
+const NEW_PACKAGES = ['Logo tasarımı', 'Kartvizit tasarımı'];
+const EDITED_PACKAGES = ['Kafe menüsü tasarımı', 'Ofis kahve ikramı (30 kişi)'];
+const REMOVED_CATEGORIES = ['Tatlılar', 'Sıcak İçecekler'];
 
 const SHARED_PRICES = ['90', '95'];
 const MOVED = ['bp2', 'bp1', 'bp4'];
@@ -239,13 +253,22 @@ writeTable(h, [
     business: 'b1',
     name: 'products: remove a category',
     ready: categoriesReady,
-    start: async ({ h, slot }) => {
+    start: async ({ h, slot }, i = 0) => {
       refuse(h, 'PUT /api/vendor/businesses');
-      await slot.getByRole('button', { name: 'Tatlılar kategorisini kaldır' }).click();
+      await onCategories(slot);
+      await slot.getByRole('button', { name: `${REMOVED_CATEGORIES[i]} kategorisini kaldır` }).click();
     },
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
     switchTo: 'b2',
     shows: showsRefusal,
+    // The categories are the business's: refused in another branch, the refusal shows there; back in
+    // the business the name is still listed.
+    ...OTHER_BRANCH,
+    landed: async (ctx, i, back) => {
+      if (!back) return showsRefusal(ctx);
+      await onCategories(ctx.slot);
+      return (await ctx.slot.getByTestId('custom-categories').getByText(REMOVED_CATEGORIES[i], { exact: true }).count()) > 0;
+    },
     failRead: true,
   },
   {
@@ -278,17 +301,24 @@ writeTable(h, [
     business: 'b1',
     name: 'packages: create a package',
     ready: packagesReady,
-    start: async ({ h, page, slot }) => {
-      refuse(h, 'POST /api/vendor/business-service-packages');
+    start: async ({ page, slot }, i = 0) => {
+      await onPackages(slot);
       await slot.getByRole('button', { name: 'Yeni Paket' }).click();
       const form = page.getByTestId('package-form');
-      await form.getByLabel('Başlık').fill('Logo tasarımı');
+      await form.getByLabel('Başlık').fill(NEW_PACKAGES[i]);
       await form.getByLabel('Fiyat (₺)').fill('1.500');
       await form.getByRole('button', { name: 'Oluştur' }).click();
     },
     request: (method, path) => method === 'POST' && path === '/api/vendor/business-service-packages',
     switchTo: 'b2',
     shows: showsPackageAnswer,
+    // Packages are the business's: one created in another branch is listed there, its form closed.
+    ...OTHER_BRANCH,
+    landed: async ({ page, slot }, i) => {
+      if ((await page.getByTestId('package-form').count()) > 0) return false;
+      await onPackages(slot);
+      return (await slot.getByTestId('package-card').getByText(NEW_PACKAGES[i]).count()) > 0;
+    },
     // The form names the category it sends: without the categories it cannot start.
     failRead: 'GET /api/job-categories',
   },
@@ -297,14 +327,21 @@ writeTable(h, [
     business: 'b1',
     name: 'packages: edit a package',
     ready: packagesReady,
-    start: async ({ page, slot }) => {
-      await packageCard(slot, 'pk1').getByRole('button', { name: 'Düzenle' }).click();
+    start: async ({ page, slot }, i = 0) => {
+      await onPackages(slot);
+      await packageCard(slot, PACKAGES[i]).getByRole('button', { name: 'Düzenle' }).click();
       const form = page.getByTestId('package-form');
-      await form.getByLabel('Başlık').fill('Kafe menüsü tasarımı');
+      await form.getByLabel('Başlık').fill(EDITED_PACKAGES[i]);
       await form.getByRole('button', { name: 'Güncelle' }).click();
     },
-    request: (method, path) => method === 'PATCH' && path === '/api/vendor/business-service-packages/pk1',
+    request: (method, path) => method === 'PATCH' && PACKAGES.some((id) => path === `/api/vendor/business-service-packages/${id}`),
     switchTo: 'b2',
+    ...OTHER_BRANCH,
+    landed: async ({ page, slot }, i) => {
+      if ((await page.getByTestId('package-form').count()) > 0) return false;
+      await onPackages(slot);
+      return (await packageCard(slot, PACKAGES[i]).getByText(EDITED_PACKAGES[i]).count()) > 0;
+    },
     // A staff member was assigned from another window meanwhile.
     changeElsewhere: (state) => {
       Object.assign(pkg(state, 'pk1'), { staffAssignable: true, assignedStaffIds: ['st2'] });
@@ -319,11 +356,19 @@ writeTable(h, [
     ready: packagesReady,
     start: async ({ h, slot }, i = 0) => {
       refuse(h, 'PATCH /api/vendor/business-service-packages');
-      await packageCard(slot, ['pk1', 'pk2'][i]).getByTestId('package-switch').click();
+      await onPackages(slot);
+      await packageCard(slot, PACKAGES[i]).getByTestId('package-switch').click();
     },
     request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/business-service-packages/'),
     switchTo: 'b2',
     shows: showsPackageAnswer,
+    ...OTHER_BRANCH,
+    // Refused: the refusal shows in the other branch; back in the business the switch shows as stored.
+    landed: async (ctx, i, back) => {
+      if (!back) return refusedNotice(ctx);
+      await onPackages(ctx.slot);
+      return (await packageCard(ctx.slot, PACKAGES[i]).getByTestId('package-switch').getAttribute('aria-checked')) === String(PACKAGES_ON[i]);
+    },
     failRead: true,
     busy: packageBusy,
   },
@@ -335,12 +380,20 @@ writeTable(h, [
     // Refused, so both packages stay listed while each waits for its own answer.
     start: async ({ h, page, slot }, i = 0) => {
       refuse(h, 'DELETE /api/vendor/business-service-packages');
-      await packageCard(slot, ['pk1', 'pk2'][i]).getByRole('button', { name: 'Sil' }).click();
+      await onPackages(slot);
+      await packageCard(slot, PACKAGES[i]).getByRole('button', { name: 'Sil' }).click();
       await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
     },
     request: (method, path) => method === 'DELETE' && path.startsWith('/api/vendor/business-service-packages/'),
     switchTo: 'b2',
     shows: showsPackageAnswer,
+    ...OTHER_BRANCH,
+    // Refused: the refusal shows in the other branch; back in the business the package is still listed.
+    landed: async (ctx, i, back) => {
+      if (!back) return refusedNotice(ctx);
+      await onPackages(ctx.slot);
+      return (await packageCard(ctx.slot, PACKAGES[i]).count()) > 0;
+    },
     failRead: true,
     busy: packageBusy,
   },

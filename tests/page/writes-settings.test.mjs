@@ -40,6 +40,8 @@ async function openCatalog(ctx) {
 const SITE_REVIEWS = ['site-rv2', 'site-rv3'];
 const CATALOG_REVIEWS = ['cr1', 'cr3'];
 const DEVICES = ['sess-web', 'sess-android'];
+// The rating the service keeps for a fetched Google page.
+const SAVED_RATING = '4.7';
 
 writeTable(h, [
   {
@@ -237,6 +239,15 @@ writeTable(h, [
     request: (method, path) => method === 'POST' && path === '/api/vendor/external-reviews/save',
     switchTo: 'b2',
     shows: async (ctx) => (await ctx.slot.getByText('Dış kaynak verileri başarıyla kaydedildi.').count()) > 0,
+    // The kept rating is the business's: saved in another branch, it is said so there and shows as stored.
+    branchTo: 'br2',
+    wide: true,
+    again: 1,
+    landed: async (ctx, i, back) => {
+      if (!back && (await ctx.slot.getByText('Dış kaynak verileri başarıyla kaydedildi.').count()) === 0) return false;
+      await openReviews(ctx);
+      return (await ctx.slot.locator('[data-rating="google"]').getByText(SAVED_RATING, { exact: true }).count()) > 0;
+    },
     failRead: BUSINESS_READ,
   },
   // The devices are the account's, not a business's: a sign-out answered
