@@ -132,13 +132,17 @@ export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium-headless-shel
  * Chromium with every host the export names mapped to the fake service.
  * Headless Chromium keeps its omnibox's pop-ups loaded as WebUI pages, a
  * renderer busy for each window; the pages never show an omnibox.
+ * Each case loads the export afresh and lives a few seconds: V8's baseline
+ * compiler alone spares optimising code that is thrown away with the page,
+ * a sixth of a page test's processor time.
  */
 export function launchChromium(service, extraArgs = []) {
   return chromium.launch({
     executablePath: path.join(here, 'chromium-features.sh'),
     env: { ...process.env, MOVARK_CHROMIUM: CHROMIUM },
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup', ...extraArgs,
+      '--disable-component-update', '--no-first-run', '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup',
+      '--js-flags=--max-opt=1', ...extraArgs,
       `--host-resolver-rules=MAP * 127.0.0.1:${service.port}, EXCLUDE 127.0.0.1`],
   });
 }
@@ -369,13 +373,20 @@ export function pageHarness() {
    * busy machine takes several times as long as a quiet one, so no limit is
    * shorter than a minute.
    */
-  h.until = async (probe, what = 'the condition', ms = 60_000) => {
+  const waitFor = async (probe, what, ms, pause) => {
     const deadline = Date.now() + Math.max(ms, 60_000);
-    while (!(await probe())) {
+    for (let waited = 0; !(await probe()); ) {
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-      await new Promise((r) => setTimeout(r, 25));
+      const next = pause(waited);
+      await new Promise((r) => setTimeout(r, next));
+      waited += next;
     }
   };
+  // Asked often at first, as most conditions hold within a few frames, then
+  // every 100 ms: each question to the page costs the renderer and the
+  // browser a few milliseconds, a quarter of a core when asked without pause.
+  h.until = (probe, what = 'the condition', ms = 60_000) =>
+    waitFor(probe, what, ms, (waited) => (waited < 200 ? 25 : waited < 1_000 ? 50 : 100));
 
   /**
    * Waits until the page has stopped asking the service: no request open but
@@ -386,7 +397,7 @@ export function pageHarness() {
   h.settled = async (quietMs = 500) => {
     let mark = null;
     let since = Date.now();
-    await h.until(() => {
+    await waitFor(() => {
       const now = `${h.state.log.length}/${h.state.openRequests - h.state.heldRequests}`;
       if (now !== mark || !now.endsWith('/0')) {
         mark = now;
@@ -394,7 +405,7 @@ export function pageHarness() {
         return false;
       }
       return Date.now() - since >= quietMs;
-    }, 'the page to stop asking the service');
+    }, 'the page to stop asking the service', 60_000, () => 25);
   };
 
   /** Saves a screenshot beside the test output and returns its path. */
