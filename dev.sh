@@ -120,10 +120,10 @@ cmd_test() {
   install_deps
   configure_test_build
   cmake --build "$BUILD" -j "$jobs"
-  # A page test keeps less than a core busy (its cases wait on the page): one
-  # test more than there are cores fills what they leave idle (two more gained
-  # nothing on two cores).
-  (cd "$BUILD" && ctest --output-on-failure -j "$((jobs + 1))" --timeout 600)
+  # A page test keeps about half a core busy (its cases wait on the page and
+  # for the service to fall quiet): with one test more than there are cores,
+  # two cores stood a quarter idle.
+  (cd "$BUILD" && ctest --output-on-failure -j "$((2 * jobs + 1))" --timeout 600)
 }
 
 cmd_page() {
