@@ -97,7 +97,9 @@ void Window::dispatch_event(const WindowEvent& event) {
 }
 
 void Window::recover_page(PageRecoveryRule::Clock::time_point now) {
-  if (recovery_.process_ended(now) == PageRecovery::ShowCrashPage && !crash_page_url_.empty()) {
+  const PageRecovery answer = recovery_.process_ended(now);
+  if (process_end_handler_ && process_end_handler_(*this)) return;
+  if (answer == PageRecovery::ShowCrashPage && !crash_page_url_.empty()) {
     native_->navigate(crash_page_url_);
   } else {
     native_->reload();

@@ -36,6 +36,10 @@ struct WindowEvent {
 };
 
 using WindowEventHandler = std::function<void(Window&, const WindowEvent&)>;
+// Takes over when the engine's process behind the window's page ended:
+// answers true once it has shown something of its own, false to leave the
+// reload or the built-in page to the window (UI thread).
+using PageProcessEndHandler = std::function<bool(Window&)>;
 // Answers whether the web view may go to `url`. Applied to every frame.
 using NavigationHandler = std::function<bool(const std::string& url)>;
 // Answers whether a page may open a new window at `url`; refused by default.
@@ -173,10 +177,14 @@ class Window {
   void reload() { native_->reload(); }
 
   void on_window_event(WindowEventHandler handler) { event_handler_ = std::move(handler); }
+  void on_page_process_ended(PageProcessEndHandler handler) {
+    process_end_handler_ = std::move(handler);
+  }
   // Called by the backend on the UI thread.
   void dispatch_event(const WindowEvent& event);
-  // The engine's process behind the page ended at `now`: reload, or the
-  // built-in page when it ended again soon (UI thread).
+  // The engine's process behind the page ended at `now`: the handler's page,
+  // else reload, or the built-in page when it ended again soon (UI thread).
+  // Every end counts towards "again soon", taken over or not.
   void recover_page(PageRecoveryRule::Clock::time_point now);
 
  private:
@@ -187,6 +195,7 @@ class Window {
   std::string crash_page_url_;
   PageRecoveryRule recovery_;
   WindowEventHandler event_handler_;
+  PageProcessEndHandler process_end_handler_;
 };
 
 }  // namespace platform

@@ -243,3 +243,31 @@ TEST(PageRecovery, a_window_whose_page_process_ends_reloads_then_shows_its_crash
   t.backend().page_process_ends("plain");
   EXPECT_EQ(t.backend().window_record("plain")->reloads, 2);
 }
+
+TEST(PageRecovery, a_handler_that_takes_over_leaves_the_page_alone_yet_its_ends_count) {
+  const std::string crash = "own://localhost/__crashed/index.html";
+  TestApp t = make_app(Acl{}, std::make_shared<Counter>());
+  auto window = t.app().create_window({.label = "main", .url = kOwnPage, .crash_page_url = crash});
+  ASSERT_TRUE(window);
+  bool take_over = true;
+  int asked = 0;
+  (*window)->on_page_process_ended([&](platform::Window&) {
+    ++asked;
+    return take_over;
+  });
+  auto& main = *t.backend().window("main");
+
+  t.backend().advance_clock(std::chrono::hours(1));
+  t.backend().page_process_ends("main");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(main.reloads, 0);
+  EXPECT_EQ(main.url, kOwnPage);
+
+  // Handed back soon after: the end taken over was the first, so this is "again".
+  take_over = false;
+  t.backend().advance_clock(std::chrono::seconds(3));
+  t.backend().page_process_ends("main");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(main.reloads, 0);
+  EXPECT_EQ(main.url, crash);
+}

@@ -1,6 +1,7 @@
 #include "setup/config/setup_context.h"
 
 #include "setup/config/command_grants.h"
+#include "setup/config/stopped_page.h"
 
 namespace movark::setup {
 
@@ -63,6 +64,7 @@ platform::WindowOptions window_options(const WindowEntry& entry) {
     return url == "about:blank" || platform::is_own_origin(url, kScheme);
   };
   o.on_new_window = [](const std::string&) { return false; };
+  o.crash_page_url = std::string(kScheme) + "://localhost" + kCrashedPath;
   return o;
 }
 

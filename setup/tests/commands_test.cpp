@@ -8,6 +8,7 @@
 #include "setup/src/main/carried_package.h"
 #include "setup/src/main/install.h"
 #include "setup/src/main/package.h"
+#include "setup/src/main/page_watch.h"
 #include "setup/src/main/setup_main.h"
 #include "setup/tests/setup_env.h"
 
@@ -205,11 +206,14 @@ TEST_F(HeldInstallTest, one_install_at_a_time_and_nothing_ends_it) {
   EXPECT_EQ(again.error(), "installed app not found");
 }
 
-TEST_F(HeldInstallTest, closing_while_the_package_runs_neither_hangs_nor_leaves_the_file) {
+TEST_F(HeldInstallTest, ending_while_the_package_runs_neither_hangs_nor_leaves_the_file) {
   auto install = start_install();
   EXPECT_TRUE(package_files().empty());  // the running package keeps its image
 
-  app_->backend().request_close("main");
+  // The user's close is refused while the package runs; the program can still end.
+  EXPECT_TRUE(app_->backend().request_close("main"));
+  EXPECT_FALSE(exit_code());
+  app_->app().exit(0);
   EXPECT_EQ(exit_code(), 0);
   // What the program does once its loop has ended: stop waiting, then end.
   auto begin = std::chrono::steady_clock::now();
@@ -217,6 +221,167 @@ TEST_F(HeldInstallTest, closing_while_the_package_runs_neither_hangs_nor_leaves_
   app_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_TRUE(package_files().empty());
+}
+
+const std::string kPage = "movark-setup://localhost/index.html";
+const std::string kInstallStopped = "movark-setup://localhost/__stopped/install.html";
+const std::string kCrashed = "movark-setup://localhost/__stopped/crashed.html";
+
+std::string body_of(const std::optional<platform::SchemeResponse>& response) {
+  return response ? std::string(response->body.begin(), response->body.end()) : "(none)";
+}
+
+std::string header_of(const std::optional<platform::SchemeResponse>& response,
+                      const std::string& name) {
+  if (response)
+    for (const auto& [key, value] : response->headers)
+      if (key == name) return value;
+  return "";
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(HeldInstallTest, a_page_that_ends_during_an_install_gives_way_to_the_built_in_page) {
+  struct Case {
+    const char* name;
+    bool installs;  // the package leaves an installed program behind
+    const char* lang;
+    const char* end_heading;
+    const char* end_detail;  // the error text, or the link back with the end
+  } cases[] = {
+      {"finished", true, "az", "Quraşdırma tamamlandı", "/index.html#lang=az&amp;state=done"},
+      {"failed", false, "tr", "Kurulum tamamlanamadı",
+       "registered version is None, expected 1.0.21"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_with(fake_);
+    fs::remove(args_);
+    fs::remove(hold_);
+    (void)platform::os::delete_key(kUninstallKey);
+    if (c.installs) {
+      fs::create_directories(program_folder());
+      write_text(program_folder() / "Movark", "");
+      ASSERT_TRUE(platform::os::set_values(
+          kUninstallKey, {{"DisplayVersion", {"REG_SZ", "1.0.21"}},
+                          {"InstallLocation", {"REG_SZ", program_folder().string()}},
+                          {"MainBinaryName", {"REG_SZ", "Movark"}}}));
+    }
+    auto& window = *app_->backend().window("main");
+    window.url = kPage + "#lang=" + c.lang;  // the page keeps its language in its address
+    auto install = start_install();
+
+    // The engine forgets the page's address once its process has ended.
+    window.url.clear();
+    app_->backend().page_process_ends("main");
+    EXPECT_EQ(window.url, kInstallStopped);
+    EXPECT_EQ(window.reloads, 0);  // a fresh page would offer to install again
+    auto page = app_->backend().fetch(window.url);
+    const std::string html = body_of(page);
+    EXPECT_TRUE(has(html, std::string("<html lang=\"") + c.lang + "\">")) << html;
+    EXPECT_FALSE(has(html, "<script")) << html;
+    EXPECT_FALSE(has(html, "href=\"/index.html")) << html;  // nothing to go back to yet
+    EXPECT_EQ(header_of(page, "Content-Security-Policy").rfind("default-src 'none';", 0), 0u);
+
+    // Closing is refused, and the built-in page's own process ending shows it again.
+    EXPECT_TRUE(app_->backend().request_close("main"));
+    app_->backend().page_process_ends("main");
+    EXPECT_EQ(window.url, kInstallStopped);
+    EXPECT_EQ(window.reloads, 0);
+    EXPECT_FALSE(exit_code());
+
+    // The install runs on; its end replaces the built-in page's text.
+    window.url = kInstallStopped + "?seen";
+    write_text(hold_, "");
+    ASSERT_TRUE(app_->backend().pump_until([&] { return window.url == kInstallStopped; }));
+    EXPECT_TRUE(install->answered);
+    EXPECT_EQ(install->ok, c.installs);
+    const std::string ended = body_of(app_->backend().fetch(window.url));
+    EXPECT_TRUE(has(ended, c.end_heading)) << ended;
+    EXPECT_TRUE(has(ended, c.end_detail)) << ended;
+    EXPECT_FALSE(has(ended, "<script")) << ended;
+
+    // Over: closing ends the setup.
+    EXPECT_FALSE(app_->backend().request_close("main"));
+    EXPECT_EQ(exit_code(), 0);
+  }
+}
+
+TEST_F(CommandsTest, a_page_that_ends_outside_an_install_reloads_then_shows_the_crash_page) {
+  auto& window = *app_->backend().window("main");
+  window.url = kPage + "#lang=tr";
+  ASSERT_TRUE(call("version").ok);
+  window.url = kPage;  // the address as the engine tells it after the end
+  app_->backend().advance_clock(std::chrono::hours(1));
+  app_->backend().page_process_ends("main");
+  EXPECT_EQ(window.reloads, 1);
+  EXPECT_EQ(window.url, kPage);
+
+  app_->backend().advance_clock(std::chrono::seconds(5));
+  app_->backend().page_process_ends("main");
+  EXPECT_EQ(window.reloads, 1);
+  ASSERT_EQ(window.url, kCrashed);
+  const std::string html = body_of(app_->backend().fetch(window.url));
+  EXPECT_TRUE(has(html, "Kurulum sayfası kısa süre içinde iki kez")) << html;
+  EXPECT_TRUE(has(html, "href=\"/index.html#lang=tr\"")) << html;
+  EXPECT_FALSE(has(html, "<script")) << html;
+  // No install: closing ends the setup as ever.
+  EXPECT_FALSE(app_->backend().request_close("main"));
+  EXPECT_EQ(exit_code(), 0);
+}
+
+TEST(PageLanguage, the_address_names_a_language_the_setup_speaks) {
+  struct Case {
+    const char* url;
+    std::optional<std::string_view> want;
+  } cases[] = {
+      {"movark-setup://localhost/index.html#lang=az", "az"},
+      {"movark-setup://localhost/index.html#state=done&lang=tr", "tr"},
+      {"movark-setup://localhost/index.html#lang=de", "en"},
+      {"movark-setup://localhost/index.html#language=tr", std::nullopt},
+      {"movark-setup://localhost/index.html?lang=tr", std::nullopt},
+      {"movark-setup://localhost/index.html", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(address_language(c.url), c.want) << c.url;
+}
+
+TEST(PageLanguage, without_an_address_the_system_decides) {
+  struct Case {
+    const char* language;  // LANGUAGE
+    const char* lc_all;    // LC_ALL
+    const char* lang;      // LANG
+    const char* want;
+  } cases[] = {
+      {nullptr, nullptr, "az_AZ.UTF-8", "az"}, {nullptr, "tr_TR.UTF-8", "az_AZ.UTF-8", "tr"},
+      {"az:tr", "tr_TR.UTF-8", nullptr, "az"}, {nullptr, nullptr, "C.UTF-8", "en"},
+      {nullptr, nullptr, nullptr, "en"},
+  };
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(name);
+  }
+  auto put = [](const char* name, const char* value) {
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    put("LANGUAGE", c.language);
+    put("LC_ALL", c.lc_all);
+    put("LANG", c.lang);
+    EXPECT_EQ(system_language(), c.want) << (c.lang ? c.lang : "(no LANG)");
+  }
+  for (const auto& [name, value] : saved) put(name, value ? value->c_str() : nullptr);
+}
+
+TEST(StoppedPage, an_install_error_is_shown_as_text) {
+  const std::string html =
+      stopped_page_html(StoppedPageKind::InstallFailed, "en", "cannot start setup: <b>\"x\" & y");
+  EXPECT_TRUE(has(html, "cannot start setup: &lt;b&gt;&quot;x&quot; &amp; y")) << html;
+  EXPECT_FALSE(has(html, "<b>")) << html;
 }
 
 }  // namespace

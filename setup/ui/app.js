@@ -31,12 +31,27 @@
     return "en";
   }
 
-  var state = "welcome";
-  var lang = detectLang();
+  // The address keeps the language ("#lang=az"): a page loaded again after
+  // its process ended, and the window's built-in pages, speak it too. A
+  // built-in page that saw the install finish sends "state=done".
+  function fromAddress() {
+    var found = {};
+    var parts = location.hash.slice(1).split("&");
+    for (var i = 0; i < parts.length; i++) {
+      var eq = parts[i].indexOf("=");
+      if (eq > 0) found[parts[i].slice(0, eq)] = parts[i].slice(eq + 1);
+    }
+    return found;
+  }
+
+  var given = fromAddress();
+  var state = given.state === "done" ? "done" : "welcome";
+  var lang = TEXT.hasOwnProperty(given.lang) ? given.lang : detectLang();
 
   function render() {
     var t = TEXT[lang];
     document.documentElement.lang = lang;
+    if (location.hash !== "#lang=" + lang) history.replaceState(null, "", "#lang=" + lang);
     var keyed = document.querySelectorAll("[data-t]");
     for (var i = 0; i < keyed.length; i++) keyed[i].textContent = t[keyed[i].getAttribute("data-t")];
     $("status").textContent = t[state];
@@ -88,6 +103,6 @@
   });
 
   $("lang").value = lang;
-  invoke("version").then(function (v) { $("ver").textContent = "v" + v; }, function () {});
   render();
+  invoke("version").then(function (v) { $("ver").textContent = "v" + v; }, function () {});
 })();

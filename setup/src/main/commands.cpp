@@ -18,7 +18,7 @@ void install(platform::App& app, platform::Invoke& inv, std::shared_ptr<InstallS
   }
   // The whole install blocks one thread of the blocking pool; the event loop
   // and the page stay live meanwhile.
-  app.runtime().spawn_blocking([responder = inv.responder, slot, package, folder] {
+  app.runtime().spawn_blocking([&app, responder = inv.responder, slot, package, folder] {
     platform::Result<void> result = platform::make_error("install worker ended abnormally");
     try {
       result = run_silent_install(package, folder, &slot->cancel());
@@ -26,7 +26,7 @@ void install(platform::App& app, platform::Invoke& inv, std::shared_ptr<InstallS
       result = platform::make_error(std::string("install worker failed: ") + e.what());
     } catch (...) {
     }
-    slot->end();
+    slot->end(app, result);
     if (result) {
       responder.resolve(nullptr);
     } else {

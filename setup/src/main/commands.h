@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -21,7 +22,16 @@ inline constexpr char kInstallRunning[] = "an install is already running";
 class InstallSlot {
  public:
   bool try_begin() { return !running_.exchange(true); }
-  void end() { running_.store(false); }
+  // Frees the slot, then tells the listener the install's result (on the
+  // install's thread, before the page has its answer).
+  void end(platform::App& app, const platform::Result<void>& result) {
+    running_.store(false);
+    if (on_end_) on_end_(app, result);
+  }
+  // Set before the application runs.
+  void on_end(std::function<void(platform::App&, const platform::Result<void>&)> listener) {
+    on_end_ = std::move(listener);
+  }
   bool running() const { return running_.load(); }
   // The program is ending: a waiting install stops waiting (its package runs on).
   void cancel_wait() { cancel_.cancel(); }
@@ -30,6 +40,7 @@ class InstallSlot {
  private:
   std::atomic<bool> running_{false};
   platform::os::WaitCancel cancel_;
+  std::function<void(platform::App&, const platform::Result<void>&)> on_end_;
 };
 
 // The command dispatcher; `package` is the carried installer package, written

@@ -7,6 +7,7 @@
 #include "platform/os/temp_files.h"
 #include "setup/src/main/package.h"
 #include "setup/src/main/page_server.h"
+#include "setup/src/main/page_watch.h"
 #include "setup/src/main/window.h"
 
 namespace movark::setup {
@@ -14,18 +15,31 @@ namespace movark::setup {
 void configure_setup(platform::Builder& builder, const AppContext& context,
                      std::shared_ptr<InstallSlot> slot, std::span<const uint8_t> package,
                      const std::filesystem::path& temp_folder) {
+  auto watch = std::make_shared<PageWatch>();
+  slot->on_end([watch](platform::App& app, const platform::Result<void>& result) {
+    watch->install_ended(app, result);
+  });
   builder.identifier(context.config.identifier)
       .register_uri_scheme(kScheme,
-                           [assets = context.assets](const platform::SchemeRequest& request,
-                                                     platform::SchemeResponder& responder) {
+                           [assets = context.assets, watch](const platform::SchemeRequest& request,
+                                                            platform::SchemeResponder& responder) {
+                             if (auto page = watch->serve(request.path)) {
+                               responder.respond(std::move(*page));
+                               return;
+                             }
                              serve_page_file(*assets, request, responder);
                            })
       .acl(context.acl)
       .default_window_icon(context.default_window_icon)
-      .setup([config = context.config](platform::App& app) {
-        return create_setup_window(app, config);
+      .setup([config = context.config, slot, watch](platform::App& app) {
+        return create_setup_window(app, config, slot, watch);
       })
-      .invoke_handler(setup_command_dispatch(std::move(slot), package, temp_folder));
+      .invoke_handler(
+          [watch, dispatch = setup_command_dispatch(std::move(slot), package, temp_folder)](
+              platform::App& app, platform::Invoke& inv) {
+            watch->page_called(inv.page_url);
+            return dispatch(app, inv);
+          });
 }
 
 int setup_window_main(const WindowParts& parts) {
