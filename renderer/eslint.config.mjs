@@ -5,6 +5,7 @@ import { defineConfig, globalIgnores } from 'eslint/config';
 import nextVitals from 'eslint-config-next/core-web-vitals';
 import nextTs from 'eslint-config-next/typescript';
 import serviceText from './lint/service-text.mjs';
+import statusBody from './lint/status-body.mjs';
 
 const root = path.dirname(fileURLToPath(import.meta.url));
 const features = fs
@@ -184,6 +185,13 @@ export default defineConfig([
     files: ['features/**/*.{ts,tsx}'],
     ignores: ['features/**/*.test.{ts,tsx}'],
     rules: pageDataRules,
+  },
+  {
+    // A page sends a status only through the kit's status change, which checks the stored one first.
+    files: ['features/**/*.{ts,tsx}'],
+    ignores: ['features/**/*.test.{ts,tsx}'],
+    plugins: { 'status-body': statusBody },
+    rules: { 'status-body/no-status-body': 'error' },
   },
   {
     // Texts the service sends may be kept per language: they are drawn

@@ -102,4 +102,15 @@ describe('service and store rules, per file set', () => {
       plants.map(([code, message]) => ({ code, messages: message ? expect.arrayContaining([expect.stringMatching(message)]) : [] })),
     );
   });
+
+  it.each([
+    ['features/dashboard/DashboardPage.tsx', ['status-body/no-status-body']],
+    ['features/qr-menu/QrMenuPage.tsx', ['status-body/no-status-body']],
+    // The kit itself sends what its status change was given.
+    ['components/kit/useWrite.ts', []],
+  ])('%s: a status sent around the kit’s status change', async (file, rules) => {
+    const text = `export const f = (kit: { send: (...a: unknown[]) => unknown }) => kit.send('patch', '/api/vendor/orders', { orderId: 'o1', status: 'cancelled' });\n`;
+    const [result] = await eslint.lintText(text, { filePath: path.join(root, file) });
+    expect(result.messages.filter((m) => m.fatal || m.ruleId?.startsWith('status-body/')).map((m) => m.ruleId)).toEqual(rules);
+  });
 });

@@ -289,30 +289,86 @@ describe('writes measured on what is stored now', () => {
   it.each<[string, string, WriteOutcome<unknown>['status']]>([
     ['the status its button was drawn for', 'pending', 'done'],
     ['a status changed elsewhere', 'cancelled', 'failed'],
+    ['a record gone meanwhile', 'gone', 'failed'],
   ])('sends a status change from %s only', async (_name, stored, status) => {
-    const service = storedService({ '/orders': { status: stored } });
+    const service = storedService({ '/orders': stored === 'gone' ? {} : { status: stored } });
     try {
       const w = mountWrite();
       const failures: unknown[] = [];
       let outcome!: Promise<WriteOutcome<unknown>>;
       await act(async () => {
         outcome = w.current().run({
-          work: async (kit) => {
-            await kit.expectStatus({ path: '/orders', record: 'o1', status: (answer) => (answer as { status: string }).status, drawnFor: 'pending' });
-            return kit.send('put', '/orders', { status: 'confirmed' });
-          },
+          work: (kit) =>
+            kit.changeStatus({
+              path: '/orders',
+              record: { kind: 'order', id: 'o1' },
+              status: (answer) => (answer as { status?: string }).status,
+              drawnFor: 'pending',
+              request: () => ({ method: 'put', path: '/orders', body: { status: 'confirmed' } }),
+            }),
           failed: (e) => failures.push(e),
         });
       });
       if (service.puts.length) await act(async () => service.puts[0].store());
       expect((await outcome).status).toBe(status);
-      expect(service.records['/orders']).toEqual({ status: status === 'done' ? 'confirmed' : 'cancelled' });
+      expect(service.puts).toHaveLength(status === 'done' ? 1 : 0);
+      if (status === 'done') expect(service.records['/orders']).toEqual({ status: 'confirmed' });
       if (status === 'failed') {
         expect(failures[0]).toBeInstanceOf(StatusChanged);
         expect((failures[0] as StatusChanged).response.data.error).toBe('Bu kaydın durumu bu arada değişti; liste yenilendi.');
       }
     } finally {
       service.restore();
+    }
+  });
+
+  it('checks a status change of one record against the one before it, though two pages read it from different lists', async () => {
+    // One appointment, listed by the day's list and by the start page's figures.
+    let stored = 'pending';
+    const patches: Array<{ body: { status: string }; store: () => void }> = [];
+    const before = apiClient.defaults.adapter;
+    apiClient.defaults.adapter = (config) =>
+      new Promise((resolve) => {
+        const answer = (data: unknown) => resolve({ data, status: 200, statusText: 'OK', headers: {}, config });
+        if (config.method === 'get') return answer({ items: [{ id: 'a1', status: stored }] });
+        const body = JSON.parse(config.data as string) as { status: string };
+        patches.push({ body, store: () => answer((stored = body.status)) });
+      });
+    try {
+      const day = mountWrite();
+      const got: { write?: Write } = {};
+      function StartPage() {
+        got.write = useWrite();
+        return null;
+      }
+      const hostB = document.createElement('div');
+      const rootB = createRoot(hostB);
+      act(() => rootB.render(<StartPage />));
+      const failures: unknown[] = [];
+      const change = (list: string, status: string) => (kit: Parameters<Parameters<Write['run']>[0]['work']>[0]) =>
+        kit.changeStatus({
+          path: list,
+          record: { kind: 'appointment', id: 'a1' },
+          status: (answer) => (answer as { items: Array<{ id: string; status: string }> }).items.find((a) => a.id === 'a1')?.status,
+          drawnFor: 'pending',
+          request: () => ({ method: 'patch', path: '/appointments', body: { status } }),
+        });
+      let confirm!: Promise<WriteOutcome<unknown>>;
+      let cancel!: Promise<WriteOutcome<unknown>>;
+      await act(async () => {
+        confirm = day.current().run({ work: change('/appointments?date=today', 'confirmed') });
+        cancel = got.write!.run({ work: change('/dashboard', 'cancelled'), failed: (e) => failures.push(e) });
+      });
+      // The cancel waits for the confirmation's answer before it reads the status.
+      expect(patches.map((p) => p.body.status)).toEqual(['confirmed']);
+      await act(async () => patches[0].store());
+      expect([(await confirm).status, (await cancel).status]).toEqual(['done', 'failed']);
+      expect(failures[0]).toBeInstanceOf(StatusChanged);
+      expect(patches.map((p) => p.body.status)).toEqual(['confirmed']);
+      expect(stored).toBe('confirmed');
+      act(() => rootB.unmount());
+    } finally {
+      apiClient.defaults.adapter = before;
     }
   });
 });

@@ -166,6 +166,32 @@ describe('rows with a request running', () => {
     assert.equal(await row(page, 'a2').getByRole('button', { name: 'Onayla' }).isDisabled(), true, 'the first row stays busy');
     release();
   });
+
+  it('checks a change from the dashboard against one the appointments page still has on its way', async () => {
+    const { page, problems } = await h.openPanel({ page: 'dashboard' });
+    const onDashboard = page.locator('[data-testid="today-appointments"] [data-row-id="a2"]');
+    await onDashboard.getByRole('button', { name: 'Vazgeç' }).waitFor();
+    const go = (id) => page.locator(`[data-testid="sidebar-entries"] [data-page="${id}"]`).click();
+    await go('randevular');
+    await row(page, 'a2').getByRole('button', { name: 'Onayla' }).waitFor();
+    // A slow line: the confirmation reaches the service only after the cancel was pressed on the other page.
+    let release;
+    const held = new Promise((r) => (release = r));
+    let patches = 0;
+    h.state.holdRequest = (method, path) => (method === 'PATCH' && path === '/api/vendor/appointments' && patches++ === 0 ? held : null);
+    await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
+    await h.until(() => bodies('PATCH', '/api/vendor/appointments').length === 1, 'the confirmation on its way');
+    await go('dashboard');
+    await onDashboard.getByRole('button', { name: 'Vazgeç' }).click();
+    await h.settled();
+    release();
+    await page.getByTestId('toast').getByText('Bu kaydın durumu bu arada değişti; liste yenilendi.').waitFor();
+    await h.settled();
+    h.state.holdRequest = null;
+    assert.deepEqual(bodies('PATCH', '/api/vendor/appointments').map((r) => r.body.status), ['confirmed'], 'the cancel was sent over a status it was not drawn for');
+    assert.equal(h.state.appointments.find((a) => a.id === 'a2').status, 'confirmed');
+    assert.deepEqual(problems, []);
+  });
 });
 
 describe('appointment times', () => {

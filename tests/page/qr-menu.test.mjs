@@ -128,6 +128,14 @@ describe('tables and QR page', () => {
       { orderId: 'q-new', status: 'cancelled', cancelReason: 'Vendor rejected from QR menu' },
     ]);
     assert.equal(h.state.orders.find((o) => o.id === 'o1').status, 'confirmed');
+
+    // Confirmed on another device after the page read it: "Reddet" leaves it confirmed and says why.
+    const sent = orderPatches().length;
+    h.state.orders.find((o) => o.id === 'q-old').status = 'confirmed';
+    await card(page, 'table_1').getByRole('button', { name: 'Reddet' }).click();
+    await untilToast(page, 'Bu kaydın durumu bu arada değişti; liste yenilendi.');
+    assert.equal(orderPatches().length, sent, 'an order confirmed elsewhere was cancelled');
+    assert.equal(h.state.orders.find((o) => o.id === 'q-old').status, 'confirmed');
   });
 
   it('takes a staff order once though its first answer was lost, then collects cash after a failing payment', async () => {

@@ -86,6 +86,14 @@ const ORDER_ROWS = [
     busy: (ctx, i) => disabled(order(ctx, ['o4', 'o11'][i]).locator('[data-action]')),
   },
   {
+    name: "orders: a table order's payment taken",
+    ready: onActiveTab,
+    start: (ctx) => order(ctx, 'o9').getByRole('button', { name: 'Ödeme Al' }).click(),
+    request: path('/api/vendor/orders'),
+    // The guest cancelled at the table after the page read the order: no payment for a cancelled order.
+    statusElsewhere: (state) => void (orderOf(state, 'o9').status = 'cancelled'),
+  },
+  {
     name: 'orders: cancel an order from its dialog',
     ready: openPending,
     start: async (ctx, i = 0) => {
@@ -403,6 +411,8 @@ const QR_ROWS = [
       tableOf(state, 'table_3').name = 'Bahçe 3';
     },
     kept: (state) => tableOf(state, 'table_3').name === 'Bahçe 3',
+    // Occupied on another device meanwhile: occupied again here, its auto-release would start over.
+    statusElsewhere: (state) => void Object.assign(tableOf(state, 'table_1'), { status: 'occupied', occupiedAt: new Date().toISOString() }),
     failRead: true,
   },
   {
@@ -441,6 +451,8 @@ const QR_ROWS = [
     switchBranch: 'br2',
     failRead: 'GET /api/vendor/orders',
     busy: (ctx, i) => disabled(table(ctx, ['table_4', 'table_1'][i]).getByRole('button', { name: 'Onayla' })),
+    // The guest cancelled table 4's order after the page read it.
+    statusElsewhere: (state) => void (orderOf(state, 'o1').status = 'cancelled'),
   },
   {
     name: "tables: the staff's order for a table",

@@ -6,7 +6,8 @@
 // A write of a whole record or list reads the stored one afresh inside
 // `work` (`kit.fresh`) and applies only the user's change (lib/listWrite),
 // measured against the copy the edit started from (`kit.change`); a status
-// change checks the stored status first (`kit.expectStatus`). Reading a
+// change goes through `kit.changeStatus`, which sends it only while the stored
+// status is still the one its button was drawn for. Reading a
 // resource afresh takes its turn: writes of one resource run one at a time
 // across the panel. An answer dropped because the user left its scope still
 // has that scope's reads asked again, so going back shows what is stored.
@@ -55,7 +56,7 @@ export interface WriteKit {
    * The stored value as the service has it now, never a cached copy. The read
    * takes the turn of what the write changes (see writeTurns): by default the
    * value at `path` itself (a whole record or list); a write of one record of
-   * a list names that record (`recordOf`), so writes of other records of the
+   * a list names that record (`recordTurn`), so writes of other records of the
    * list need not wait for it.
    */
   fresh: <T = unknown>(path: string, resource?: string) => Promise<T>;
@@ -66,27 +67,56 @@ export interface WriteKit {
    */
   change: <T>(read: () => Promise<T | null | undefined>, edit: EditStart<T>, edited: T) => Promise<T>;
   /**
-   * Reads the list holding the record afresh (in the record's turn), finds
-   * the record's status in it (`status`; nothing for a record that is gone)
-   * and refuses with StatusChanged, whose text the page shows as a failed
-   * write, unless it is still the status the button was drawn for.
+   * The one way a status changes: reads the stored record afresh in its own
+   * turn, refuses with StatusChanged (whose text the page shows as a failed
+   * write) unless its status is still the one the button was drawn for, and
+   * only then sends the request, built from that stored answer. The turn is
+   * held until the answer, so a second change of the record, from any page,
+   * is checked against what the first stored.
+   */
+  changeStatus: <T = unknown>(change: StatusChange) => Promise<T>;
+  /**
+   * The check alone, for a form that changes a status beside other fields
+   * (it goes on to `fresh` and `change` in the same turn).
    */
   expectStatus: (check: StatusCheck) => Promise<void>;
   /** Whether the user is still in the write's scope (a write of several steps stops between them when not). */
   current: () => boolean;
 }
 
+/** A stored record, named alike whichever page or list read it. */
+export interface RecordRef {
+  kind: string;
+  id: string;
+}
+
+/**
+ * The turn of one stored record: the same key from every page and every list
+ * it is read from (a day's appointments, the dashboard's), so that two writes
+ * of it always take turns.
+ */
+export const recordTurn = ({ kind, id }: RecordRef): string => `record:${kind}#${id}`;
+
 export interface StatusCheck {
-  /** The list the record is read from. */
+  /** Where the record is read afresh: a list holding it, or the record itself. */
   path: string;
-  record: string;
+  record: RecordRef;
+  /** The record's status in that answer; nothing for a record that is gone. */
   status: (answer: unknown) => string | null | undefined;
   /** The status the button was drawn for. */
   drawnFor: string;
 }
 
-/** The turn of one record of a stored list. */
-export const recordOf = (path: string, id: string): string => `${path}#${id}`;
+export interface StatusRequest {
+  method: WriteMethod;
+  path: string;
+  body?: unknown;
+}
+
+export interface StatusChange extends StatusCheck {
+  /** The request that changes the status, built from the stored answer the check read. */
+  request: (stored: unknown) => StatusRequest;
+}
 
 export interface WriteRun<R> {
   /** The row (or form) the write is about; it stays busy until this write's answer. */
@@ -152,28 +182,39 @@ function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
     await turn.take(resource);
     return fetchJson<T>(path);
   };
+  const send = async <T,>(method: WriteMethod, path: string, body?: unknown, options: SendOptions = {}) => {
+    const { onUploadProgress, ...rest } = options;
+    const res = await apiClient.request<T>({
+      method,
+      url: path,
+      data: body,
+      ...rest,
+      ...(onUploadProgress ? { onUploadProgress: (e) => onUploadProgress(e.total ? e.loaded / e.total : 0) } : {}),
+    });
+    return res.data;
+  };
+  /** The stored answer, once its status is the one drawn. */
+  const checked = async ({ path, record, status, drawnFor }: StatusCheck): Promise<unknown> => {
+    const answer = await fresh(path, recordTurn(record));
+    const stored = status(answer) ?? null;
+    if (stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
+    return answer;
+  };
   return {
     scope,
-    send: async <T,>(method: WriteMethod, path: string, body?: unknown, options: SendOptions = {}) => {
-      const { onUploadProgress, ...rest } = options;
-      const res = await apiClient.request<T>({
-        method,
-        url: path,
-        data: body,
-        ...rest,
-        ...(onUploadProgress ? { onUploadProgress: (e) => onUploadProgress(e.total ? e.loaded / e.total : 0) } : {}),
-      });
-      return res.data;
-    },
+    send,
     fresh,
     change: async <T,>(read: () => Promise<T | null | undefined>, edit: EditStart<T>, edited: T) => {
       const stored = await read();
       if (stored === null || stored === undefined) throw new ListEntryGone();
       return applyRecordChange(stored, edit.from, edited);
     },
-    expectStatus: async ({ path, record, status, drawnFor }: StatusCheck) => {
-      const stored = status(await fresh(path, recordOf(path, record))) ?? null;
-      if (stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
+    changeStatus: async <T,>(change: StatusChange) => {
+      const { method, path, body } = change.request(await checked(change));
+      return send<T>(method, path, body);
+    },
+    expectStatus: async (check: StatusCheck) => {
+      await checked(check);
     },
     current: () => stillIn(scope, level),
   };

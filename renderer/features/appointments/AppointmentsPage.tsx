@@ -88,10 +88,14 @@ export default function AppointmentsPage() {
       needs: [listRead],
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
-        if (listRead.key) {
-          await kit.expectStatus({ path: listRead.key, record: a.id, status: (answer) => appointmentsOf(answer).find((r) => r.id === a.id)?.status, drawnFor: a.status });
-        }
-        return kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId });
+        if (!listRead.key) throw new Error('no list');
+        return kit.changeStatus({
+          path: listRead.key,
+          record: { kind: 'appointment', id: a.id },
+          status: (answer) => appointmentsOf(answer).find((r) => r.id === a.id)?.status,
+          drawnFor: a.status,
+          request: () => ({ method: 'patch', path: '/api/vendor/appointments', body: { appointmentId: a.id, status, businessId } }),
+        });
       },
       done: () => void listRead.mutate(),
       failed: (error) => toastApiError(error, t.common.actionFailed),

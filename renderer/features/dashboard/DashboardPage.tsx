@@ -161,11 +161,14 @@ export default function DashboardPage() {
       row: a.id,
       work: async (kit) => {
         // Its buttons were drawn for a pending appointment: one cancelled or confirmed elsewhere meanwhile is left as it is.
-        if (dashboard.key) {
-          const status = (answer: unknown) => (statsOf(answer)?.recentAppointments ?? []).find((r) => r.id === a.id)?.status;
-          await kit.expectStatus({ path: dashboard.key, record: a.id, status, drawnFor: a.status });
-        }
-        return kit.send('patch', '/api/vendor/appointments', { appointmentId: a.id, status, businessId: kit.scope.businessId });
+        if (!dashboard.key) throw new Error('no figures');
+        return kit.changeStatus({
+          path: dashboard.key,
+          record: { kind: 'appointment', id: a.id },
+          status: (answer) => (statsOf(answer)?.recentAppointments ?? []).find((r) => r.id === a.id)?.status,
+          drawnFor: a.status,
+          request: () => ({ method: 'patch', path: '/api/vendor/appointments', body: { appointmentId: a.id, status, businessId: kit.scope.businessId } }),
+        });
       },
       done: () => void dashboard.mutate(),
       failed: (error) => toastApiError(error, t.common.actionFailed),

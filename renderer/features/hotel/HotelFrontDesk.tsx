@@ -103,9 +103,13 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
       needs: [allRead],
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: a stay changed elsewhere meanwhile is left as it is.
-        const storedStatus = (answer: unknown) => staysOf(answer).find((s) => s.id === stay.id)?.status;
-        await kit.expectStatus({ path: `${base}/stays`, record: stay.id, status: storedStatus, drawnFor: stay.status });
-        return kit.send('patch', stayPath(base, stay.id), { status });
+        return kit.changeStatus({
+          path: `${base}/stays`,
+          record: { kind: 'stay', id: stay.id },
+          status: (answer) => staysOf(answer).find((s) => s.id === stay.id)?.status,
+          drawnFor: stay.status,
+          request: () => ({ method: 'patch', path: stayPath(base, stay.id), body: { status } }),
+        });
       },
       done: refetchLists,
       failed: (error) => setActionError(apiErrorMessage(error, p.updateFailed)),

@@ -8,7 +8,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
-import { recordOf, useWrite } from '@/components/kit/useWrite';
+import { recordTurn, useWrite, type RecordRef } from '@/components/kit/useWrite';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
 import { toastApiError, useApi } from '@/lib/api';
 import { useIdlePrefetch } from '@/lib/prefetch';
@@ -152,20 +152,27 @@ export default function OrdersPage() {
   // ---- writes -----------------------------------------------------------------
 
   type Reply = { done?: () => void; failed?: () => void; fallback?: string };
+  const orderRecord = (id: string): RecordRef => ({ kind: 'order', id });
 
   /**
    * One change of one order; the order's buttons stay busy until its own
-   * answer. A status change (`drawnFor`: the status its button was drawn for)
-   * is sent only while the order still has that status.
+   * answer. A status change or a payment (`drawnFor`: the status its button
+   * was drawn for) is sent only while the order still has that status.
    */
   const patchOrder = (order: Order, body: Record<string, unknown>, { done, failed, fallback = t.common.actionFailed }: Reply = {}, drawnFor?: string) =>
     write.run({
       row: order.id,
       work: async (kit) => {
-        if (drawnFor !== undefined && openKey) {
-          await kit.expectStatus({ path: openKey, record: order.id, status: (answer) => ordersOf(answer).find((o) => o.id === order.id)?.status, drawnFor });
-        }
-        return kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...body, businessId: kit.scope.businessId });
+        const sent = { orderId: order.id, ...body, businessId: kit.scope.businessId };
+        if (drawnFor === undefined) return kit.send('patch', '/api/vendor/orders', sent);
+        if (!openKey) throw new Error('no list');
+        return kit.changeStatus({
+          path: openKey,
+          record: orderRecord(order.id),
+          status: (answer) => ordersOf(answer).find((o) => o.id === order.id)?.status,
+          drawnFor,
+          request: () => ({ method: 'patch', path: '/api/vendor/orders', body: sent }),
+        });
       },
       done: () => {
         done?.();
@@ -217,7 +224,8 @@ export default function OrdersPage() {
         setDelivering(order);
         break;
       case 'payment':
-        void patchOrder(order, { paymentStatus: 'paid' });
+        // Drawn for an order still open: one cancelled elsewhere meanwhile takes no payment.
+        void patchOrder(order, { paymentStatus: 'paid' }, {}, order.status);
         break;
       case 'paymentLink':
         void paymentLink(order);
@@ -231,7 +239,7 @@ export default function OrdersPage() {
 
   /** The order as the service has it now; a guest may have changed it since the list was read. */
   const freshOrder = async (fresh: (path: string, resource?: string) => Promise<unknown>, id: string): Promise<Order> => {
-    const found = openKey ? ordersOf(await fresh(openKey, recordOf(openKey, id))).find((o) => o.id === id) : undefined;
+    const found = openKey ? ordersOf(await fresh(openKey, recordTurn(orderRecord(id)))).find((o) => o.id === id) : undefined;
     if (!found) throw new Error('order gone');
     return found;
   };
@@ -244,6 +252,8 @@ export default function OrdersPage() {
         // Cancelled or paid meanwhile: adding would set it back to pending.
         if (!canAddProducts(fresh)) return { added: false, order: fresh };
         const next = withItem(fresh, newItem(product, variant, new Date()));
+        // An added product waits for its confirmation: the order, read afresh in its turn above, goes back to pending.
+        // eslint-disable-next-line status-body/no-status-body -- an open order of any status takes products, checked above
         await kit.send('patch', '/api/vendor/orders', { orderId: order.id, items: next.items, status: 'pending', businessId: kit.scope.businessId });
         return { added: true, order: next };
       },

@@ -9,12 +9,13 @@ import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
-import { useWrite } from '@/components/kit/useWrite';
+import { recordTurn, useWrite, type RecordRef } from '@/components/kit/useWrite';
 import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
+import { ordersOf } from '@/lib/orders';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
 import {
@@ -62,6 +63,8 @@ const LOG_PREFIX = {
 const TABLES_ROW = 'tables';
 const AUTO_ROW = 'auto-release';
 const orderRow = (orderId: string) => `order:${orderId}`;
+// A branch's tables are stored as one list: a table's status is changed in the list's turn.
+const tableList = (branchId: string): RecordRef => ({ kind: 'qr-tables', id: branchId });
 
 function QrMenuBody() {
   const { p, t } = usePageTexts(qrMenuTexts);
@@ -160,7 +163,7 @@ function QrMenuBody() {
       work: async (kit) => {
         const { businessId: id, branchId: branchNow } = kit.scope;
         if (!businessKey || !id || !branchNow) throw new Error('no branch');
-        const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(businessKey), id), branchNow)?.qrTables;
+        const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(businessKey, recordTurn(tableList(branchNow))), id), branchNow)?.qrTables;
         const qrTables = applyTableChange(fresh, change);
         await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrTables });
       },
@@ -174,6 +177,34 @@ function QrMenuBody() {
       },
     });
   };
+
+  /** "Doldur" and "Boşalt": only from the status the table showed, so an occupied table's time does not start over. */
+  const setTableStatus = (table: QrTable, occupy: boolean) =>
+    write.run({
+      row: TABLES_ROW,
+      needs: [businessRead],
+      work: async (kit) => {
+        const { businessId: id, branchId: branchNow } = kit.scope;
+        if (!businessKey || !id || !branchNow) throw new Error('no branch');
+        const storedTables = (answer: unknown) => branchOf(pickBusiness(answer, id), branchNow)?.qrTables;
+        await kit.changeStatus({
+          path: businessKey,
+          record: tableList(branchNow),
+          status: (answer) => tablesOf(branchOf(pickBusiness(answer, id), branchNow)).find((t) => t.id === table.id)?.status,
+          drawnFor: table.status,
+          request: (answer) => ({
+            method: 'patch',
+            path: `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`,
+            body: { id: branchNow, qrTables: applyTableChange(storedTables(answer), statusChange(table.id, occupy, new Date())) },
+          }),
+        });
+      },
+      done: () => void businessRead.mutate(),
+      failed: (error) => {
+        console.error(LOG_PREFIX.status, error);
+        toastApiError(error, t.common.actionFailed);
+      },
+    });
 
   const addTable = () => {
     if (tableName.trim() === '') return;
@@ -218,12 +249,21 @@ function QrMenuBody() {
     void write.run({
       row: orderRow(orderId),
       needs: [ordersRead],
-      work: (kit) =>
-        kit.send(
-          'patch',
-          '/api/vendor/orders',
-          accept ? { orderId, status: 'confirmed' } : { orderId, status: 'cancelled', cancelReason: 'Vendor rejected from QR menu' },
-        ),
+      // Drawn for a waiting order: one confirmed or cancelled elsewhere meanwhile is left as it is.
+      work: (kit) => {
+        if (!ordersKey) throw new Error('no orders');
+        return kit.changeStatus({
+          path: ordersKey,
+          record: { kind: 'order', id: orderId },
+          status: (answer) => ordersOf(answer).find((o) => o.id === orderId)?.status,
+          drawnFor: order.status,
+          request: () => ({
+            method: 'patch',
+            path: '/api/vendor/orders',
+            body: accept ? { orderId, status: 'confirmed' } : { orderId, status: 'cancelled', cancelReason: 'Vendor rejected from QR menu' },
+          }),
+        });
+      },
       done: () => {
         decided(tableId);
         void ordersRead.mutate();
@@ -256,7 +296,7 @@ function QrMenuBody() {
         break;
       case 'occupy':
       case 'free':
-        void saveTables(statusChange(table.id, action === 'occupy', new Date()), 'status');
+        void setTableStatus(table, action === 'occupy');
         break;
       case 'accept':
       case 'reject':

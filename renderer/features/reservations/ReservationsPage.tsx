@@ -72,10 +72,18 @@ export default function ReservationsPage() {
       row: r.id,
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
-        if (read.key) {
-          await kit.expectStatus({ path: read.key, record: r.id, status: (answer) => reservationsOf(answer).find((x) => x.id === r.id)?.status, drawnFor: r.status });
-        }
-        return kit.send('patch', `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`, changeBody(action, text));
+        if (!read.key) throw new Error('no list');
+        return kit.changeStatus({
+          path: read.key,
+          record: { kind: 'reservation', id: r.id },
+          status: (answer) => reservationsOf(answer).find((x) => x.id === r.id)?.status,
+          drawnFor: r.status,
+          request: () => ({
+            method: 'patch',
+            path: `/api/vendor/reservations/${encodeURIComponent(r.id)}?businessId=${encodeURIComponent(businessId)}`,
+            body: changeBody(action, text),
+          }),
+        });
       },
       done: () => {
         setResult({ ok: true, text: p.updated });

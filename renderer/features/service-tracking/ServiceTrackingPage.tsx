@@ -9,7 +9,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { startEdit, type EditStart } from '@/components/kit/editStart';
-import { recordOf, useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { recordTurn, useWrite, type RecordRef, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -83,10 +83,10 @@ export default function ServiceTrackingPage() {
   const figure = (n: number | undefined) => n ?? '–';
 
   /** A write about one request: that request's buttons stay busy until its own answer. */
-  const patch = (order: ServiceOrder, body: (kit: WriteKit) => Promise<Record<string, unknown>>, after?: () => void) =>
+  const patch = (order: ServiceOrder, work: (kit: WriteKit, body: (fields: Record<string, unknown>) => Record<string, unknown>) => Promise<unknown>, after?: () => void) =>
     write.run({
       row: order.id,
-      work: async (kit) => kit.send('patch', ORDERS, { businessId, orderId: order.id, ...(await body(kit)) }),
+      work: (kit) => work(kit, (fields) => ({ businessId, orderId: order.id, ...fields })),
       done: () => {
         void listRead.mutate();
         after?.();
@@ -96,29 +96,27 @@ export default function ServiceTrackingPage() {
 
   /** The request as stored now, never the row this page read earlier. */
   const storedOf = (answer: unknown, id: string) => serviceOrdersOf(answer).find((o) => o.id === id);
+  const recordOf = (order: ServiceOrder): RecordRef => ({ kind: 'service-order', id: order.id });
   const statusCheck = (order: ServiceOrder, drawnFor: string) => ({
     path: listPath,
-    record: order.id,
+    record: recordOf(order),
     status: (answer: unknown) => storedOf(answer, order.id)?.status,
     drawnFor,
   });
 
   const step = (order: ServiceOrder, status: string) =>
-    patch(order, async (kit) => {
-      await kit.expectStatus(statusCheck(order, order.status));
-      return { status };
-    });
+    patch(order, (kit, body) => kit.changeStatus({ ...statusCheck(order, order.status), request: () => ({ method: 'patch', path: ORDERS, body: body({ status }) }) }));
 
   const update = (order: ServiceOrder, start: EditStart<OrderFields>, edited: OrderFields, typed: { statusNote: string; date: string }) =>
     patch(
       order,
-      async (kit) => {
+      async (kit, body) => {
         // A new status chosen in the dialog is a status change: only from the status it showed.
         if (edited.status !== start.from.status) await kit.expectStatus(statusCheck(order, start.from.status));
-        const stored = storedOf(await kit.fresh(listPath, recordOf(listPath, order.id)), order.id);
+        const stored = storedOf(await kit.fresh(listPath, recordTurn(recordOf(order))), order.id);
         const now = stored ? orderFieldsOf(stored) : null;
         const next = await kit.change(async () => now, start, edited);
-        return updateBody(next, now ?? next, typed);
+        return kit.send('patch', ORDERS, body(updateBody(next, now ?? next, typed)));
       },
       () => setEditing(null),
     );
@@ -127,13 +125,13 @@ export default function ServiceTrackingPage() {
   const askDeposit = (order: ServiceOrder, depositAmount: number) =>
     patch(
       order,
-      async (kit) => {
+      async (kit, body) => {
         const storedDeposit = (answer: unknown) => {
           const stored = storedOf(answer, order.id);
           return stored && depositState(stored);
         };
         await kit.expectStatus({ ...statusCheck(order, depositState(order)), status: storedDeposit });
-        return { depositAmount };
+        return kit.send('patch', ORDERS, body({ depositAmount }));
       },
       () => setEditing(null),
     );
