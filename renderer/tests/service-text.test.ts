@@ -5,7 +5,7 @@
 import { describe, expect, it } from 'vitest';
 import { itemLines, serviceNamesOf } from '@/features/appointments/appointments';
 import { branchesOf as branchPageBranches, branchFormOf, editBranchBody } from '@/features/branches/branches';
-import { campaignListOf } from '@/features/campaigns/campaigns';
+import { campaignBody, campaignListOf, formFromCampaign } from '@/features/campaigns/campaigns';
 import { servicesOf as staffServices } from '@/features/employees/StaffDialogs';
 import { roomName, roomsOf } from '@/features/hotel/hotel';
 import { branchesOf as posBranches, toItem } from '@/features/pos/pos';
@@ -76,6 +76,7 @@ const readers: [string, () => unknown, string][] = [
   ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
   ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
   ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
+  ['campaign', () => campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
   ['order business', () => ordersOf({ orders: [{ id: 'o1', businessName: named('Ayşe Kafe') }] })[0].businessName, 'Ayşe Kafe'],
   ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
   ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
@@ -138,6 +139,7 @@ const renamed = <F>(form: F, key: keyof F) => ({ ...form, [key]: '  Yeni ' });
 const room = roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte'), pricePerUnit: 100, capacity: 2 }] })[0]);
 const branch = branchPageBranches({ branches: [{ id: 'br1', name: named('Latte'), phone: '1' }] })[0];
 const packageRecord = { id: 'k1', title: named('Latte'), fixedPrice: 100, category: 'c1' };
+const campaign = campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
 const member = { id: 'm1', displayName: named('Latte'), role: 'staff' };
 const variantPair = productFormOf({ id: 'p1', variants: [{ name: named('Latte'), price: 1 }, { name: 'B', price: 2 }] }).variants;
 const forms: [string, () => unknown, () => unknown][] = [
@@ -147,6 +149,7 @@ const forms: [string, () => unknown, () => unknown][] = [
   ['package', () => packageBody(renamed(packageFormOf(packageRecord), 'title'), 'b1', []).title, () => packageBody(packageFormOf(packageRecord), 'b1', []).title],
   ['branch', () => editBranchBody('b1', branch, renamed(branchFormOf(branch), 'name')).name, () => editBranchBody('b1', branch, branchFormOf(branch)).name],
   ['room', () => roomEntry(renamed(roomForm(room), 'name'), 'r1')?.name, () => roomEntry(roomForm(room), 'r1')?.name],
+  ['campaign', () => campaignBody(renamed(formFromCampaign(campaign, () => []), 'name'), 'b1', null).name, () => campaignBody(formFromCampaign(campaign, () => []), 'b1', null).name],
   ['staff member', () => editChange(renamed(editFormOf(member), 'displayName'), member).displayName, () => editChange(editFormOf(member), member).displayName],
 ];
 
