@@ -61,6 +61,19 @@ async function shows(locator, texts, what) {
 }
 
 const optionTexts = (select) => select.locator('option').allTextContents();
+const EDIT = { tr: 'Düzenle', en: 'Edit', az: 'Redaktə et' };
+
+/** Opens a record's edit dialog: a field of it holds the record's Turkish name, the one forms edit. */
+async function editShows(page, language, record, turkish, what) {
+  await record.getByRole('button', { name: EDIT[language], exact: true }).click();
+  const dialog = page.getByRole('dialog');
+  const values = () => dialog.locator('input').evaluateAll((els) => els.map((e) => e.value));
+  await h.until(async () => (await values()).includes(turkish), `${what} to hold ${turkish}`).catch(async (e) => {
+    throw new Error(`${e.message}; its fields hold ${JSON.stringify(await values())}`);
+  });
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'hidden' });
+}
 
 /** Every page of the sidebar not visited yet, each drawn without an error screen once its reads are in. */
 async function visitTheRest(page, problems, visited) {
@@ -183,9 +196,13 @@ describe('names kept per language', () => {
 
       await h.goTo(page, 'calisanlar');
       await shows(page.getByTestId('employees-page'), [name('st2', 'displayName'), name('st1', 'displayName')], 'the staff');
+      const st2 = s.staff.find((m) => m.id === 'st2');
+      await editShows(page, language, page.getByTestId('staff-table').locator('tr[data-row-id="st2"]'), st2.displayName.tr, 'the staff edit');
 
       await h.goTo(page, 'subeler');
       await shows(page.getByTestId('branches-page'), [name('br1'), name('br2')], 'the branches');
+      const br2 = s.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br2');
+      await editShows(page, language, page.getByTestId('branch-list').locator('[data-branch-id="br2"]'), br2.name.tr, 'the branch edit');
 
       await h.goTo(page, 'kampanyalar');
       const campaignCards = page.locator('[data-campaign-id]');
@@ -208,6 +225,7 @@ describe('names kept per language', () => {
       await page.getByTestId('business-select').selectOption('b2');
       await h.goTo(page, 'otel-odalar');
       await shows(page.getByTestId('rooms-page'), [name('r101'), name('r204')], 'the rooms');
+      await editShows(page, language, page.locator('[data-room-card="r101"]'), s.resources.find((r) => r.id === 'r101').name.tr, 'the room edit');
       await h.goTo(page, 'otel');
       await shows(page.getByTestId('hotel-page'), [name('r101'), name('r102')], 'the front desk');
       await h.goTo(page, 'rezervasyonlar');
