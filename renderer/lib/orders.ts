@@ -3,7 +3,7 @@
 // item lists that the add and remove writes send.
 
 import { storedNumber } from './amount';
-import type { ServiceText } from './serviceText';
+import { hasServiceText, serviceText, type ServiceText } from './serviceText';
 import { foldedContains, foldTurkish } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
@@ -39,7 +39,7 @@ export interface Order {
   deliveryFee?: number | null;
   total?: number;
   createdAt?: string;
-  businessName?: string | null;
+  businessName?: ServiceText | null;
   cargoTrackingCode?: string | null;
   cargoCarrier?: string | null;
 }
@@ -179,7 +179,9 @@ export function cardActions(order: Order): CardAction[] {
 
 export function ordersOf(answer: unknown): Order[] {
   const list = answer && typeof answer === 'object' && !Array.isArray(answer) ? (answer as { orders?: unknown }).orders : answer;
-  return (Array.isArray(list) ? list : []).filter((o): o is Order => !!o && typeof o === 'object' && 'id' in o);
+  return (Array.isArray(list) ? list : [])
+    .filter((o): o is Record<string, unknown> => !!o && typeof o === 'object' && 'id' in o)
+    .map((o) => ({ ...o, businessName: hasServiceText(o.businessName) ? serviceText(o.businessName) : null }) as Order);
 }
 
 export interface PagedOrders {

@@ -4,7 +4,7 @@ import { amountText, storedNumber } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { isPlaceholderImage } from './api';
 import { idText } from './business';
-import { hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
+import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
 
 export type FulfillmentMode = 'remote' | 'onsite' | 'hybrid';
 
@@ -57,6 +57,8 @@ export interface PackageForm {
   fulfillmentMode: FulfillmentMode;
   category: string;
   title: string;
+  /** The title as stored: an edit keeps its other languages. */
+  storedTitle: ServiceText;
   description: string;
   fixedPrice: string;
   deliveryDays: string;
@@ -75,7 +77,7 @@ export function emptyPackageForm(categories: JobCategory[]): PackageForm {
   return {
     fulfillmentMode: first ? first.defaultFulfillmentMode : 'remote',
     category: first ? first.id : 'grafik',
-    title: '', description: '', fixedPrice: '', deliveryDays: '', revisionCount: '', branchId: '',
+    title: '', storedTitle: '', description: '', fixedPrice: '', deliveryDays: '', revisionCount: '', branchId: '',
     briefPlaceholder: '', referenceLabel: '', image: '', staffAssignable: false, assignedStaffIds: [], isActive: true,
   };
 }
@@ -87,6 +89,7 @@ export function packageFormOf(p: ServicePackage): PackageForm {
     fulfillmentMode: modeOf(p.fulfillmentMode),
     category: str(p.category),
     title: localName(p.title, SERVICE_LANGUAGE),
+    storedTitle: serviceText(p.title),
     description: str(p.description),
     fixedPrice: amountText(storedNumber(p.fixedPrice)),
     deliveryDays: amountText(storedNumber(p.deliveryDays)),
@@ -132,7 +135,7 @@ export function packageBody(f: PackageForm, businessId: string, categories: JobC
     businessId,
     category: f.category,
     categoryName: categories.find((c) => c.id === f.category)?.name ?? f.category,
-    title: f.title.trim(),
+    title: editedText(f.storedTitle, f.title.trim()),
     fixedPrice: amountValue(f.fixedPrice) ?? 0,
     isActive: f.isActive,
     fulfillmentMode: f.fulfillmentMode,

@@ -5,13 +5,13 @@ import { amountText, storedNumber } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
-import { hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
+import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
 import { foldedContains } from './text-fold';
 
 // ---- records --------------------------------------------------------------
 
 export interface Variant {
-  name: string;
+  name: ServiceText;
   price: number;
 }
 
@@ -248,16 +248,20 @@ export function poolCategory(item: Entry, fallback: string): string {
 export interface VariantRow {
   name: string;
   price: string;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName?: ServiceText;
 }
 
 /** Named variants, trimmed, their price as a number or 0; sent only when there are at least two. */
 export function variantsToSend(rows: VariantRow[]): Variant[] {
-  const named = rows.filter((r) => r.name.trim() !== '').map((r) => ({ name: r.name.trim(), price: priceOf(r.price) }));
+  const named = rows.filter((r) => r.name.trim() !== '').map((r) => ({ name: editedText(r.storedName, r.name.trim()), price: priceOf(r.price) }));
   return named.length >= 2 ? named : [];
 }
 
 export interface ServiceForm {
   name: string;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName: ServiceText;
   description: string;
   duration: string;
   price: string;
@@ -272,6 +276,8 @@ export interface ServiceForm {
 
 export interface ProductForm {
   name: string;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName: ServiceText;
   description: string;
   price: string;
   category: string;
@@ -287,14 +293,14 @@ export interface ProductForm {
 
 export function emptyServiceForm(requiresAppointment = false): ServiceForm {
   return {
-    name: '', description: '', duration: '', price: '', category: '', serviceType: [], requiresAppointment,
+    name: '', storedName: '', description: '', duration: '', price: '', category: '', serviceType: [], requiresAppointment,
     depositAmount: '', pricingModel: 'fixed', variants: [], optionGroups: [],
   };
 }
 
 export function emptyProductForm(): ProductForm {
   return {
-    name: '', description: '', price: '', category: '', barcode: '', images: [], deliveryOptions: [], stock: '',
+    name: '', storedName: '', description: '', price: '', category: '', barcode: '', images: [], deliveryOptions: [], stock: '',
     isAvailable: false, unitType: 'piece', variants: [], optionGroups: [],
   };
 }
@@ -306,7 +312,9 @@ const strings = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string =>
 const field = (v: unknown) => amountText(storedNumber(v));
 
 function variantRows(v: unknown): VariantRow[] {
-  return (Array.isArray(v) ? v : []).filter(isObject).map((x) => ({ name: text(x.name), price: field(x.price) }));
+  return (Array.isArray(v) ? v : [])
+    .filter(isObject)
+    .map((x) => ({ name: localName(x.name, SERVICE_LANGUAGE), price: field(x.price), ...(isObject(x.name) ? { storedName: serviceText(x.name) } : {}) }));
 }
 
 export function optionGroupsOf(v: unknown): OptionGroup[] {
@@ -329,7 +337,7 @@ export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
 
 export function serviceFormOf(item: Entry): ServiceForm {
   return {
-    name: localName(item.name, SERVICE_LANGUAGE), description: text(item.description), duration: field(item.duration), price: field(item.price),
+    name: localName(item.name, SERVICE_LANGUAGE), storedName: serviceText(item.name), description: text(item.description), duration: field(item.duration), price: field(item.price),
     category: text(item.category), serviceType: strings(item.serviceType), requiresAppointment: item.requiresAppointment === true,
     depositAmount: field(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
@@ -338,7 +346,7 @@ export function serviceFormOf(item: Entry): ServiceForm {
 
 export function productFormOf(item: Entry): ProductForm {
   return {
-    name: localName(item.name, SERVICE_LANGUAGE), description: text(item.description), price: field(item.price), category: text(item.category),
+    name: localName(item.name, SERVICE_LANGUAGE), storedName: serviceText(item.name), description: text(item.description), price: field(item.price), category: text(item.category),
     barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock: field(item.stock),
     isAvailable: productIsOn(item), unitType: normalizeUnit(item.unitType), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
@@ -391,7 +399,7 @@ export function productValid(f: ProductForm): boolean {
 export function serviceFields(f: ServiceForm): Record<string, unknown> {
   const variants = variantsToSend(f.variants);
   const out: Record<string, unknown> = {
-    name: f.name.trim(),
+    name: editedText(f.storedName, f.name.trim()),
     description: f.description.trim(),
     price: variants.length ? 0 : priceOf(f.price),
     category: f.category.trim() || 'Diger',
@@ -419,7 +427,7 @@ export function productFields(f: ProductForm): Record<string, unknown> {
   const variants = variantsToSend(f.variants);
   const unitType = normalizeUnit(f.unitType);
   const out: Record<string, unknown> = {
-    name: f.name.trim(),
+    name: editedText(f.storedName, f.name.trim()),
     description: f.description.trim(),
     price: variants.length ? 0 : priceOf(f.price),
     category: f.category.trim() || 'Genel',

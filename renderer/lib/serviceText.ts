@@ -56,3 +56,12 @@ export function serviceTextVariants(v: unknown): string[] {
   if (typeof v === 'number' && Number.isFinite(v)) return [String(v)];
   return isObject(v) ? Object.values(v).filter((x): x is string => typeof x === 'string') : [];
 }
+
+/**
+ * What to store for a text edited in `language`: a text kept per language
+ * takes the edit in that language and keeps the others; a plain one (or none)
+ * is replaced by the edit.
+ */
+export function editedText(stored: unknown, typed: string, language: string = SERVICE_LANGUAGE): ServiceText {
+  return isObject(stored) ? { ...(serviceText(stored) as LanguageTexts), [language]: typed } : typed;
+}

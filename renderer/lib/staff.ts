@@ -6,7 +6,7 @@ import { storedNumber } from './amount';
 import { readAmountField } from './amountField';
 import { istanbulTodayKey } from './dates';
 import { applyListChange, changedFields } from './listWrite';
-import { hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
+import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 
 export interface BlockedDate {
   id: string;
@@ -132,7 +132,7 @@ export function editFormOf(m: StaffMember): StaffEditForm {
 /** The owner's role is never sent: the owner stays the owner. Years that do not read are left out (the form refuses them first). */
 export function editBody(f: StaffEditForm, member: StaffMember): Record<string, unknown> {
   const body: Record<string, unknown> = {
-    displayName: f.displayName.trim(),
+    displayName: editedText(member.displayName, f.displayName.trim()),
     profession: f.profession.trim(),
     bio: f.bio.trim(),
     phone: f.phone.trim(),

@@ -4,22 +4,26 @@
 // draws it in its own language, Turkish when that language has none.
 import { describe, expect, it } from 'vitest';
 import { itemLines, serviceNamesOf } from '@/features/appointments/appointments';
-import { branchesOf as branchPageBranches, branchFormOf } from '@/features/branches/branches';
-import { campaignListOf } from '@/features/campaigns/campaigns';
+import { branchesOf as branchPageBranches, branchFormOf, editBranchBody } from '@/features/branches/branches';
+import { campaignBody, campaignListOf, formFromCampaign } from '@/features/campaigns/campaigns';
 import { servicesOf as staffServices } from '@/features/employees/StaffDialogs';
 import { roomName, roomsOf } from '@/features/hotel/hotel';
 import { branchesOf as posBranches, toItem } from '@/features/pos/pos';
 import { sheetCatalogue } from '@/features/qr-menu/tables';
-import { resourcesOf, roomForm, roomOf } from '@/features/rooms/rooms';
+import { reservationsOf } from '@/features/reservations/reservations';
+import { resourcesOf, roomEntry, roomForm, roomOf } from '@/features/rooms/rooms';
 import { catalogueOf, pickedName } from '@/features/service-tracking/service-tracking';
 import { markableProducts } from '@/features/suspended/suspended';
 import { planEventAlert } from '@/lib/alerts';
 import { readReport } from '@/lib/analytics';
 import { replyOf } from '@/lib/assistant';
-import { jobCategoriesOf, packageFormOf } from '@/lib/packages';
-import { branchView, productFormOf } from '@/lib/products';
+import { catalogReviewsOf } from '@/lib/catalogReviews';
+import { alertsOf } from '@/lib/contentAlerts';
+import { ordersOf } from '@/lib/orders';
+import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
+import { branchView, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
 import { hasServiceText, localName, serviceText } from '@/lib/serviceText';
-import { editFormOf } from '@/lib/staff';
+import { editChange, editFormOf } from '@/lib/staff';
 import { buildWidgetView } from '@/lib/widget';
 
 const LANGUAGES = ['tr', 'en', 'az'] as const;
@@ -72,11 +76,19 @@ const readers: [string, () => unknown, string][] = [
   ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
   ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
   ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
+  ['campaign', () => campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
+  ['order business', () => ordersOf({ orders: [{ id: 'o1', businessName: named('Ayşe Kafe') }] })[0].businessName, 'Ayşe Kafe'],
+  ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
+  ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
+  ['content alert item', () => alertsOf({ items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
+  ['reservation room', () => reservationsOf({ reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
 ];
 
 describe('readers of service records keep a name kept per language', () => {
   it.each(readers)('%s', (_place, read, base) => {
-    expect(LANGUAGES.map((l) => localName(read(), l))).toEqual(drawn(base));
+    const kept = read();
+    // A list of names draws each; here only the one that had something to draw is left.
+    expect(LANGUAGES.map((l) => (Array.isArray(kept) ? kept.map((n) => localName(n, l)).join() : localName(kept, l)))).toEqual(drawn(base));
   });
 });
 
@@ -107,7 +119,50 @@ describe('forms edit a name kept per language in Turkish', () => {
     ['room', () => roomForm(roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte') }] })[0])).name],
     ['package', () => packageFormOf({ id: 'k1', title: named('Latte') }).title],
     ['staff member', () => editFormOf({ id: 'm1', displayName: named('Latte') }).displayName],
+    ['product variant', () => productFormOf({ id: 'p1', name: 'Latte', variants: [{ id: 'v1', name: named('Latte'), price: 1 }] }).variants[0].name],
   ])('%s', (_n, name) => {
     expect(name()).toBe('Latte (tr)');
+  });
+
+  it('saves a product priced by variants named per language', () => {
+    const form = productFormOf({ id: 'p1', name: named('Latte'), price: 0, variants: [{ name: named('Küçük'), price: 90 }, { name: { en: 'Large' }, price: 120 }] });
+    expect(form.variants.map((v) => v.name)).toEqual(['Küçük (tr)', 'Large']);
+    expect(productValid(form)).toBe(true);
+    expect(variantsToSend(form.variants)).toEqual([{ name: named('Küçük'), price: 90 }, { name: { en: 'Large', tr: 'Large' }, price: 120 }]);
+  });
+});
+
+// Each form opened on a record named per language, its name typed anew in
+// Turkish: what it sends keeps the English and Azerbaijani names.
+const kept = { tr: 'Yeni', en: 'Latte (en)', az: 'Latte (az)' };
+const renamed = <F>(form: F, key: keyof F) => ({ ...form, [key]: '  Yeni ' });
+const room = roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte'), pricePerUnit: 100, capacity: 2 }] })[0]);
+const branch = branchPageBranches({ branches: [{ id: 'br1', name: named('Latte'), phone: '1' }] })[0];
+const packageRecord = { id: 'k1', title: named('Latte'), fixedPrice: 100, category: 'c1' };
+const campaign = campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
+const member = { id: 'm1', displayName: named('Latte'), role: 'staff' };
+const variantPair = productFormOf({ id: 'p1', variants: [{ name: named('Latte'), price: 1 }, { name: 'B', price: 2 }] }).variants;
+const forms: [string, () => unknown, () => unknown][] = [
+  ['product', () => productFields(renamed(productFormOf({ id: 'p1', name: named('Latte') }), 'name')).name, () => productFields(productFormOf({ id: 'p1', name: named('Latte') })).name],
+  ['service', () => serviceFields(renamed(serviceFormOf({ id: 's1', name: named('Latte') }), 'name')).name, () => serviceFields(serviceFormOf({ id: 's1', name: named('Latte') })).name],
+  ['product variant', () => variantsToSend(variantPair.map((v, i) => (i === 0 ? renamed(v, 'name') : v)))[0].name, () => variantsToSend(variantPair)[0].name],
+  ['package', () => packageBody(renamed(packageFormOf(packageRecord), 'title'), 'b1', []).title, () => packageBody(packageFormOf(packageRecord), 'b1', []).title],
+  ['branch', () => editBranchBody('b1', branch, renamed(branchFormOf(branch), 'name')).name, () => editBranchBody('b1', branch, branchFormOf(branch)).name],
+  ['room', () => roomEntry(renamed(roomForm(room), 'name'), 'r1')?.name, () => roomEntry(roomForm(room), 'r1')?.name],
+  ['campaign', () => campaignBody(renamed(formFromCampaign(campaign, () => []), 'name'), 'b1', null).name, () => campaignBody(formFromCampaign(campaign, () => []), 'b1', null).name],
+  ['staff member', () => editChange(renamed(editFormOf(member), 'displayName'), member).displayName, () => editChange(editFormOf(member), member).displayName],
+];
+
+describe('a name edited in a form keeps its other languages', () => {
+  it.each(forms)('%s', (_form, edited, untouched) => {
+    expect(edited()).toEqual(kept);
+    // Untouched, a partial write leaves the name out and a whole one sends it as stored.
+    expect([undefined, named('Latte')]).toContainEqual(untouched());
+  });
+
+  it('replaces a plain name as typed', () => {
+    const plain = branchPageBranches({ branches: [{ id: 'br1', name: 'Merkez' }] })[0];
+    expect(editBranchBody('b1', plain, { ...branchFormOf(plain), name: 'Kadıköy' }).name).toBe('Kadıköy');
+    expect(productFields({ ...productFormOf({ id: 'p1', name: 'Latte' }), name: 'Mocha' }).name).toBe('Mocha');
   });
 });

@@ -9,9 +9,12 @@ export function perLanguage(base, languages = ['tr', 'en', 'az']) {
 }
 
 /**
- * Renames records of the cafe (b1) and the hotel (b2) per language. The
- * second branch of the cafe has no Azerbaijani name: an Azerbaijani page
- * shows its Turkish one.
+ * Renames records of the cafe (b1) and the hotel (b2) per language: every
+ * name field the panel draws (business, branch, product, variant, service,
+ * category, package, staff, room, campaign, review target, alert target, an
+ * order's business, a reservation's rooms). The second branch of the cafe
+ * has no Azerbaijani name: an Azerbaijani page shows its Turkish one. The
+ * other businesses keep plain names.
  */
 export function namePerLanguage(state) {
   const rename = (record, field = 'name', languages = undefined) => {
@@ -31,7 +34,14 @@ export function namePerLanguage(state) {
   for (const p of b1.defaultProducts ?? []) rename(p);
   for (const s of [...state.services.filter((x) => x.businessId === 'b1'), ...(b1.defaultServices ?? [])]) rename(s);
   for (const a of state.appointments.filter((x) => x.businessId === 'b1')) rename(a, 'serviceName');
-  for (const o of state.orders.filter((x) => x.businessId === 'b1')) for (const i of o.items) rename(i, 'productName');
+  for (const o of state.orders.filter((x) => x.businessId === 'b1' || x.businessId === 'b2')) {
+    rename(o, 'businessName');
+    if (o.businessId === 'b1') for (const i of o.items) rename(i, 'productName');
+  }
+  for (const c of state.campaigns.filter((x) => x.businessId === 'b1')) rename(c);
+  for (const r of state.catalogReviews.filter((x) => x.businessId === 'b1')) rename(r, 'targetName');
+  for (const a of state.contentReports.filter((x) => x.businessId === 'b1')) rename(a, 'targetNameSnapshot');
+  for (const r of state.reservations.filter((x) => x.businessId === 'b2')) r.resourceNames = r.resourceNames.map((n) => perLanguage(n));
   for (const m of state.staff.filter((x) => x.businessId === 'b1')) {
     rename(m, 'displayName');
     rename(m);

@@ -2,9 +2,10 @@
 // service: every place that draws a name the service sends draws it in the
 // page's language (Turkish where that language has none), never
 // "[object Object]", never an error screen. Two opened panels per language,
-// one for the frame and the widget, one walking the pages, several places
-// checked on each; the widget row runs the real widget page on what the real
-// feed sends it.
+// one for the frame and the widget, one walking every page of the cafe and
+// the hotel with the dialogs that draw a name, several places checked on
+// each; the widget row runs the real widget page on what the real feed sends
+// it. Forms edit the Turkish name and keep the others.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { namePerLanguage } from '../fake-service/per-language-names.mjs';
@@ -60,11 +61,35 @@ async function shows(locator, texts, what) {
 }
 
 const optionTexts = (select) => select.locator('option').allTextContents();
+const EDIT = { tr: 'Düzenle', en: 'Edit', az: 'Redaktə et' };
+
+/** Opens a record's edit dialog: a field of it holds the record's Turkish name, the one forms edit. */
+async function editShows(page, language, record, turkish, what) {
+  await record.getByRole('button', { name: EDIT[language], exact: true }).click();
+  const dialog = page.getByRole('dialog');
+  const values = () => dialog.locator('input').evaluateAll((els) => els.map((e) => e.value));
+  await h.until(async () => (await values()).includes(turkish), `${what} to hold ${turkish}`).catch(async (e) => {
+    throw new Error(`${e.message}; its fields hold ${JSON.stringify(await values())}`);
+  });
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'hidden' });
+}
+
+/** Every page of the sidebar not visited yet, each drawn without an error screen once its reads are in. */
+async function visitTheRest(page, problems, visited) {
+  const ids = await page.locator('[data-testid="sidebar-entries"] [data-page]').evaluateAll((els) => els.map((e) => e.dataset.page));
+  for (const id of ids.filter((x) => !visited.has(x))) {
+    visited.add(id);
+    await h.goTo(page, id);
+    await h.until(async () => (await page.locator('[data-route-loading]:visible').count()) === 0, `the page ${id} to load`);
+    await drewAll(page, problems, id);
+  }
+}
 
 /** No error screen and no page error: the page drew every name it got. */
-async function drewAll(page, problems) {
-  assert.equal(await page.locator('[role="alert"]').filter({ hasText: ERROR_TITLES }).count(), 0, 'an error screen');
-  assert.ok(!(await page.locator('body').textContent()).includes('[object Object]'));
+async function drewAll(page, problems, where = 'the panel') {
+  assert.equal(await page.locator('[role="alert"]').filter({ hasText: ERROR_TITLES }).count(), 0, `an error screen on ${where}`);
+  assert.ok(!(await page.locator('body').textContent()).includes('[object Object]'), `[object Object] on ${where}`);
   assert.deepEqual(problems, []);
 }
 
@@ -118,12 +143,40 @@ describe('names kept per language', () => {
       await drewAll(page, problems);
     });
 
-    it(`${language}: the catalogue, quick sale, orders, staff, branches, rooms and front desk pages`, async () => {
-      const { page, problems, name } = await open(language, { page: 'urunler' });
+    it(`${language}: every page of the cafe and the hotel, and the dialogs that draw a name`, async () => {
+      const { page, problems, name, drawn } = await open(language, { page: 'urunler' });
+      const s = h.state;
+      const visited = new Set(['urunler']);
       const products = page.getByTestId('products-page');
       await page.locator('[role="tab"][data-value="products"]').click();
       await shows(products, [name('ortak_1'), name('bp1')], 'the products');
       assert.deepEqual(await optionTexts(page.getByTestId('products-toolbar').locator('select').first()), [name('br1'), name('br2')]);
+
+      // The edit form shows the Turkish names, variants too, and a product priced by its variants can be saved.
+      const bp1 = s.products.find((x) => x.id === 'bp1');
+      const storedName = bp1.name;
+      await page.locator('[data-testid="entry"][data-entry-id="bp1"] button[title]').first().click();
+      const form = page.getByTestId('product-form');
+      const values = () => form.locator('input:not([type="checkbox"]):not([type="file"])').evaluateAll((els) => els.map((e) => e.value));
+      await h.until(async () => (await values()).includes(storedName.tr), 'the product name in the form');
+      const variantNames = await form.getByTestId('variants').locator('input').evaluateAll((els) => els.map((e) => e.value));
+      for (const v of bp1.variants) assert.ok(variantNames.includes(v.name.tr), `the variant ${v.name.tr} in ${JSON.stringify(variantNames)}`);
+      const save = form.locator('button[type="submit"]');
+      assert.ok(await save.isEnabled(), 'the save of a product priced by its variants');
+      if (language === 'en') {
+        // A name edited in an English panel goes into the Turkish name; the English and Azerbaijani ones stay.
+        const field = form.locator('input:not([type="checkbox"]):not([type="file"])').nth((await values()).indexOf(storedName.tr));
+        await field.fill('Soğuk Demleme Yeni');
+        await save.click();
+        await h.until(async () => bp1.name?.tr === 'Soğuk Demleme Yeni', 'the edited name stored');
+        assert.deepEqual(bp1.name, { ...storedName, tr: 'Soğuk Demleme Yeni' });
+        assert.deepEqual(bp1.variants.map((v) => Object.keys(v.name)), [['tr', 'en', 'az'], ['tr', 'en', 'az']]);
+        await form.waitFor({ state: 'hidden' });
+        await shows(products, [drawn(bp1.name)], 'the edited product');
+      } else {
+        await page.keyboard.press('Escape');
+        await form.waitFor({ state: 'hidden' });
+      }
       await page.locator('[role="tab"][data-value="services"]').click();
       await shows(products, [name('bs1')], 'the services');
       await page.locator('[role="tab"][data-value="packages"]').click();
@@ -135,18 +188,50 @@ describe('names kept per language', () => {
 
       await h.goTo(page, 'siparisler');
       await shows(page.getByTestId('orders-page'), [`2× ${name('p1')}`], 'the order items');
+      await page.locator('[data-order-id="o1"] h3').click();
+      const orderDialog = page.getByTestId('order-dialog');
+      await shows(orderDialog, [name('b1'), `2× ${name('p1')}`], 'the order dialog');
+      await page.keyboard.press('Escape');
+      await orderDialog.waitFor({ state: 'hidden' });
 
       await h.goTo(page, 'calisanlar');
       await shows(page.getByTestId('employees-page'), [name('st2', 'displayName'), name('st1', 'displayName')], 'the staff');
+      const st2 = s.staff.find((m) => m.id === 'st2');
+      await editShows(page, language, page.getByTestId('staff-table').locator('tr[data-row-id="st2"]'), st2.displayName.tr, 'the staff edit');
 
       await h.goTo(page, 'subeler');
       await shows(page.getByTestId('branches-page'), [name('br1'), name('br2')], 'the branches');
+      const br2 = s.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br2');
+      await editShows(page, language, page.getByTestId('branch-list').locator('[data-branch-id="br2"]'), br2.name.tr, 'the branch edit');
+
+      await h.goTo(page, 'kampanyalar');
+      const campaignCards = page.locator('[data-campaign-id]');
+      await h.until(async () => (await campaignCards.count()) > 0, 'the campaigns');
+      for (const [id, heading] of await campaignCards.evaluateAll((els) => els.map((e) => [e.dataset.campaignId, e.querySelector('h3')?.textContent]))) {
+        assert.equal(heading, drawn(s.campaigns.find((c) => c.campaignId === id).name), `the campaign ${id}`);
+      }
+
+      await h.goTo(page, 'icerik-uyarilari');
+      await shows(page.getByTestId('alert-list'), s.contentReports.filter((a) => a.businessId === 'b1').map((a) => drawn(a.targetNameSnapshot)), 'the content alerts');
+
+      await h.goTo(page, 'ayarlar');
+      await page.locator('[role="tab"][data-value="reviews"]').click();
+      const catalogue = page.getByTestId('catalog-reviews');
+      await catalogue.locator('button[aria-expanded]').first().click();
+      await shows(catalogue, s.catalogReviews.filter((r) => r.businessId === 'b1').map((r) => drawn(r.targetName)), 'the catalogue reviews');
+      visited.add('pos').add('siparisler').add('calisanlar').add('subeler').add('kampanyalar').add('icerik-uyarilari').add('ayarlar');
+      await visitTheRest(page, problems, visited);
 
       await page.getByTestId('business-select').selectOption('b2');
       await h.goTo(page, 'otel-odalar');
       await shows(page.getByTestId('rooms-page'), [name('r101'), name('r204')], 'the rooms');
+      await editShows(page, language, page.locator('[data-room-card="r101"]'), s.resources.find((r) => r.id === 'r101').name.tr, 'the room edit');
       await h.goTo(page, 'otel');
       await shows(page.getByTestId('hotel-page'), [name('r101'), name('r102')], 'the front desk');
+      await h.goTo(page, 'rezervasyonlar');
+      const rv2 = s.reservations.find((r) => r.id === 'rv2');
+      await shows(page.locator('[data-reservation-id="rv2"]'), [rv2.resourceNames.map(drawn).join(', ')], 'the reservation rooms');
+      await visitTheRest(page, problems, new Set(['otel-odalar', 'otel', 'rezervasyonlar']));
       await drewAll(page, problems);
     });
   }

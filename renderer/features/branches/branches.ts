@@ -5,7 +5,7 @@ import { storedNumber } from '@/lib/amount';
 import { idText } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
 import { applyListChange, changedFields } from '@/lib/listWrite';
-import { localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
+import { editedText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
 
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -81,7 +81,8 @@ export function addBranchBody(businessId: string, f: BranchForm) {
 
 /** An edit sends only the fields the user changed: a phone changed elsewhere meanwhile stays. */
 export function editBranchBody(businessId: string, branch: Branch, f: BranchForm) {
-  return { businessId, id: branch.id, ...changedFields(trimmedBranch(branchFormOf(branch)), trimmedBranch(f)) };
+  const { name, ...changes } = changedFields(trimmedBranch(branchFormOf(branch)), trimmedBranch(f));
+  return { businessId, id: branch.id, ...changes, ...(name === undefined ? {} : { name: editedText(branch.name, name) }) };
 }
 
 // ---- opening state --------------------------------------------------------------

@@ -5,6 +5,7 @@ import { campaignState, dottedDate, percentText, type Campaign } from '@/feature
 import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { countText } from '@/lib/plural';
 import { TONE_CLASSES } from '@/lib/status';
 import { campaignTexts } from './texts';
@@ -50,7 +51,7 @@ export default function CampaignCard({
     <li className="card flex flex-col gap-2 p-4" data-campaign-id={c.campaignId} data-state={state}>
       <div className="flex items-start gap-3">
         <div className="min-w-0 flex-1">
-          <h3 className="break-words font-semibold">{c.name}</h3>
+          <h3 className="break-words font-semibold">{localName(c.name, language)}</h3>
           {c.description && <p className="break-words text-sm text-muted-foreground">{c.description}</p>}
         </div>
         <span className={`inline-flex shrink-0 items-center whitespace-nowrap rounded-full border px-2 py-0.5 text-xs font-medium ${TONE_CLASSES[look.tone]}`} data-testid="campaign-state">
@@ -76,7 +77,7 @@ export default function CampaignCard({
       <div className="mt-1 flex items-center gap-2">
         <Toggle
           on={on}
-          label={c.name ?? ''}
+          label={localName(c.name, language)}
           text={on ? p.switchOn : p.switchOff}
           disabled={!canEdit || state === 'expired' || busy}
           onChange={onToggle}

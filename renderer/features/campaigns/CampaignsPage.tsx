@@ -126,7 +126,7 @@ function CampaignsBody() {
     if (write.isBusy(c.campaignId)) return;
     const yes = await confirmDialog({
       title: p.deleteTitle,
-      description: `"${c.name ?? ''}" ${p.deleteQuestion}`,
+      description: `"${localName(c.name, language)}" ${p.deleteQuestion}`,
       confirmText: p.remove,
       cancelText: p.cancel,
       destructive: true,

@@ -6,7 +6,7 @@ import { amountValue, readAmountField } from '@/lib/amountField';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 import { applyRecordChange } from '@/lib/listWrite';
 import type { ScopeLevel } from '@/lib/scope';
-import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
+import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export type DiscountType = 'percentage' | 'fixed';
@@ -16,7 +16,7 @@ export type CampaignState = 'active' | 'upcoming' | 'expired' | 'paused';
 
 export interface Campaign {
   campaignId: string;
-  name?: string | null;
+  name?: ServiceText;
   description?: string | null;
   discountType?: string | null;
   discountValue?: number | null;
@@ -59,7 +59,7 @@ export function campaignListOf(answer: unknown): { campaigns: Campaign[]; produc
   const a = isObject(answer) ? answer : {};
   const campaigns = (Array.isArray(a.campaigns) ? a.campaigns : [])
     .filter(isObject)
-    .flatMap((c) => (idOf(c.campaignId) === null ? [] : [{ ...c, campaignId: idOf(c.campaignId) } as Campaign]));
+    .flatMap((c) => (idOf(c.campaignId) === null ? [] : [{ ...c, campaignId: idOf(c.campaignId), name: serviceText(c.name) } as Campaign]));
   return { campaigns, products: itemsOf(a.products), services: itemsOf(a.services) };
 }
 
@@ -217,6 +217,8 @@ export function searchGroups(groups: CategoryGroup[], text: string): CategoryGro
 
 export interface CampaignForm {
   name: string;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName: ServiceText;
   description: string;
   discountType: DiscountType;
   discountValue: string;
@@ -235,6 +237,7 @@ export interface CampaignForm {
 export function defaultCampaignForm(groups: CategoryGroup[], now: Date = new Date()): CampaignForm {
   return {
     name: '',
+    storedName: '',
     description: '',
     discountType: 'percentage',
     discountValue: '',
@@ -273,7 +276,8 @@ export function formFromCampaign(c: Campaign, groupsFor: (scope: CampaignScope) 
     };
   }
   return {
-    name: c.name ?? '',
+    name: localName(c.name, SERVICE_LANGUAGE),
+    storedName: c.name ?? '',
     description: c.description ?? '',
     discountType: c.discountType === 'fixed' ? 'fixed' : 'percentage',
     discountValue: fieldText(c.discountValue),
@@ -330,7 +334,7 @@ export function campaignBody(f: CampaignForm, businessId: string, branchId: stri
   return {
     businessId,
     branchId,
-    name: f.name.trim(),
+    name: editedText(f.storedName, f.name.trim()),
     description: f.description.trim(),
     discountType: f.discountType,
     discountValue: numberOf(f.discountValue),

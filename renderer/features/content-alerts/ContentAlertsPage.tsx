@@ -17,6 +17,7 @@ import {
   type AlertFilter,
 } from '@/features/content-alerts/contentAlerts';
 import { usePageTexts } from '@/lib/pageTexts';
+import { hasServiceText, localName } from '@/lib/serviceText';
 import { statusTone, TONE_CLASSES } from '@/lib/status';
 import { useStore } from '@/lib/store';
 import { contentAlertTexts } from './texts';
@@ -85,7 +86,7 @@ export default function ContentAlertsPage() {
                         {formatAlertTime(a.createdAt, language)}
                       </span>
                     </div>
-                    {a.targetNameSnapshot && <p className="break-words font-medium">{a.targetNameSnapshot}</p>}
+                    {hasServiceText(a.targetNameSnapshot) && <p className="break-words font-medium">{localName(a.targetNameSnapshot, language)}</p>}
                     <p className="text-sm" data-testid="alert-reason">
                       <span className="text-muted-foreground">{`${p.subject}: `}</span>
                       {tableText(reportReasons, a.reasonCode, language)}

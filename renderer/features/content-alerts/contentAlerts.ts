@@ -10,15 +10,7 @@ const w = (tr: string, en: string, az: string): Words => ({ tr, en, az });
 export const ALERT_FILTERS = ['all', 'escalated_to_vendor', 'reviewing', 'resolved', 'dismissed'] as const;
 export type AlertFilter = (typeof ALERT_FILTERS)[number];
 
-export interface ContentAlert {
-  id: string;
-  targetType?: string | null;
-  status?: string | null;
-  targetNameSnapshot?: string | null;
-  reasonCode?: string | null;
-  vendorNote?: string | null;
-  createdAt?: string | null;
-}
+export { alertsOf, type ContentAlert } from '@/lib/contentAlerts';
 
 export const alertStatuses: Record<string, Words> = {
   all: w('Tümü', 'All', 'Hamısı'),
@@ -92,15 +84,6 @@ export function tableText(table: Record<string, Words>, code: unknown, language:
 export function alertsPath(businessId: string, filter: AlertFilter): string {
   const base = `/api/vendor/content-reports?businessId=${encodeURIComponent(businessId)}`;
   return filter === 'all' ? base : `${base}&status=${encodeURIComponent(filter)}`;
-}
-
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-export function alertsOf(answer: unknown): ContentAlert[] {
-  const items = isObject(answer) ? answer.items : null;
-  return (Array.isArray(items) ? items : [])
-    .filter(isObject)
-    .map((a, i) => ({ ...a, id: a.id == null ? `alert-${i}` : String(a.id) }) as ContentAlert);
 }
 
 /**

@@ -54,7 +54,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
         <div className="flex flex-col gap-3">
           <div>
             <h2 className="text-lg font-semibold">#{orderNumberText(order)}</h2>
-            <p className="text-sm text-muted-foreground">{order.businessName || t.orders.orderFallback}</p>
+            <p className="text-sm text-muted-foreground">{localName(order.businessName, language) || t.orders.orderFallback}</p>
           </div>
           <ul className="flex flex-col gap-1 text-sm" data-testid="order-items">
             {(order.items ?? []).map((i, n) => (

@@ -3,6 +3,7 @@ import { CalendarClock } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { reservationActions, reservationPeriod, type Reservation, type ReservationAction } from '@/features/reservations/reservations';
 import { TONE_CLASSES } from '@/lib/status';
 import texts from './texts';
@@ -43,7 +44,7 @@ export default function ReservationCard({
   onAction: (r: Reservation, action: ReservationAction) => void;
 }) {
   const { p, language } = usePageTexts(texts);
-  const names = Array.isArray(r.resourceNames) ? r.resourceNames.filter((n) => typeof n === 'string' && n !== '') : [];
+  const names = r.resourceNames.map((n) => localName(n, language)).filter((n) => n !== '');
   let resource = `${p.resource}: ${names.length > 0 ? names.join(', ') : '—'}`;
   if (typeof r.units === 'number' && r.units > 1) resource += ` · ${p.units(r.units)}`;
   const guests = [positive(r.adults) ? p.adults(r.adults) : null, positive(r.children) ? p.children(r.children) : null]

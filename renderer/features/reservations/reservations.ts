@@ -3,6 +3,7 @@
 // status change's answer tells the user.
 import { apiErrorMessage, responseStatus } from '@/lib/api';
 import { formatClock, formatDateTime, istanbulDateKey } from '@/lib/dates';
+import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
 
 export interface Reservation {
   id: string;
@@ -10,7 +11,7 @@ export interface Reservation {
   startAt?: string | null;
   endAt?: string | null;
   slotType?: string | null;
-  resourceNames?: string[] | null;
+  resourceNames: ServiceText[];
   units?: number | null;
   customerName?: string | null;
   adults?: number | null;
@@ -61,7 +62,9 @@ export function changeBody(action: ReservationAction, reason = ''): { status: st
 
 export function reservationsOf(answer: unknown): Reservation[] {
   const list = (answer as { reservations?: unknown } | null | undefined)?.reservations;
-  return Array.isArray(list) ? list.filter((r): r is Reservation => typeof r === 'object' && r !== null && typeof r.id === 'string') : [];
+  return (Array.isArray(list) ? list : [])
+    .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null && typeof r.id === 'string')
+    .map((r) => ({ ...r, resourceNames: (Array.isArray(r.resourceNames) ? r.resourceNames : []).filter(hasServiceText).map(serviceText) }) as Reservation);
 }
 
 // ---- the date line ------------------------------------------------------------

@@ -6,7 +6,7 @@ import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { isPlaceholderImage } from '@/lib/api';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
-import { localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
+import { editedText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
 import { roomAmenities, type AmenityEntry } from './roomCatalogue';
 
 export const ROOM_TYPES = ['single', 'double', 'suite', 'family', 'dorm'] as const;
@@ -142,6 +142,8 @@ export function hasAmenity(chosen: string[], text: string): boolean {
 export interface RoomForm {
   id: string;
   name: string;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName: ServiceText;
   description: string;
   type: string;
   status: string;
@@ -161,6 +163,7 @@ export function emptyRoomForm(): RoomForm {
   return {
     id: '',
     name: '',
+    storedName: '',
     description: '',
     type: 'double',
     status: 'available',
@@ -185,6 +188,7 @@ export function roomForm(room: Room): RoomForm {
   return {
     id: room.id,
     name: localName(room.name, SERVICE_LANGUAGE),
+    storedName: room.name,
     description: room.description,
     type: room.type,
     status: room.status,
@@ -225,7 +229,7 @@ export function roomEntry(form: RoomForm, editedId: string | null): Resource | n
   const images = form.images.map((i) => i.trim()).filter((i) => i !== '').slice(0, MAX_IMAGES);
   const entry: Resource = {
     id: editedId ?? form.id,
-    name: form.name.trim(),
+    name: editedText(form.storedName, form.name.trim()),
     type: form.type,
     capacity: Math.max(1, capacity ?? 1),
     pricePerUnit: price,

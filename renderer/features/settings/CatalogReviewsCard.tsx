@@ -6,8 +6,10 @@ import { FilterChips } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
 import { useWrite, type Write } from '@/components/kit/useWrite';
 import { dataOf, useApi } from '@/lib/api';
+import { catalogReviewsOf } from '@/lib/catalogReviews';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
 import { countText } from '@/lib/plural';
@@ -18,13 +20,11 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
   const { p, language } = usePageTexts(texts);
   const [open, setOpen] = useState(false);
   const [target, setTarget] = useState<CatalogTarget | null>(null);
-  const read = useApi<{ reviews?: CatalogReview[]; targets?: CatalogTarget[] }>(open ? catalogQuery(businessId, target) : null, {
+  const read = useApi<unknown>(open ? catalogQuery(businessId, target) : null, {
     keepPreviousData: true,
   });
   const reply = useWrite({ needs: [read], level: 'business' });
-  const answer = dataOf(read);
-  const reviews = Array.isArray(answer?.reviews) ? answer.reviews : [];
-  const targets = Array.isArray(answer?.targets) ? answer.targets : [];
+  const { reviews, targets } = catalogReviewsOf(dataOf(read));
   const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
 
   return (
@@ -47,7 +47,7 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
             <FilterChips
               items={[
                 { value: '', label: p.everything },
-                ...targets.map((t) => ({ value: targetKey(t), label: `${t.targetName ?? ''} (${t.reviewCount ?? 0})` })),
+                ...targets.map((t) => ({ value: targetKey(t), label: `${localName(t.targetName, language)} (${t.reviewCount ?? 0})` })),
               ]}
               value={target ? targetKey(target) : ''}
               onChange={(v) => setTarget(targets.find((t) => targetKey(t) === v) ?? null)}
@@ -99,7 +99,7 @@ function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogR
         <span className="rounded bg-muted px-1.5 py-0.5 text-[10px] font-semibold">{badge}</span>
       </div>
       <p className="text-xs text-muted-foreground break-words">
-        {review.targetName ?? ''} · {localDate(review.createdAt, locale)}
+        {localName(review.targetName, language)} · {localDate(review.createdAt, locale)}
       </p>
       <p className="text-xs">
         {typeof review.rating === 'number' ? `${review.rating.toFixed(1)} · ` : ''}

@@ -1,5 +1,6 @@
 // Reviews of the business: the site's own, those kept from the map services,
 // their photos, and the reviews of single catalog items.
+import type { CatalogReview, CatalogTarget } from '@/lib/catalogReviews';
 
 export type ReviewSource = 'site' | 'google' | 'yandex';
 export type SourceFilter = 'all' | ReviewSource;
@@ -123,24 +124,7 @@ export function resultSummary(r: ScrapeResult, words: { reviews: (n: number) => 
 
 // ---- catalog reviews ------------------------------------------------------
 
-export interface CatalogTarget {
-  targetType: string;
-  targetId: string;
-  targetName?: string;
-  reviewCount?: number;
-}
-
-export interface CatalogReview {
-  id: string;
-  userName?: string | null;
-  targetType?: string;
-  targetName?: string | null;
-  createdAt?: string | null;
-  rating?: number | null;
-  comment?: string | null;
-  reply?: string | null;
-  reviewType?: string;
-}
+export type { CatalogReview, CatalogTarget } from '@/lib/catalogReviews';
 
 export function catalogQuery(businessId: string, target: CatalogTarget | null): string {
   const q = new URLSearchParams({ businessId, limit: '30' });
