@@ -27,6 +27,8 @@ const nextConfig = {
     rules: {
       // The QR picture library reaches for Buffer only when it runs under Node.
       '**/qr-code-styling/lib/*.js': { loaders: ['./scripts/global-buffer-loader.cjs'], as: '*.js' },
+      // Axios picks XMLHttpRequest first, which the webview always has.
+      '**/axios/lib/adapters/fetch.js': { loaders: ['./scripts/no-fetch-adapter-loader.cjs'], as: '*.js' },
     },
   },
 };
