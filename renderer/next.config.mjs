@@ -15,9 +15,11 @@ const nextConfig = {
     // costs next to nothing, while a small shared module merged into each
     // page's chunk ships once per page. Keep small shared parts (the page kit)
     // in chunks of their own, and cap the chunks per page so that the first
-    // load stays a few files that compress well. A lower cap folds shared kit
-    // parts (the page frame among them) back into each page's chunks.
-    turbopackChunking: { minChunkSize: 2_000, maxChunkCountPerGroup: 20 },
+    // load stays a few dozen files that compress well. A lower cap, or a
+    // larger least chunk, folds shared kit parts (the page frame, the confirm
+    // dialog, a form's dirty state, text folding) back into each page's
+    // chunks: at 2,000 B and 20 the whole export carried 20 kB more.
+    turbopackChunking: { minChunkSize: 500, maxChunkCountPerGroup: 40 },
   },
   turbopack: {
     root: path.dirname(fileURLToPath(import.meta.url)),
@@ -27,6 +29,8 @@ const nextConfig = {
     rules: {
       // The QR picture library reaches for Buffer only when it runs under Node.
       '**/qr-code-styling/lib/*.js': { loaders: ['./scripts/global-buffer-loader.cjs'], as: '*.js' },
+      // Axios picks XMLHttpRequest first, which the webview always has.
+      '**/axios/lib/adapters/fetch.js': { loaders: ['./scripts/no-fetch-adapter-loader.cjs'], as: '*.js' },
     },
   },
 };

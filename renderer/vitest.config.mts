@@ -12,6 +12,7 @@ export default defineConfig({
     // Worker threads start and tear down a file's environment for about a
     // quarter less processor time than the default child processes.
     pool: 'threads',
+    setupFiles: ['tests/load-languages.ts'],
     // Generous: CI machines are small and run other suites beside this one.
     testTimeout: 30_000,
     hookTimeout: 30_000,

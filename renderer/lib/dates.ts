@@ -2,7 +2,7 @@
 // time (a fixed UTC+3, no daylight saving) whatever the computer's zone is.
 import { tz } from '@date-fns/tz';
 import { format, type Locale } from 'date-fns';
-import { az, enUS, tr } from 'date-fns/locale';
+import { dateWordsFor } from './i18n';
 import { useStore } from './store';
 
 export const ISTANBUL_OFFSET_MS = 10_800_000;
@@ -89,9 +89,7 @@ export function formatRelative(value: DateInput, language: string = currentLangu
 }
 
 export function dateFnsLocale(language: unknown): Locale {
-  if (language === 'en') return enUS;
-  if (language === 'az') return az;
-  return tr;
+  return dateWordsFor(language);
 }
 
 /** date-fns formatting of the Istanbul wall time, in the panel language. */

@@ -7,7 +7,7 @@ import { clearReadCache, startReadSession } from './cache';
 import { businessBranches, businessSwitchFields, idText, overlayBranch, resolveBusinessType } from './business';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
-import { textsFor } from './i18n';
+import { loadLanguage, textsFor } from './i18n';
 import { disconnectRealtime, onSessionRevoked } from './realtime';
 import { sessionGeneration } from './session';
 import type { ServiceText } from './serviceText';
@@ -225,6 +225,7 @@ function holdsScope(state: BusinessFields, scope: ValueScope, branchCounts = tru
 }
 
 let orderSearchNonce = 0;
+let languageChoice = '';
 let endingSession = false;
 
 const ALIASES: Record<string, [string, Partial<StoreState>]> = {
@@ -348,7 +349,15 @@ export const useStore = create<StoreState>()(
         applyThemeClass(theme);
       },
       toggleTheme: () => get().setTheme(get().theme === 'light' ? 'dark' : 'light'),
-      setLanguage: (language) => set({ language }),
+      setLanguage: (language) => {
+        // The language shows once its texts are at hand; the last choice wins
+        // over an earlier one still loading.
+        languageChoice = language;
+        const apply = () => {
+          if (languageChoice === language) set({ language });
+        };
+        loadLanguage(language).then(apply, apply);
+      },
       setZoomLevel: (factor) => set({ zoomLevel: clampZoom(factor) }),
       toggleSidebar: () => set({ sidebarCollapsed: !get().sidebarCollapsed }),
       setActivePage: (page) => set(pageFields(page)),

@@ -1,5 +1,6 @@
 import type { AppProps } from 'next/app';
 import AppFrame from '@/components/AppFrame';
+import '@/lib/i18n/stored';
 import { FRAMELESS_ROUTES } from '@/lib/routes';
 import '@/styles/globals.css';
 

@@ -3,7 +3,7 @@
 // never "1 branches". The texts of the three dictionaries and of every page
 // are walked; each text that takes a number is written at 0, 1, 2 and 5.
 import { describe, expect, it } from 'vitest';
-import { dictionaries } from '@/lib/i18n';
+import { dictionaries } from '@/lib/i18n/all';
 
 type Texts = Record<string, unknown>;
 

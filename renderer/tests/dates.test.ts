@@ -31,6 +31,7 @@ describe.each(ZONES)('Istanbul time with the computer in %s', (zone) => {
     expect(formatClock(v)).toBe('00:30');
     expect(formatDateTime(v, 'dd MMM yyyy HH:mm', 'en')).toBe('02 Mar 2025 00:30');
     expect(formatDateTime(v, 'dd MMMM yyyy HH:mm', 'tr')).toBe('02 Mart 2025 00:30');
+    expect(formatDateTime(v, 'EEEE dd MMMM', 'az')).toBe('Bazar 02 Mart');
   });
 
   it('formats across the computer zone\'s daylight-saving night', () => {

@@ -60,6 +60,35 @@ describe('loading the persisted record', () => {
   });
 });
 
+describe('the language texts', () => {
+  // Only Turkish comes with the page: the app's start has the stored
+  // language's texts at hand before anything renders, and the store shows a
+  // chosen language once its texts are in.
+  it.each([
+    ['en', 'Quit Movark'],
+    ['az', 'Movark-dan çıx'],
+  ])('has the stored language %s read its own texts once the app has started', async (language, quit) => {
+    const { useStore } = await freshStore({ state: { language }, version: 3 });
+    await import('@/lib/i18n/stored');
+    const { textsFor } = await import('@/lib/i18n');
+    expect(useStore.getState().language).toBe(language);
+    expect(textsFor(language).tray.quit).toBe(quit);
+  });
+
+  it('switches to a chosen language with its texts, the last of two quick choices winning', async () => {
+    const { useStore } = await freshStore();
+    const { loadLanguage, textsFor } = await import('@/lib/i18n');
+    useStore.getState().setLanguage('az');
+    useStore.getState().setLanguage('en');
+    expect(useStore.getState().language).toBe('tr');
+    await vi.waitFor(() => expect(useStore.getState().language).toBe('en'));
+    expect(textsFor('en').tray.quit).toBe('Quit Movark');
+    await loadLanguage('az');
+    expect(useStore.getState().language).toBe('en');
+    expect(saved().state.language).toBe('en');
+  });
+});
+
 describe('store actions', () => {
   it('clamps zoom changes', async () => {
     const { useStore } = await freshStore();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { dictionaries, fill, textsFor } from '@/lib/i18n';
+import { fill, textsFor } from '@/lib/i18n';
+import { dictionaries } from '@/lib/i18n/all';
 
 // A function text stands for what it returns: its kind must agree across languages.
 function flatten(dict: object): Map<string, string> {

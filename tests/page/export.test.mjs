@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { FIRST_LOAD_BUDGET, WHOLE_EXPORT_BUDGET, exportReport } from '../../bench/export_size.mjs';
+import { FIRST_LOAD_BUDGET, WHOLE_EXPORT_BUDGET, exportReport, firstLoadFiles } from '../../bench/export_size.mjs';
 import { OUT } from './harness.mjs';
 
 const CHUNKS = path.join(OUT, '_next', 'static', 'chunks');
@@ -34,10 +34,27 @@ describe('export size', () => {
       ['the Buffer polyfill', 'Unknown encoding: ', 0],
       // The code reader library's own scanner interface.
       ['the library scanner interface', 'html5-qrcode-button-camera-permission', 0],
+      // A language's dictionary is a chunk of its own, loaded when chosen.
+      ['the English dictionary', 'Quit Movark', 1],
+      ['the Azerbaijani dictionary', 'Movark-dan çıx', 1],
+      // Axios's fetch adapter: the webview always takes XMLHttpRequest.
+      ["axios's fetch adapter", 'by the current fetch implementation', 0],
     ];
     for (const [what, marker, expected] of cases) {
       const found = chunksWith(marker);
       assert.equal(found.length, expected, `${what} in ${found.length} chunks: ${found.join(', ')}`);
+    }
+  });
+
+  it('loads the Turkish texts with the first page and the other languages after it', () => {
+    const first = firstLoadFiles(OUT).map((file) => fs.readFileSync(file, 'utf8'));
+    const cases = [
+      ['Turkish', "Movark'tan çık", true],
+      ['English', 'Quit Movark', false],
+      ['Azerbaijani', 'Movark-dan çıx', false],
+    ];
+    for (const [language, marker, expected] of cases) {
+      assert.equal(first.some((text) => text.includes(marker)), expected, `${language} texts in the first load`);
     }
   });
 });

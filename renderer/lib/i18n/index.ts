@@ -1,21 +1,62 @@
-// The three dictionaries and the lookup by language code.
-import { az } from './az';
-import { en } from './en';
+// The dictionaries and the lookup by language code. Turkish ships with the
+// first page; Azerbaijani and English are chunks of their own, loaded before the
+// first render when stored (see ./stored) and right after otherwise. The date
+// words come with each: English's ship anyway, as date-fns's own default.
+import type { Locale } from 'date-fns';
+import { enUS, tr as trDates } from 'date-fns/locale';
 import { tr } from './tr';
 import type { Dictionary } from './types';
 
 export type { Dictionary } from './types';
 export type Language = 'tr' | 'en' | 'az';
 
-export const dictionaries: Record<Language, Dictionary> = { tr, en, az };
+const loaded: Partial<Record<Language, Dictionary>> = { tr };
+const pending: Partial<Record<Language, Promise<void>>> = {};
+const dateWords: Partial<Record<Language, Locale>> = { tr: trDates, en: enUS };
+
+const importers: Record<Exclude<Language, 'tr'>, () => Promise<Dictionary>> = {
+  en: () => import('./en').then((m) => m.en),
+  az: () =>
+    Promise.all([import('./az'), import('date-fns/locale/az')]).then(([texts, dates]) => {
+      dateWords.az = dates.az;
+      return texts.az;
+    }),
+};
 
 /** "tr", "en" or "az"; any other code is Turkish. */
 export function normalizeLanguage(code: unknown): Language {
   return code === 'en' || code === 'az' ? code : 'tr';
 }
 
+/** Resolves once the language's dictionary is at hand; a failed load may be tried again. */
+export function loadLanguage(code: unknown): Promise<void> {
+  const language = normalizeLanguage(code);
+  if (language === 'tr' || loaded[language]) return Promise.resolve();
+  pending[language] ??= importers[language]().then(
+    (dictionary) => {
+      loaded[language] = dictionary;
+    },
+    (error: unknown) => {
+      delete pending[language];
+      throw error;
+    },
+  );
+  return pending[language];
+}
+
+/** Every dictionary, for a page that may be told any language at any time. */
+export function loadAllLanguages(): Promise<void> {
+  return Promise.all((Object.keys(importers) as Language[]).map(loadLanguage)).then(() => undefined);
+}
+
+/** The language's dictionary; Turkish until the language's own has loaded. */
 export function textsFor(code: unknown): Dictionary {
-  return dictionaries[normalizeLanguage(code)];
+  return loaded[normalizeLanguage(code)] ?? tr;
+}
+
+/** The language's date-fns words, with the same fallback as its texts. */
+export function dateWordsFor(code: unknown): Locale {
+  return dateWords[normalizeLanguage(code)] ?? trDates;
 }
 
 /**
