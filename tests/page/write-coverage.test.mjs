@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import { register } from 'node:module';
 import { describe, it } from 'node:test';
 import { API_ROUTES, createState } from '../fake-service/server.mjs';
+import { unanswered } from './write-table.mjs';
 
 register(new URL('./write-rows-hooks.mjs', import.meta.url));
 
@@ -121,5 +122,29 @@ describe('write routes', () => {
         want: { uncovered: [], listedButSent: ['POST /api/things'], listedUnknown: ['PUT /api/gone'] } },
     ];
     for (const { rows, noRow, want } of cases) assert.deepEqual(coverage(routes, rows, noRow, ['t1', 't2']), want);
+  });
+});
+
+describe('write-table rows', () => {
+  it('each ask every question of the table or say why they skip it', async () => {
+    const rows = await loadRows();
+    const wrong = rows.map((row) => [`${row.file}: ${row.name}`, unanswered(row)]).filter(([, w]) => w.length > 0);
+    assert.deepEqual(wrong, [], 'rows that leave a question out without a reason');
+  });
+
+  it('refuses a question left out, one both asked and skipped, an empty reason and an unknown question', () => {
+    const all = { a: 'r', b: 'r', b2: 'r', b3: 'r', c: 'r', d: 'r', e: 'r', f: 'r' };
+    const { f: _f, ...noF } = all;
+    const { b: _b, ...noB } = all;
+    const cases = [
+      { row: { skip: all }, want: [] },
+      { row: { skip: noF }, want: ['f is neither asked nor skipped with a reason'] },
+      { row: { skip: { ...noF, f: ' ' } }, want: ['f is neither asked nor skipped with a reason'] },
+      // A form's change stored elsewhere asks b and b3 both: a skip of b3 contradicts it.
+      { row: { edit() {}, changeElsewhere() {}, skip: noB }, want: ['b3 is asked and skipped ("r")'] },
+      { row: { failRead: true, skip: all }, want: ['c is asked and skipped ("r")'] },
+      { row: { skip: { ...all, g: 'r' } }, want: ['g is no question of the table'] },
+    ];
+    for (const { row, want } of cases) assert.deepEqual(unanswered(row), want);
   });
 });
