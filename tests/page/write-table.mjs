@@ -63,9 +63,10 @@
 //               above it does not answer; a row that neither answers a
 //               question nor skips it with a reason fails. A skip whose
 //               reason starts with "fault:" names a fault still to mend.
-// Every question of a row runs in one opened panel (a, b, b2, e, d, c, then
+// Every question of a row runs in one opened panel (c, a, b, b2, e, d, then
 // b3 and f); between two the service's data is made fresh and the page put
-// back in the row's business, branch and page, its reads asked again.
+// back in the row's business, branch and page, its reads asked again (after
+// c, with its failed reads, the page loads anew).
 //   reload      true: the page remembers what a question did beyond its reads
 //               (a row it took off, a tab it chose): it loads anew between two
 // ctx: { h, page, slot } where slot is the page's own panel slot.
@@ -120,9 +121,9 @@ function assertServiceClean(h) {
  * The next question starts as a case of its own would: fresh data (the signed-in
  * session and the realtime connections kept), the page back in the row's
  * business, branch and page, its reads answered again. `reload`: the page loads
- * anew, for a question that must see nothing the page remembers of the one before
- * (a row it took off, a tab it chose, a dialog left open), or when the page,
- * put back, does not come ready.
+ * anew, after a question that may leave failed reads or a dialog behind, for a
+ * row whose page remembers more than its reads (a tab it chose), or when the
+ * page, put back, does not come ready.
  */
 async function fresh(h, ctx, row, { reload = false } = {}) {
   await h.settled();
@@ -305,9 +306,28 @@ export function writeTable(h, rows) {
         await row.ready(ctx);
       };
 
-      // The questions in the order they run in one panel; `reload`: the question needs the page loaded anew
-      // before it (c counts a control it cannot reach as refused, so nothing the page remembers may hide one).
+      // The questions in the order they run in one panel; `reload`: the page loads anew after it. c comes
+      // first, on the page as it opened: it counts a control it cannot reach as refused, so nothing the page
+      // remembers of another question may hide one.
       const steps = [];
+      if (row.failRead) {
+        steps.push(['c', async (ctx) => {
+          if (row.failRead === true) h.state.failReads = FAILED;
+          else h.state.failures[row.failRead] = FAILED;
+          await ctx.page.evaluate(() => window.__movarkTest.revalidate());
+          await h.settled();
+          ctx.page.setDefaultTimeout(2_000);
+          try {
+            await row.start(ctx, 0);
+          } catch {
+            // The control is gone or disabled: the write cannot start.
+          }
+          ctx.page.setDefaultTimeout(30_000);
+          await h.settled();
+          assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
+        }, { reload: true }]);
+      }
+
       if (businessSwitch || branchSwitch) {
         steps.push(['a', async (ctx) => {
           if (branchSwitch) await heldAcross(h, ctx, row, 0, branchSwitch);
@@ -412,24 +432,6 @@ export function writeTable(h, rows) {
         }]);
       }
 
-      if (row.failRead) {
-        steps.push(['c', async (ctx) => {
-          if (row.failRead === true) h.state.failReads = FAILED;
-          else h.state.failures[row.failRead] = FAILED;
-          await ctx.page.evaluate(() => window.__movarkTest.revalidate());
-          await h.settled();
-          ctx.page.setDefaultTimeout(2_000);
-          try {
-            await row.start(ctx, 0);
-          } catch {
-            // The control is gone or disabled: the write cannot start.
-          }
-          ctx.page.setDefaultTimeout(30_000);
-          await h.settled();
-          assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
-        }, { reload: true }]);
-      }
-
       if (row.edit && (row.changeElsewhere || row.typeWhileSaving)) {
         // One dirty form serves both: b3, then f on a new edit.
         steps.push([row.changeElsewhere && row.typeWhileSaving ? 'b3, f' : row.changeElsewhere ? 'b3' : 'f', async (ctx) => {
@@ -479,8 +481,8 @@ export function writeTable(h, rows) {
         assert.deepEqual(unanswered(row), [], 'a question of the table is neither asked nor skipped with its reason');
         if (steps.length === 0) return;
         const { ctx, problems } = await open(h, row);
-        for (const [i, [q, run, opts]] of steps.entries()) {
-          if (i > 0) await fresh(h, ctx, row, { reload: Boolean(opts?.reload) || steps[i - 1][2]?.reload });
+        for (const [i, [q, run]] of steps.entries()) {
+          if (i > 0) await fresh(h, ctx, row, { reload: Boolean(steps[i - 1][2]?.reload) });
           const seen = problems.length;
           try {
             await run(ctx);

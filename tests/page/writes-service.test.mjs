@@ -298,7 +298,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: "appointments: an appointment's status",
-      skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'fault: the appointment changed from two pages at once: the turn is keyed by the list a page read', f: 'no form: a single press' },
+      skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: "one record's status: two changes at once cannot both be stored, the second is b2's refusal", f: 'no form: a single press' },
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
