@@ -28,7 +28,7 @@ const DEFAULT_ORIGINS = ['zozavaza://localhost'];
 // Every module in routes/ with a default export is one area's list of routes;
 // an area is added by adding its file. Paths of two areas must not overlap.
 const ROUTES_DIR = new URL('./routes/', import.meta.url);
-const API_ROUTES = await Promise.all(
+export const API_ROUTES = await Promise.all(
   fs.readdirSync(ROUTES_DIR).filter((f) => f.endsWith('.mjs')).sort()
     .map(async (f) => (await import(new URL(f, ROUTES_DIR))).default),
 ).then((lists) => lists.filter(Array.isArray));

@@ -59,9 +59,20 @@
 //   f. typeWhileSaving(ctx), typedShows(ctx): what is typed into another
 //      field while the save runs stays after its answer, and the form is
 //      still unsaved (leaving the page asks first).
+//   skip        { question: 'why this write cannot have it' } for every question
+//               above it does not answer; a row that neither answers a
+//               question nor skips it with a reason fails. A skip whose
+//               reason starts with "fault:" names a fault still to mend.
+// Every question of a row runs in one opened panel (c, a, b, b2, e, d, then
+// b3 and f); between two the service's data is made fresh and the page put
+// back in the row's business, branch and page, its reads asked again (after
+// c, with its failed reads, the page loads anew).
+//   reload      true: the page remembers what a question did beyond its reads
+//               (a row it took off, a tab it chose): it loads anew between two
 // ctx: { h, page, slot } where slot is the page's own panel slot.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { createState } from '../fake-service/server.mjs';
 
 const FAILED = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
 const STATUS_CHANGED = 'Bu kaydın durumu bu arada değişti; liste yenilendi.';
@@ -80,16 +91,87 @@ function ensureBranch(state, row) {
   }
 }
 
-async function open(h, row) {
+/** The row's changes to the seed, on the data of the running test. */
+function seed(h, row) {
   row.prepare?.(h.state);
   row.setup?.(h.state);
   if (row.branchTo) ensureBranch(h.state, row);
+}
+
+async function open(h, row) {
+  seed(h, row);
   const { page, problems } = await h.openPanel({ page: row.page, record: record(row) });
   const ctx = { h, page, slot: slotOf(page, row.page) };
   await row.ready(ctx);
   // The branch the page opened in, for a row that goes back to it.
-  if (row.branchTo || row.switchBranch) ctx.branch = await page.getByTestId('branch-select').inputValue();
+  const branches = page.getByTestId('branch-select');
+  if (row.branchTo || row.switchBranch || (await branches.count()) > 0) ctx.branch = await branches.inputValue();
   return { ctx, problems };
+}
+
+/** The requests of the question before that the service did not know or that touched another business. */
+function assertServiceClean(h) {
+  const unknown = h.state.unknownRequests;
+  assert.deepEqual(unknown, [], `the page asked the fake service for requests it does not know:\n${unknown.map((r) => `${r.method} ${r.path}`).join('\n')}`);
+  const foreign = h.state.crossBusinessRequests;
+  assert.deepEqual(foreign, [], `the page touched another business's records:\n${foreign.map((r) => `${r.method} ${r.path} (${r.record} of ${r.owners.join(', ')})`).join('\n')}`);
+}
+
+/**
+ * The next question starts as a case of its own would: fresh data (the signed-in
+ * session and the realtime connections kept), the page back in the row's
+ * business, branch and page, its reads answered again. `reload`: the page loads
+ * anew, after a question that may leave failed reads or a dialog behind, for a
+ * row whose page remembers more than its reads (a tab it chose), or when the
+ * page, put back, does not come ready.
+ */
+async function fresh(h, ctx, row, { reload = false } = {}) {
+  await h.settled();
+  assertServiceClean(h);
+  const before = h.state;
+  const next = createState();
+  next.tokens = before.tokens;
+  next.realtime = before.realtime;
+  h.service.reset(next);
+  seed(h, row);
+  const { page } = ctx;
+  if (!reload && !row.reload) {
+    try {
+      await putBack(h, ctx, row);
+      return;
+    } catch {
+      // Put back in place, the page did not come ready: it loads anew below.
+      page.setDefaultTimeout(30_000);
+    }
+  }
+  // The stored record the page opened with is written again as it loads.
+  await page.reload();
+  await page.waitForSelector('[data-testid="panel"]');
+  await h.goTo(page, row.page);
+  await h.settled();
+  await row.ready(ctx);
+}
+
+async function putBack(h, ctx, row) {
+  const { page } = ctx;
+  const guard = page.getByTestId('unsaved-dialog');
+  const choose = async (testId, target) => {
+    const select = page.getByTestId(testId);
+    if (target === undefined || (await select.count()) === 0 || (await select.inputValue()) === target) return;
+    await select.selectOption(target);
+    await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the way back');
+    if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+    await h.until(async () => (await select.inputValue()) === target, 'the way back');
+  };
+  await choose('business-select', row.business);
+  await choose('branch-select', ctx.branch);
+  // Read first: the page's own sidebar entry may hang on a feature the question before switched off.
+  await page.evaluate(() => window.__movarkTest.revalidate());
+  await h.settled();
+  page.setDefaultTimeout(10_000);
+  if ((await page.locator(`[data-page="${row.page}"][aria-current="page"]`).count()) === 0) await h.goTo(page, row.page);
+  await row.ready(ctx);
+  page.setDefaultTimeout(30_000);
 }
 
 /** A gate the service waits at before answering; `release()` lets it answer. */
@@ -168,8 +250,38 @@ async function heldAcross(h, ctx, row, i, { testId, target, wide = false }) {
   if (row.shows) assert.equal(await row.shows(ctx), false, 'the answer shows in the new scope');
 }
 
+/**
+ * The questions of the table: whether a row asks it. A row skips, with its
+ * reason, every question it does not ask.
+ */
+export const QUESTIONS = {
+  a: (row) => Boolean(row.switchTo || row.switchBranch || row.branchTo),
+  b: (row) => Boolean(row.changeElsewhere),
+  b2: (row) => Boolean(row.statusElsewhere),
+  b3: (row) => Boolean(row.edit && row.changeElsewhere),
+  c: (row) => Boolean(row.failRead),
+  d: (row) => Boolean(row.busy),
+  e: (row) => Boolean(row.twoAtOnce),
+  f: (row) => Boolean(row.edit && row.typeWhileSaving),
+};
+
+/** What is wrong with a row's answers and skips: empty when every question is asked or skipped with a reason. */
+export function unanswered(row) {
+  const skip = row.skip ?? {};
+  const wrong = [];
+  for (const [q, asks] of Object.entries(QUESTIONS)) {
+    const why = skip[q];
+    if (asks(row) && why !== undefined) wrong.push(`${q} is asked and skipped ("${why}")`);
+    else if (!asks(row) && (typeof why !== 'string' || why.trim() === '')) wrong.push(`${q} is neither asked nor skipped with a reason`);
+  }
+  for (const q of Object.keys(skip)) if (!(q in QUESTIONS)) wrong.push(`${q} is no question of the table`);
+  return wrong;
+}
+
 export function writeTable(h, rows) {
   for (const row of rows) {
+    const skipped = Object.entries(row.skip ?? {});
+    if (skipped.length > 0) console.log(`${row.name} skips ${skipped.map(([q, why]) => `${q}: ${why}`).join('; ')}`);
     describe(row.name, () => {
       // The switch a held answer meets: the whole business (switchTo), or a branch.
       const businessSwitch = row.switchTo ? { testId: 'business-select', target: row.switchTo } : null;
@@ -193,43 +305,13 @@ export function writeTable(h, rows) {
         await h.until(async () => (await select.inputValue()) === ctx.branch, 'the way back to the first branch');
         await row.ready(ctx);
       };
-      if (businessSwitch || branchSwitch) {
-        it('applies nothing of an answer that comes after the user left the scope', async () => {
-          const { ctx, problems } = await open(h, row);
-          if (branchSwitch) await heldAcross(h, ctx, row, 0, branchSwitch);
-          if (together && !branchSwitch.wide) await backToBranch(ctx);
-          if (businessSwitch && (!branchSwitch || together)) {
-            const i = branchSwitch ? row.again : 0;
-            await heldAcross(h, ctx, row, i, businessSwitch);
-            await backAgain(ctx, i);
-          }
-          assert.deepEqual(problems, []);
-        });
-      }
-      if (branchSwitch && businessSwitch && !together) {
-        it('applies nothing of an answer that comes after the user left the business', async () => {
-          const { ctx, problems } = await open(h, row);
-          await heldAcross(h, ctx, row, 0, businessSwitch);
-          await backAgain(ctx, 0);
-          assert.deepEqual(problems, []);
-        });
-      }
 
-      if (row.changeElsewhere) {
-        it('keeps what was stored elsewhere after the page read it', async () => {
-          const { ctx, problems } = await open(h, row);
-          row.changeElsewhere(h.state);
-          await row.start(ctx, 0);
-          await h.until(() => writesOf(h, row).length > 0, 'the write');
-          await h.settled();
-          assert.equal(row.kept(h.state), true, 'the write undid the change stored elsewhere');
-          assert.deepEqual(problems, []);
-        });
-      }
-
+      // The questions in the order they run in one panel; `reload`: the page loads anew after it. c comes
+      // first, on the page as it opened: it counts a control it cannot reach as refused, so nothing the page
+      // remembers of another question may hide one.
+      const steps = [];
       if (row.failRead) {
-        it('does not start after the read it is built from failed', async () => {
-          const { ctx } = await open(h, row);
+        steps.push(['c', async (ctx) => {
           if (row.failRead === true) h.state.failReads = FAILED;
           else h.state.failures[row.failRead] = FAILED;
           await ctx.page.evaluate(() => window.__movarkTest.revalidate());
@@ -243,12 +325,116 @@ export function writeTable(h, rows) {
           ctx.page.setDefaultTimeout(30_000);
           await h.settled();
           assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
-        });
+        }, { reload: true }]);
       }
 
-      if (row.edit) {
-        it('keeps what was stored elsewhere while the form was dirty (b3) and what was typed while its save ran (f)', async () => {
-          const { ctx, problems } = await open(h, row);
+      if (businessSwitch || branchSwitch) {
+        steps.push(['a', async (ctx) => {
+          if (branchSwitch) await heldAcross(h, ctx, row, 0, branchSwitch);
+          if (together && !branchSwitch.wide) await backToBranch(ctx);
+          if (businessSwitch && (!branchSwitch || together)) {
+            const i = branchSwitch ? row.again : 0;
+            await heldAcross(h, ctx, row, i, businessSwitch);
+            await backAgain(ctx, i);
+          }
+        }]);
+      }
+      if (branchSwitch && businessSwitch && !together) {
+        // The business switch from the row's own scope, as the branch switch left it.
+        steps.push(['a', async (ctx) => {
+          await heldAcross(h, ctx, row, 0, businessSwitch);
+          await backAgain(ctx, 0);
+        }]);
+      }
+
+      if (row.changeElsewhere) {
+        steps.push(['b', async (ctx) => {
+          row.changeElsewhere(h.state);
+          await row.start(ctx, 0);
+          await h.until(() => writesOf(h, row).length > 0, 'the write');
+          await h.settled();
+          assert.equal(row.kept(h.state), true, 'the write undid the change stored elsewhere');
+        }]);
+      }
+
+      if (row.statusElsewhere) {
+        steps.push(['b2', async (ctx) => {
+          row.statusElsewhere(h.state);
+          await row.start(ctx, 0);
+          const refusal = ctx.page.getByText(row.refusal ?? STATUS_CHANGED);
+          await h.until(async () => writesOf(h, row).length > 0 || (await refusal.count()) > 0, 'the write or its refusal');
+          await h.settled();
+          assert.deepEqual(writesOf(h, row), [], 'a status change was sent over a status changed elsewhere');
+          assert.equal(await refusal.first().isVisible(), true, 'the refusal does not say why');
+        }]);
+      }
+
+      if (row.twoAtOnce) {
+        steps.push(['e', async (ctx) => {
+          const gates = [];
+          h.state.holdRequest = (method, path) => {
+            if (method === 'GET' || !row.request(method, path)) return null;
+            const g = gate();
+            gates.push(g);
+            return g.held;
+          };
+          await row.start(ctx, 0);
+          await h.until(() => gates.length === 1, 'the first write');
+          await row.start(ctx, 1);
+          // A second write that does not wait for the first would reach the service meanwhile.
+          await h.settled();
+          gates[0].release();
+          await h.until(() => gates.length === 2, 'the second write');
+          gates[1].release();
+          await h.settled();
+          h.state.holdRequest = null;
+          assert.equal(row.bothKept(h.state), true, 'one of two writes of one list made at once was lost');
+        }]);
+      }
+
+      if (row.busy) {
+        steps.push(['d', async (ctx) => {
+          const gates = [gate(), gate()];
+          const answered = [false, false];
+          let seen = 0;
+          h.state.holdAnswer = (method, path) => {
+            if (method === 'GET' || !row.request(method, path) || seen > 1) return null;
+            const i = seen++;
+            return gates[i].held.then(() => {
+              answered[i] = true;
+            });
+          };
+          await row.start(ctx, 0);
+          await h.until(() => seen === 1, "the first row's write");
+          await row.start(ctx, 1);
+          if (row.twoAtOnce || row.takesTurns) {
+            // Writes of one list or record take turns: the second row waits, busy, for the first one's answer.
+            await h.until(() => row.busy(ctx, 1), 'the second row busy while it waits for its turn');
+            assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
+            gates[0].release();
+            await h.until(() => seen === 2, "the second row's write");
+            await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
+            assert.equal(await row.busy(ctx, 1), true, "the first row's answer freed the second row");
+            gates[1].release();
+            await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
+            return;
+          }
+          await h.until(() => seen === 2, "the second row's write");
+          assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
+          assert.equal(await row.busy(ctx, 1), true, 'the second row is free while its write runs');
+          gates[1].release();
+          await h.until(() => answered[1], "the second row's answer");
+          await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
+          assert.equal(await row.busy(ctx, 0), true, "the second row's answer freed the first row");
+          gates[0].release();
+          await h.until(() => answered[0], "the first row's answer");
+          await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
+        }]);
+      }
+
+      if (row.edit && (row.changeElsewhere || row.typeWhileSaving)) {
+        // One dirty form serves both: b3, then f on a new edit.
+        steps.push([row.changeElsewhere && row.typeWhileSaving ? 'b3, f' : row.changeElsewhere ? 'b3' : 'f', async (ctx) => {
           if (row.changeElsewhere) {
             await row.edit(ctx, 0);
             row.changeElsewhere(h.state);
@@ -288,91 +474,26 @@ export function writeTable(h, rows) {
             await guard.getByRole('button', { name: 'İptal' }).click();
             assert.equal(await row.typedShows(ctx), true, '(f) what was typed is gone after staying on the page');
           }
-          assert.deepEqual(problems, []);
-        });
+        }]);
       }
 
-      if (row.statusElsewhere) {
-        it('refuses a status change once the stored status moved on', async () => {
-          const { ctx, problems } = await open(h, row);
-          row.statusElsewhere(h.state);
-          await row.start(ctx, 0);
-          const refusal = ctx.page.getByText(row.refusal ?? STATUS_CHANGED);
-          await h.until(async () => writesOf(h, row).length > 0 || (await refusal.count()) > 0, 'the write or its refusal');
-          await h.settled();
-          assert.deepEqual(writesOf(h, row), [], 'a status change was sent over a status changed elsewhere');
-          assert.equal(await refusal.first().isVisible(), true, 'the refusal does not say why');
-          assert.deepEqual(problems, []);
-        });
-      }
-
-      if (row.twoAtOnce) {
-        it('stores both of two writes of one list made at once on a slow line', async () => {
-          const { ctx, problems } = await open(h, row);
-          const gates = [];
-          h.state.holdRequest = (method, path) => {
-            if (method === 'GET' || !row.request(method, path)) return null;
-            const g = gate();
-            gates.push(g);
-            return g.held;
-          };
-          await row.start(ctx, 0);
-          await h.until(() => gates.length === 1, 'the first write');
-          await row.start(ctx, 1);
-          // A second write that does not wait for the first would reach the service meanwhile.
-          await h.settled();
-          gates[0].release();
-          await h.until(() => gates.length === 2, 'the second write');
-          gates[1].release();
-          await h.settled();
-          h.state.holdRequest = null;
-          assert.equal(row.bothKept(h.state), true, 'one of two writes of one list made at once was lost');
-          assert.deepEqual(problems, []);
-        });
-      }
-
-      if (row.busy) {
-        it('keeps each row busy until its own answer', async () => {
-          const { ctx, problems } = await open(h, row);
-          const gates = [gate(), gate()];
-          const answered = [false, false];
-          let seen = 0;
-          h.state.holdAnswer = (method, path) => {
-            if (method === 'GET' || !row.request(method, path) || seen > 1) return null;
-            const i = seen++;
-            return gates[i].held.then(() => {
-              answered[i] = true;
-            });
-          };
-          await row.start(ctx, 0);
-          await h.until(() => seen === 1, "the first row's write");
-          await row.start(ctx, 1);
-          if (row.twoAtOnce || row.takesTurns) {
-            // Writes of one list or record take turns: the second row waits, busy, for the first one's answer.
-            await h.until(() => row.busy(ctx, 1), 'the second row busy while it waits for its turn');
-            assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
-            gates[0].release();
-            await h.until(() => seen === 2, "the second row's write");
-            await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
-            assert.equal(await row.busy(ctx, 1), true, "the first row's answer freed the second row");
-            gates[1].release();
-            await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
-            assert.deepEqual(problems, []);
-            return;
+      it('asks every question of the write', async () => {
+        assert.deepEqual(unanswered(row), [], 'a question of the table is neither asked nor skipped with its reason');
+        if (steps.length === 0) return;
+        const { ctx, problems } = await open(h, row);
+        for (const [i, [q, run]] of steps.entries()) {
+          if (i > 0) await fresh(h, ctx, row, { reload: Boolean(steps[i - 1][2]?.reload) });
+          const seen = problems.length;
+          try {
+            await run(ctx);
+            // A read made to fail may leave the page's own complaint of it.
+            if (q !== 'c') assert.deepEqual(problems.slice(seen), [], 'the page failed');
+          } catch (e) {
+            e.message = `(${q}) ${e.message}`;
+            throw e;
           }
-          await h.until(() => seen === 2, "the second row's write");
-          assert.equal(await row.busy(ctx, 0), true, 'the first row is free while its write runs');
-          assert.equal(await row.busy(ctx, 1), true, 'the second row is free while its write runs');
-          gates[1].release();
-          await h.until(() => answered[1], "the second row's answer");
-          await h.until(async () => !(await row.busy(ctx, 1)), 'the second row to be free again');
-          assert.equal(await row.busy(ctx, 0), true, "the second row's answer freed the first row");
-          gates[0].release();
-          await h.until(() => answered[0], "the first row's answer");
-          await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
-          assert.deepEqual(problems, []);
-        });
-      }
+        }
+      });
     });
   }
 }

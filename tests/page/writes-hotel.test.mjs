@@ -92,6 +92,7 @@ writeTable(h, [
   // ---- the hotel front desk ----
   {
     name: 'hotel: approve a stay request',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', d: 'not yet asked: two requests approved at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     page: 'otel',
     business: 'b2',
     ready: async ({ slot }) => {
@@ -114,6 +115,7 @@ writeTable(h, [
   },
   {
     name: 'hotel: check a guest in or out',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the stay checked in or out elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     page: 'otel',
     business: 'b2',
     ready: openGuests,
@@ -133,6 +135,7 @@ writeTable(h, [
   },
   {
     name: 'hotel: a new stay',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the new stay saves' },
     page: 'otel',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('rooms-overview').waitFor(),
@@ -155,6 +158,7 @@ writeTable(h, [
   },
   {
     name: 'hotel: close a folio',
+    skip: { b: 'not yet asked: a charge added elsewhere before the folio closes', b2: 'not yet asked: the folio closed elsewhere', b3: 'no form: a press and its confirmation', d: 'not yet asked: two folios closed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'otel',
     business: 'b2',
     ready: openFolio,
@@ -178,6 +182,7 @@ writeTable(h, [
   // ---- the rooms page: the catalogue and the settings are kept whole ----
   {
     name: 'rooms: add a room',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two rooms added at once from two pages', f: 'not yet asked: typing while the room saves' },
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
@@ -199,6 +204,7 @@ writeTable(h, [
   },
   {
     name: 'rooms: edit a room',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'not yet asked: two rooms edited at once', e: 'not yet asked: two rooms edited at once from two pages', f: 'not yet asked: typing while the room saves' },
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
@@ -226,6 +232,7 @@ writeTable(h, [
   },
   {
     name: 'rooms: delete a room',
+    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two rooms deleted at once', e: 'not yet asked: two rooms deleted at once', f: 'no form: a press and its confirmation' },
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
@@ -247,6 +254,7 @@ writeTable(h, [
   },
   {
     name: 'rooms: save the hotel settings',
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the settings saved from two pages at once' },
     page: 'otel-odalar',
     business: 'b2',
     ready: openSettings,
@@ -291,6 +299,7 @@ writeTable(h, [
   // ---- reservations ----
   {
     name: 'reservations: confirm',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv1').waitFor(),
@@ -309,6 +318,7 @@ writeTable(h, [
   },
   {
     name: 'reservations: reject with a reason',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the reservation changed elsewhere before the rejection', b3: 'not yet asked: the reason dialog has no edit/save steps', d: 'not yet asked: two reservations rejected at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the rejection saves' },
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv3').waitFor(),
@@ -328,6 +338,7 @@ writeTable(h, [
   },
   {
     name: 'reservations: cancel',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the reservation changed elsewhere before the cancellation', b3: 'no form: a press and its confirmation', d: 'not yet asked: two reservations cancelled at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv2').waitFor(),
@@ -349,6 +360,7 @@ writeTable(h, [
   // ---- parking ----
   {
     name: 'parking: set up the spaces',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the set-up dialog has no edit/save steps', d: 'one form of one record: no two rows to start', e: 'not yet asked: the spaces saved from two dialogs at once', f: 'not yet asked: typing while the set-up saves' },
     page: 'otopark',
     business: 'b2',
     // A car park not set up yet, as the page reads it.
@@ -377,6 +389,7 @@ writeTable(h, [
   },
   {
     name: 'parking: take a reservation',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the reservation saves' },
     page: 'otopark',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
@@ -403,6 +416,7 @@ writeTable(h, [
   {
     // A block of one space: it is built from the car park's read (a block of every space is not).
     name: 'parking: block a time',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the block saves' },
     page: 'otopark',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
@@ -430,6 +444,7 @@ writeTable(h, [
     // Refused by the service, so that each row stays in the list: its
     // failure toast must show in its own business only.
     name: 'parking: delete a reservation the service refuses',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'otopark',
     business: 'b2',
     ready: async ({ slot }) => {
@@ -455,6 +470,7 @@ writeTable(h, [
   },
   {
     name: 'parking: delete a block',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two blocks deleted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'otopark',
     business: 'b2',
     ready: async ({ slot }) => {

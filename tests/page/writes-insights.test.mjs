@@ -11,11 +11,12 @@ import { writeTable } from './write-table.mjs';
 const h = pageHarness();
 
 // A second pending appointment today and a second blocked customer, so that
-// two rows can be started at once.
-beforeEach(() => {
-  h.state.appointments.find((a) => a.id === 'a1').status = 'pending';
-  h.state.customers.find((c) => c.id === 'cu1').isBlocked = true;
-});
+// two rows can be started at once (each question of a row on fresh data).
+const secondRows = (state) => {
+  state.appointments.find((a) => a.id === 'a1').status = 'pending';
+  state.customers.find((c) => c.id === 'cu1').isBlocked = true;
+};
+beforeEach(() => secondRows(h.state));
 
 const FAILED = [409, { error: 'Bu işlem şu an yapılamıyor' }];
 const campaignOf = (state, id) => state.campaigns.find((c) => c.campaignId === id);
@@ -30,6 +31,7 @@ const OTHER_BRANCH = { branchTo: 'br2', wide: true, again: 1 };
 const dashboard = {
   page: 'dashboard',
   business: 'b1',
+  prepare: secondRows,
   ready: (ctx) => appointment(ctx, 0).getByRole('button', { name: 'Onayla' }).waitFor(),
   request: (method, path) => method === 'PATCH' && path === '/api/vendor/appointments',
 };
@@ -73,6 +75,7 @@ async function openCustomer(ctx, id, tab) {
 const customers = (action, ids, tab, method) => ({
   page: 'musteriler',
   business: 'b1',
+  prepare: secondRows,
   ready: (ctx) => ctx.slot.getByTestId('customer-table').locator('[data-row-id="cu2"]').waitFor(),
   start: async (ctx, i = 0) => {
     const dialog = await openCustomer(ctx, ids[i], tab);
@@ -103,6 +106,7 @@ writeTable(h, [
   {
     ...dashboard,
     name: 'dashboard: confirm an appointment',
+    skip: { b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: (ctx, i = 0) => appointment(ctx, i).getByRole('button', { name: 'Onayla' }).click(),
     switchTo: 'b3',
     // The day's appointments are the business's, read for it whichever branch is chosen.
@@ -120,6 +124,7 @@ writeTable(h, [
   {
     ...dashboard,
     name: 'dashboard: a cancel that fails after the user left the business',
+    skip: { b: 'asked by the row of the same write above', b2: 'asked by the row of the same write above', b3: 'no form: a press and its confirmation', c: 'asked by the row of the same write above', d: 'asked by the row of the same write above', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     start: async (ctx, i = 0) => {
       h.state.failures['PATCH /api/vendor/appointments'] = FAILED;
       await appointment(ctx, i).getByRole('button', { name: 'Vazgeç' }).click();
@@ -141,6 +146,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: create a campaign',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     start: async (ctx) => {
       await ctx.slot.getByRole('button', { name: 'Yeni Kampanya' }).click();
       await saveForm(ctx, async (form) => {
@@ -157,6 +163,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: edit a campaign',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'not yet asked: two campaigns edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     start: async (ctx, i = 0) => {
       await card(ctx, EDITED[i]).getByRole('button', { name: 'Düzenle' }).click();
       await saveForm(ctx, (form) => form.getByPlaceholder('ör. Yaz İndirimi').fill(EDITED_NAMES[i]));
@@ -177,6 +184,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: switch a campaign on or off',
+    skip: { b2: 'not yet asked: the campaign switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: (ctx, i = 0) => card(ctx, ['k1', 'k4'][i]).getByTestId('campaign-switch').click(),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/campaigns',
     switchTo: 'b5',
@@ -190,6 +198,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: delete a campaign',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two campaigns deleted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     start: async (ctx, i = 0) => {
       await card(ctx, ['k5', 'k3'][i]).getByRole('button', { name: 'Sil' }).click();
       await ctx.page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
@@ -204,6 +213,7 @@ writeTable(h, [
   {
     ...customers('Engelle', ['cu2', 'cu3'], 'Aktif', 'POST'),
     name: 'customers: block a customer',
+    skip: { b: 'not yet asked: the customer changed elsewhere before the block', b2: 'not yet asked: the customer blocked elsewhere', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     switchTo: 'b3',
     branchTo: 'br2',
     wide: true,
@@ -213,6 +223,7 @@ writeTable(h, [
   {
     ...customers('Engelle', ['cu2'], 'Aktif', 'POST'),
     name: 'customers: a block that fails after the user left the business',
+    skip: { b: 'asked by the row of the same write above', b2: 'asked by the row of the same write above', b3: 'no form: a press and its confirmation', c: 'asked by the row of the same write above', d: 'asked by the row of the same write above', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     start: async (ctx) => {
       h.state.failures['POST /api/vendor/customers/block'] = FAILED;
       const dialog = await openCustomer(ctx, 'cu2', 'Aktif');
@@ -226,6 +237,7 @@ writeTable(h, [
   {
     ...customers('Engeli Kaldır', ['cu5', 'cu1'], 'Engelliler', 'DELETE'),
     name: 'customers: unblock a customer',
+    skip: { b: 'not yet asked: the customer changed elsewhere before the unblock', b2: 'not yet asked: the customer unblocked elsewhere', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     switchTo: 'b3',
     branchTo: 'br2',
     wide: true,

@@ -67,6 +67,7 @@ const closeDialogs = async (ctx) => {
 const ORDER_ROWS = [
   {
     name: "orders: an order's next status from its card",
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: onActiveTab,
     // Both stay on the active tab after their change.
     start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
@@ -95,6 +96,7 @@ const ORDER_ROWS = [
   },
   {
     name: 'orders: cancel an order from its dialog',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the order moved on elsewhere before the cancellation', b3: 'not yet asked: the cancel dialog has no edit/save steps', d: 'not yet asked: two orders cancelled at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the cancellation saves' },
     ready: openPending,
     start: async (ctx, i = 0) => {
       await order(ctx, CANCELLED[i]).getByRole('button', { name: 'İptal Et' }).click();
@@ -114,6 +116,7 @@ const ORDER_ROWS = [
   },
   {
     name: "orders: a table order's payment link",
+    skip: { b: 'asks the service for a link: nothing stored is written', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two links asked at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     prepare: secondOrders,
     ready: async (ctx) => {
       await ctx.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.h.site.url });
@@ -136,6 +139,7 @@ const ORDER_ROWS = [
   },
   {
     name: 'orders: cargo tracking of a cargo order',
+    skip: { b: 'not yet asked: the order changed elsewhere before the tracking saves', b2: 'not a status change', b3: 'not yet asked: the tracking dialog has no edit/save steps', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the tracking saves' },
     prepare: secondOrders,
     ready: onActiveTab,
     start: async (ctx, i = 0) => {
@@ -167,6 +171,7 @@ const ORDER_ROWS = [
   },
   {
     name: 'orders: a product added to a table order',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the add dialog has no edit/save steps', d: 'one form of one record: no two rows to start', e: 'not yet asked: two products added to one order at once', f: 'not yet asked: typing while the product is added' },
     prepare: secondOrders,
     ready: onActiveTab,
     start: async (ctx, i = 0) => {
@@ -192,6 +197,7 @@ const ORDER_ROWS = [
   },
   {
     name: 'orders: items added later taken off an order',
+    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'one form of one record: no two rows to start', e: 'not yet asked: two items taken off one order at once', f: 'no form: a press and its confirmation' },
     prepare: secondOrders,
     ready: onActiveTab,
     start: async (ctx, i = 0) => {
@@ -242,6 +248,7 @@ async function quote(ctx, id, amount) {
 const REQUEST_ROWS = [
   {
     name: 'package requests: accepting a request',
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the request answered elsewhere before the acceptance', b3: 'no form: a single press', d: 'not yet asked: two requests accepted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: openRequests,
     start: (ctx, i = 0) => requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' }).click(),
     request: bookingPatch,
@@ -260,6 +267,7 @@ const REQUEST_ROWS = [
   },
   {
     name: 'package requests: a quote',
+    skip: { b: 'not yet asked: the request changed elsewhere before the quote saves', b2: 'not a status change', b3: 'not yet asked: the quote form has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the quote saves' },
     ready: openRequests,
     // A quote keeps both requests waiting, so each stays on the list through the other's answer.
     start: (ctx, i = 0) => quote(ctx, ['bk1', 'bk2'][i], '1.500'),
@@ -278,6 +286,7 @@ const REQUEST_ROWS = [
   },
   {
     name: 'package requests: a file uploaded for a delivery',
+    skip: { b: 'not yet asked: the request changed elsewhere before the upload', b2: 'not a status change', b3: 'no form: a file chosen', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a file chosen' },
     ready: async (ctx) => {
       await openRequests(ctx);
       await ctx.slot.getByRole('button', { name: 'Tümü' }).click();
@@ -323,6 +332,7 @@ const tillAsStored = async (ctx) => {
 const POS_ROWS = [
   {
     name: 'quick sale: the sale',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the till has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the sale saves' },
     page: 'pos',
     prepare: tillOf,
     // The cart is filled from the catalogue read before it fails.
@@ -346,6 +356,7 @@ const POS_ROWS = [
   },
   {
     name: 'quick sale: a coupon code checked',
+    skip: { b: 'checks a code: nothing stored is written', b2: 'not a status change', b3: 'a check, not a save', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a check, not a save' },
     page: 'pos',
     prepare: tillOf,
     ready: withCoffeeInCart,
@@ -385,6 +396,7 @@ const sheetShown = async (ctx) => (await ctx.page.getByTestId('order-sheet').cou
 const QR_ROWS = [
   {
     name: 'tables: a table added',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the new table field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two tables added at once', f: 'fault: single-field typing: a table name typed while the previous one saves is gone after its answer' },
     ready: tablesShown,
     start: async (ctx) => {
       await ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9');
@@ -403,6 +415,7 @@ const QR_ROWS = [
   },
   {
     name: 'tables: a table occupied',
+    skip: { b2: 'fault: tables and QR status: "Doldur" does not check the stored status', b3: 'no form: a single press', d: 'not yet asked: two tables occupied at once', e: 'not yet asked: two tables occupied at once', f: 'no form: a single press' },
     ready: tablesShown,
     start: (ctx) => table(ctx, 'table_1').getByRole('button', { name: 'Doldur' }).click(),
     request: branchPatch,
@@ -417,6 +430,7 @@ const QR_ROWS = [
   },
   {
     name: 'tables: a table deleted',
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two tables deleted at once', e: 'not yet asked: two tables deleted at once', f: 'no form: a single press' },
     ready: tablesShown,
     start: (ctx) => table(ctx, 'table_3').getByRole('button', { name: 'Masayı sil' }).click(),
     request: branchPatch,
@@ -429,6 +443,7 @@ const QR_ROWS = [
   },
   {
     name: 'tables: the auto-release time',
+    skip: { b: 'not yet asked: the branch changed elsewhere before the time saves', b2: 'not a status change', b3: 'not yet asked: the auto-release field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the time and a table saved at once', f: 'fault: single-field typing: an auto-release time typed while the previous one saves is gone after its answer' },
     ready: tablesShown,
     start: async (ctx) => {
       await ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('45');
@@ -440,6 +455,7 @@ const QR_ROWS = [
   },
   {
     name: "tables: a guest's waiting order accepted",
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'fault: tables and QR status: "Onayla" confirms an order cancelled elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     // A second table with a waiting guest order beside table 4's.
     prepare: (state) => {
       const waiting = orderOf(state, 'o1');
@@ -456,6 +472,7 @@ const QR_ROWS = [
   },
   {
     name: "tables: the staff's order for a table",
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the order sheet has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the order saves' },
     prepare: businessProducts,
     // The sheet is open with its cart before the business read fails.
     ready: sheetWithCoffee,
@@ -467,6 +484,7 @@ const QR_ROWS = [
   },
   {
     name: "tables: cash for the sheet's orders and the table freed",
+    skip: { b: 'not yet asked: an order of the sheet changed elsewhere before the cash', b2: 'not yet asked: an order of the sheet cancelled elsewhere', b3: 'no form: a single press', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     prepare: businessProducts,
     ready: sheetWithCoffee,
     start: (ctx) => ctx.page.getByTestId('order-sheet').getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click(),

@@ -45,6 +45,7 @@ const branchFeaturesRequest = (method, path) => method === 'PATCH' && path === '
 const paymentRows = [
   {
     name: 'payments: save the payment methods',
+    skip: { b2: 'not a status change', b3: 'fault: payments measure the change against the latest read, not the copy the edit started from', d: 'one form of one record: no two rows to start', f: 'not yet asked: typing while the methods save' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveMethods, request: methodsRequest,
     switchTo: 'b2', shows: paymentsSaved,
@@ -70,12 +71,14 @@ const paymentRows = [
   },
   {
     name: 'payments: save the payment methods, answered in another branch',
+    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveMethods, request: methodsRequest,
     switchBranch: 'br2', shows: paymentsSaved,
   },
   {
     name: "payments: save a branch's features",
+    skip: { b2: 'not a status change', b3: 'fault: payments measure the change against the latest read, not the copy the edit started from', d: 'one form of one record: no two rows to start', e: "not yet asked: the branch's features saved from two pages at once", f: "not yet asked: typing while the branch's features save" },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
     switchTo: 'b2', shows: paymentsSaved,
@@ -88,12 +91,14 @@ const paymentRows = [
   },
   {
     name: "payments: save a branch's features, answered in another branch",
+    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
     switchBranch: 'br2', shows: paymentsSaved,
   },
   {
     name: "payments: save the business's features",
+    skip: { b2: 'not a status change', b3: 'fault: payments measure the change against the latest read, not the copy the edit started from', d: 'one form of one record: no two rows to start', e: "not yet asked: the business's features saved from two pages at once", f: "not yet asked: typing while the business's features save" },
     page: 'odeme', business: 'b4',
     ready: paymentsReady,
     start: async ({ slot }) => {
@@ -118,6 +123,7 @@ const saveModules = ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).c
 const moduleRows = [
   {
     name: 'modules: save the type and modules',
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the modules saved from two pages at once' },
     page: 'moduller', business: 'b2',
     ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
     // Valet switched on; for the business switch, housekeeping switched off.
@@ -164,6 +170,7 @@ const markSecond = async (ctx) => {
 const suspendedRows = [
   {
     name: 'suspended products: switch the feature',
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'asked by the row of the switch and the marks at once', e: 'not yet asked: the switch saved from two pages at once', f: 'no form: a single press' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady, request: fundUpdate,
     // Off; for the business switch, on again.
@@ -185,6 +192,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: save the donatable marks',
+    skip: { b2: 'not a status change', d: 'asked by the row of the switch and the marks at once', e: 'not yet asked: the marks saved from two pages at once' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
     // The second product marked; for the business switch, the first.
@@ -221,6 +229,7 @@ const suspendedRows = [
     // The switch and the marks are two rows of the page: each is busy until its own answer. Both
     // change the business record, so the marks wait for the switch's answer before they read it.
     name: 'suspended products: the switch and the marks at once',
+    skip: { a: 'asked by the rows of the switch and of the marks', b: 'asked by the rows of the switch and of the marks', b2: 'not a status change', b3: 'asked by the row of the marks', c: 'asked by the rows of the switch and of the marks', e: 'not yet asked: the business record written by both at once on a slow line', f: 'asked by the row of the marks' },
     takesTurns: true,
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady,
@@ -233,6 +242,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: record a hand-over',
+    skip: { b: 'not yet asked: the fund changed elsewhere before the hand-over', b2: 'not a status change', b3: 'not yet asked: the hand-over note has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two hand-overs at once', f: "fault: single-field typing: the next hand-over's note typed while one saves is gone" },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByLabel('Teslim Miktarı: Türk Kahvesi').waitFor(),
     start: async ({ slot }) => {

@@ -62,6 +62,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: add a product',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the product saves' },
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/products');
       await slot.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
@@ -78,6 +79,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: add a service',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the service saves' },
     ready: servicesReady,
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/services');
@@ -95,6 +97,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: edit a product',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'not yet asked: two products edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the product saves' },
     start: async ({ page, slot }) => {
       await entry(slot, 'bp2').getByRole('button', { name: 'Düzenle' }).click();
       const form = page.getByTestId('product-form');
@@ -113,6 +116,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: switch a product off',
+    skip: { b: 'not yet asked: the product changed elsewhere before the switch', b2: 'not yet asked: the product switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: async ({ h, slot }, i = 0) => {
       refuse(h, 'PUT /api/vendor/products');
       await entry(slot, ['bp2', 'bp1'][i]).getByTestId('entry-switch').click();
@@ -126,6 +130,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: delete a product',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     start: async ({ h, page, slot }, i = 0) => {
       refuse(h, 'DELETE /api/vendor/products');
       await entry(slot, ['bp2', 'bp1'][i]).getByRole('button', { name: 'Sil' }).click();
@@ -140,6 +145,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: move an own product to the shared catalogue',
+    skip: { b2: 'not a status change', b3: 'no form: a single press', f: 'no form: a single press' },
     // Two of the central branch's products; the third, for the business switch, the seaside branch's own.
     start: async ({ slot }, i = 0) => {
       await entry(slot, MOVED[i]).getByRole('button', { name: 'Ortak Kataloga Taşı' }).click();
@@ -170,6 +176,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: edit an entry of the shared catalogue',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'not yet asked: two entries edited at once', e: 'not yet asked: two entries edited at once', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     start: async ({ page, slot }, i = 0) => {
       await entry(slot, 'ortak_1').getByRole('button', { name: 'Düzenle' }).click();
       await page.getByTestId('scope-dialog').getByRole('button', { name: 'Ortak kataloğu düzenle' }).click();
@@ -200,6 +207,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: save a shared entry for the branch only',
+    skip: { b: 'not yet asked: the entry changed elsewhere before the branch copy saves', b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/businesses/shared-catalog/customize-for-branch');
       await entry(slot, 'ortak_2').getByRole('button', { name: 'Düzenle' }).click();
@@ -218,6 +226,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: take an entry of the shared catalogue into the branch',
+    skip: { b: 'not yet asked: the entry changed elsewhere before it is taken', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two entries taken at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: async ({ h, slot }) => {
       refuse(h, 'POST /api/vendor/products');
       await slot.locator('[data-testid="pool-entry"][data-entry-id="ortak_3"]').getByRole('button', { name: 'Şubeye ekle' }).click();
@@ -230,6 +239,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: save the option groups of a product',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the option groups dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the option groups save' },
     start: async ({ page, slot }) => {
       await entry(slot, 'bp1').getByRole('button', { name: 'Seçenekler' }).click();
       const dialog = page.getByTestId('modifiers-dialog');
@@ -252,6 +262,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'products: remove a category',
+    skip: { b: 'not yet asked: a category added elsewhere before the removal', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two categories removed at once', e: 'not yet asked: two categories removed at once', f: 'no form: a single press' },
     ready: categoriesReady,
     start: async ({ h, slot }, i = 0) => {
       refuse(h, 'PUT /api/vendor/businesses');
@@ -275,6 +286,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'products: add a category',
+    skip: { a: 'not yet asked: the answer held across a switch', b2: 'not a status change', b3: 'not yet asked: the category field has no edit/save steps in its row', c: 'not yet asked: the business read failing before the add', d: 'one form of one record: no two rows to start', f: 'not yet asked: typing while the category saves' },
     ready: categoriesReady,
     // The second at the same time on the branches page's categories, which are the same list.
     start: async ({ h: harness, page, slot }, i = 0) => {
@@ -300,6 +312,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: create a package',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the package saves' },
     ready: packagesReady,
     start: async ({ page, slot }, i = 0) => {
       await onPackages(slot);
@@ -326,6 +339,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: edit a package',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'not yet asked: two packages edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the package saves' },
     ready: packagesReady,
     start: async ({ page, slot }, i = 0) => {
       await onPackages(slot);
@@ -353,6 +367,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: switch a package',
+    skip: { b: 'not yet asked: the package changed elsewhere before the switch', b2: 'not yet asked: the package switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: packagesReady,
     start: async ({ h, slot }, i = 0) => {
       refuse(h, 'PATCH /api/vendor/business-service-packages');
@@ -376,6 +391,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: delete a package',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     ready: packagesReady,
     // Refused, so both packages stay listed while each waits for its own answer.
     start: async ({ h, page, slot }, i = 0) => {

@@ -63,6 +63,7 @@ describe('writes of the service pages', () => {
   writeTable(h, [
     {
       name: 'service tracking: a request moved to its next status',
+      skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so2"]').waitFor(),
@@ -83,6 +84,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'service tracking: the update dialog',
+      skip: { b2: 'not a status change', b3: 'not yet asked: the update dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the update saves' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
@@ -116,6 +118,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'service tracking: a deposit asked',
+      skip: { b: 'not yet asked: the request changed elsewhere before the deposit is asked', b3: 'not yet asked: the deposit field has no edit/save steps in its row', d: 'not yet asked: two deposits asked at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the deposit is asked' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
@@ -147,6 +150,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'service tracking: a new request from the catalogue',
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the request saves' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
@@ -170,6 +174,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'taxi: a driver assigned to a call',
+      skip: { b: 'not yet asked: the call changed elsewhere before the assignment', b2: 'not yet asked: the call taken elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
       page: 'taksi',
       business: 'b4',
       ready: ({ slot }) => rideCard(slot, 'rr2').getByLabel('Sürücü seç').locator('option[value="dp1"]').waitFor({ state: 'attached' }),
@@ -186,6 +191,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'taxi: a staff member made a driver',
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two members made drivers at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
       page: 'taksi',
       business: 'b4',
       ready: ({ slot }) => slot.getByTestId('taxi-new-driver').getByLabel('Çalışan', { exact: true }).locator('option[value="st2"]').waitFor({ state: 'attached' }),
@@ -201,6 +207,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: "taxi: the rank's deposit",
+      skip: { b2: 'not a status change', b3: 'not yet asked: the deposit field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the deposit saved from two pages at once', f: 'fault: single-field typing: a deposit typed while the previous one saves is gone' },
       page: 'taksi',
       business: 'b4',
       ready: ({ h: harness, slot }) => harness.until(async () => (await slot.getByLabel('Kapora tutarı (TRY)').inputValue().catch(() => '')) === '100', 'the stored deposit'),
@@ -222,6 +229,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'delivery zones: the ticked neighbourhoods',
+      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the zones saved from two pages at once' },
       page: 'teslimat-bolgeleri',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-district="Çankaya"]').waitFor(),
@@ -262,6 +270,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'messages: a reply sent',
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the reply is sent' },
       page: 'mesajlar',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-message-id="m3"]').waitFor(),
@@ -289,6 +298,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: "appointments: an appointment's status",
+      skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: "one record's status: two changes at once cannot both be stored, the second is b2's refusal", f: 'no form: a single press' },
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
@@ -310,6 +320,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'appointments: a new appointment',
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the appointment saves' },
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
@@ -332,6 +343,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'appointments: a blocked day',
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', c: "a block is a new record, not built from the day's blocked times: no read holds it back", d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the block saves' },
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
@@ -352,6 +364,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'appointments: a block removed',
+      skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two blocks removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
       page: 'randevular',
       business: 'b1',
       setup: (state) => {

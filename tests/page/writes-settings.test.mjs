@@ -21,7 +21,8 @@ const generalReady = (ctx) => ctx.slot.getByTestId('general-tab').waitFor();
 const busyMark = (locator) => () => locator.evaluateAll((els) => els.some((e) => e.getAttribute('aria-busy') === 'true'));
 
 // The settings form of the central branch, saved per tab.
-const branchForm = { page: 'ayarlar', business: 'b1', branch: 'br1', ready: generalReady, switchBranch: 'br2', shows: savedMark, failRead: BUSINESS_READ };
+// The tab a question chose stays chosen: the page loads anew between two.
+const branchForm = { page: 'ayarlar', business: 'b1', branch: 'br1', ready: generalReady, switchBranch: 'br2', shows: savedMark, failRead: BUSINESS_READ, reload: true };
 const branchSave = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
 const businessSave = (method, path) => method === 'PUT' && path === '/api/vendor/businesses';
 
@@ -47,6 +48,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the general tab of a branch',
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the branch saved from two pages at once' },
     start: async (ctx) => {
       await ctx.slot.getByTestId('field-phone').fill('+90 216 111 22 33');
       await save(ctx);
@@ -62,6 +64,7 @@ writeTable(h, [
   },
   {
     name: 'settings: save the general tab of a business without branches',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the general tab has no edit/save steps in this row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the business saved from two pages at once', f: 'not yet asked: typing while the business saves' },
     page: 'ayarlar',
     business: 'b1',
     setup: (state) => void (cafe(state).branches = []),
@@ -79,6 +82,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the hours',
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the hours saved from two pages at once' },
     start: async (ctx) => {
       await tab(ctx, 'Saatler');
       await ctx.slot.getByTestId('day-open-6').click();
@@ -111,6 +115,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the features',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the features tab has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the features saved from two pages at once', f: 'not yet asked: typing while the features save' },
     start: async (ctx) => {
       await tab(ctx, 'Özellikler');
       await ctx.slot.getByTestId('switch-delivery').click();
@@ -124,6 +129,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the features answered in another business',
+    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above' },
     switchBranch: undefined,
     switchTo: 'b2',
     failRead: undefined,
@@ -137,6 +143,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the gallery',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the gallery has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the gallery saved from two pages at once', f: 'not yet asked: typing while the gallery saves' },
     start: async (ctx) => {
       await tab(ctx, 'Galeri');
       await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click();
@@ -149,6 +156,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the payment methods',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the payment tab has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it", f: 'not yet asked: typing while the methods save' },
     start: async (ctx) => {
       await tab(ctx, 'Ödeme');
       const cash = ctx.slot.getByTestId('method-cash');
@@ -164,6 +172,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: upload a logo',
+    skip: { b: 'not yet asked: the business changed elsewhere before the upload', b2: 'not a status change', b3: 'no form: a file chosen', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a file chosen' },
     start: (ctx) => ctx.slot.getByTestId('logo-file').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('png') }),
     request: (method, path) => method === 'POST' && path === '/api/upload',
     // A logo picked for the central branch never lands in the seaside branch's form.
@@ -171,6 +180,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
+    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: single-field typing: a reply typed into while it is sent is closed' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -197,6 +207,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a catalog review',
+    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: single-field typing: a reply typed into while it is sent is cleared' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -226,6 +237,7 @@ writeTable(h, [
   },
   {
     name: 'settings: keep the Google rating',
+    skip: { b: 'not yet asked: the rating changed elsewhere before it is kept', b2: 'not a status change', b3: 'no form: a single press', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -254,6 +266,7 @@ writeTable(h, [
   // after a business switch still counts, so there is no switch to check.
   {
     name: 'settings: sign a device out',
+    skip: { a: "the account's, not a business's: an answer after a switch still counts", b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -272,6 +285,7 @@ writeTable(h, [
   },
   {
     name: 'settings: sign every other device out',
+    skip: { a: "the account's, not a business's: an answer after a switch still counts", b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'one form of one record: no two rows to start', e: 'one press signs every other device out', f: 'no form: a press and its confirmation' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',

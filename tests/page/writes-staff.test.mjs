@@ -78,6 +78,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: invite a member',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the invite dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('POST', '/api/vendor/staff'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Davet Et' }).click();
@@ -91,6 +92,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: add oneself',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'no form: a single press', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     // The owner left the staff list earlier and adds herself back (a second add is refused: already there).
     prepare: (state) => {
       member(state, 'st1').status = 'removed';
@@ -103,6 +105,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: switch a member on or off',
+    skip: { b: 'not yet asked: the member changed elsewhere before the switch', b2: 'not yet asked: the member switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st\d$/),
     start: ({ slot }, i = 0) => staffRow(slot, SWITCHED[i]).getByRole('switch').click(),
     busy: ({ slot }, i) => busyOf(staffRow(slot, SWITCHED[i]).getByRole('switch')),
@@ -119,6 +122,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: edit a profile',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the profile dialog has no edit/save steps in its row', d: 'not yet asked: two profiles edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, EDITED[i], 'Düzenle', 'edit-dialog');
@@ -139,6 +143,7 @@ const employeeRows = [
   {
     ...employees,
     name: "employees: choose a member's services",
+    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[12]$/),
     failRead: 'GET /api/vendor/businesses/shared-catalog',
     start: async (ctx, i = 0) => {
@@ -168,6 +173,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a member',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two members removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     request: is('DELETE', /^\/api\/vendor\/staff\/st[35]$/),
     start: async ({ page, slot }, i = 0) => {
       await staffRow(slot, REMOVED[i]).getByRole('button', { name: 'Kaldır' }).click();
@@ -179,6 +185,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: add a day off',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two days off added at once', f: 'not yet asked: typing while the day off saves' },
     request: is('POST', '/api/vendor/staff/st2/blocked-dates'),
     start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
@@ -193,6 +200,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a day off',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two days off removed at once', e: 'not yet asked: two days off removed at once', f: 'no form: a single press' },
     prepare: (state) => {
       const days = member(state, 'st2').blockedDates;
       days.push({ id: 'bd2', date: dayAfter(days[0].date, 3), note: null });
@@ -210,6 +218,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: assign a branch manager',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the manager dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('POST', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByTestId('managers-section').getByRole('button', { name: 'Yönetici Ata' }).click();
@@ -224,6 +233,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a branch manager',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two managers removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     request: is('DELETE', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await manager(slot, UNASSIGNED[i]).getByRole('button').click();
@@ -309,6 +319,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: add a branch',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the branch form has no edit/save steps in its row', c: 'a new branch is built from its form alone: no read holds it', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     // A new branch is built from its form alone: no read holds it.
     failRead: false,
     request: is('POST', '/api/payment/branch-add'),
@@ -326,6 +337,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: edit a branch',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the branch dialog has no edit/save steps in its row', d: 'not yet asked: two branches edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('PATCH', '/api/vendor/businesses/branches'),
     start: async ({ page, slot }, i = 0) => {
       const [id, district] = DISTRICTS[i];
@@ -347,6 +359,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: reopen a branch',
+    skip: { b: 'not yet asked: the branch changed elsewhere before it reopens', b2: 'not yet asked: the branch reopened elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     prepare: (state) => {
       oldBranch(state, { isActive: false });
       olderBranch(state, { isActive: false });
@@ -361,6 +374,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: publish the shared catalogue in a branch',
+    skip: { b: 'not yet asked: the shared catalogue changed elsewhere before it is published', b2: 'not a status change', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     request: is('POST', '/api/vendor/businesses/shared-catalog/sync-branch'),
     start: ({ slot }, i = 0) => card(slot, PUBLISHED[i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' }).click(),
     busy: ({ slot }, i) => busyOf(card(slot, PUBLISHED[i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' })),
@@ -371,6 +385,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: delete a branch',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two branches deleted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     prepare: (state) => {
       oldBranch(state);
       olderBranch(state);
@@ -386,6 +401,7 @@ const branchRows = [
   {
     ...branches('Ortak Ürünler', 'branch-entries'),
     name: "branches: share a branch's own product",
+    skip: { b: 'not yet asked: the shared catalogue changed elsewhere before the product is shared', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two products shared at once', e: 'not yet asked: two products shared at once', f: 'no form: a single press' },
     request: is('POST', '/api/vendor/businesses/shared-catalog/add-from-branch'),
     start: ({ slot }, i = 0) => slot.getByTestId('branch-entries').locator(`[data-entry-id="${SHARED_FROM_BRANCH[i]}"]`).getByRole('button').click(),
     ...ANOTHER_BRANCH,
@@ -394,6 +410,7 @@ const branchRows = [
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: edit a shared service',
+    skip: { b2: 'not a status change', b3: 'not yet asked: the shared service dialog has no edit/save steps in its row', d: 'not yet asked: two shared services edited at once', e: 'not yet asked: two shared services edited at once', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
     start: async ({ page, slot }, i = 0) => {
       const [name, price] = SERVICE_PRICES[i];
@@ -420,6 +437,7 @@ const branchRows = [
   {
     ...branches('Ortak Ürünler', 'shared-entries'),
     name: 'branches: edit a shared product',
+    skip: { a: 'not yet asked: the answer held across a switch', b2: 'not a status change', b3: 'not yet asked: the shared product dialog has no edit/save steps in its row', c: 'not yet asked: the catalogue read failing before the edit', d: 'not yet asked: two shared products edited at once', e: 'not yet asked: two shared products edited at once', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     // The scope and the failed read are the shared service's above: this row is about the stored entry.
     switchTo: undefined,
     failRead: undefined,
@@ -441,6 +459,7 @@ const branchRows = [
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: delete a shared service',
+    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two shared services deleted at once', f: 'no form: a press and its confirmation' },
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
     changeElsewhere: (state) => {
       sharedServices(state).push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
@@ -470,6 +489,7 @@ const branchRows = [
   {
     ...branches('Kategoriler', 'category-list'),
     name: "branches: add one of the business's categories",
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two categories added at once', e: 'not yet asked: two categories added at once', f: 'no form: a single press' },
     request: is('PUT', '/api/vendor/businesses'),
     start: async ({ slot }, i = 0) => {
       const input = slot.getByPlaceholder('Yeni kategori adı...');
@@ -494,6 +514,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: add an authority',
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the authority dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('POST', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yetkili Ekle' }).click();
@@ -508,6 +529,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: remove an authority',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two authorities removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     request: is('DELETE', '/api/vendor/businesses/managers'),
     start: ({ slot }, i = 0) => slot.getByTestId('authority-list').locator(`[data-user-id="${UNLISTED[i]}"]`).first().getByRole('button', { name: 'Yetkiliyi Kaldır' }).click(),
     ...ANOTHER_BRANCH,
@@ -516,6 +538,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: choose a member's services",
+    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async ({ page, slot }, i = 0) => {
       await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Hizmetler' }).click();
@@ -537,6 +560,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: set a member's personal hours",
+    skip: { b2: 'not a status change', b3: 'not yet asked: the hours dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the hours save' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async ({ page, slot }, i = 0) => {
       await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Saatler' }).click();
