@@ -84,13 +84,17 @@ export function coverage(routes, rows, noRow, ids) {
   return { uncovered, listedButSent, listedUnknown };
 }
 
+// A module is imported once: every case takes the rows its first import handed over.
+let loaded = null;
 async function loadRows() {
+  if (loaded) return loaded;
   globalThis.writeRows = [];
   const here = new URL('./', import.meta.url);
   for (const file of fs.readdirSync(here).filter((f) => /^writes-.+\.test\.mjs$/.test(f)).sort()) {
     await import(new URL(file, here));
   }
-  return globalThis.writeRows;
+  loaded = globalThis.writeRows;
+  return loaded;
 }
 
 describe('write routes', () => {
@@ -128,6 +132,7 @@ describe('write routes', () => {
 describe('write-table rows', () => {
   it('each ask every question of the table or say why they skip it', async () => {
     const rows = await loadRows();
+    assert.ok(rows.length > 0, 'no write-table rows were loaded');
     const wrong = rows.map((row) => [`${row.file}: ${row.name}`, unanswered(row)]).filter(([, w]) => w.length > 0);
     assert.deepEqual(wrong, [], 'rows that leave a question out without a reason');
   });

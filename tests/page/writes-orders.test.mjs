@@ -88,6 +88,7 @@ const ORDER_ROWS = [
   },
   {
     name: "orders: a table order's payment taken",
+    skip: { a: 'not yet asked: the payment held across a business switch', b: 'the payment sends the payment alone: b2 asks the stored status', b3: 'no form: a single press', c: 'not yet asked: the orders read failed before the payment', d: 'not yet asked: two payments taken at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: onActiveTab,
     start: (ctx) => order(ctx, 'o9').getByRole('button', { name: 'Ödeme Al' }).click(),
     request: path('/api/vendor/orders'),
@@ -415,7 +416,7 @@ const QR_ROWS = [
   },
   {
     name: 'tables: a table occupied',
-    skip: { b2: 'fault: tables and QR status: "Doldur" does not check the stored status', b3: 'no form: a single press', d: 'not yet asked: two tables occupied at once', e: 'not yet asked: two tables occupied at once', f: 'no form: a single press' },
+    skip: { b3: 'no form: a single press', d: 'not yet asked: two tables occupied at once', e: 'not yet asked: two tables occupied at once', f: 'no form: a single press' },
     ready: tablesShown,
     start: (ctx) => table(ctx, 'table_1').getByRole('button', { name: 'Doldur' }).click(),
     request: branchPatch,
@@ -455,7 +456,7 @@ const QR_ROWS = [
   },
   {
     name: "tables: a guest's waiting order accepted",
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'fault: tables and QR status: "Onayla" confirms an order cancelled elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     // A second table with a waiting guest order beside table 4's.
     prepare: (state) => {
       const waiting = orderOf(state, 'o1');
