@@ -59,9 +59,11 @@ export default function SettingsPage() {
   const drawn = useRef<{ key: string; business: NonNullable<typeof s.business>; record: NonNullable<typeof s.record> } | null>(null);
   if (s.business && s.record) drawn.current = { key: drawnKey, business: s.business, record: s.record };
   else if (drawn.current?.key !== drawnKey) drawn.current = null;
-  const business = s.business ?? drawn.current?.business;
-  const record = s.record ?? drawn.current?.record;
-  const rereadFailed = s.businessRead.status === 'error' && drawn.current !== null;
+  // What was drawn stands in only while the record is not read: a read that answered without it says so.
+  const kept = s.businessRead.status === 'ok' ? null : drawn.current;
+  const business = s.business ?? kept?.business;
+  const record = s.record ?? kept?.record;
+  const rereadFailed = s.businessRead.status === 'error' && kept !== null;
   const modules = useStore((st) => st.modules) as Record<string, unknown>;
 
   // Pending tab: only "active-devices" switches; any request is then cleared.
@@ -132,7 +134,7 @@ export default function SettingsPage() {
       </PageBody>
     );
   }
-  if ((s.businessRead.status !== 'ok' && !drawn.current) || !values) {
+  if ((s.businessRead.status !== 'ok' && !kept) || !values) {
     if (s.businessRead.status === 'ok' && (!business || !record)) {
       return (
         <PageBody testId="settings-page">
