@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import { ReadFailureOf, ReadGate, ReadState } from '@/components/kit/ReadGate';
-import { useWrite, type Write } from '@/components/kit/useWrite';
+import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
@@ -36,7 +36,12 @@ type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: Saved
 const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { googleMapsUrl?: string; onPageError?: (text: string | null) => void }) {
+export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError }: {
+  googleMapsUrl?: string;
+  /** The reads the kept Google link comes from. */
+  linkReads?: readonly ReadyRead[];
+  onPageError?: (text: string | null) => void;
+}) {
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
@@ -78,7 +83,7 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
 
   return (
     <div className="flex flex-col gap-4" data-testid="reviews-tab">
-      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} onPageError={onPageError} />
+      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} linkReads={linkReads} onSaved={reloadSaved} onPageError={onPageError} />
 
       <section className="card flex flex-col gap-4 p-4" data-testid="reviews-card">
         <div>

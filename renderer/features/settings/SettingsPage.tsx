@@ -209,7 +209,13 @@ export default function SettingsPage() {
       case 'gallery':
         return <GalleryTab gallery={values.gallery} onChange={(g) => s.edit('gallery', g)} businessId={businessId} uploading={galleryUploading} onUpload={uploadGallery} />;
       case 'reviews':
-        return <ReviewsTab googleMapsUrl={typeof business.googleMapsUrl === 'string' ? business.googleMapsUrl : ''} onPageError={s.setPageError} />;
+        return (
+          <ReviewsTab
+            googleMapsUrl={typeof business.googleMapsUrl === 'string' ? business.googleMapsUrl : ''}
+            linkReads={[s.businessRead]}
+            onPageError={s.setPageError}
+          />
+        );
       case 'active-devices':
         return <DevicesTab />;
       case 'about':
