@@ -73,7 +73,7 @@ let nonce = 0;
 
 /**
  * What the store becomes when the target opens, or null when its business
- * or branch is not one of the user's.
+ * is not one of the user's.
  */
 export function openingFields(target: OpenTarget, list: BusinessEntry[], state: StoreState): Partial<StoreState> | null {
   const current = findBusiness(list, state.businessId);
@@ -86,9 +86,9 @@ export function openingFields(target: OpenTarget, list: BusinessEntry[], state: 
 
   let scope: Partial<StoreState> = {};
   let branchId = staying ? state.selectedBranchId : null;
-  if (target.branch) {
-    const branch = businessBranches(entry).find((b) => idText(b.id) === target.branch || idText(b.uuid) === target.branch);
-    if (!branch || !entry) return null;
+  // A branch its business does not list opens the business's page, as without a branch.
+  const branch = target.branch ? businessBranches(entry).find((b) => idText(b.id) === target.branch || idText(b.uuid) === target.branch) : undefined;
+  if (branch && entry) {
     branchId = idText(branch.id);
     if (!staying) scope = businessSwitchFields(entry, branchId);
     else if (branchId !== state.selectedBranchId) scope = { selectedBranchId: branchId, businessFeatures: overlayBranch(entry, branch) };
@@ -106,7 +106,7 @@ export function openingFields(target: OpenTarget, list: BusinessEntry[], state: 
     ...tabFields(page, target.tab),
     // A newer opening replaces one still waiting.
     pendingOpen: target.record
-      ? { page, business: businessId, branch: target.branch ? branchId : null, record: target.record, nonce }
+      ? { page, business: businessId, branch: branch ? branchId : null, record: target.record, nonce }
       : null,
   };
 }
@@ -118,8 +118,9 @@ function moves(fields: Partial<StoreState>, state: StoreState): boolean {
 /**
  * Opens a record (or a page) from outside its page. Asks the unsaved-changes
  * question once when the business, the branch or the page changes; after
- * "İptal" nothing opens. A business or branch that is not the user's opens
- * nothing and says the record was not found.
+ * "İptal" nothing opens. A business that is not the user's opens nothing and
+ * says the record was not found; a branch its business does not list opens
+ * the business's page.
  */
 export async function openRecord(target: OpenTarget): Promise<void> {
   const list = target.business || target.branch ? await businesses() : known;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // The door's plan for an opening: which business, branch, page, tab and
-// waiting record the store gets, or nothing for a business or branch that is
-// not the user's; and a waiting record that never outlives its page and scope.
+// waiting record the store gets, or nothing for a business that is not the
+// user's; and a waiting record that never outlives its page and scope.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { knowBusinesses, openRecord, openingFields, takeOpened } from '@/lib/door';
 import { guardCancel, guardRevert, registerUnsavedSource } from '@/lib/navigation';
@@ -38,7 +38,9 @@ describe('the plan of an opening', () => {
     ['an alias, on its tab', { page: 'paket-talepleri' }, { activePage: 'siparisler', pendingSiparislerTab: 'package-requests' }],
     ['a tab the page has', { page: 'urunler', tab: 'packages' }, { activePage: 'urunler', pendingUrunlerTab: 'packages' }],
     ['a business that is not the user’s', { page: 'siparisler', business: 'baska-isletme' }, null],
-    ['a branch of another business', { page: 'siparisler', business: 'b1', branch: 'br3' }, null],
+    // A branch its business does not list opens the business's page, as a target without a branch does.
+    ['a branch of another business, the business shown', { page: 'siparisler', business: 'b1', branch: 'br3' }, { activePage: 'siparisler', pendingOpen: null }],
+    ['a branch the other business does not list', { page: 'siparisler', business: 'b2', branch: 'br1' }, { businessId: 'b2', selectedBranchId: 'br3', activePage: 'siparisler' }],
   ])('%s', (_name, target, want) => {
     const got = plan(target);
     if (want === null) expect(got).toBeNull();
@@ -52,6 +54,7 @@ describe('the plan of an opening', () => {
   it('keeps a record waiting for its page, business and, when named, branch', () => {
     expect(plan({ page: 'mesajlar', business: 'b2', record: 'c9' })?.pendingOpen).toMatchObject({ page: 'mesajlar', business: 'b2', branch: null, record: 'c9' });
     expect(plan({ page: 'mesajlar', branch: 'br2', record: 'c3' })?.pendingOpen).toMatchObject({ business: 'b1', branch: 'br2', record: 'c3' });
+    expect(plan({ page: 'mesajlar', business: 'b2', branch: 'gone', record: 'c9' })?.pendingOpen).toMatchObject({ business: 'b2', branch: null, record: 'c9' });
   });
 });
 

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
+import { enabled } from './read-failure-table.mjs';
 
 const h = pageHarness();
 
@@ -245,28 +246,51 @@ describe('branches page', () => {
     assert.deepEqual(problems, []);
   });
 
-  // [the read that fails, the tabs built from it with what each draws once its reads answer]
+  // [the read that fails, the tabs built from it with what each draws once its reads answer,
+  //  the tabs that stay usable beside its failure with the button that still adds]
   const gates = [
-    ['GET /api/vendor/businesses?businessId', [['Şubeler', 'branch-list'], ['Ortak Hizmetler', 'shared-services'], ['Kategoriler', 'categories-tab']]],
+    [
+      'GET /api/vendor/businesses?businessId',
+      [['Şubeler', 'branch-list'], ['Ortak Ürünler', 'branch-entries'], ['Ortak Hizmetler', 'branch-entries'], ['Kategoriler', 'categories-tab']],
+      // The shared lists are built from the shared catalogue alone.
+      [['Ortak Ürünler', 'Ürün Ekle'], ['Ortak Hizmetler', 'Hizmet Ekle']],
+    ],
     ['GET /api/vendor/businesses/branches', [['Şubeler', 'branch-list'], ['Ortak Paketler', 'shared-packages']]],
-    ['GET /api/vendor/businesses/shared-catalog', [['Ortak Ürünler', 'shared-products']]],
+    ['GET /api/vendor/businesses/shared-catalog', [['Ortak Ürünler', 'branch-entries'], ['Ortak Ürünler', 'shared-entries']]],
     ['GET /api/vendor/business-service-packages', [['Ortak Paketler', 'shared-packages']]],
     ['GET /api/vendor/staff', [['Yetkililer', 'staff-list']]],
     ['GET /api/vendor/businesses/managers', [['Yetkililer', 'authority-list']]],
   ];
-  for (const [read, tabs] of gates) {
+  for (const [read, tabs, usable = []] of gates) {
     it(`draws nothing of a tab from a failed ${read.replace('GET ', '')} read`, async () => {
       h.state.failures = { [read]: [500, { error: 'Okuma başarısız' }] };
       const { page } = await openBranches();
       const panel = page.locator('[role="tabpanel"]:not([hidden])');
       for (const [tab, content] of tabs) {
         await page.getByRole('tab', { name: tab }).click();
-        await panel.getByTestId('load-error').getByText('Okuma başarısız').waitFor();
+        // A tab of two parts built from the read shows its failure in each.
+        await panel.getByTestId('load-error').getByText('Okuma başarısız').first().waitFor();
         assert.equal(await panel.getByTestId(content).count(), 0, tab);
+      }
+      for (const [tab, add] of usable) {
+        await page.getByRole('tab', { name: tab }).click();
+        await panel.getByTestId('shared-entries').locator('[data-entry-id]').first().waitFor();
+        await enabled(panel, [add]);
+      }
+      if (usable.length > 0) {
+        // A shared entry is still added, beside the failure.
+        await panel.getByRole('button', { name: usable.at(-1)[1], exact: true }).click();
+        const create = page.getByRole('dialog').filter({ hasText: 'Ortak Hizmet Ekle' });
+        await create.getByLabel('Ad *').fill('Soğuk demleme atölyesi');
+        await create.getByLabel('Fiyat (TL) *').fill('250');
+        await create.getByRole('button', { name: 'Kaydet' }).click();
+        await h.until(() => b1().defaultServices.some((e) => e.name === 'Soğuk demleme atölyesi'), 'the shared service added');
+        await create.waitFor({ state: 'hidden' });
+        await page.getByRole('tab', { name: tabs.at(-1)[0] }).click();
       }
       h.state.failures = {};
       // The read's own retry may answer first and take the button away.
-      await panel.getByTestId('load-error').getByRole('button').click({ timeout: 5_000 }).catch(() => {});
+      await panel.getByTestId('load-error').getByRole('button').first().click({ timeout: 5_000 }).catch(() => {});
       await panel.getByTestId(tabs.at(-1)[1]).waitFor();
       assert.equal(await panel.getByTestId('load-error').count(), 0);
     });

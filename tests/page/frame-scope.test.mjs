@@ -1,5 +1,6 @@
 // The frame around the pages keeps to the selected business: names sent per
-// language, the page kept or left on a switch, a record opened from outside
+// language, the page kept or left on a switch, the business list kept through
+// a failed re-read, a record opened from outside
 // only in its own business, questions and tours that end with their scope,
 // and a consent that is asked in every session until it is given.
 import assert from 'node:assert/strict';
@@ -41,15 +42,19 @@ describe('names sent per language', () => {
 });
 
 describe('a business switch', () => {
-  it("opens the new business's dashboard when it has no such page, and keeps a page it has", async () => {
-    const { page } = await h.openPanel({ page: 'otel', record: record('b2') });
-    await switchTo(page, 'b6');
-    await h.settled();
-    assert.equal(await page.locator('[data-page="otel"][aria-current="page"]').count(), 1, 'a hotel keeps the front desk');
-    await switchTo(page, 'b4');
-    await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();
-    assert.equal(await page.locator('[data-page="otel"]').count(), 0);
-  });
+  // The service-wide settings only add a page: their failure keeps no page of another kind of business.
+  for (const globalFails of [false, true]) {
+    it(`opens the new business's dashboard when it has no such page, and keeps a page it has${globalFails ? ', the service-wide settings failing' : ''}`, async () => {
+      if (globalFails) h.state.failures['GET /api/settings/global'] = [500, { error: 'Ayarlar okunamadı' }];
+      const { page } = await h.openPanel({ page: 'otel', record: record('b2') });
+      await switchTo(page, 'b6');
+      await h.settled();
+      assert.equal(await page.locator('[data-page="otel"][aria-current="page"]').count(), 1, 'a hotel keeps the front desk');
+      await switchTo(page, 'b4');
+      await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();
+      assert.equal(await page.locator('[data-page="otel"]').count(), 0);
+    });
+  }
 
   it('ends an open tour', async () => {
     const { page } = await h.openPanel({ record: record('b1') });
@@ -57,6 +62,36 @@ describe('a business switch', () => {
     await page.getByTestId('tour').waitFor({ state: 'attached' });
     await switchTo(page, 'b2');
     await page.getByTestId('tour').waitFor({ state: 'detached' });
+  });
+});
+
+describe('the business list read again', () => {
+  it("keeps offering the hotel's pages in the sidebar and the palette while a re-read of the list fails", async () => {
+    const { page, problems } = await h.openPanel({ page: 'otel', record: record('b2') });
+    const sidebar = page.getByTestId('sidebar');
+    const hotelPages = ['otel', 'otel-odalar', 'rezervasyonlar'];
+    await sidebar.locator('[data-page="otel-odalar"]').waitFor();
+    await h.until(async () => (await page.getByTestId('branch-select').inputValue()) === 'br3', 'the hotel’s branch');
+
+    h.state.failures['GET /api/vendor/businesses?businessId='] = [500, { error: 'Liste okunamadı' }];
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    const failure = sidebar.getByRole('alert').filter({ hasText: 'Liste okunamadı' });
+    await failure.waitFor();
+    for (const id of hotelPages) assert.equal(await sidebar.locator(`[data-page="${id}"]`).count(), 1, `the sidebar lost ${id}`);
+    assert.equal(await page.getByTestId('business-select').inputValue(), 'b2');
+    assert.equal(await page.getByTestId('branch-select').inputValue(), 'br3');
+    assert.equal(await page.getByTestId('business-select').isEnabled(), true);
+    await page.keyboard.press('Control+K');
+    const palette = page.getByTestId('command-palette');
+    for (const id of hotelPages) await palette.locator(`[cmdk-item][data-entry="page:${id}"]`).waitFor();
+    await page.keyboard.press('Escape');
+    await palette.waitFor({ state: 'detached' });
+
+    delete h.state.failures['GET /api/vendor/businesses?businessId='];
+    await failure.getByRole('button').click();
+    await failure.waitFor({ state: 'detached' });
+    assert.equal(await page.locator('[data-page="otel"][aria-current="page"]').count(), 1);
+    assert.deepEqual(problems, []);
   });
 });
 

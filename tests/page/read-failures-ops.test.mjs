@@ -114,9 +114,18 @@ const hotel = {
       failed: async ({ slot }) => {
         await slot.getByTestId('hotel-figures').waitFor();
         await enabled(slot, ['Yenile']);
-        // The stays are drawn on the guests tab; only the room names wait for the rooms.
+        // The requests and guests are built from the stays: they stay usable, a room's id in place of its name.
+        await hotelTab('Rezervasyon Talepleri')({ slot });
+        const request = slot.getByTestId('stay-requests').locator('[data-stay-id="st3"]');
+        await request.getByText('Oda: r102', { exact: false }).waitFor();
+        await enabled(request, ['Onayla', 'Reddet']);
+        await slot.getByTestId('room-names-failure').getByText(FAIL_TEXT).waitFor();
         await hotelTab('Misafirler')({ slot });
-        await slot.getByTestId('load-error').waitFor();
+        const guests = slot.getByTestId('stay-guests');
+        await guests.locator('[data-stay-id="st1"]').getByText('Oda: r204', { exact: false }).waitFor();
+        await enabled(guests.locator('[data-stay-id="st2"]'), ['Check-in']);
+        await enabled(guests.locator('[data-stay-id="st1"]'), ['Check-out', 'Folio →']);
+        assert.equal(await slot.getByTestId('load-error').count(), 0, 'the guests wait for the rooms');
         await hotelTab('Konaklamalar')({ slot });
       },
       drawn: ({ slot }) => slot.getByTestId('rooms-overview').waitFor(),

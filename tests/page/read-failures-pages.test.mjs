@@ -36,8 +36,8 @@ async function rowsUsable({ page }) {
   await enabled(reviewRow(page, 'site-rv2'), ['Yanıtla']);
 }
 
-/** The rows' failure (site and saved reviews), the star counts drawn beside it. */
-const savedReviews = (read) => ({
+/** The rows' failure (site reviews), the star counts drawn beside it. */
+const siteReviews = (read) => ({
   name: `settings reviews: ${read.replace('GET ', '')}`,
   page: 'ayarlar',
   read,
@@ -70,8 +70,26 @@ readFailureTable(h, [
     drawn: ({ page }) => page.locator('[data-stars="google"]').waitFor(),
     open: typeReply,
   },
-  savedReviews('GET /api/reviews'),
-  savedReviews('GET /api/vendor/external-reviews/saved'),
+  siteReviews('GET /api/reviews'),
+  {
+    name: 'settings reviews: the saved map reviews',
+    page: 'ayarlar',
+    read: 'GET /api/vendor/external-reviews/saved',
+    go: reviewsTab,
+    failure: ({ page }) => page.getByTestId('reviews-card').getByTestId('saved-reviews-failure'),
+    // The site reviews are their own read: drawn and answerable, none of the saved ones among them.
+    failed: async ({ page }) => {
+      await enabled(reviewRow(page, 'site-rv2'), ['Yanıtla']);
+      assert.equal(await page.getByTestId('review-rows').locator('[data-review^="google-"], [data-review^="yandex-"]').count(), 0);
+      assert.equal(await page.getByTestId('reviews-card').getByTestId('load-error').count(), 0);
+    },
+    drawn: rowsUsable,
+    open: typeReply,
+    kept: async ({ page }) => {
+      await enabled(reviewRow(page, 'site-rv2'), ['Yanıtla']);
+      assert.equal(await page.getByTestId('review-rows').locator('[data-review^="google-"]').count(), 0);
+    },
+  },
   {
     name: 'settings reviews: the review photos',
     page: 'ayarlar',

@@ -203,6 +203,14 @@ pageReadTable(h, [
         failed: async ({ slot }) => {
           await tab(slot, 'Bekleyen').locator('[data-count]').getByText('1').waitFor();
           await enabled(slot, ['Yenile']);
+          // The open tabs are drawn from the open orders: listed and usable.
+          await tab(slot, 'Bekleyen').click();
+          await enabled(slot.locator('[data-order-id="o1"]'), ['İptal Et']);
+          assert.equal(await slot.getByTestId('load-error').count(), 0, 'the waiting orders wait for the completed ones');
+          await tab(slot, 'Aktif').click();
+          await slot.locator('[data-order-id="o2"]').waitFor();
+          assert.equal(await slot.getByTestId('load-error').count(), 0, 'the active orders wait for the completed ones');
+          await tab(slot, 'Tamamlandı').click();
         },
         drawn: ({ slot }) => slot.locator('[data-order-id="o3"]').waitFor(),
       },

@@ -425,3 +425,107 @@ describe('settings: values that would be saved as something else', () => {
     assert.deepEqual(cafe().name, { tr: 'Ayşe Kafe & Pastane', en: 'Ayse Cafe', az: 'Ayşe Kafe' });
   });
 });
+
+describe('settings: what stays through a failed re-read and a branch change', () => {
+  const BUSINESS_READ = 'GET /api/vendor/businesses?businessId';
+  const replyOf = (page) => page.getByTestId('review-rows').locator('[data-review="site-rv2"]').getByPlaceholder('Yanıtınızı yazın...');
+
+  /** Holds the answers of one write; `release` lets them go, `answered` says when one went out. */
+  function holdWrites(method, path) {
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    const state = { answered: false, release: () => release() };
+    h.state.holdAnswer = (m, p) => (m === method && p === path ? held.then(() => void (state.answered = true)) : null);
+    return state;
+  }
+
+  /** Switches the branch in the sidebar, leaving a save that still runs to itself. */
+  async function switchBranch(page, branchId) {
+    const select = page.getByTestId('branch-select');
+    await select.selectOption(branchId);
+    const guard = page.getByTestId('unsaved-dialog');
+    await h.until(async () => (await select.inputValue()) === branchId || (await guard.isVisible()), 'the switch');
+    if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+    await h.until(async () => (await select.inputValue()) === branchId, 'the switch');
+  }
+
+  it('replaces the page only on the first read; a failed re-read shows beside the tabs and what is typed', async () => {
+    h.state.failures[BUSINESS_READ] = [500, { error: 'İşletme okunamadı' }];
+    const { page, problems } = await h.openPanel({ page: 'ayarlar' });
+    const first = page.getByTestId('settings-page').getByTestId('load-error');
+    await first.getByText('İşletme okunamadı').waitFor();
+    assert.equal(await page.getByRole('tab', { name: 'Yorumlar', exact: true }).count(), 0);
+    delete h.state.failures[BUSINESS_READ];
+    await first.getByRole('button').click();
+    await page.getByTestId('general-tab').waitFor();
+
+    const link = page.getByTestId('external-reviews').getByPlaceholder('https://maps.app.goo.gl/...');
+    await tab(page, 'Yorumlar').click();
+    await link.fill('https://maps.app.goo.gl/teras');
+    await page.getByTestId('review-rows').locator('[data-review="site-rv2"]').getByRole('button', { name: 'Yanıtla' }).click();
+    await replyOf(page).fill('Teşekkürler, yine bekleriz.');
+
+    h.state.failures[BUSINESS_READ] = [500, { error: 'İşletme okunamadı' }];
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    const beside = page.getByTestId('settings-read-failure');
+    await beside.getByText('İşletme okunamadı').waitFor();
+    assert.equal(await page.getByTestId('settings-page').getByTestId('load-error').count(), 0, 'the page was replaced by the failure');
+    assert.equal(await replyOf(page).inputValue(), 'Teşekkürler, yine bekleriz.');
+    assert.equal(await link.inputValue(), 'https://maps.app.goo.gl/teras');
+    await tab(page, 'Genel').click();
+    await page.getByTestId('general-tab').waitFor();
+
+    delete h.state.failures[BUSINESS_READ];
+    await beside.getByRole('button').click();
+    await beside.waitFor({ state: 'detached' });
+    await tab(page, 'Yorumlar').click();
+    assert.equal(await replyOf(page).inputValue(), 'Teşekkürler, yine bekleriz.');
+    assert.deepEqual(problems, []);
+  });
+
+  it('adds the pictures of a gallery upload answered after a branch change', async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Galeri').click();
+    const pictures = page.locator('[data-testid="gallery-grid"] li');
+    await h.until(async () => (await pictures.count()) === 2, 'the business gallery');
+    const upload = holdWrites('POST', '/api/upload');
+    await page.getByTestId('gallery-file').setInputFiles([{ name: 'teras.png', mimeType: 'image/png', buffer: Buffer.from('1') }]);
+    await h.until(() => h.state.uploads.length > 0, 'the upload to reach the service');
+    await switchBranch(page, 'br2');
+    await h.settled(1_000);
+    upload.release();
+    await h.until(() => upload.answered, 'the held answer');
+    h.state.holdAnswer = null;
+    // The gallery is the business's: the picture is in it, to be saved from this branch.
+    await h.until(async () => (await pictures.count()) === 3, 'the uploaded picture in the gallery');
+    assert.equal(await page.getByTestId('settings-error').count(), 0);
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+  });
+
+  it('draws a branch’s saved payment methods after its save was answered in another branch', async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    const online = page.getByTestId('method-online');
+    await h.until(async () => (await online.getAttribute('aria-checked')) === 'true', 'br1 takes cards');
+    await online.click();
+    const save = holdWrites('PUT', '/api/vendor/payment-settings');
+    await page.getByTestId('settings-save').click();
+    await h.until(() => writes('PUT', '/api/vendor/payment-settings').length === 1, 'the save to reach the service');
+    await switchBranch(page, 'br2');
+    await h.settled(1_000);
+    save.release();
+    await h.until(() => save.answered, 'the held answer');
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(h.state.paymentSettings['b1|br1'].online.enabled, false);
+
+    await switchBranch(page, 'br1');
+    await h.until(async () => (await online.getAttribute('aria-checked')) === 'false', 'the stored methods of br1');
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await h.settled();
+    assert.equal(await online.getAttribute('aria-checked'), 'false', 'a re-read brought back the methods from before the save');
+    assert.equal(await barText(page), 'Değişiklik yok.');
+  });
+});

@@ -9,10 +9,11 @@ import { RetryButton } from '@/components/kit/PageFrame';
 import PaletteOpener from '@/components/palette/PaletteOpener';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, idText, localName } from '@/lib/business';
+import { useBusinessList } from '@/lib/businessList';
 import { knowBusinesses } from '@/lib/door';
 import { entryOfPage, navigateTo, tryAction } from '@/lib/navigation';
 import {
-  GROUP_TITLE_KEYS, businessListOf, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
+  GROUP_TITLE_KEYS, entryContext, pageTitle, shownPage, visibleEntries, type PageId,
 } from '@/lib/panel';
 import { useStore, type BusinessEntry } from '@/lib/store';
 import { sidebarTourIds } from '@/lib/tour-marks';
@@ -66,9 +67,7 @@ export default function Sidebar() {
   const modules = useStore((s) => s.modules);
   const businessFeatures = useStore((s) => s.businessFeatures);
 
-  const businesses = useApi<unknown>('/api/vendor/businesses');
-  const businessesData = dataOf(businesses);
-  const list = useMemo(() => businessListOf(businessesData), [businessesData]);
+  const { read: businesses, list, known: listKnown } = useBusinessList();
   const globalSettings = useApi<unknown>('/api/settings/global');
   const summary = useApi<Summary>(
     businessId ? `/api/vendor/widget-summary?businessId=${encodeURIComponent(businessId)}` : null,
@@ -80,7 +79,7 @@ export default function Sidebar() {
     [list, businessId],
   );
   const branches = businessBranches(current);
-  const loading = businesses.status === 'loading';
+  const loading = businesses.status === 'loading' && !listKnown;
   const listRead = businesses.ok;
 
   // The stored choice follows the list once it has loaded; the door opens records of the businesses listed.
@@ -108,7 +107,8 @@ export default function Sidebar() {
 
   // After a business switch the page stays only when the new business has it;
   // else its dashboard opens, so no page of another kind of business shows.
-  const entriesKnown = listRead && globalSettings.ok && current !== null;
+  // The service-wide settings only add a page: their failure does not keep another business's page.
+  const entriesKnown = listKnown && (globalSettings.ok || globalSettings.status === 'error') && current !== null;
   const pageOfBusiness = useRef(businessId);
   useEffect(() => {
     if (!entriesKnown || pageOfBusiness.current === businessId) return;

@@ -102,19 +102,18 @@ function Branches({ businessId }: { businessId: string }) {
       case 'products':
       case 'services':
         return (
-          <ReadGate reads={[businessRead, sharedRead]} failedText={p.loadFailed}>
-            <SharedTab
-              key={shown}
-              kind={shown === 'products' ? 'product' : 'service'}
-              businessId={businessId}
-              business={business}
-              shared={shared}
-              needs={[businessRead, sharedRead]}
-              p={p}
-              language={language}
-              onChanged={catalogueChanged}
-            />
-          </ReadGate>
+          // Each part of the tab waits for the reads it is drawn from (SharedTab).
+          <SharedTab
+            key={shown}
+            kind={shown === 'products' ? 'product' : 'service'}
+            businessId={businessId}
+            business={business}
+            shared={shared}
+            reads={{ business: businessRead, shared: sharedRead }}
+            p={p}
+            language={language}
+            onChanged={catalogueChanged}
+          />
         );
       case 'packages':
         return (

@@ -9,7 +9,8 @@ import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { startEdit, type EditStart } from '@/components/kit/editStart';
-import { useWrite, type ReadyRead, type WriteKit } from '@/components/kit/useWrite';
+import { FormReads, ReadGate, type GateRead } from '@/components/kit/ReadGate';
+import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
@@ -43,8 +44,8 @@ interface Props {
   businessId: string;
   business: Record<string, unknown> | null;
   shared: SharedCatalogue;
-  /** The business and catalogue reads the tab is drawn from. */
-  needs: readonly ReadyRead[];
+  /** The business record (the branches' entries) and the shared catalogue. */
+  reads: { business: GateRead; shared: GateRead };
   p: BranchTexts;
   language: Language;
   onChanged: () => void;
@@ -78,13 +79,15 @@ function Card({ item, unnamed, language, children, mark }: { item: Entry; unname
 
 const FORM = 'shared-form';
 
-export default function SharedTab({ kind, businessId, business, shared, needs, p, language, onChanged }: Props) {
+export default function SharedTab({ kind, businessId, business, shared, reads, p, language, onChanged }: Props) {
   const { p: pp } = usePageTexts(productTexts);
   const [branchId, setBranchId] = useState<string | null>(null);
   const [pickBranchId, setPickBranchId] = useState<string | null>(null);
   const [picking, setPicking] = useState(false);
   const [form, setForm] = useState<Form | null>(null);
-  const write = useWrite({ needs, level: 'business' });
+  // The shared list is the catalogue's alone; what a branch offers also takes the business record.
+  const write = useWrite({ needs: [reads.shared], level: 'business' });
+  const businessReady = reads.business.ok;
   const writeList = (kit: WriteKit, change: (fresh: Entry[]) => Entry[] | null) => writeSharedCatalogue(businessId, kind, change, kit);
   const service = kind === 'service';
   const list = service ? shared.defaultServices : shared.defaultProducts;
@@ -96,6 +99,7 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
   const makeShared = (id: string, fromBranch: string | null) =>
     void write.run({
       row: id,
+      needs: [reads.business],
       work: (kit) =>
         kit.send('post', `/api/vendor/businesses/shared-catalog/${service ? 'add-service-from-branch' : 'add-from-branch'}?businessId=${q}`, {
           businessId,
@@ -157,86 +161,92 @@ export default function SharedTab({ kind, businessId, business, shared, needs, p
   return (
     <section className="flex flex-col gap-6" data-testid={`shared-${kind}s`}>
       <p className="text-sm text-muted-foreground">{service ? p.servicesHint : p.productsHint}</p>
-      <div className="flex flex-col gap-3">
-        <div className="flex flex-wrap items-center gap-2">
-          <h2 className="mr-auto text-base font-semibold">{service ? p.branchServices : p.branchProducts}</h2>
-          <select className="input w-auto" aria-label={p.branch} value={view.branchId ?? ''} onChange={(e) => setBranchId(e.target.value)} data-testid="shared-branch-select">
-            {view.branches.map((b) => (
-              <option key={b.id} value={b.id}>{localName(b.name, language)}</option>
-            ))}
-          </select>
+      <ReadGate reads={[reads.business, reads.shared]} failedText={p.loadFailed}>
+        <div className="flex flex-col gap-3">
+          <div className="flex flex-wrap items-center gap-2">
+            <h2 className="mr-auto text-base font-semibold">{service ? p.branchServices : p.branchProducts}</h2>
+            <select className="input w-auto" aria-label={p.branch} value={view.branchId ?? ''} onChange={(e) => setBranchId(e.target.value)} data-testid="shared-branch-select">
+              {view.branches.map((b) => (
+                <option key={b.id} value={b.id}>{localName(b.name, language)}</option>
+              ))}
+            </select>
+          </div>
+          {entries.length === 0 ? (
+            <p className="text-sm text-muted-foreground">{service ? p.noServices : p.noProducts}</p>
+          ) : (
+            <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="branch-entries">
+              {entries.map((e) => (
+                <Card key={e.item.id} item={e.item} unnamed={unnamed} language={language} mark={e.shared ? p.shared : undefined}>
+                  {!e.shared && (
+                    <ActionButton small icon={Share2} busy={write.isBusy(e.item.id)} onClick={() => makeShared(e.item.id, view.branchId)}>
+                      {write.isBusy(e.item.id) ? p.adding : p.makeShared}
+                    </ActionButton>
+                  )}
+                </Card>
+              ))}
+            </ul>
+          )}
         </div>
-        {entries.length === 0 ? (
-          <p className="text-sm text-muted-foreground">{service ? p.noServices : p.noProducts}</p>
-        ) : (
-          <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="branch-entries">
-            {entries.map((e) => (
-              <Card key={e.item.id} item={e.item} unnamed={unnamed} language={language} mark={e.shared ? p.shared : undefined}>
-                {!e.shared && (
-                  <ActionButton small icon={Share2} busy={write.isBusy(e.item.id)} onClick={() => makeShared(e.item.id, view.branchId)}>
-                    {write.isBusy(e.item.id) ? p.adding : p.makeShared}
-                  </ActionButton>
-                )}
+      </ReadGate>
+
+      <ReadGate reads={[reads.shared]} failedText={p.loadFailed}>
+        <div className="flex flex-col gap-3">
+          <div className="flex flex-wrap items-center gap-2">
+            <h2 className="text-base font-semibold">{service ? p.sharedServices : p.sharedProducts}</h2>
+            <span className="mr-auto text-sm text-muted-foreground" data-testid="shared-count">
+              {countText(language, list.length, service ? { one: p.serviceUnitOne, other: p.serviceUnit } : { one: p.productUnitOne, other: p.productUnit })}
+            </span>
+            {!service && (
+              <ActionButton icon={Share2} disabled={!businessReady} onClick={() => { setPickBranchId(null); setPicking(true); }}>
+                {p.fromBranch}
+              </ActionButton>
+            )}
+            <ActionButton variant="primary" icon={Plus} onClick={() => openForm(null)}>
+              {service ? p.addService : p.addProduct}
+            </ActionButton>
+          </div>
+          <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="shared-entries">
+            {list.map((e) => (
+              <Card key={e.id} item={e} unnamed={unnamed} language={language}>
+                <ActionButton small icon={Pencil} disabled={write.isBusy(e.id)} aria-label={`${p.edit} ${localName(e.name, language)}`} onClick={() => openForm(e)} />
+                <ActionButton small variant="danger" icon={Trash2} busy={write.isBusy(e.id)} aria-label={`${p.delete} ${localName(e.name, language)}`} onClick={() => void remove(e)} />
               </Card>
             ))}
           </ul>
-        )}
-      </div>
-
-      <div className="flex flex-col gap-3">
-        <div className="flex flex-wrap items-center gap-2">
-          <h2 className="text-base font-semibold">{service ? p.sharedServices : p.sharedProducts}</h2>
-          <span className="mr-auto text-sm text-muted-foreground" data-testid="shared-count">
-            {countText(language, list.length, service ? { one: p.serviceUnitOne, other: p.serviceUnit } : { one: p.productUnitOne, other: p.productUnit })}
-          </span>
-          {!service && (
-            <ActionButton icon={Share2} onClick={() => { setPickBranchId(null); setPicking(true); }}>
-              {p.fromBranch}
-            </ActionButton>
-          )}
-          <ActionButton variant="primary" icon={Plus} onClick={() => openForm(null)}>
-            {service ? p.addService : p.addProduct}
-          </ActionButton>
         </div>
-        <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3" data-testid="shared-entries">
-          {list.map((e) => (
-            <Card key={e.id} item={e} unnamed={unnamed} language={language}>
-              <ActionButton small icon={Pencil} disabled={write.isBusy(e.id)} aria-label={`${p.edit} ${localName(e.name, language)}`} onClick={() => openForm(e)} />
-              <ActionButton small variant="danger" icon={Trash2} busy={write.isBusy(e.id)} aria-label={`${p.delete} ${localName(e.name, language)}`} onClick={() => void remove(e)} />
-            </Card>
-          ))}
-        </ul>
-      </div>
+      </ReadGate>
 
-      {form?.kind === 'service' && (
-        <ServiceFormDialog
-          open
-          editing={form.id !== null}
-          title={form.id ? p.editSharedService : p.newSharedService}
-          initial={form.initial}
-          busy={write.isBusy(FORM)}
-          error={null}
-          cargo={false}
-          p={pp}
-          onClose={() => setForm(null)}
-          onSave={save}
-        />
-      )}
-      {form?.kind === 'product' && (
-        <ProductFormDialog
-          open
-          editing={form.id !== null}
-          title={form.id ? p.editSharedProduct : p.newSharedProduct}
-          initial={form.initial}
-          busy={write.isBusy(FORM)}
-          error={null}
-          cargo={false}
-          p={pp}
-          language={language}
-          onClose={() => setForm(null)}
-          onSave={save}
-        />
-      )}
+      <FormReads reads={[reads.shared]} failedText={p.loadFailed}>
+        {form?.kind === 'service' && (
+          <ServiceFormDialog
+            open
+            editing={form.id !== null}
+            title={form.id ? p.editSharedService : p.newSharedService}
+            initial={form.initial}
+            busy={write.isBusy(FORM)}
+            error={null}
+            cargo={false}
+            p={pp}
+            onClose={() => setForm(null)}
+            onSave={save}
+          />
+        )}
+        {form?.kind === 'product' && (
+          <ProductFormDialog
+            open
+            editing={form.id !== null}
+            title={form.id ? p.editSharedProduct : p.newSharedProduct}
+            initial={form.initial}
+            busy={write.isBusy(FORM)}
+            error={null}
+            cargo={false}
+            p={pp}
+            language={language}
+            onClose={() => setForm(null)}
+            onSave={save}
+          />
+        )}
+      </FormReads>
 
       <ModalDialog open={picking} onClose={() => setPicking(false)} testId="from-branch-dialog">
         <div className="flex flex-col gap-3">

@@ -6,7 +6,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs } from '@/components/kit/Filters';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { ReadFailureOf, ReadGate } from '@/components/kit/ReadGate';
+import { ReadFailureOf, ReadGate, type GateRead } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
@@ -69,6 +69,8 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
   const occupied = inHouse === null ? null : occupiedRoomIds(inHouse);
   const free = rooms === null || occupied === null ? null : freeRooms(rooms, occupied);
   const stayReads = base === null ? [] : [allRead];
+  // The requests and guests are the stays': without the rooms, a room's id stands in for its name.
+  const roomNames = rooms ?? [];
 
   const refetchLists = () => {
     void inHouseRead.mutate();
@@ -186,11 +188,12 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
           {rooms && occupied && <RoomsOverview rooms={rooms} occupied={occupied} />}
         </ReadGate>
       ) : tab === 'requests' ? (
-        <ReadGate reads={[...stayReads, roomsRead]} failedText={p.loadFailed}>
-          {all && rooms && (
-            <StayRequests stays={stayRequests(all)} rooms={rooms} isBusy={write.isBusy} actionsOff={actionsOff} onStatus={changeStatus} />
-          )}
-        </ReadGate>
+        <>
+          <RoomNamesFailure reads={[roomsRead]} />
+          <ReadGate reads={stayReads} failedText={p.loadFailed}>
+            {all && <StayRequests stays={stayRequests(all)} rooms={roomNames} isBusy={write.isBusy} actionsOff={actionsOff} onStatus={changeStatus} />}
+          </ReadGate>
+        </>
       ) : tab === 'guests' && folioView ? (
         <FolioView
           stayId={folioStayId}
@@ -201,11 +204,12 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
         />
       ) : tab === 'guests' ? (
         <GuestSearch search={search} onSearch={setSearch}>
-          <ReadGate reads={[...stayReads, roomsRead]} failedText={p.loadFailed}>
-            {all && rooms && (
+          <RoomNamesFailure reads={[roomsRead]} />
+          <ReadGate reads={stayReads} failedText={p.loadFailed}>
+            {all && (
               <StayGuests
-                stays={stayGuests(all, rooms, search)}
-                rooms={rooms}
+                stays={stayGuests(all, roomNames, search)}
+                rooms={roomNames}
                 isBusy={write.isBusy}
                 actionsOff={actionsOff}
                 onStatus={changeStatus}
@@ -235,6 +239,12 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
       />
     </PageBody>
   );
+}
+
+/** The rooms' failure above a list that only takes their names. */
+function RoomNamesFailure({ reads }: { reads: GateRead[] }) {
+  const { p } = usePageTexts(texts);
+  return <ReadFailureOf reads={reads} failedText={p.loadFailed} testId="room-names-failure" />;
 }
 
 function Figures({ stays }: { stays: Stay[] }) {

@@ -3,7 +3,7 @@ import { CheckCircle2, XCircle } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { TextField } from '@/components/kit/Fields';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
@@ -16,10 +16,13 @@ export default function ExternalReviewsCard({
   initialGoogleUrl,
   onSaved,
   onPageError,
+  linkReads = [],
 }: {
   businessId: string | null;
   initialGoogleUrl: string;
   onSaved: () => void;
+  /** The reads the kept link was drawn from: its save waits for them. */
+  linkReads?: readonly ReadyRead[];
   /** The settings page's error notice, where a failed save shows. */
   onPageError?: (text: string | null) => void;
 }) {
@@ -57,6 +60,7 @@ export default function ExternalReviewsCard({
     const googleUrlToSave = googleUrl.trim();
     void write.run({
       row: 'save',
+      needs: linkReads,
       work: (kit) => kit.send('post', '/api/vendor/external-reviews/save', { businessId, googleUrl: googleUrlToSave }),
       done: () => {
         setSaved(true);
@@ -99,7 +103,7 @@ export default function ExternalReviewsCard({
           {fetching ? p.fetching : p.fetch}
         </ActionButton>
         {canSaveGoogle(results) && (
-          <ActionButton busy={saving} disabled={fetching || !businessId || !googleUrl.trim()} onClick={saveGoogle}>
+          <ActionButton busy={saving} disabled={fetching || !businessId || !googleUrl.trim() || !linkReads.every((r) => r.ok)} onClick={saveGoogle}>
             {saving ? p.saving : p.saveGoogle}
           </ActionButton>
         )}

@@ -4,8 +4,8 @@ import { X } from 'lucide-react';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
-import { ReadGate, ReadState } from '@/components/kit/ReadGate';
-import { useWrite, type Write } from '@/components/kit/useWrite';
+import { ReadFailureOf, ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
@@ -36,7 +36,12 @@ type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: Saved
 const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { googleMapsUrl?: string; onPageError?: (text: string | null) => void }) {
+export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError }: {
+  googleMapsUrl?: string;
+  /** The reads the kept Google link comes from. */
+  linkReads?: readonly ReadyRead[];
+  onPageError?: (text: string | null) => void;
+}) {
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
@@ -52,12 +57,14 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
   const [stars, setStars] = useState<number | null>(null);
   const [photosOpen, setPhotosOpen] = useState(false);
 
-  // Counts, filters and rows are drawn only once every review read answered.
+  // The counts and filters wait for every review read; the rows take the saved ones only once they answered.
   const siteReviews = list<SiteReview>(dataOf(site)?.reviews);
   const googleReviews = list<SavedReview>(dataOf(google)?.reviews);
   const yandexReviews = list<SavedReview>(dataOf(yandex)?.reviews);
   const photos = usablePhotos(dataOf(photosRead)?.photos);
-  const rows = reviewRows(siteReviews, googleReviews, yandexReviews, source, stars);
+  const countsShown = site.ok && google.ok && yandex.ok;
+  // Without the filters every row that can be drawn is shown.
+  const rows = reviewRows(siteReviews, googleReviews, yandexReviews, countsShown ? source : 'all', stars);
   const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
   const reviewCount = (n: number) => countText(language, n, { one: p.reviewCountOne, other: p.reviewCount });
 
@@ -76,7 +83,7 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
 
   return (
     <div className="flex flex-col gap-4" data-testid="reviews-tab">
-      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} onSaved={reloadSaved} onPageError={onPageError} />
+      <ExternalReviewsCard businessId={businessId} initialGoogleUrl={googleMapsUrl} linkReads={linkReads} onSaved={reloadSaved} onPageError={onPageError} />
 
       <section className="card flex flex-col gap-4 p-4" data-testid="reviews-card">
         <div>
@@ -105,7 +112,7 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
         </ReadState>
 
         {/* Counted from the review reads: drawn once they answered, beside the star counts' own state. */}
-        {site.ok && google.ok && yandex.ok && (
+        {countsShown && (
           <FilterChips
             items={[
               { value: 'all', label: fill(p.all, { n: counts.site + counts.google + counts.yandex }) },
@@ -157,7 +164,9 @@ export default function ReviewsTab({ googleMapsUrl = '', onPageError }: { google
           </div>
         )}
 
-        <ReadGate reads={[site, google, yandex]} loadingText={p.loading} failedText={p.loadFailed}>
+        {/* The saved map reviews add their rows to the site's: their failure stands beside the site's rows. */}
+        <ReadFailureOf reads={[google, yandex]} failedText={p.loadFailed} testId="saved-reviews-failure" />
+        <ReadGate reads={[site]} loadingText={p.loading} failedText={p.loadFailed}>
           {ratingCards.length > 0 && (
             <div className="grid gap-3 sm:grid-cols-2">
               {ratingCards.map(([from, summary, saved]) => (

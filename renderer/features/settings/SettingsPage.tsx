@@ -3,7 +3,7 @@
 import { RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
-import { LoadError, LoadingPlaceholder, PageBody } from '@/components/kit/PageFrame';
+import { LoadError, LoadingPlaceholder, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
 import { unreadTimeField } from '@/components/kit/TimeField';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
@@ -52,7 +52,18 @@ export default function SettingsPage() {
     return field !== null;
   };
   const s = useSettingsValues(p, hoursUnread);
-  const { businessId, branchId, business, record, values } = s;
+  const { businessId, branchId, values } = s;
+  // Only the first read of a record may replace the page: once drawn, a failed
+  // re-read shows beside the tabs, which stay with what is being typed.
+  const drawnKey = `${s.businessRead.key ?? ''}|${branchId ?? ''}`;
+  const drawn = useRef<{ key: string; business: NonNullable<typeof s.business>; record: NonNullable<typeof s.record> } | null>(null);
+  if (s.business && s.record) drawn.current = { key: drawnKey, business: s.business, record: s.record };
+  else if (drawn.current?.key !== drawnKey) drawn.current = null;
+  // What was drawn stands in only while the record is not read: a read that answered without it says so.
+  const kept = s.businessRead.status === 'ok' ? null : drawn.current;
+  const business = s.business ?? kept?.business;
+  const record = s.record ?? kept?.record;
+  const rereadFailed = s.businessRead.status === 'error' && kept !== null;
   const modules = useStore((st) => st.modules) as Record<string, unknown>;
 
   // Pending tab: only "active-devices" switches; any request is then cleared.
@@ -87,6 +98,8 @@ export default function SettingsPage() {
     return upload
       .run({
         row,
+        // The gallery is the business's: its pictures land in whichever branch is shown then.
+        ...(row === 'gallery' ? { level: 'business' as const } : {}),
         work: (kit) =>
           uploadBatch(files, async (file) => {
             const body = new FormData();
@@ -113,7 +126,7 @@ export default function SettingsPage() {
       </PageBody>
     );
   }
-  if (s.businessRead.status === 'error') {
+  if (s.businessRead.status === 'error' && !rereadFailed) {
     return (
       <PageBody testId="settings-page">
         <LoadError text={loadErrorText(s.businessRead.error, p.offline, p.loadFailed)} onRetry={s.businessRead.retry} />
@@ -121,7 +134,7 @@ export default function SettingsPage() {
       </PageBody>
     );
   }
-  if (s.businessRead.status !== 'ok' || !values) {
+  if ((s.businessRead.status !== 'ok' && !kept) || !values) {
     if (s.businessRead.status === 'ok' && (!business || !record)) {
       return (
         <PageBody testId="settings-page">
@@ -196,7 +209,13 @@ export default function SettingsPage() {
       case 'gallery':
         return <GalleryTab gallery={values.gallery} onChange={(g) => s.edit('gallery', g)} businessId={businessId} uploading={galleryUploading} onUpload={uploadGallery} />;
       case 'reviews':
-        return <ReviewsTab googleMapsUrl={typeof business.googleMapsUrl === 'string' ? business.googleMapsUrl : ''} onPageError={s.setPageError} />;
+        return (
+          <ReviewsTab
+            googleMapsUrl={typeof business.googleMapsUrl === 'string' ? business.googleMapsUrl : ''}
+            linkReads={[s.businessRead]}
+            onPageError={s.setPageError}
+          />
+        );
       case 'active-devices':
         return <DevicesTab />;
       case 'about':
@@ -207,6 +226,9 @@ export default function SettingsPage() {
   return (
     <div className="flex min-h-full flex-col">
       <PageBody testId="settings-page" className="flex-1">
+        {rereadFailed && s.businessRead.status === 'error' && (
+          <ReadFailureLine text={loadErrorText(s.businessRead.error, p.offline, p.loadFailed)} onRetry={s.businessRead.retry} testId="settings-read-failure" />
+        )}
         {notice && (
           <p role="alert" data-testid="settings-error" className="rounded-md border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300">
             {notice}

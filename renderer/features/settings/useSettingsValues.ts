@@ -10,6 +10,7 @@ import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
+import { forgetRead } from '@/lib/cache';
 import { overlayBranch, resolveBusinessType, withSavedFeatures } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
@@ -357,8 +358,12 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
           void rereadBusiness();
           // The stored switches belong to the business, whichever of its branches is selected now.
           if (saved.features) store.setStoredFeatures(withSavedFeatures(saved.features.business as BusinessEntry, saved.scope.branchId, saved.features.features));
-          // The form is the branch's the save was sent for.
-          if (!stillIn(saved.scope, 'branch')) return;
+          // The form is the branch's the save was sent for. Left, that branch
+          // keeps no copy from before the save: going back reads it afresh.
+          if (!stillIn(saved.scope, 'branch')) {
+            if (saved.payment) forgetRead(paymentKey);
+            return;
+          }
           if (saved.payment) {
             const { sent, stored } = saved.payment;
             setPaymentBaseline(copy(stored));

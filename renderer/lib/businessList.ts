@@ -1,0 +1,33 @@
+// The user's businesses as last read. A failed re-read of the list keeps the
+// one read before it, so the sidebar and the palette go on offering the
+// selected business's pages and its selects stay filled; the failure shows
+// with its retry beside them.
+import { useEffect, useMemo } from 'react';
+import { dataOf, useApi, type ApiRead } from './api';
+import { businessListOf } from './panel';
+import { useStore, type BusinessEntry } from './store';
+
+export const BUSINESS_LIST_KEY = '/api/vendor/businesses';
+
+// Kept per user: another sign-in never sees it.
+let last: { user: string | null; list: BusinessEntry[] } | null = null;
+
+export interface BusinessList {
+  read: ApiRead<unknown>;
+  /** The list of the last read that answered, or empty. */
+  list: BusinessEntry[];
+  /** A list has been read (now or before a failed re-read). */
+  known: boolean;
+}
+
+export function useBusinessList(): BusinessList {
+  const read = useApi<unknown>(BUSINESS_LIST_KEY);
+  const user = useStore((s) => (s.user ? String(s.user.id) : null));
+  const data = read.ok ? dataOf(read) : undefined;
+  const fresh = useMemo(() => (data === undefined ? null : businessListOf(data)), [data]);
+  useEffect(() => {
+    if (fresh) last = { user, list: fresh };
+  }, [fresh, user]);
+  const kept = fresh ?? (last !== null && last.user === user ? last.list : null);
+  return { read, list: kept ?? [], known: kept !== null };
+}
