@@ -174,6 +174,8 @@ def expected_matches(extra):
 
 def sign_in(d):
     wait_until("the sign-in screen", lambda: page_ready(d), 90)
+    if present(d, '[data-testid="panel"]'):
+        return  # signed in by a case before, whose session the program kept
     mark_tours_seen(d)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
