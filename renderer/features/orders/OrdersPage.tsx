@@ -313,7 +313,7 @@ export default function OrdersPage() {
     (o: Order) => <OrderCard order={o} busy={isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />,
     [isBusy, copiedOrder, openCard, actOnCard],
   );
-  // The same element while the list and its cards' state stay, so a keystroke redraws the box, not the grid.
+  // The same element while the list and its cards' state stay, so a render for anything else redraws the box, not the grid.
   const grid = useMemo(
     () => (
       <WindowedGrid
