@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The orders page of the real program (local build) with thousands of
-pending orders, against a bare page in the same engine that filters and
+pending orders, and the other long lists a user filters while typing (the
+customers and the products), against a bare page in the same engine that filters and
 draws the same number of plain elements (the floor: WebKitGTK's MiniBrowser
 showing a page of its own), both driven by WebKitWebDriver under Xvfb in the
 same run.
@@ -13,6 +14,9 @@ after its result is in the document (so a frozen page counts in full):
   - the pending tab clicked (coming from an empty tab) to its cards shown;
   - one keystroke in the order search ("9") to the list of its matches;
   - the search cleared to all orders again.
+The customers and products pages, with as many customers and products of
+their own, are timed for the keystroke and the clearing alone (they have no
+tab that loads their list).
 Memory is VmRSS of the web process (the largest one of the program's, the
 page's one of MiniBrowser's) once the list was shown and searched.
 Medians of the runs; each ratio is program / floor.
@@ -35,6 +39,11 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 FIRST_NUMBER = 100_000  # tests/fake-service/bench-orders.mjs
 SEEDED_PENDING = 3  # the local world's own pending orders of the first business
 KEY = "9"
+# The local world's own records of the first business: customers on the
+# active tab and those whose phone has the key's digit; products of its first
+# branch with the shared ones it lists, and those whose barcode has it.
+SEEDED_CUSTOMERS, SEEDED_CUSTOMER_MATCHES = 5, 4
+SEEDED_PRODUCTS, SEEDED_PRODUCT_MATCHES = 6, 2
 
 # Runs `act` (a statement), then resolves with the ms until the first frame
 # after `done` (an expression) holds.
@@ -163,16 +172,60 @@ def expected_matches(extra):
     return sum(1 for i in range(extra) if KEY in str(FIRST_NUMBER + i))
 
 
+def sign_in(d):
+    wait_until("the sign-in screen", lambda: page_ready(d), 90)
+    if present(d, '[data-testid="panel"]'):
+        return  # signed in by a case before, whose session the program kept
+    mark_tours_seen(d)
+    type_into(d, 'input[type="email"]', "ayse@example.com")
+    type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
+    click(d, 'button[type="submit"]')
+    wait_until("the panel", lambda: present(d, '[data-testid="panel"]'), 60)
+
+
+# A long list other than the orders: its page, the tab that shows it (if
+# any), its search box and the number of entries it says it shows.
+LISTS = {
+    "customers": {
+        "page": "musteriler", "tab": None, "box": "[data-testid=\"customer-search\"]",
+        "count": "parseInt(document.querySelector('[data-testid=\"count-line\"]')?.textContent ?? '', 10)",
+    },
+    "products": {
+        "page": "urunler", "tab": "#products-tab-products", "box": "[data-testid=\"products-search\"]",
+        # Its own products and the shared ones it shows, each section headed with its number.
+        "count": ("[...document.querySelectorAll('[data-testid=\"own-section\"] h2, [data-testid=\"shared-section\"] h2')]"
+                  ".reduce((n, h) => n + Number(h.textContent.match(/\\((\\d+)\\)$/)?.[1] ?? NaN), 0)"),
+    },
+}
+
+
+def list_case(binary, env, runs, name, total, matches):
+    what = LISTS[name]
+    b = Browser(binary, ["--automation"], env)
+    try:
+        d = b.d
+        sign_in(d)
+        click(d, f'[data-testid="sidebar-entries"] [data-page="{what["page"]}"]')
+        if what["tab"]:
+            wait_until(f"the {name} tab", lambda: present(d, what["tab"]), 60)
+            click(d, what["tab"])
+        count_is = lambda n: f"({what['count']}) === {n}"
+        wait_until(f"the {name}", lambda: d.eval(count_is(total)), 180)
+        box = f"document.querySelector('{what['box']}')"
+        out = {"key": [], "clear": []}
+        for _ in range(runs):
+            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
+            out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(total)))
+        return out
+    finally:
+        b.close()
+
+
 def program_case(binary, env, runs, pending, matches):
     b = Browser(binary, ["--automation"], env)
     try:
         d = b.d
-        wait_until("the sign-in screen", lambda: page_ready(d), 90)
-        mark_tours_seen(d)
-        type_into(d, 'input[type="email"]', "ayse@example.com")
-        type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
-        click(d, 'button[type="submit"]')
-        wait_until("the panel", lambda: present(d, '[data-testid="panel"]'), 60)
+        sign_in(d)
         click(d, '[data-testid="sidebar-entries"] [data-page="siparisler"]')
         count_is = lambda n: ("(document.querySelector('[data-testid=\"count-line\"]')?.textContent ?? '')"
                               f".startsWith('{n} ')")
@@ -195,7 +248,7 @@ def program_case(binary, env, runs, pending, matches):
         b.close()
 
 
-def floor_case(env, runs, numbers, matches, tmp):
+def floor_case(env, runs, numbers, matches, tmp, show=True):
     page = os.path.join(tmp, f"floor-{len(numbers)}.html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(FLOOR_PAGE % json.dumps(numbers))
@@ -206,10 +259,13 @@ def floor_case(env, runs, numbers, matches, tmp):
         count_is = lambda n: f"document.getElementById('count').textContent === '{n} orders'"
         box = "document.getElementById('search')"
         out = {"show": [], "key": [], "clear": []}
+        if not show:
+            b.timed("document.getElementById('tab').click()", count_is(len(numbers)))
         for _ in range(runs):
-            b.timed("document.getElementById('list').replaceChildren(); document.getElementById('count').textContent = ''",
-                    "document.getElementById('list').childElementCount === 0")
-            out["show"].append(b.timed("document.getElementById('tab').click()", count_is(len(numbers))))
+            if show:
+                b.timed("document.getElementById('list').replaceChildren(); document.getElementById('count').textContent = ''",
+                        "document.getElementById('list').childElementCount === 0")
+                out["show"].append(b.timed("document.getElementById('tab').click()", count_is(len(numbers))))
             out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
             out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(len(numbers))))
         time.sleep(2)
@@ -222,7 +278,8 @@ def floor_case(env, runs, numbers, matches, tmp):
 def start_service(server, fixtures, port, extra, log):
     proc = subprocess.Popen(["node", server, "--cert", os.path.join(fixtures, "server.pem"),
                              "--key", os.path.join(fixtures, "server.key"), "--port", str(port),
-                             "--pending-orders", str(extra)], stdout=subprocess.PIPE, stderr=log, text=True)
+                             "--pending-orders", str(extra), "--customers", str(extra), "--products", str(extra)],
+                            stdout=subprocess.PIPE, stderr=log, text=True)
     first = proc.stdout.readline()
     if "listening" not in first:
         stop([proc])
@@ -279,7 +336,8 @@ def main():
         for extra in sizes:
             pending = extra + SEEDED_PENDING
             matches = expected_matches(extra)
-            numbers = [FIRST_NUMBER + i for i in range(extra)] + [1041, 1042, 1043][:SEEDED_PENDING]
+            bench_numbers = [FIRST_NUMBER + i for i in range(extra)]
+            numbers = bench_numbers + [1041, 1042, 1043][:SEEDED_PENDING]
             env = hermetic_env(os.path.join(tmp, f"home-{extra}"))
             xvfb = start_xvfb(env)
             procs.append(xvfb)
@@ -288,20 +346,39 @@ def main():
             with open(os.path.join(tmp, "service.log"), "a") as log:
                 service = start_service(server, fixtures, port, extra, log)
             procs.append(service)
+            customers, products = extra + SEEDED_CUSTOMERS, extra + SEEDED_PRODUCTS
             try:
                 prog = program_case(binary, env, runs, pending, matches)
                 floor = floor_case(env, runs, numbers, matches, tmp)
+                lists = {
+                    "customers": (customers, list_case(binary, env, runs, "customers", customers, matches + SEEDED_CUSTOMER_MATCHES),
+                                  floor_case(env, runs, bench_numbers + [9] * SEEDED_CUSTOMER_MATCHES
+                                             + [1] * (SEEDED_CUSTOMERS - SEEDED_CUSTOMER_MATCHES),
+                                             matches + SEEDED_CUSTOMER_MATCHES, tmp, show=False)),
+                    "products": (products, list_case(binary, env, runs, "products", products, matches + SEEDED_PRODUCT_MATCHES),
+                                 floor_case(env, runs, bench_numbers + [9] * SEEDED_PRODUCT_MATCHES
+                                            + [1] * (SEEDED_PRODUCTS - SEEDED_PRODUCT_MATCHES),
+                                            matches + SEEDED_PRODUCT_MATCHES, tmp, show=False)),
+                }
             finally:
                 stop([service, xvfb])
                 lock.close()
-            for what, label in (("show", "click to cards shown"), ("key", "one keystroke to its result"),
-                                ("clear", "clearing the search")):
+            # A keystroke's result is seen as immediate within two frames at 60 Hz.
+            for what, label, aim in (("show", "click to cards shown", "<= 2"),
+                                     ("key", "one keystroke to its result", "<= 1, within 33 ms"),
+                                     ("clear", "clearing the search", "<= 2")):
                 p, f = statistics.median(prog[what]), statistics.median(floor[what])
                 print(f"orders {pending} pending, {label}: program {p:8.1f} ms, floor {f:7.1f} ms "
-                      f"= {p / f:.2f} x (aim <= 2)", flush=True)
+                      f"= {p / f:.2f} x (aim {aim})", flush=True)
             print(f"orders {pending} pending, web process VmRSS: program {prog['rss'] / 1024:.0f} MiB, floor "
                   f"{floor['rss'] / 1024:.0f} MiB = {prog['rss'] / max(floor['rss'], 1):.2f} x (aim <= 1.5 at 10,000)",
                   flush=True)
+            for name, (total, lp, lf) in lists.items():
+                for what, label in (("key", "one keystroke to its result"), ("clear", "clearing the search")):
+                    p, f = statistics.median(lp[what]), statistics.median(lf[what])
+                    print(f"{name} {total}, {label}: program {p:8.1f} ms, floor {f:7.1f} ms = {p / f:.2f} x "
+                          f"(aim {'<= 1, within 33 ms' if what == 'key' else '<= 2'})",
+                          flush=True)
         print("machine: " + load_text() + " at the end")
         return 0
     finally:

@@ -6,7 +6,7 @@ import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
 import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
-import { foldedContains } from './text-fold';
+import { foldedMatcher, foldedNeedle } from './text-fold';
 
 // ---- records --------------------------------------------------------------
 
@@ -227,10 +227,14 @@ export function branchView(business: Record<string, unknown> | null, shared: Sha
 }
 
 /** Search by name, products also by barcode, ignoring Turkish letters and case. */
+const byName = foldedMatcher((item: Entry) => [item.name]);
+const byBarcode = foldedMatcher((item: Entry) => [item.barcode]);
+
 export function searchEntries(list: ListEntry[], search: string, kind: Kind): ListEntry[] {
   const q = search.trim();
   if (!q) return list;
-  return list.filter(({ item }) => foldedContains(item.name, q) || (kind === 'product' && foldedContains(item.barcode, q)));
+  const needle = foldedNeedle(q);
+  return list.filter(({ item }) => byName(item, needle) || (kind === 'product' && byBarcode(item, needle)));
 }
 
 export function lowestVariantPrice(item: Entry): number | null {

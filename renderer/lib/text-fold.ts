@@ -11,12 +11,34 @@ export function foldTurkish(text: string): string {
   return text.replace(FOLDED, (c) => FOLD[c]);
 }
 
+const variantsOf = (text: unknown): string[] =>
+  typeof text === 'object' && text !== null && !Array.isArray(text) ? serviceTextVariants(text) : [text == null ? '' : String(text)];
+
+/** A text or search folded and lower-cased, as the searches compare them. */
+export const foldedNeedle = (search: string): string => foldTurkish(search).toLowerCase();
+
 /**
  * Whether the folded, lower-cased text contains the folded, lower-cased
  * search; a service text kept per language is found by any of its languages.
  */
 export function foldedContains(text: unknown, search: string): boolean {
-  const needle = foldTurkish(search).toLowerCase();
-  const texts = typeof text === 'object' && text !== null && !Array.isArray(text) ? serviceTextVariants(text) : [text == null ? '' : String(text)];
-  return texts.some((t) => foldTurkish(t).toLowerCase().includes(needle));
+  const needle = foldedNeedle(search);
+  return variantsOf(text).some((t) => foldedNeedle(t).includes(needle));
+}
+
+/**
+ * `foldedContains` over a list that is searched at every keystroke: each
+ * record's texts are folded once per record object, not once per keystroke
+ * (a read's records are never changed in place, a new read brings new ones).
+ */
+export function foldedMatcher<T extends object>(textsOf: (record: T) => readonly unknown[]): (record: T, needle: string) => boolean {
+  const folded = new WeakMap<T, readonly string[]>();
+  return (record, needle) => {
+    let texts = folded.get(record);
+    if (!texts) {
+      texts = textsOf(record).flatMap(variantsOf).map(foldedNeedle);
+      folded.set(record, texts);
+    }
+    return texts.some((t) => t.includes(needle));
+  };
 }

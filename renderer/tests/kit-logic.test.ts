@@ -6,7 +6,7 @@ import { IdempotencyKeys } from '@/lib/idempotency';
 import { msToIstanbulMidnight } from '@/lib/useIstanbulToday';
 import { NO_IDLE_DELAY_MS, IDLE_TIMEOUT_MS, prefetchMissing, whenIdle } from '@/lib/prefetch';
 import { statusText, statusTone } from '@/lib/status';
-import { foldTurkish, foldedContains } from '@/lib/text-fold';
+import { foldTurkish, foldedContains, foldedMatcher, foldedNeedle } from '@/lib/text-fold';
 
 describe('reading an amount typed in Turkish', () => {
   it.each<[string, number | null]>([
@@ -85,6 +85,22 @@ describe('folded search', () => {
   it('takes missing text as empty', () => {
     expect(foldedContains(undefined, 'a')).toBe(false);
     expect(foldedContains(null, '')).toBe(true);
+  });
+
+  it('answers as the plain search when a matcher keeps each record\'s folded texts', () => {
+    // One record object per text, asked every search: a text folded once must serve them all.
+    const records = new Map(['Şule Kafe', 'Kuaför Gül', 'ISPARTA ÇİÇEK', 'ılık çorba', 'Ahmet', 'Çay'].map((t) => [t, { t }]));
+    const matches = foldedMatcher((r: { t: string }) => [r.t]);
+    for (const search of ['sule', 'SULE', 'gul', 'cicek', 'ILIK', 'mehmet', '', 'çay', 'a', 'ş']) {
+      for (const [text, record] of records) expect([text, search, matches(record, foldedNeedle(search))]).toEqual([text, search, foldedContains(text, search)]);
+    }
+  });
+
+  it('finds a record by any of its texts, any language of a per-language one, none missing', () => {
+    const matches = foldedMatcher((r: { name: unknown; code?: unknown }) => [r.name, r.code]);
+    const record = { name: { tr: 'Türk Kahvesi', en: 'Turkish Coffee' }, code: 4711 };
+    expect(['turk', 'COFFEE', '4711', 'null', 'çay'].map((q) => matches(record, foldedNeedle(q)))).toEqual([true, true, true, false, false]);
+    expect(matches({ name: null }, foldedNeedle('null'))).toBe(false);
   });
 });
 

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import { fileURLToPath } from 'node:url';
 import { bridgeRoute } from './bridge.mjs';
-import { addPendingOrders } from './bench-orders.mjs';
+import { addCustomers, addPendingOrders, addProducts } from './bench-orders.mjs';
 import { DEMO_ACCOUNT, createState, issueTokens, publicUser } from './model.mjs';
 import { attachRealtime, realtimeRoute } from './realtime.mjs';
 import { foreignRecord } from './ownership.mjs';
@@ -186,6 +186,8 @@ function parseArgs(argv) {
     }
     if (name === '--cert') opts.cert = value;
     else if (name === '--pending-orders') opts.pendingOrders = Number(value);
+    else if (name === '--customers') opts.customers = Number(value);
+    else if (name === '--products') opts.products = Number(value);
     else if (name === '--key') opts.key = value;
     else if (name === '--port') opts.port = Number(value);
     else if (name === '--origin') opts.origins.push(value);
@@ -200,12 +202,15 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const opts = parseArgs(process.argv.slice(2));
   const port = opts.port ?? Number(process.env.FAKE_SERVICE_PORT ?? 443);
   if (!opts.cert || !opts.key) {
-    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL] [--downloads DIR] [--demo] [--pending-orders N]');
+    console.error('usage: server.mjs --cert server.pem --key server.key [--port N] [--origin URL] [--downloads DIR] [--demo] [--pending-orders N] [--customers N] [--products N]');
     process.exit(2);
   }
   let svc;
   try {
-    const state = opts.pendingOrders > 0 ? addPendingOrders(createState(), opts.pendingOrders) : createState();
+    const state = createState();
+    if (opts.pendingOrders > 0) addPendingOrders(state, opts.pendingOrders);
+    if (opts.customers > 0) addCustomers(state, opts.customers);
+    if (opts.products > 0) addProducts(state, opts.products);
     svc = await startFakeService({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key), port, origins: opts.origins, downloads: opts.downloads ?? null, state });
   } catch (err) {
     console.error(err.code === 'EADDRINUSE' ? `port ${port} is already in use` : `fake service: ${err.message}`);

@@ -1,7 +1,7 @@
 // The customers page: who bought from or booked with the business, their
 // totals, and blocking or unblocking one after a question.
 import { Crown, Loader2, RefreshCw } from 'lucide-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
@@ -49,13 +49,17 @@ export default function CustomersPage() {
   const read = useApi<unknown>(key);
   // Customers are the business's, whichever branch is chosen.
   const write = useWrite({ needs: [read], level: 'business' });
-  const loaded = read.status === 'ok' ? customersOf(read.data) : null;
+  const data = read.status === 'ok' ? read.data : undefined;
+  // The same customers while the read stays, so that their search texts and sorts are worked out once.
+  const loaded = useMemo(() => (data === undefined ? null : customersOf(data)), [data]);
   const counts = loaded && tabCounts(loaded.customers);
   const found = loaded?.customers.find((c) => c.id === detailId) ?? null;
   // An open detail keeps what it drew while the list reads again or fails; a fresh list replaces it.
   const kept = useKeptWhileOpen(found, detailId !== null);
   const detail = loaded ? found : kept;
-  const shown = loaded ? shownCustomers(loaded.customers, tab, search, sort) : [];
+  // Filtered in the keystroke's own render, not deferred: with the folded texts kept and only the
+  // rows near the screen drawn it is cheap, and a deferred list took a second render and frame.
+  const shown = useMemo(() => (loaded ? shownCustomers(loaded.customers, tab, search, sort) : []), [loaded, tab, search, sort]);
 
   const date = (v: string | null | undefined) => (v ? formatDateTime(v, 'dd MMM yyyy', language) || '-' : '-');
   const money = (v: number | null | undefined) => (typeof v === 'number' ? formatMoney(v, language) : '-');

@@ -45,6 +45,18 @@ describe('search, tab and sort', () => {
   ])('sorts by %s', (sort, expected) => {
     expect(ids(shownCustomers(list, 'active', '', sort))).toEqual(expected);
   });
+
+  it('sorts a new read by its own figures, the read before as it was', () => {
+    const before = ids(shownCustomers(list, 'active', '', 'spent'));
+    const next = list.map((c) => (c.id === '3' ? { ...c, totalSpent: 5000 } : c));
+    expect(ids(shownCustomers(next, 'active', '', 'spent'))).toEqual(['3', '1', '2']);
+    expect(ids(shownCustomers(list, 'active', 'e', 'spent'))).toEqual(before.filter((id) => id !== '3'));
+  });
+
+  it('keeps the list order among equal figures', () => {
+    const even = ['a', 'b', 'c', 'd'].map((id) => ({ id, totalOrders: 2 }) as Customer);
+    expect(ids(shownCustomers(even, 'active', '', 'orders'))).toEqual(['a', 'b', 'c', 'd']);
+  });
 });
 
 describe('initials', () => {

@@ -1,6 +1,6 @@
 // The customers page's rules: the two answer shapes, the active and blocked
 // tabs, the search, the three sorts and the block and unblock requests.
-import { foldedContains } from '@/lib/text-fold';
+import { foldedMatcher, foldedNeedle } from '@/lib/text-fold';
 
 export { initialsOf } from '@/lib/messages';
 
@@ -57,13 +57,16 @@ export function tabCounts(list: Customer[]): Record<CustomerTab, number> {
   return { active: list.length - blocked, blocked };
 }
 
+const byNameOrEmail = foldedMatcher((c: Customer) => [c.name, c.email]);
+
 /** Name or e-mail with Turkish letters folded; the phone as typed. */
 export function customerMatches(c: Customer, search: string): boolean {
   const s = search.trim();
-  if (s === '') return true;
-  if (foldedContains(c.name, s) || foldedContains(c.email, s)) return true;
-  return typeof c.phone === 'string' && c.phone.includes(s);
+  return matchesTrimmed(c, s, foldedNeedle(s));
 }
+
+const matchesTrimmed = (c: Customer, s: string, needle: string): boolean =>
+  s === '' || byNameOrEmail(c, needle) || (typeof c.phone === 'string' && c.phone.includes(s));
 
 const visitTime = (c: Customer): number => {
   const t = c.lastVisit ? new Date(c.lastVisit).getTime() : Number.NaN;
@@ -71,16 +74,36 @@ const visitTime = (c: Customer): number => {
 };
 const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
-const COMPARE: Record<CustomerSort, (a: Customer, b: Customer) => number> = {
-  lastVisit: (a, b) => visitTime(b) - visitTime(a),
-  spent: (a, b) => num(b.totalSpent) - num(a.totalSpent),
-  orders: (a, b) => num(b.totalOrders) - num(a.totalOrders),
+// Larger first.
+const SORT_KEY: Record<CustomerSort, (c: Customer) => number> = {
+  lastVisit: visitTime,
+  spent: (c) => num(c.totalSpent),
+  orders: (c) => num(c.totalOrders),
 };
 
+// Sorted once per list and sort, not at every keystroke: the search only takes from the sorted list.
+const sortedLists = new WeakMap<Customer[], Map<CustomerSort, Customer[]>>();
+
+function sortedOf(list: Customer[], sort: CustomerSort): Customer[] {
+  let bySort = sortedLists.get(list);
+  if (!bySort) {
+    bySort = new Map();
+    sortedLists.set(list, bySort);
+  }
+  let sorted = bySort.get(sort);
+  if (!sorted) {
+    const keys = list.map(SORT_KEY[sort]);
+    // A stable sort over the positions: equal keys keep the list's order.
+    sorted = list.map((_, i) => i).sort((a, b) => keys[b] - keys[a]).map((i) => list[i]);
+    bySort.set(sort, sorted);
+  }
+  return sorted;
+}
+
 export function shownCustomers(list: Customer[], tab: CustomerTab, search: string, sort: CustomerSort): Customer[] {
-  return list
-    .filter((c) => (c.isBlocked === true) === (tab === 'blocked') && customerMatches(c, search))
-    .sort(COMPARE[sort]);
+  const s = search.trim();
+  const needle = foldedNeedle(s);
+  return sortedOf(list, sort).filter((c) => (c.isBlocked === true) === (tab === 'blocked') && matchesTrimmed(c, s, needle));
 }
 
 export interface BlockRequest {

@@ -2,7 +2,7 @@
 // payment, payment links for table orders, products added to an open table
 // order, added items removed, and cargo tracking.
 import { RefreshCw } from 'lucide-react';
-import { startTransition, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
@@ -311,9 +311,9 @@ export default function OrdersPage() {
 
   const listTab: OrderTab = tab === 'package-requests' ? 'pending' : tab;
   const openTab: OpenTab = listTab === 'completed' ? 'pending' : listTab;
-  // Typing updates the box at once; the list follows when the engine has time.
-  const filterText = useDeferredValue(search);
-  const shown = useMemo(() => tabOrders(openTab, open, filterText), [openTab, open, filterText]);
+  // Filtered in the keystroke's own render, not deferred: with the folded texts kept and only the
+  // rows near the screen drawn it is cheap, and a deferred list took a second render and frame.
+  const shown = useMemo(() => tabOrders(openTab, open, search), [openTab, open, search]);
   const listed = listTab === 'completed' ? (paged?.orders ?? NO_ORDERS) : shown;
   // Until the open list arrives the figures are unknown, not zero; the completed one waits for its own read.
   const known = openRead.status === 'ok';
@@ -323,7 +323,7 @@ export default function OrdersPage() {
     (o: Order) => <OrderCard order={o} busy={isBusy(o.id)} copied={copiedOrder === o.id} onOpen={openCard} onAction={actOnCard} />,
     [isBusy, copiedOrder, openCard, actOnCard],
   );
-  // The same element while the list and its cards' state stay, so a keystroke redraws the box, not the grid.
+  // The same element while the list and its cards' state stay, so a render for anything else redraws the box, not the grid.
   const grid = useMemo(
     () => (
       <WindowedGrid
