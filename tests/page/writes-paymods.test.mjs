@@ -79,12 +79,18 @@ const paymentRows = [
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
     switchTo: 'b2', shows: paymentsSaved,
-    // Another device switched delivery off and wifi on.
+    // Another device switched delivery off and wifi on, and cash off.
     changeElsewhere: (state) => {
       branch(state, 'b1', 'br1').features = { delivery: false, wifi: true };
+      state.paymentSettings['b1|br1'].cash.enabled = false;
     },
-    kept: (state) => JSON.stringify(branch(state, 'b1', 'br1').features) === JSON.stringify({ delivery: false, wifi: true, takeAway: true }),
+    kept: (state) =>
+      JSON.stringify(branch(state, 'b1', 'br1').features) === JSON.stringify({ delivery: false, wifi: true, takeAway: true }) &&
+      state.paymentSettings['b1|br1'].cash.enabled === false,
     failRead: true,
+    // "Gel Al" switched on and left unsaved while the page reads again.
+    edit: ({ slot }) => slot.getByTestId('feature-takeAway').click(),
+    save: ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click(),
   },
   {
     name: "payments: save a branch's features, answered in another branch",
