@@ -589,6 +589,36 @@ describe('amount and time fields', () => {
         assert.equal(sent().at(-1), value, `"${typed}"`);
       }
     }
+
+    // Typed while the previous one saves: neither the next time nor the next table's name is gone after its answer.
+    const hold = () => {
+      let release;
+      const held = new Promise((r) => (release = r));
+      h.state.holdAnswer = (method, p) => (method === 'PATCH' && p === '/api/vendor/businesses/branches' ? held : null);
+      return release;
+    };
+    let release = hold();
+    let before = sent().length;
+    await field.fill('45');
+    await save.click();
+    await h.until(() => sent().length === before + 1, 'the time of "45"');
+    await field.fill('50');
+    release();
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(await field.inputValue(), '50', 'the time typed while the last one saved is gone');
+
+    const name = slot.getByLabel('Masa adı (ör. Masa 1)', { exact: true });
+    release = hold();
+    before = h.requests('/api/vendor/businesses/branches').length;
+    await name.fill('Teras 1');
+    await slot.getByRole('button', { name: 'Masa Ekle' }).click();
+    await h.until(() => h.requests('/api/vendor/businesses/branches').length > before, 'the new table');
+    await name.fill('Teras 2');
+    release();
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(await name.inputValue(), 'Teras 2', "the next table's name typed while the last one saved is gone");
     assert.deepEqual(problems, []);
   });
 });

@@ -351,6 +351,22 @@ describe('suspended products: the hand-over quantity', () => {
       assert.equal(await quantity.inputValue(), typed, typed);
       assert.deepEqual(dispenses(), [], typed);
     }
+
+    // The next hand-over typed while one saves stays after its answer.
+    await quantity.fill('1');
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'POST' && path === '/api/businesses/ayse-kafe/suspended-fund/dispense' ? held : null);
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await h.until(() => dispenses().length === 1, 'the hand-over');
+    await quantity.fill('2');
+    await form.getByLabel('Not (zorunlu)').fill('Sabah vardiyasına');
+    release();
+    h.state.holdAnswer = null;
+    await form.getByText('Teslim kaydedildi.').waitFor();
+    await h.settled();
+    assert.equal(await form.getByLabel('Not (zorunlu)').inputValue(), 'Sabah vardiyasına', "the next hand-over's note is gone");
+    assert.equal(await quantity.inputValue(), '2');
     assert.deepEqual(problems, []);
   });
 });

@@ -219,6 +219,11 @@ describe('writes of the service pages', () => {
         return taxi.nightSurcharge === false && taxi.depositAmount === 75;
       },
       failRead: true,
+      edit: ({ slot }, i) => slot.getByLabel('Kapora tutarı (TRY)').fill(['75', '80'][i]),
+      save: ({ slot }) => slot.getByTestId('taxi-deposit').getByRole('button', { name: 'Kaydet' }).click(),
+      // The next deposit typed while the previous one saves.
+      typeWhileSaving: ({ slot }) => slot.getByLabel('Kapora tutarı (TRY)').fill('60'),
+      typedShows: async ({ slot }) => (await slot.getByLabel('Kapora tutarı (TRY)').inputValue()) === '60',
     },
     {
       name: 'delivery zones: the ticked neighbourhoods',
