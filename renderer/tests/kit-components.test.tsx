@@ -3,6 +3,7 @@ import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AmountInput } from '@/components/kit/AmountField';
+import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
@@ -419,5 +420,29 @@ describe('24-hour time field', () => {
     act(() => button('Kaydet').click());
     expect(sent).toEqual(['17:30']);
     expect(input.getAttribute('aria-invalid')).toBeNull();
+  });
+});
+
+describe('a form dialog while its save runs', () => {
+  function Dialog({ busy }: { busy: boolean }) {
+    return (
+      <FormDialog open title="Düzenle" onClose={() => {}} onSubmit={() => {}} submitLabel="Kaydet" busy={busy}>
+        <TextField label="Meslek / Uzmanlık" defaultValue="Berber" />
+        <TextAreaField label="Biyografi" defaultValue="" />
+        <SelectField label="Rol" options={[{ value: 'staff', label: 'Personel' }]} />
+        <input type="checkbox" aria-label="Telefonu göster" />
+        <button type="button">Satır Ekle</button>
+      </FormDialog>
+    );
+  }
+  const controls = () => [...document.querySelectorAll('[role="dialog"] input, [role="dialog"] textarea, [role="dialog"] select, [role="dialog"] form button')];
+
+  // The page closes the dialog on the answer: a field open to typing meanwhile would lose what was typed.
+  it('locks every field and control until the answer, then gives them back', () => {
+    render(<Dialog busy />);
+    expect(controls().length).toBeGreaterThan(0);
+    expect(controls().filter((c) => !c.matches(':disabled')).map((c) => c.outerHTML)).toEqual([]);
+    render(<Dialog busy={false} />);
+    expect(controls().filter((c) => c.matches(':disabled')).map((c) => c.outerHTML)).toEqual([]);
   });
 });

@@ -150,6 +150,19 @@ describe('campaigns page', () => {
     assert.deepEqual(sent.body.excludedProducts.sort(), ['p1', 'p2']);
     assert.equal(sent.body.minOrderAmount, 100);
     assert.equal(sent.body.maxUsageCount, 200);
+
+    // Stored with a coupon type the form does not offer: edited and saved as told, it is stored as the form shows it.
+    const hidden = card(page, 'k5').getByText('Müşterilere görünmüyor — düzenleyip kaydedin.');
+    await hidden.waitFor();
+    await card(page, 'k5').getByRole('button', { name: 'Düzenle' }).click();
+    form = page.getByTestId('campaign-form');
+    await form.getByText('Kampanya Düzenle').waitFor();
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => writes('PUT').length === 2, 'the hidden campaign saved');
+    await h.settled();
+    assert.equal(writes('PUT')[1].body.couponType, 'selectable');
+    assert.equal(h.state.campaigns.find((c) => c.campaignId === 'k5').couponType, 'selectable');
+    assert.equal(await hidden.count(), 0);
   });
 
   it('searches customers from two characters and makes a personal code coupon', async () => {

@@ -57,6 +57,14 @@ describe('employees page', () => {
     assert.equal(await send.isDisabled(), true);
     await dialog.getByLabel('Telefon veya E-posta').fill('  +90 555 777 88 99 ');
     await dialog.getByLabel('Rol').selectOption('admin');
+    // The staff list fails on a re-read: the invitation waits, its failure shown beside the form.
+    h.state.failures['GET /api/vendor/staff'] = [500, {}];
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
+    assert.equal(await send.isDisabled(), true);
+    delete h.state.failures['GET /api/vendor/staff'];
+    await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.until(() => send.isEnabled(), 'the staff list read again');
     await send.click();
     await page.getByTestId('toast').getByText('+90 555 777 88 99 kullanıcısına davet iletildi.').waitFor();
     assert.deepEqual(sent('POST', '/api/vendor/staff')[0].body, { businessId: 'b1', query: '+90 555 777 88 99', displayName: '+90 555 777 88 99', role: 'admin' });
@@ -74,7 +82,17 @@ describe('employees page', () => {
     await dialog.getByLabel('Kıdem (yıl)').fill('3.7');
     await dialog.getByLabel('Meslek / Uzmanlık').fill('  Baş Barista ');
     await dialog.getByLabel('Rol').selectOption('admin');
+    // While the save runs the fields are locked: the dialog closes on its answer.
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    h.state.holdAnswer = (method) => (method === 'PATCH' ? held : null);
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => sent('PATCH', '/api/vendor/staff/st2').length === 1, 'the edit');
+    assert.equal(await dialog.getByLabel('Biyografi').isDisabled(), true, 'the biography is open to typing while the save runs');
+    release();
+    h.state.holdAnswer = null;
     await page.getByTestId('toast').getByText('Kaydedildi').waitFor();
     // Only what the user changed goes: a field changed on another device meanwhile stays.
     assert.deepEqual(sent('PATCH', '/api/vendor/staff/st2')[0].body, { profession: 'Baş Barista', experience: 3, role: 'admin' });
@@ -84,6 +102,15 @@ describe('employees page', () => {
     dialog = page.getByTestId('edit-dialog');
     assert.equal(await dialog.getByLabel('Rol').count(), 0);
     await dialog.getByLabel('Kıdem (yıl)').fill('');
+    // The staff list fails on a re-read: the save waits, its failure shown beside the form.
+    h.state.failures['GET /api/vendor/staff'] = [500, {}];
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
+    assert.equal(await dialog.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
+    delete h.state.failures['GET /api/vendor/staff'];
+    await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.until(() => dialog.getByRole('button', { name: 'Kaydet' }).isEnabled(), 'the staff list read again');
+    assert.equal(await dialog.getByLabel('Kıdem (yıl)').inputValue(), '');
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
     await h.until(() => sent('PATCH', '/api/vendor/staff/st1').length === 1, 'the owner’s edit');
     const body = sent('PATCH', '/api/vendor/staff/st1')[0].body;

@@ -58,6 +58,22 @@ describe('reviews tab', () => {
     assert.deepEqual(bodies('/api/reviews', 'PUT'), [{ reviewId: 'rv2', reply: 'Geri bildiriminiz için teşekkürler.' }]);
     await row.getByText('Geri bildiriminiz için teşekkürler.').waitFor();
 
+    // Typed into while a reply is sent: the box stays open with what was typed.
+    await row.getByRole('button', { name: 'Yanıtla' }).click();
+    const box = row.getByPlaceholder('Yanıtınızı yazın...');
+    await box.fill('Tekrar bekleriz.');
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'PUT' && path === '/api/reviews' ? held : null);
+    await row.getByRole('button', { name: 'Gönder' }).click();
+    await h.until(() => bodies('/api/reviews', 'PUT').length === 2, 'the second reply');
+    await box.fill('Tekrar bekleriz, iyi günler.');
+    release();
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(await box.count(), 1, 'the reply typed while the last one was sent was closed');
+    assert.equal(await box.inputValue(), 'Tekrar bekleriz, iyi günler.');
+
   });
 
   it('fetches reviews from a map page, keeps Google only after a good result, and re-reads the saved ones', async () => {
@@ -102,6 +118,19 @@ describe('reviews tab', () => {
     await review.getByPlaceholder('Yanıtı güncelle...').waitFor();
     assert.deepEqual(bodies('/api/vendor/catalog-reviews/cr1/reply', 'PATCH'), [{ reviewType: 'catalog', reply: 'Afiyet olsun!' }]);
     assert.equal(await box.inputValue(), '');
+
+    // Typed into while a reply is sent: what was typed stays in the box.
+    await box.fill('Yine bekleriz.');
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'PATCH' && path === '/api/vendor/catalog-reviews/cr1/reply' ? held : null);
+    await review.getByRole('button', { name: 'Yanıtı kaydet' }).click();
+    await h.until(() => bodies('/api/vendor/catalog-reviews/cr1/reply', 'PATCH').length === 2, 'the second reply');
+    await box.fill('Yine bekleriz, afiyet olsun.');
+    release();
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(await box.inputValue(), 'Yine bekleriz, afiyet olsun.');
 
     // A package's reviews are read and answered as package reviews.
     await card.getByRole('button', { name: 'Kahvaltı Paketi (1)' }).click();

@@ -47,9 +47,9 @@ const shownOnly = async (locator, dialog) => (await shown(locator)) && !(await s
 /** A reservation answered: its dialog closed and no button left on its card. */
 const answered = async (card, dialog) => (await shown(card)) && !(await shown(dialog)) && !(await shown(card.getByRole('button')));
 
-/** A car park not set up yet, as the page reads it. */
+/** A car park not set up yet (its hourly rate set), as the page reads it. */
 async function notSetUp({ h: harness, page, slot }) {
-  harness.state.parking.b2 = { parkingHourlyRate: 0, parkingSlots: [], reservations: [], blocks: [] };
+  harness.state.parking.b2 = { parkingHourlyRate: 25, parkingSlots: [], reservations: [], blocks: [] };
   await page.evaluate(() => window.__movarkTest.revalidate());
   await slot.getByTestId('parking-not-set-up').waitFor();
 }
@@ -360,7 +360,7 @@ writeTable(h, [
   // ---- parking ----
   {
     name: 'parking: set up the spaces',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the set-up dialog has no edit/save steps', d: 'one form of one record: no two rows to start', e: 'not yet asked: the spaces saved from two dialogs at once', f: 'not yet asked: typing while the set-up saves' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the spaces saved from two dialogs at once', f: 'not yet asked: typing while the set-up saves' },
     page: 'otopark',
     business: 'b2',
     // A car park not set up yet, as the page reads it.
@@ -383,9 +383,12 @@ writeTable(h, [
     },
     kept: (state) => {
       const names = state.parking.b2.parkingSlots.map((s) => s.name);
-      return names.length === 11 && names.includes('Z-10') && names.includes('A-1');
+      return names.length === 11 && names.includes('Z-10') && names.includes('A-1') && state.parking.b2.parkingHourlyRate === 35;
     },
     failRead: 'GET /api/vendor/parking',
+    // The dialog open, its rate (25) left alone, while the page reads the car park again.
+    edit: ({ slot }) => slot.getByRole('button', { name: 'Park Alanlarını Tanımla' }).click(),
+    save: ({ page }) => page.getByTestId('parking-setup-dialog').getByRole('button', { name: 'Kaydet' }).click(),
   },
   {
     name: 'parking: take a reservation',

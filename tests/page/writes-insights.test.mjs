@@ -146,7 +146,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: create a campaign',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async (ctx) => {
       await ctx.slot.getByRole('button', { name: 'Yeni Kampanya' }).click();
       await saveForm(ctx, async (form) => {
@@ -163,7 +163,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: edit a campaign',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'not yet asked: two campaigns edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'not yet asked: two campaigns edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async (ctx, i = 0) => {
       await card(ctx, EDITED[i]).getByRole('button', { name: 'Düzenle' }).click();
       await saveForm(ctx, (form) => form.getByPlaceholder('ör. Yaz İndirimi').fill(EDITED_NAMES[i]));

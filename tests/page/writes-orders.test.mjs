@@ -397,7 +397,7 @@ const sheetShown = async (ctx) => (await ctx.page.getByTestId('order-sheet').cou
 const QR_ROWS = [
   {
     name: 'tables: a table added',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the new table field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two tables added at once', f: 'fault: single-field typing: a table name typed while the previous one saves is gone after its answer' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the new table field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two tables added at once', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     ready: tablesShown,
     start: async (ctx) => {
       await ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9');
@@ -444,7 +444,7 @@ const QR_ROWS = [
   },
   {
     name: 'tables: the auto-release time',
-    skip: { b: 'not yet asked: the branch changed elsewhere before the time saves', b2: 'not a status change', b3: 'not yet asked: the auto-release field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the time and a table saved at once', f: 'fault: single-field typing: an auto-release time typed while the previous one saves is gone after its answer' },
+    skip: { b: 'not yet asked: the branch changed elsewhere before the time saves', b2: 'not a status change', b3: 'not yet asked: the auto-release field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the time and a table saved at once', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     ready: tablesShown,
     start: async (ctx) => {
       await ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('45');
@@ -608,6 +608,36 @@ describe('amount and time fields', () => {
         assert.equal(sent().at(-1), value, `"${typed}"`);
       }
     }
+
+    // Typed while the previous one saves: neither the next time nor the next table's name is gone after its answer.
+    const hold = () => {
+      let release;
+      const held = new Promise((r) => (release = r));
+      h.state.holdAnswer = (method, p) => (method === 'PATCH' && p === '/api/vendor/businesses/branches' ? held : null);
+      return release;
+    };
+    let release = hold();
+    let before = sent().length;
+    await field.fill('45');
+    await save.click();
+    await h.until(() => sent().length === before + 1, 'the time of "45"');
+    await field.fill('50');
+    release();
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(await field.inputValue(), '50', 'the time typed while the last one saved is gone');
+
+    const name = slot.getByLabel('Masa adı (ör. Masa 1)', { exact: true });
+    release = hold();
+    before = h.requests('/api/vendor/businesses/branches').length;
+    await name.fill('Teras 1');
+    await slot.getByRole('button', { name: 'Masa Ekle' }).click();
+    await h.until(() => h.requests('/api/vendor/businesses/branches').length > before, 'the new table');
+    await name.fill('Teras 2');
+    release();
+    h.state.holdAnswer = null;
+    await h.settled();
+    assert.equal(await name.inputValue(), 'Teras 2', "the next table's name typed while the last one saved is gone");
     assert.deepEqual(problems, []);
   });
 });

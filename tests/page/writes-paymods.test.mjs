@@ -45,7 +45,7 @@ const branchFeaturesRequest = (method, path) => method === 'PATCH' && path === '
 const paymentRows = [
   {
     name: 'payments: save the payment methods',
-    skip: { b2: 'not a status change', b3: 'fault: payments measure the change against the latest read, not the copy the edit started from', d: 'one form of one record: no two rows to start', f: 'not yet asked: typing while the methods save' },
+    skip: { b2: 'not a status change', b3: "not yet asked: the branch's features row asks it of the page's one form", d: 'one form of one record: no two rows to start', f: 'not yet asked: typing while the methods save' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveMethods, request: methodsRequest,
     switchTo: 'b2', shows: paymentsSaved,
@@ -78,16 +78,22 @@ const paymentRows = [
   },
   {
     name: "payments: save a branch's features",
-    skip: { b2: 'not a status change', b3: 'fault: payments measure the change against the latest read, not the copy the edit started from', d: 'one form of one record: no two rows to start', e: "not yet asked: the branch's features saved from two pages at once", f: "not yet asked: typing while the branch's features save" },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "not yet asked: the branch's features saved from two pages at once", f: 'the form is read-only while its save runs: nothing can be typed' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
     switchTo: 'b2', shows: paymentsSaved,
-    // Another device switched delivery off and wifi on.
+    // Another device switched delivery off and wifi on, and cash off.
     changeElsewhere: (state) => {
       branch(state, 'b1', 'br1').features = { delivery: false, wifi: true };
+      state.paymentSettings['b1|br1'].cash.enabled = false;
     },
-    kept: (state) => JSON.stringify(branch(state, 'b1', 'br1').features) === JSON.stringify({ delivery: false, wifi: true, takeAway: true }),
+    kept: (state) =>
+      JSON.stringify(branch(state, 'b1', 'br1').features) === JSON.stringify({ delivery: false, wifi: true, takeAway: true }) &&
+      state.paymentSettings['b1|br1'].cash.enabled === false,
     failRead: true,
+    // "Gel Al" switched on and left unsaved while the page reads again.
+    edit: ({ slot }) => slot.getByTestId('feature-takeAway').click(),
+    save: ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click(),
   },
   {
     name: "payments: save a branch's features, answered in another branch",
@@ -98,7 +104,7 @@ const paymentRows = [
   },
   {
     name: "payments: save the business's features",
-    skip: { b2: 'not a status change', b3: 'fault: payments measure the change against the latest read, not the copy the edit started from', d: 'one form of one record: no two rows to start', e: "not yet asked: the business's features saved from two pages at once", f: "not yet asked: typing while the business's features save" },
+    skip: { b2: 'not a status change', b3: "not yet asked: the branch's features row asks it of the page's one form", d: 'one form of one record: no two rows to start', e: "not yet asked: the business's features saved from two pages at once", f: "not yet asked: typing while the business's features save" },
     page: 'odeme', business: 'b4',
     ready: paymentsReady,
     start: async ({ slot }) => {
@@ -242,7 +248,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: record a hand-over',
-    skip: { b: 'not yet asked: the fund changed elsewhere before the hand-over', b2: 'not a status change', b3: 'not yet asked: the hand-over note has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two hand-overs at once', f: "fault: single-field typing: the next hand-over's note typed while one saves is gone" },
+    skip: { b: 'not yet asked: the fund changed elsewhere before the hand-over', b2: 'not a status change', b3: 'not yet asked: the hand-over note has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two hand-overs at once', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByLabel('Teslim Miktarı: Türk Kahvesi').waitFor(),
     start: async ({ slot }) => {
@@ -355,6 +361,22 @@ describe('suspended products: the hand-over quantity', () => {
       assert.equal(await quantity.inputValue(), typed, typed);
       assert.deepEqual(dispenses(), [], typed);
     }
+
+    // The next hand-over typed while one saves stays after its answer.
+    await quantity.fill('1');
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'POST' && path === '/api/businesses/ayse-kafe/suspended-fund/dispense' ? held : null);
+    await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
+    await h.until(() => dispenses().length === 1, 'the hand-over');
+    await quantity.fill('2');
+    await form.getByLabel('Not (zorunlu)').fill('Sabah vardiyasına');
+    release();
+    h.state.holdAnswer = null;
+    await form.getByText('Teslim kaydedildi.').waitFor();
+    await h.settled();
+    assert.equal(await form.getByLabel('Not (zorunlu)').inputValue(), 'Sabah vardiyasına', "the next hand-over's note is gone");
+    assert.equal(await quantity.inputValue(), '2');
     assert.deepEqual(problems, []);
   });
 });

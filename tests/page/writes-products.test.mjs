@@ -176,7 +176,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: edit an entry of the shared catalogue',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'not yet asked: two entries edited at once', e: 'not yet asked: two entries edited at once', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'not yet asked: two entries edited at once', e: 'not yet asked: two entries edited at once', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ page, slot }, i = 0) => {
       await entry(slot, 'ortak_1').getByRole('button', { name: 'Düzenle' }).click();
       await page.getByTestId('scope-dialog').getByRole('button', { name: 'Ortak kataloğu düzenle' }).click();
@@ -207,7 +207,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: save a shared entry for the branch only',
-    skip: { b: 'not yet asked: the entry changed elsewhere before the branch copy saves', b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b: 'not yet asked: the entry changed elsewhere before the branch copy saves', b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/businesses/shared-catalog/customize-for-branch');
       await entry(slot, 'ortak_2').getByRole('button', { name: 'Düzenle' }).click();

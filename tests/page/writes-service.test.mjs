@@ -207,7 +207,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: "taxi: the rank's deposit",
-      skip: { b2: 'not a status change', b3: 'not yet asked: the deposit field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the deposit saved from two pages at once', f: 'fault: single-field typing: a deposit typed while the previous one saves is gone' },
+      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the deposit saved from two pages at once' },
       page: 'taksi',
       business: 'b4',
       ready: ({ h: harness, slot }) => harness.until(async () => (await slot.getByLabel('Kapora tutarı (TRY)').inputValue().catch(() => '')) === '100', 'the stored deposit'),
@@ -226,6 +226,11 @@ describe('writes of the service pages', () => {
         return taxi.nightSurcharge === false && taxi.depositAmount === 75;
       },
       failRead: true,
+      edit: ({ slot }, i) => slot.getByLabel('Kapora tutarı (TRY)').fill(['75', '80'][i]),
+      save: ({ slot }) => slot.getByTestId('taxi-deposit').getByRole('button', { name: 'Kaydet' }).click(),
+      // The next deposit typed while the previous one saves.
+      typeWhileSaving: ({ slot }) => slot.getByLabel('Kapora tutarı (TRY)').fill('60'),
+      typedShows: async ({ slot }) => (await slot.getByLabel('Kapora tutarı (TRY)').inputValue()) === '60',
     },
     {
       name: 'delivery zones: the ticked neighbourhoods',

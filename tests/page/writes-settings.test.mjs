@@ -180,7 +180,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
-    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: single-field typing: a reply typed into while it is sent is closed' },
+    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -207,7 +207,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a catalog review',
-    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: single-field typing: a reply typed into while it is sent is cleared' },
+    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',

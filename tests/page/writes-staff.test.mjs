@@ -78,7 +78,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: invite a member',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the invite dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the invite dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('POST', '/api/vendor/staff'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Davet Et' }).click();
@@ -122,7 +122,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: edit a profile',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the profile dialog has no edit/save steps in its row', d: 'not yet asked: two profiles edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the profile dialog has no edit/save steps in its row', d: 'not yet asked: two profiles edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, EDITED[i], 'Düzenle', 'edit-dialog');
@@ -143,7 +143,7 @@ const employeeRows = [
   {
     ...employees,
     name: "employees: choose a member's services",
-    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[12]$/),
     failRead: 'GET /api/vendor/businesses/shared-catalog',
     start: async (ctx, i = 0) => {
@@ -218,7 +218,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: assign a branch manager',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the manager dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the manager dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('POST', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByTestId('managers-section').getByRole('button', { name: 'Yönetici Ata' }).click();
@@ -319,7 +319,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: add a branch',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the branch form has no edit/save steps in its row', c: 'a new branch is built from its form alone: no read holds it', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the branch form has no edit/save steps in its row', c: 'a new branch is built from its form alone: no read holds it', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     // A new branch is built from its form alone: no read holds it.
     failRead: false,
     request: is('POST', '/api/payment/branch-add'),
@@ -337,7 +337,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: edit a branch',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the branch dialog has no edit/save steps in its row', d: 'not yet asked: two branches edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the branch dialog has no edit/save steps in its row', d: 'not yet asked: two branches edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', '/api/vendor/businesses/branches'),
     start: async ({ page, slot }, i = 0) => {
       const [id, district] = DISTRICTS[i];
@@ -410,7 +410,7 @@ const branchRows = [
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: edit a shared service',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the shared service dialog has no edit/save steps in its row', d: 'not yet asked: two shared services edited at once', e: 'not yet asked: two shared services edited at once', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the shared service dialog has no edit/save steps in its row', d: 'not yet asked: two shared services edited at once', e: 'not yet asked: two shared services edited at once', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
     start: async ({ page, slot }, i = 0) => {
       const [name, price] = SERVICE_PRICES[i];
@@ -437,7 +437,7 @@ const branchRows = [
   {
     ...branches('Ortak Ürünler', 'shared-entries'),
     name: 'branches: edit a shared product',
-    skip: { a: 'not yet asked: the answer held across a switch', b2: 'not a status change', b3: 'not yet asked: the shared product dialog has no edit/save steps in its row', c: 'not yet asked: the catalogue read failing before the edit', d: 'not yet asked: two shared products edited at once', e: 'not yet asked: two shared products edited at once', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { a: 'not yet asked: the answer held across a switch', b2: 'not a status change', b3: 'not yet asked: the shared product dialog has no edit/save steps in its row', c: 'not yet asked: the catalogue read failing before the edit', d: 'not yet asked: two shared products edited at once', e: 'not yet asked: two shared products edited at once', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     // The scope and the failed read are the shared service's above: this row is about the stored entry.
     switchTo: undefined,
     failRead: undefined,
@@ -514,7 +514,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: add an authority',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the authority dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the authority dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('POST', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yetkili Ekle' }).click();
@@ -538,7 +538,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: choose a member's services",
-    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: FormDialog keeps its fields editable while its save runs and closes over what was typed' },
+    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async ({ page, slot }, i = 0) => {
       await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Hizmetler' }).click();

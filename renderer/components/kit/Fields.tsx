@@ -1,5 +1,7 @@
 // Form fields with their label and error, and the dialog that holds a form:
 // a busy submit that cannot be dismissed halfway, an error line above the buttons.
+// While its save runs the dialog's fields are locked: the page closes it on the
+// answer, which would take away anything typed meanwhile.
 import { useId, type FormEvent, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { useTexts } from '@/lib/texts';
@@ -136,7 +138,9 @@ export function FormDialog({
     <ModalDialog open={open} onClose={onClose} dismissible={!busy} className={className} testId={testId}>
       <form onSubmit={submit} noValidate={noValidate} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
-        {children}
+        <fieldset disabled={busy} className="flex min-w-0 flex-col gap-4">
+          {children}
+        </fieldset>
         {!reads.ok && reads.failure && <ReadFailureLine text={reads.failure.text} onRetry={reads.failure.retry} />}
         {error && (
           <p role="alert" className="text-sm text-destructive">

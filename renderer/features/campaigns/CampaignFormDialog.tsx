@@ -87,88 +87,91 @@ export default function CampaignFormDialog({
       {form && (
         <form onSubmit={submit} className="flex flex-col gap-4" noValidate>
           <h2 className="text-lg font-semibold">{editing ? p.editCampaign : p.newCampaign}</h2>
-          <Field label={p.name} required>
-            <input className="input" value={form.name} placeholder={p.namePlaceholder} onChange={(e) => set({ name: e.target.value })} />
-          </Field>
-          <Field label={p.description}>
-            <textarea className="input !h-auto min-h-16 py-2" value={form.description} onChange={(e) => set({ description: e.target.value })} />
-          </Field>
-          <div className="grid gap-3 sm:grid-cols-2">
-            <Field label={p.discountType} required>
-              <select className="input" value={form.discountType} onChange={(e) => set({ discountType: e.target.value as CampaignForm['discountType'] })}>
-                <option value="percentage">{p.percentage}</option>
-                <option value="fixed">{p.fixed}</option>
-              </select>
+          {/* Locked while the save runs: the dialog closes on its answer. */}
+          <fieldset disabled={busy} className="flex min-w-0 flex-col gap-4">
+            <Field label={p.name} required>
+              <input className="input" value={form.name} placeholder={p.namePlaceholder} onChange={(e) => set({ name: e.target.value })} />
             </Field>
-            <Field label={form.discountType === 'percentage' ? p.percentValue : p.fixedValue} required>
-              <AmountInput
-                placeholder={form.discountType === 'percentage' ? '20' : '50'}
-                value={form.discountValue}
-                onChange={(discountValue) => set({ discountValue })}
-              />
+            <Field label={p.description}>
+              <textarea className="input !h-auto min-h-16 py-2" value={form.description} onChange={(e) => set({ description: e.target.value })} />
             </Field>
-            <Field label={p.minOrder}>
-              <AmountInput value={form.minOrderAmount} onChange={(minOrderAmount) => set({ minOrderAmount })} />
-            </Field>
-            <Field label={p.maxUsage} hint={p.maxUsageHint}>
-              <AmountInput inputMode="numeric" rules={{ whole: true }} value={form.maxUsageCount} onChange={(maxUsageCount) => set({ maxUsageCount })} />
-            </Field>
-            <Field label={p.startDate} required>
-              <input className="input" type="date" value={form.startDate} onChange={(e) => set({ startDate: e.target.value })} />
-            </Field>
-            <Field label={p.endDate} required>
-              <input className="input" type="date" value={form.endDate} onChange={(e) => set({ endDate: e.target.value })} />
-            </Field>
-          </div>
-          <Field label={p.scope}>
-            <select
-              className="input"
-              value={form.appliesTo}
-              onChange={(e) => {
-                const scope = e.target.value as CampaignScope;
-                set({ appliesTo: scope, selection: fullSelection(campaignCategoryGroups(scope, products, services)) });
-              }}
-            >
-              <option value="all">{p.scopeAll}</option>
-              <option value="products">{p.scopeProducts}</option>
-              <option value="services">{p.scopeServices}</option>
-            </select>
-          </Field>
-          <div className="flex flex-col gap-1">
-            <span className="text-sm font-medium">{p.area}</span>
-            <p className="text-xs text-muted-foreground">{p.areaHint}</p>
-            <SelectionList scope={form.appliesTo} groups={groups} selection={form.selection} onChange={(selection) => set({ selection })} />
-          </div>
-          <div className="grid gap-3 sm:grid-cols-2">
-            <Field label={p.couponType}>
-              <select className="input" value={form.couponType} onChange={(e) => set({ couponType: e.target.value as CampaignForm['couponType'] })}>
-                <option value="code">{p.couponCode}</option>
-                <option value="selectable">{p.couponSelectable}</option>
-              </select>
-            </Field>
-            {form.couponType === 'code' && (
-              <Field label={p.couponCode}>
-                <input
-                  className="input uppercase"
-                  value={form.couponCode}
-                  placeholder={p.codePlaceholder}
-                  onChange={(e) => set({ couponCode: e.target.value.toUpperCase() })}
-                  data-testid="coupon-code"
+            <div className="grid gap-3 sm:grid-cols-2">
+              <Field label={p.discountType} required>
+                <select className="input" value={form.discountType} onChange={(e) => set({ discountType: e.target.value as CampaignForm['discountType'] })}>
+                  <option value="percentage">{p.percentage}</option>
+                  <option value="fixed">{p.fixed}</option>
+                </select>
+              </Field>
+              <Field label={form.discountType === 'percentage' ? p.percentValue : p.fixedValue} required>
+                <AmountInput
+                  placeholder={form.discountType === 'percentage' ? '20' : '50'}
+                  value={form.discountValue}
+                  onChange={(discountValue) => set({ discountValue })}
                 />
               </Field>
-            )}
-          </div>
-          <div className="flex flex-col gap-1">
-            <span className="text-sm font-medium">
-              {p.personal} <span className="font-normal text-muted-foreground">{p.optional}</span>
-            </span>
-            <UserAssign
-              assigned={form.assignedToUserId !== null}
-              assignedName={form.assignedToUserName}
-              onPick={(u) => setForm((f) => (f ? assignUser(f, u, random32()) : f))}
-              onClear={() => set({ assignedToUserId: null, assignedToUserName: null })}
-            />
-          </div>
+              <Field label={p.minOrder}>
+                <AmountInput value={form.minOrderAmount} onChange={(minOrderAmount) => set({ minOrderAmount })} />
+              </Field>
+              <Field label={p.maxUsage} hint={p.maxUsageHint}>
+                <AmountInput inputMode="numeric" rules={{ whole: true }} value={form.maxUsageCount} onChange={(maxUsageCount) => set({ maxUsageCount })} />
+              </Field>
+              <Field label={p.startDate} required>
+                <input className="input" type="date" value={form.startDate} onChange={(e) => set({ startDate: e.target.value })} />
+              </Field>
+              <Field label={p.endDate} required>
+                <input className="input" type="date" value={form.endDate} onChange={(e) => set({ endDate: e.target.value })} />
+              </Field>
+            </div>
+            <Field label={p.scope}>
+              <select
+                className="input"
+                value={form.appliesTo}
+                onChange={(e) => {
+                  const scope = e.target.value as CampaignScope;
+                  set({ appliesTo: scope, selection: fullSelection(campaignCategoryGroups(scope, products, services)) });
+                }}
+              >
+                <option value="all">{p.scopeAll}</option>
+                <option value="products">{p.scopeProducts}</option>
+                <option value="services">{p.scopeServices}</option>
+              </select>
+            </Field>
+            <div className="flex flex-col gap-1">
+              <span className="text-sm font-medium">{p.area}</span>
+              <p className="text-xs text-muted-foreground">{p.areaHint}</p>
+              <SelectionList scope={form.appliesTo} groups={groups} selection={form.selection} onChange={(selection) => set({ selection })} />
+            </div>
+            <div className="grid gap-3 sm:grid-cols-2">
+              <Field label={p.couponType}>
+                <select className="input" value={form.couponType} onChange={(e) => set({ couponType: e.target.value as CampaignForm['couponType'] })}>
+                  <option value="code">{p.couponCode}</option>
+                  <option value="selectable">{p.couponSelectable}</option>
+                </select>
+              </Field>
+              {form.couponType === 'code' && (
+                <Field label={p.couponCode}>
+                  <input
+                    className="input uppercase"
+                    value={form.couponCode}
+                    placeholder={p.codePlaceholder}
+                    onChange={(e) => set({ couponCode: e.target.value.toUpperCase() })}
+                    data-testid="coupon-code"
+                  />
+                </Field>
+              )}
+            </div>
+            <div className="flex flex-col gap-1">
+              <span className="text-sm font-medium">
+                {p.personal} <span className="font-normal text-muted-foreground">{p.optional}</span>
+              </span>
+              <UserAssign
+                assigned={form.assignedToUserId !== null}
+                assignedName={form.assignedToUserName}
+                onPick={(u) => setForm((f) => (f ? assignUser(f, u, random32()) : f))}
+                onClear={() => set({ assignedToUserId: null, assignedToUserName: null })}
+              />
+            </div>
+          </fieldset>
           {!reads.ok && reads.failure && <ReadFailureLine text={reads.failure.text} onRetry={reads.failure.retry} />}
           {error && (
             <p role="alert" className="text-sm text-destructive" data-testid="form-error">

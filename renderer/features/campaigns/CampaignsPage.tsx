@@ -94,7 +94,7 @@ function CampaignsBody() {
           // Only the user's own changes go over the campaign as it is stored now.
           const stored = campaignListOf(await kit.fresh(key)).campaigns.find((c) => c.campaignId === campaign.campaignId);
           if (!stored) throw new ListEntryGone();
-          const body = editedCampaignBody(stored, opened, form, business, kit.scope.branchId);
+          const body = editedCampaignBody(stored, campaign, opened, form, business, kit.scope.branchId);
           return kit.send('put', `/api/vendor/campaigns?id=${encodeURIComponent(campaign.campaignId)}`, body);
         },
         done: () => {

@@ -212,7 +212,7 @@ describe('an edit saved over what is stored now', () => {
 
   it("keeps fields changed elsewhere and sends the user's own change", () => {
     const stored = { ...opened, description: 'başka cihazdan', maxUsageCount: 300, usageCount: 7 };
-    const body = editedCampaignBody(stored, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', 'br1');
+    const body = editedCampaignBody(stored, opened, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', 'br1');
     expect(body).toMatchObject({ name: 'Yaz Sonu', description: 'başka cihazdan', maxUsageCount: 300, discountValue: 10, businessId: 'b1', branchId: 'br1' });
     expect('usageCount' in body).toBe(false);
   });
@@ -226,14 +226,34 @@ describe('an edit saved over what is stored now', () => {
     [undefined, 'br1', 'br1', 'branch'],
   ] as const)('keeps a campaign of branch %j edited in %j under %j, written at the %s scope', (own, selected, sent, level) => {
     const stored = own === undefined ? opened : { ...opened, branchId: own };
-    expect(editedCampaignBody(stored, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', selected).branchId).toBe(sent);
+    expect(editedCampaignBody(stored, opened, loaded, { ...loaded, name: 'Yaz Sonu' }, 'b1', selected).branchId).toBe(sent);
     expect(campaignLevel(stored, selected)).toBe(level);
+  });
+
+  // [what is stored as read, the form's stand-in, what an untouched save sends for it]
+  it.each([
+    ['couponType', 'none', 'selectable'],
+    ['discountType', 'bogo', 'percentage'],
+    ['appliesTo', 'tables', 'all'],
+  ] as const)('stores the %s the form shows in place of a stored %j it does not offer', (key, storedValue, shown) => {
+    const read = { ...opened, [key]: storedValue };
+    const form = formFromCampaign(read, () => []);
+    expect(form[key]).toBe(shown);
+    const body = editedCampaignBody(read, read, form, { ...form, name: 'Yaz Sonu' }, 'b1', null);
+    expect([body[key], body.name]).toEqual([shown, 'Yaz Sonu']);
+  });
+
+  it('keeps a choice changed elsewhere when the form showed the stored one', () => {
+    const read = { ...opened, couponType: 'code', couponCode: 'YAZ10' };
+    const form = formFromCampaign(read, () => []);
+    const body = editedCampaignBody({ ...read, couponType: 'none' }, read, form, { ...form, name: 'Yaz Sonu' }, 'b1', null);
+    expect(body.couponType).toBe('none');
   });
 
   it("puts the user's value over a field changed elsewhere too, and drops a code no longer asked for", () => {
     const codeForm = { ...loaded, couponType: 'code' as const, couponCode: 'YAZ10' };
     const stored = { ...opened, couponType: 'code', couponCode: 'YAZ10', maxUsageCount: 300 };
-    const body = editedCampaignBody(stored, codeForm, { ...codeForm, couponType: 'selectable', maxUsageCount: '50' }, 'b1', null);
+    const body = editedCampaignBody(stored, stored, codeForm, { ...codeForm, couponType: 'selectable', maxUsageCount: '50' }, 'b1', null);
     expect([body.couponType, 'couponCode' in body, body.maxUsageCount]).toEqual(['selectable', false, 50]);
   });
 });

@@ -361,17 +361,34 @@ const BODY_FIELDS = [
 ] as const;
 
 /**
+ * Choices the form can only show as one of its own: a stored value it does not
+ * offer ("none" for the coupon type) is shown as its default, and saving the
+ * form stores what it shows.
+ */
+const CHOICE_FIELDS = ['discountType', 'appliesTo', 'couponType'] as const;
+
+/**
  * The body of an edit: the campaign as it is stored now with only the fields
- * the user changed in the form (from `loaded` to `edited`), so that a change
- * made elsewhere since the form opened (a usage limit, a description) stays.
+ * the user changed (from the campaign as it was read when the edit started,
+ * `read`, shown in the form as `loaded`, to `edited`), so that a change made
+ * elsewhere since the form opened (a usage limit, a description) stays.
  * The campaign stays under the branch it is of (`campaignBranch`), whichever
  * branch it is edited in.
  */
-export function editedCampaignBody(stored: Campaign, loaded: CampaignForm, edited: CampaignForm, businessId: string, selected: string | null): Partial<CampaignBody> {
+export function editedCampaignBody(
+  stored: Campaign,
+  read: Campaign,
+  loaded: CampaignForm,
+  edited: CampaignForm,
+  businessId: string,
+  selected: string | null,
+): Partial<CampaignBody> {
   const branchId = campaignBranch(stored, selected);
   const fresh: Record<string, unknown> = {};
   for (const key of BODY_FIELDS) if (key in stored) fresh[key] = stored[key];
   const before: Record<string, unknown> = campaignBody(loaded, businessId, branchId);
+  // Measured against the stored choice as read, not the form's stand-in for it.
+  for (const key of CHOICE_FIELDS) if (read[key] != null) before[key] = read[key];
   const after: Record<string, unknown> = campaignBody(edited, businessId, branchId);
   return { ...applyRecordChange(fresh, before, after), businessId, branchId } as Partial<CampaignBody>;
 }

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
-import { ReadState } from '@/components/kit/ReadGate';
+import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import Toggle from '@/components/kit/Toggle';
 import { useWrite } from '@/components/kit/useWrite';
@@ -305,15 +305,18 @@ function Staff({ businessId }: { businessId: string }) {
 
       <ManagersSection businessId={businessId} />
 
-      <InviteDialog open={inviting} busy={write.isBusy(INVITE)} onClose={() => setInviting(false)} onSubmit={invite} />
-      <EditDialog member={editing} busy={editing !== null && write.isBusy(editing.id)} onClose={() => setEditing(null)} onSubmit={saveEdit} />
-      <ServicesDialog
-        member={choosing}
-        catalogue={catalogue}
-        busy={choosing !== null && write.isBusy(choosing.id)}
-        onClose={() => setChoosing(null)}
-        onSubmit={saveServices}
-      />
+      {/* Their saves stand on the staff list: while it fails on a re-read they wait, the failure shown beside the form. */}
+      <FormReads reads={[read]} failedText={p.loadFailed}>
+        <InviteDialog open={inviting} busy={write.isBusy(INVITE)} onClose={() => setInviting(false)} onSubmit={invite} />
+        <EditDialog member={editing} busy={editing !== null && write.isBusy(editing.id)} onClose={() => setEditing(null)} onSubmit={saveEdit} />
+        <ServicesDialog
+          member={choosing}
+          catalogue={catalogue}
+          busy={choosing !== null && write.isBusy(choosing.id)}
+          onClose={() => setChoosing(null)}
+          onSubmit={saveServices}
+        />
+      </FormReads>
       <DaysOffDialog member={daysOff} businessId={businessId} onClose={() => setDaysOff(null)} onChanged={reread} />
       <ScheduleDialog member={schedule} businessId={businessId} onClose={() => setSchedule(null)} />
     </PageBody>

@@ -9,6 +9,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
+import { startEdit, type EditStart } from '@/components/kit/editStart';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { loadErrorText, toastApiError, useApi, type ApiRead } from '@/lib/api';
 import { useIstanbulToday } from '@/lib/useIstanbulToday';
@@ -39,6 +40,8 @@ export default function ParkingPage() {
   const day = pickedDay ?? today;
   const [tab, setTab] = useState<Tab>('slots');
   const [dialog, setDialog] = useState<'setup' | 'reservation' | 'block' | null>(null);
+  // The car park as the setup started: what the user left alone follows what is stored by then.
+  const [setupFrom, setSetupFrom] = useState<EditStart<ParkingData> | null>(null);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const key = businessId ? `/api/vendor/parking?businessId=${q}` : null;
@@ -81,6 +84,12 @@ export default function ParkingPage() {
       return kit.send('put', `/api/vendor/parking?businessId=${q}`, { businessId, ...setupChange(fresh, loaded, added, rate) });
     });
 
+  const openSetup = () => {
+    if (!data) return;
+    setSetupFrom(startEdit(data));
+    setDialog('setup');
+  };
+
   const notSetUp = data !== null && data.slots.length === 0;
   // The dialogs stay in one place of the page whatever the read says, so that an open one keeps what was typed.
   const dialogs = (
@@ -90,7 +99,7 @@ export default function ParkingPage() {
         storedRate={data?.rate ?? null}
         reads={[read]}
         onClose={() => setDialog(null)}
-        onSave={(added, rate) => (data ? setUp(data, added, rate) : Promise.resolve(false))}
+        onSave={(added, rate) => (setupFrom ? setUp(setupFrom.from, added, rate) : Promise.resolve(false))}
       />
       <ReservationDialog
         open={dialog === 'reservation'}
@@ -185,7 +194,7 @@ export default function ParkingPage() {
           <ParkingSquare className="h-10 w-10 text-primary" aria-hidden />
           <h2 className="text-lg font-semibold">{p.notSetUp}</h2>
           <p className="text-sm text-muted-foreground">{p.notSetUpHint}</p>
-          <ActionButton variant="primary" disabled={!ready} onClick={() => setDialog('setup')}>
+          <ActionButton variant="primary" disabled={!ready} onClick={openSetup}>
             {p.defineSlots}
           </ActionButton>
         </div>

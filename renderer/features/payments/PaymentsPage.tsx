@@ -1,13 +1,13 @@
 // The payments page: which payment methods the selected business or branch
-// accepts and its payment-related features. Edits are a draft of that one
-// scope; saving writes only the user's change over the values as stored now.
-// Unsaved edits are guarded.
+// accepts and its payment-related features. The form is the kit's, one per
+// scope; saving writes only the user's change (measured from the copy the
+// edit started from) over the values as stored now. Unsaved edits are guarded.
 import { RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
-import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
@@ -15,8 +15,6 @@ import { usePageTexts } from '@/lib/pageTexts';
 import {
   businessOfAnswer,
   businessPath,
-  changedParts,
-  draftValues,
   featuresAfterSave,
   paymentSettingsOf,
   paymentSettingsPath,
@@ -24,7 +22,6 @@ import {
   saveSteps,
   scopeFeatures,
   scopeKey,
-  type PaymentDraft,
   type PaymentValues,
 } from '@/lib/payments';
 import { useStore } from '@/lib/store';
@@ -37,11 +34,23 @@ export default function PaymentsPage() {
   const { p } = usePageTexts(paymentTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
-  const payment = useApi<unknown>(businessId ? paymentSettingsPath(businessId, branchId) : null);
-  const business = useApi<unknown>(businessId ? businessPath(businessId) : null);
+  if (!businessId) {
+    return (
+      <PageBody testId="payments-page">
+        <NoBusiness text={p.selectBusiness} />
+      </PageBody>
+    );
+  }
+  // One form per scope: another scope's edits are dropped, not carried over.
+  return <PaymentsOfScope key={scopeKey(businessId, branchId)} businessId={businessId} branchId={branchId} />;
+}
+
+function PaymentsOfScope({ businessId, branchId }: { businessId: string; branchId: string | null }) {
+  const { p } = usePageTexts(paymentTexts);
+  const payment = useApi<unknown>(paymentSettingsPath(businessId, branchId));
+  const business = useApi<unknown>(businessPath(businessId));
   const write = useWrite({ needs: [payment, business] });
 
-  const [draft, setDraft] = useState<PaymentDraft | null>(null);
   const [saved, setSaved] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -49,7 +58,6 @@ export default function PaymentsPage() {
     if (savedTimer.current) clearTimeout(savedTimer.current);
   }, []);
 
-  const scope = scopeKey(businessId ?? '', branchId);
   const paymentAnswer = payment.status === 'ok' ? payment.data : undefined;
   const businessAnswer = business.status === 'ok' ? business.data : undefined;
   // Only from both reads of this scope: nothing is shown or saved from a read that failed.
@@ -60,27 +68,11 @@ export default function PaymentsPage() {
         : { paymentSettings: paymentSettingsOf(paymentAnswer), features: scopeFeatures(businessOfAnswer(businessAnswer), branchId) },
     [paymentAnswer, businessAnswer, branchId],
   );
-  const edited = draftValues(draft, scope);
-  const value = edited ?? loaded;
-  const changed = loaded && value ? changedParts(loaded, value) : null;
-  // A draft outlives a failed refresh; it is still unsaved.
-  const dirty = changed ? changed.paymentSettings || changed.features : edited !== null;
-  const saving = write.isBusy();
 
-  // Another scope's draft is dropped, not carried over.
-  useEffect(() => {
-    setDraft((d) => (d && d.scope !== scope ? null : d));
-    setError(null);
-  }, [scope]);
-
-  const edit = (next: Partial<PaymentValues>) => {
-    if (!value || saving) return;
-    setDraft({ ...value, ...next, scope });
-  };
-
-  const save = async (): Promise<boolean> => {
-    if (!businessId || !loaded || !value) return false;
-    const steps = saveSteps(businessId, branchId, loaded, value);
+  // `from`: the copy the edit started from, whatever the page read since.
+  const send = async (value: PaymentValues | null, from: PaymentValues | null): Promise<boolean> => {
+    if (!value || !from) return false;
+    const steps = saveSteps(businessId, branchId, from, value);
     if (steps.length === 0) return true;
     setError(null);
     const outcome = await write.run({
@@ -100,7 +92,6 @@ export default function PaymentsPage() {
       },
       done: (features, store) => {
         if (features) store.setBusinessFeatures(features);
-        setDraft(null);
         setSaved(true);
         if (savedTimer.current) clearTimeout(savedTimer.current);
         savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
@@ -113,16 +104,17 @@ export default function PaymentsPage() {
     });
     return outcome.status === 'done';
   };
-  const revert = () => setDraft(null);
-  useUnsavedSource(dirty, save, revert, 'odeme');
+  const form = useDirtyForm<PaymentValues | null>(loaded, send, 'odeme');
+  const value = form.value;
+  const dirty = form.dirty;
+  const saving = write.isBusy() || form.saving;
 
-  if (!businessId) {
-    return (
-      <PageBody testId="payments-page">
-        <NoBusiness text={p.selectBusiness} />
-      </PageBody>
-    );
-  }
+  const edit = (next: Partial<PaymentValues>) => {
+    if (saving) return;
+    form.setValue((v) => (v ? { ...v, ...next } : v));
+  };
+  const save = () => void form.save();
+  const revert = form.revert;
 
   const refresh = () => {
     payment.retry();
@@ -170,7 +162,7 @@ export default function PaymentsPage() {
                 <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
                   {p.revert}
                 </button>
-                <ActionButton variant="primary" busy={saving} disabled={!dirty || saving || !write.ready} onClick={() => void save()}>
+                <ActionButton variant="primary" busy={saving} disabled={!dirty || saving || !write.ready} onClick={save}>
                   {p.save}
                 </ActionButton>
               </div>

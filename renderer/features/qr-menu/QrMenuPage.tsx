@@ -9,6 +9,7 @@ import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
+import { afterAnswer } from '@/components/kit/sentField';
 import { recordTurn, useWrite, type RecordRef } from '@/components/kit/useWrite';
 import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
@@ -208,7 +209,9 @@ function QrMenuBody() {
 
   const addTable = () => {
     if (tableName.trim() === '') return;
-    void saveTables({ kind: 'add', table: newTable(tableName, new Date(), crypto.randomUUID()) }, 'add', () => setTableName(''));
+    const sent = tableName;
+    // A name typed for the next table while this one saves stays.
+    void saveTables({ kind: 'add', table: newTable(sent, new Date(), crypto.randomUUID()) }, 'add', () => setTableName((now) => afterAnswer(now, sent, '')));
   };
 
   const autoField = autoText ?? amountText(autoMinutes);
@@ -217,6 +220,7 @@ function QrMenuBody() {
   const saveAuto = () => {
     const minutes = autoValue;
     if (minutes === null) return;
+    const sent = autoText;
     void write.run({
       row: AUTO_ROW,
       needs: [businessRead],
@@ -228,7 +232,8 @@ function QrMenuBody() {
       },
       done: (branchNow) => {
         void businessRead.mutate((cached: unknown) => withBranchField(cached, branchNow, 'qrAutoReleaseMinutes', minutes), { revalidate: false });
-        setAutoText(amountText(minutes));
+        // A time typed while this one saved stays.
+        setAutoText((now) => afterAnswer(now, sent, amountText(minutes)));
         showToast(`${p.autoSaved}: ${minutes} ${p.minutes}`, { tone: 'success' });
       },
       failed: (error) => toastApiError(error, p.autoFailed),

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
+import { afterAnswer } from '@/components/kit/sentField';
 import { useWrite, type Write } from '@/components/kit/useWrite';
 import { dataOf, useApi } from '@/lib/api';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
@@ -81,11 +82,13 @@ function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogR
   const save = () => {
     const body = catalogReply(review, draft);
     if (!body) return;
+    const sent = draft;
     void write.run({
       row: review.id,
       work: (kit) => kit.send('patch', `/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body),
       done: () => {
-        setDraft('');
+        // What was typed into the box while the reply was sent stays.
+        setDraft((now) => afterAnswer(now, sent, ''));
         onSaved();
       },
       // A failed reply stays in its box: the owner can try again.

@@ -1,10 +1,11 @@
 // What customers say about the business: site reviews with replies, reviews
 // kept from the map services, their photos, and catalog item reviews.
 import { X } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import { ReadFailureOf, ReadGate, ReadState } from '@/components/kit/ReadGate';
+import { stillSent } from '@/components/kit/sentField';
 import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
@@ -224,6 +225,8 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
   const { p } = usePageTexts(texts);
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState('');
+  const typed = useRef(draft);
+  typed.current = draft;
   const [error, setError] = useState<string | null>(null);
   const review = row.site;
   const sending = write.isBusy(row.key);
@@ -247,12 +250,14 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
       return;
     }
     setError(null);
+    const sent = draft;
     void write.run({
       row: row.key,
       work: (kit) => kit.send('put', '/api/reviews', { reviewId: id, reply }),
       done: () => {
         onReplied();
-        setEditing(false);
+        // Typed into while it was sent: the box stays open with what was typed.
+        if (stillSent(typed.current, sent)) setEditing(false);
       },
       failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
     });

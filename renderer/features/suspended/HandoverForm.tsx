@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
+import { afterAnswer, typedSince } from '@/components/kit/sentField';
 import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -61,12 +62,14 @@ export default function HandoverForm({
       return;
     }
     setError(null);
+    const sent = { note, photo, texts };
     void write.run({
       work: (kit) => kit.send('post', `${fundPath}/dispense`, checked.body),
       done: () => {
-        setNote('');
-        setPhoto('');
-        setTexts({});
+        // The next hand-over typed while this one saved stays.
+        setNote((now) => afterAnswer(now, sent.note, ''));
+        setPhoto((now) => afterAnswer(now, sent.photo, ''));
+        setTexts((now) => typedSince(now, sent.texts));
         setSaved(true);
         if (savedTimer.current) clearTimeout(savedTimer.current);
         savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);

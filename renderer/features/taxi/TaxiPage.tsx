@@ -7,6 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { PageBody } from '@/components/kit/PageFrame';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
+import { afterAnswer } from '@/components/kit/sentField';
 import { useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useWrite } from '@/components/kit/useWrite';
@@ -119,6 +120,7 @@ export default function TaxiPage() {
       toast(p.invalidTitle, p.invalidBody, 'error');
       return false;
     }
+    const sent = depositEdit;
     const outcome = await write.run({
       row: DEPOSIT,
       needs: [businessRead],
@@ -128,7 +130,8 @@ export default function TaxiPage() {
         return storedNumber(body.businessTypeConfig.taxi.depositAmount) ?? 0;
       },
       done: (saved) => {
-        setDepositEdit(null);
+        // A deposit typed while this one saved stays, still unsaved.
+        setDepositEdit((now) => afterAnswer(now, sent, null));
         void businessRead.mutate();
         toast(p.depositSaved, saved > 0 ? fill(p.depositNew, { amount: formatMoney(saved, language) }) : p.depositOff, 'success');
       },
