@@ -1,22 +1,31 @@
 // Unsaved edits of a page, told to the panel's unsaved-changes guard so that
 // leaving the page asks first.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type FormEvent, type RefObject } from 'react';
 import { applyRecordChange, sameValue } from '@/lib/listWrite';
-import { registerUnsavedSource } from '@/lib/navigation';
+import { registerUnsavedSource, type UnsavedHandle } from '@/lib/navigation';
+import { unreadTimeField } from './TimeField';
 
 type SaveResult = boolean | void | Promise<boolean | void>;
 
+export interface UnsavedExtra {
+  /** A save is on its way: leaving waits for its answer or stays, and offers no "Geri Al" for what was sent. */
+  saving?: boolean;
+  /** Typing held by a field that the form cannot read yet: unsaved too. */
+  held?: () => boolean;
+}
+
 /** Registers the page's edits with the guard while the page is shown. */
-export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert: () => void, name: string): void {
-  const handle = useRef<ReturnType<typeof registerUnsavedSource> | null>(null);
-  const latest = useRef({ save, revert });
-  latest.current = { save, revert };
+export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert: () => void, name: string, extra: UnsavedExtra = {}): void {
+  const handle = useRef<UnsavedHandle | null>(null);
+  const latest = useRef({ save, revert, held: extra.held });
+  latest.current = { save, revert, held: extra.held };
   useEffect(() => {
     const h = registerUnsavedSource(
       false,
       () => latest.current.save(),
       () => latest.current.revert(),
       name,
+      { held: () => latest.current.held?.() ?? false },
     );
     handle.current = h;
     return () => {
@@ -24,9 +33,44 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
       if (handle.current === h) handle.current = null;
     };
   }, [name]);
+  const saving = extra.saving ?? false;
   useEffect(() => {
+    // Dirty first: once the save's end is told, the guard reads what is left unsaved.
     handle.current?.update(dirty);
-  }, [dirty]);
+    handle.current?.setSaving(saving);
+  }, [dirty, saving]);
+}
+
+/**
+ * A page's own save, counted as running from its start until everything its
+ * answer changes is applied (a write hook's busy row ends before that).
+ */
+export function useRunningSave<A extends unknown[], R>(save: (...args: A) => Promise<R>): [(...args: A) => Promise<R>, boolean] {
+  const [running, setRunning] = useState(0);
+  const latest = useRef(save);
+  latest.current = save;
+  const tracked = useCallback(async (...args: A) => {
+    setRunning((n) => n + 1);
+    try {
+      return await latest.current(...args);
+    } finally {
+      setRunning((n) => n - 1);
+    }
+  }, []);
+  return [tracked, running > 0];
+}
+
+/**
+ * The form's checks that no value can carry: a field under `root` holding a
+ * text it cannot read. The field is named and focused; true when none is.
+ */
+export function fieldsRead(root: ParentNode | null | undefined): boolean {
+  const field = unreadTimeField(root);
+  if (!field) return true;
+  field.focus();
+  // The field names its problem on "invalid", as on a refused submit.
+  field.dispatchEvent(new Event('invalid'));
+  return false;
 }
 
 const same = (a: unknown, b: unknown) => sameValue(a, b);
@@ -71,6 +115,10 @@ export function afterSaved<T>(base: T, sentFrom: T, sent: T): T {
 }
 
 export interface DirtyForm<T> {
+  /** Put on the form's element: its fields' checks run on every save. */
+  root: RefObject<HTMLFormElement | null>;
+  /** The form element's submit (Enter, its button): the same save, the same checks. */
+  submit: (e?: FormEvent) => void;
   value: T;
   setValue: (next: T | ((prev: T) => T)) => void;
   /** The copy the edit started from: a save lays the change from it to `value` on what is stored. */
@@ -78,9 +126,18 @@ export interface DirtyForm<T> {
   /** Something differs from what is stored or being saved. */
   dirty: boolean;
   saving: boolean;
-  /** True when saved; a failed save keeps the edits. */
+  /** True when saved; a failed save, or one its checks refused, keeps the edits. */
   save: () => Promise<boolean>;
   revert: () => void;
+}
+
+export interface FormOptions<T> {
+  /**
+   * The form's checks on its value, run before every save however it is
+   * started (Enter, its button, the unsaved-changes question, the door):
+   * false refuses it, and the form names what it cannot send.
+   */
+  check?: (value: T) => boolean;
 }
 
 interface Sending<T> {
@@ -91,8 +148,10 @@ interface Sending<T> {
 /**
  * A form over loaded values. While clean it follows every read; while dirty
  * a read refreshes only the fields the user left alone. `onSave` gets the
- * edited value and the copy the edit started from. While a save runs, what
- * it sends counts as saved; once stored, its fields take the next read
+ * edited value and the copy the edit started from; every save runs the
+ * form's checks first (`options.check`, and its fields under `root`). While
+ * a save runs, what it sends is no edit to show, but leaving counts it as
+ * unsaved until its answer; once stored, its fields take the next read
  * unless typed into meanwhile, and what was typed keeps the form dirty.
  * `differs`: the page's own rule for an edit worth asking about (by default
  * any difference).
@@ -102,14 +161,16 @@ export function useDirtyForm<T>(
   onSave: (value: T, base: T) => SaveResult,
   name: string,
   differs: (value: T, base: T) => boolean = (a, b) => !same(a, b),
+  options: FormOptions<T> = {},
 ): DirtyForm<T> {
+  const root = useRef<HTMLFormElement | null>(null);
   const [form, setForm] = useState<{ base: T; value: T }>(() => ({ base: loaded, value: loaded }));
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
   const dirty = differs(form.value, shownBase);
   const loadedKey = JSON.stringify(loaded);
-  const state = useRef({ form, onSave, loadedKey, sending });
-  state.current = { form, onSave, loadedKey, sending };
+  const state = useRef({ form, onSave, loadedKey, sending, check: options.check });
+  state.current = { form, onSave, loadedKey, sending, check: options.check };
 
   useEffect(() => {
     const read = JSON.parse(loadedKey ?? 'null') as T;
@@ -118,7 +179,9 @@ export function useDirtyForm<T>(
 
   const save = useCallback(async () => {
     if (state.current.sending) return false;
+    if (!fieldsRead(root.current)) return false;
     const { value: sent, base: from } = state.current.form;
+    if (state.current.check && !state.current.check(sent)) return false;
     const keyBefore = state.current.loadedKey;
     const pending = { sent, from };
     state.current.sending = pending;
@@ -150,6 +213,14 @@ export function useDirtyForm<T>(
     setForm({ base: read, value: read });
   }, []);
 
-  useUnsavedSource(dirty, save, revert, name);
-  return { value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
+  const submit = useCallback(
+    (e?: FormEvent) => {
+      e?.preventDefault();
+      void save();
+    },
+    [save],
+  );
+
+  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null });
+  return { root, submit, value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
 }

@@ -410,6 +410,9 @@ export const az: Dictionary = {
     revert: 'Geri al',
     saveAndContinue: 'Yadda saxla və davam et',
     saving: 'Yadda saxlanılır...',
+    running: 'Bu səhifədə yadda saxlama davam edir. Nəticəsini gözləyə və ya səhifədə qala bilərsiniz.',
+    waitAndContinue: 'Gözlə və davam et',
+    waiting: 'Gözlənilir...',
   },
   legalConsent: {
     title: 'Razılaşmaları təsdiqləyin',

@@ -410,6 +410,9 @@ export const en: Dictionary = {
     revert: 'Discard',
     saveAndContinue: 'Save and continue',
     saving: 'Saving...',
+    running: 'A save is running on this page. You can wait for its result or stay on the page.',
+    waitAndContinue: 'Wait and continue',
+    waiting: 'Waiting...',
   },
   legalConsent: {
     title: 'Accept the agreements',

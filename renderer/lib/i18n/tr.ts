@@ -411,6 +411,9 @@ export const tr = {
     revert: 'Geri Al',
     saveAndContinue: 'Kaydet ve Devam Et',
     saving: 'Kaydediliyor...',
+    running: 'Bu sayfada bir kayıt sürüyor. Sonucunu bekleyebilir ya da sayfada kalabilirsiniz.',
+    waitAndContinue: 'Bekle ve Devam Et',
+    waiting: 'Bekleniyor...',
   },
   legalConsent: {
     title: 'Sözleşmeleri onaylayın',
