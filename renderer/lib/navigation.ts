@@ -21,6 +21,8 @@ interface UnsavedSource {
   saving: boolean;
   /** Typing the form cannot read yet (a field's text that is no value): unsaved, though no value changed. */
   held?: () => boolean;
+  /** The user went on while its save runs: the save's failure is the source's to tell wherever the user is. */
+  leave?: () => void;
   save: () => boolean | void | Promise<boolean | void>;
   revert: () => void;
 }
@@ -95,12 +97,12 @@ export function registerUnsavedSource(
   save: UnsavedSource['save'],
   revert: UnsavedSource['revert'],
   name: string,
-  { saving = false, held }: { saving?: boolean; held?: () => boolean } = {},
+  { saving = false, held, leave }: { saving?: boolean; held?: () => boolean; leave?: () => void } = {},
 ): UnsavedHandle {
   nextSourceId += 1;
   const id = nextSourceId;
   const sources = new Map(useUnsavedGuard.getState().sources);
-  sources.set(id, { name, dirty, saving, held, save, revert });
+  sources.set(id, { name, dirty, saving, held, leave, save, revert });
   useUnsavedGuard.setState({ sources });
   recompute();
   const change = (next: (current: UnsavedSource) => UnsavedSource) => {
@@ -170,17 +172,24 @@ export function guardRevert(): void {
   finish(true);
 }
 
-/** Saves, then runs the waiting action; a failed save drops it. */
+/**
+ * Saves, then runs the waiting action; a failed save drops it. A save
+ * already on its way is left to run: the user goes on, and its source tells
+ * its failure wherever the user is then.
+ */
 export async function guardSaveAndContinue(): Promise<void> {
-  if (useUnsavedGuard.getState().isSaving) return guardWaitAndContinue();
-  const save = useUnsavedGuard.getState().onSave;
+  const running = [...useUnsavedGuard.getState().sources.values()].filter((s) => s.saving);
   try {
-    if (save) await save();
+    for (const source of dirtySources()) {
+      if (source.saving) continue;
+      if ((await source.save()) === false) throw new Error(`save failed: ${source.name}`);
+    }
   } catch {
     pendingMove = null;
     finish(false);
     return;
   }
+  running.forEach((s) => s.leave?.());
   markClean();
   finish(true);
 }

@@ -10,9 +10,10 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
 import { useDirtyForm, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { applyRecordChange } from '@/lib/listWrite';
-import { openRecord } from '@/lib/door';
+import { knowBusinesses, openRecord } from '@/lib/door';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
-import { useStore } from '@/lib/store';
+import { useStore, type BusinessEntry } from '@/lib/store';
+import { useToastStore } from '@/lib/toast';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -322,6 +323,29 @@ describe('a dirty form: its baseline and what a save refills', () => {
     expect(form.value).toEqual({ name: 'Kafe & Pastane', phone: '222', email: 'a@kafe.test' });
     expect(form.dirty).toBe(true);
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
+  });
+
+  it('tells the failure of a save the user left running where the user is, and keeps the typed change for the return', async () => {
+    knowBusinesses([{ id: 'b1', name: 'Ayşe Kafe' } as BusinessEntry]);
+    act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null }));
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    act(() => void form.save());
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    await act(async () => guardSaveAndContinue());
+    expect(useStore.getState().activePage).toBe('siparisler');
+    // The page went away with the user; then its save fails.
+    render(null);
+    await finish(false);
+    expect(useToastStore.getState().toast).toMatchObject({
+      tone: 'error',
+      message: 'Ayşe Kafe — Ayarlar: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
+    });
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+    render(<ShopForm loaded={{ ...STORED, email: 'b@kafe.test' }} />);
+    expect(form.value).toEqual({ ...STORED, phone: '222', email: 'b@kafe.test' });
+    expect(form.dirty).toBe(true);
   });
 
   it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {

@@ -63,19 +63,23 @@ describe('unsaved-changes guard: a save on its way', () => {
   function running() {
     source?.remove();
     saves = 0;
-    source = registerUnsavedSource(false, () => { saves += 1; return true; }, () => ran.push('revert'), 'taksi', { saving: true });
+    source = registerUnsavedSource(false, () => { saves += 1; return true; }, () => ran.push('revert'), 'taksi', {
+      saving: true,
+      leave: () => ran.push('left to its save'),
+    });
   }
 
-  it('asks though nothing else is unsaved, and takes back nothing of what was sent', async () => {
+  it('asks though nothing else is unsaved, takes back nothing of what was sent, and on "Kaydet ve Devam Et" leaves it to run', async () => {
     running();
     expect(ask('siparisler')).toBe(false);
     expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isSaving: true });
     guardRevert();
-    // The question's save would send it again: it waits instead.
-    void guardSaveAndContinue();
     expect(ran).toEqual([]);
-    expect(saves).toBe(0);
     expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    await guardSaveAndContinue();
+    // Not sent a second time: the running save is told the user went on, and tells its own failure.
+    expect(saves).toBe(0);
+    expect(ran).toEqual(['left to its save', 'siparisler']);
   });
 
   it.each([

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent, type RefObject } from 'react';
 import { applyRecordChange, sameValue } from '@/lib/listWrite';
 import { registerUnsavedSource, type UnsavedHandle } from '@/lib/navigation';
+import { keepEdit, reportLeftFailure, standingAt, takeKeptEdit, type LeftAt } from './leftSave';
 import { unreadTimeField } from './TimeField';
 
 type SaveResult = boolean | void | Promise<boolean | void>;
@@ -12,20 +13,22 @@ export interface UnsavedExtra {
   saving?: boolean;
   /** Typing held by a field that the form cannot read yet: unsaved too. */
   held?: () => boolean;
+  /** The user went on while the save runs ("Kaydet ve Devam Et"): its failure is told wherever the user is. */
+  leave?: () => void;
 }
 
 /** Registers the page's edits with the guard while the page is shown. */
 export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert: () => void, name: string, extra: UnsavedExtra = {}): void {
   const handle = useRef<UnsavedHandle | null>(null);
-  const latest = useRef({ save, revert, held: extra.held });
-  latest.current = { save, revert, held: extra.held };
+  const latest = useRef({ save, revert, held: extra.held, leave: extra.leave });
+  latest.current = { save, revert, held: extra.held, leave: extra.leave };
   useEffect(() => {
     const h = registerUnsavedSource(
       false,
       () => latest.current.save(),
       () => latest.current.revert(),
       name,
-      { held: () => latest.current.held?.() ?? false },
+      { held: () => latest.current.held?.() ?? false, leave: () => latest.current.leave?.() },
     );
     handle.current = h;
     return () => {
@@ -45,19 +48,30 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
  * A page's own save, counted as running from its start until everything its
  * answer changes is applied (a write hook's busy row ends before that).
  */
-export function useRunningSave<A extends unknown[], R>(save: (...args: A) => Promise<R>): [(...args: A) => Promise<R>, boolean] {
+export function useRunningSave<A extends unknown[]>(
+  save: (...args: A) => Promise<boolean>,
+): [(...args: A) => Promise<boolean>, boolean, () => void] {
   const [running, setRunning] = useState(0);
   const latest = useRef(save);
   latest.current = save;
+  const left = useRef<LeftAt | null>(null);
   const tracked = useCallback(async (...args: A) => {
     setRunning((n) => n + 1);
+    left.current = null;
     try {
-      return await latest.current(...args);
+      const ok = await latest.current(...args);
+      if (!ok && left.current) reportLeftFailure(left.current);
+      return ok;
     } finally {
+      left.current = null;
       setRunning((n) => n - 1);
     }
   }, []);
-  return [tracked, running > 0];
+  // Told by the guard when the user goes on while the save runs.
+  const leave = useCallback(() => {
+    left.current = standingAt();
+  }, []);
+  return [tracked, running > 0, leave];
 }
 
 /**
@@ -164,7 +178,16 @@ export function useDirtyForm<T>(
   options: FormOptions<T> = {},
 ): DirtyForm<T> {
   const root = useRef<HTMLFormElement | null>(null);
-  const [form, setForm] = useState<{ base: T; value: T }>(() => ({ base: loaded, value: loaded }));
+  // A change whose save failed after the user left it is taken up again: the next read lays it on what is stored.
+  const [form, setForm] = useState<{ base: T; value: T }>(() => takeKeptEdit<{ base: T; value: T }>(name) ?? { base: loaded, value: loaded });
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const left = useRef<LeftAt | null>(null);
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
   const dirty = differs(form.value, shownBase);
@@ -186,8 +209,10 @@ export function useDirtyForm<T>(
     const pending = { sent, from };
     state.current.sending = pending;
     setSending(pending);
+    left.current = null;
+    let ok = false;
     try {
-      const ok = (await state.current.onSave(sent, from)) !== false;
+      ok = (await state.current.onSave(sent, from)) !== false;
       if (ok) {
         // A read that came while the save ran is taken by the sent fields not typed into since.
         const readMeanwhile = state.current.loadedKey !== keyBefore ? (JSON.parse(state.current.loadedKey ?? 'null') as T) : null;
@@ -202,8 +227,15 @@ export function useDirtyForm<T>(
     } finally {
       state.current.sending = null;
       setSending(null);
+      const at = left.current;
+      left.current = null;
+      if (!ok && at) {
+        reportLeftFailure(at);
+        // Its page is gone: the typed change waits for the form's return there.
+        if (!mounted.current) keepEdit(name, at, state.current.form);
+      }
     }
-  }, []);
+  }, [name]);
   const setValue = useCallback((next: T | ((prev: T) => T)) => {
     setForm((f) => ({ ...f, value: typeof next === 'function' ? (next as (prev: T) => T)(f.value) : next }));
   }, []);
@@ -221,6 +253,10 @@ export function useDirtyForm<T>(
     [save],
   );
 
-  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null });
+  const leave = useCallback(() => {
+    left.current = standingAt();
+  }, []);
+
+  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null, leave });
   return { root, submit, value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
 }

@@ -24,15 +24,14 @@ export function UnsavedChangesDialog() {
       <h2 className="text-lg font-semibold">{t.unsavedChanges.title}</h2>
       <p className="mt-2 text-sm text-muted-foreground">{waits ? t.unsavedChanges.running : t.unsavedChanges.description}</p>
       <div className="mt-5 flex flex-wrap justify-end gap-2">
-        {/* Waiting can always be given up: the save goes on, the page stays. */}
         <button type="button" className="btn-ghost" disabled={saving} onClick={guardCancel}>
           {t.unsavedChanges.cancel}
         </button>
+        {/* While a save runs nothing sent can be taken back: waiting takes the place of "Geri Al". */}
         {waits ? (
           <button
             type="button"
-            className="btn-primary"
-            data-autofocus
+            className="btn-secondary"
             disabled={waiting}
             onClick={async () => {
               setWaiting(true);
@@ -46,28 +45,26 @@ export function UnsavedChangesDialog() {
             {waiting ? t.unsavedChanges.waiting : t.unsavedChanges.waitAndContinue}
           </button>
         ) : (
-          <>
-            <button type="button" className="btn-secondary" disabled={busy} onClick={guardRevert}>
-              {t.unsavedChanges.revert}
-            </button>
-            <button
-              type="button"
-              className="btn-primary"
-              data-autofocus
-              disabled={busy}
-              onClick={async () => {
-                setSaving(true);
-                try {
-                  await guardSaveAndContinue();
-                } finally {
-                  setSaving(false);
-                }
-              }}
-            >
-              {saving ? t.unsavedChanges.saving : t.unsavedChanges.saveAndContinue}
-            </button>
-          </>
+          <button type="button" className="btn-secondary" disabled={busy} onClick={guardRevert}>
+            {t.unsavedChanges.revert}
+          </button>
         )}
+        <button
+          type="button"
+          className="btn-primary"
+          data-autofocus
+          disabled={busy}
+          onClick={async () => {
+            setSaving(true);
+            try {
+              await guardSaveAndContinue();
+            } finally {
+              setSaving(false);
+            }
+          }}
+        >
+          {saving ? t.unsavedChanges.saving : t.unsavedChanges.saveAndContinue}
+        </button>
       </div>
     </ModalDialog>
   );
