@@ -26,6 +26,12 @@ export function reportLeftFailure(at: LeftAt): void {
   showToast(fill(t.unsavedChanges.leftSaveFailed, { business, page: pageTitle(t, at.page) }), { tone: 'error', durationMs: 8000 });
 }
 
+/** Whether the business or branch shown now is another than where the user left the save. */
+export function scopeMoved(at: LeftAt): boolean {
+  const now = standingAt();
+  return now.businessId !== at.businessId || now.branchId !== at.branchId;
+}
+
 const kept = new Map<string, unknown>();
 const keyOf = (name: string, at: Pick<LeftAt, 'businessId' | 'branchId'>) => `${name}|${at.businessId ?? ''}|${at.branchId ?? ''}`;
 

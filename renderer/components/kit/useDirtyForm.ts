@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent, type RefObject } from 'react';
 import { applyRecordChange, sameValue } from '@/lib/listWrite';
 import { registerUnsavedSource, type UnsavedHandle } from '@/lib/navigation';
-import { keepEdit, reportLeftFailure, standingAt, takeKeptEdit, type LeftAt } from './leftSave';
+import { keepEdit, reportLeftFailure, scopeMoved, standingAt, takeKeptEdit, type LeftAt } from './leftSave';
 import { unreadTimeField } from './TimeField';
 
 type SaveResult = boolean | void | Promise<boolean | void>;
@@ -231,8 +231,8 @@ export function useDirtyForm<T>(
       left.current = null;
       if (!ok && at) {
         reportLeftFailure(at);
-        // Its page is gone: the typed change waits for the form's return there.
-        if (!mounted.current) keepEdit(name, at, state.current.form);
+        // Its page is gone, or shows another business now: the typed change waits for the form's return there.
+        if (!mounted.current || scopeMoved(at)) keepEdit(name, at, state.current.form);
       }
     }
   }, [name]);

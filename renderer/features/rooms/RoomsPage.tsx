@@ -10,7 +10,7 @@ import { EmptyState, NoBusiness, PageBody, ResultNotice } from '@/components/kit
 import { ReadState, type GateRead } from '@/components/kit/ReadGate';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import { ApiFetchError, useApi } from '@/lib/api';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -112,7 +112,7 @@ export default function RoomsPage() {
       },
       failed: () => show({ ok: false, text: p.settingsFailed }),
     });
-    return outcome.status === 'done';
+    return wasStored(outcome);
   };
   // While clean the form follows each read; while dirty only the fields the user left alone, and what is typed while a save runs stays.
   const settings = useDirtyForm<SettingsForm | null>(

@@ -6,7 +6,7 @@
 // stored on coming back), and lands in a form only while that form's record is
 // the one shown.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { keepEdit, reportLeftFailure, standingAt, takeKeptEdit, type LeftAt } from '@/components/kit/leftSave';
+import { keepEdit, reportLeftFailure, scopeMoved, standingAt, takeKeptEdit, type LeftAt } from '@/components/kit/leftSave';
 import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, wasStored, type WriteKit } from '@/components/kit/useWrite';
@@ -420,8 +420,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       if (at && runningCount.current === 0) left.current = null;
       if (!stored && at) {
         reportLeftFailure(at);
-        // The page is gone: the typed values wait for the owner's return.
-        if (!mounted.current && latest.current.form) keepEdit(SOURCE, at, latest.current.form);
+        // The page is gone, or shows another record now: the typed values wait for the owner's return.
+        if (!mounted.current || scopeMoved(at)) keepEdit<Form>(SOURCE, at, { values: v, baselines: base });
       }
       return stored;
     },
