@@ -318,17 +318,25 @@ describe('settings page', () => {
     await h.until(async () => (await tab(page, 'Aktif cihazlar').getAttribute('aria-selected')) === 'true', 'the devices tab');
 
     await tab(page, 'Genel').click();
-    // Refresh seeds every value again, also when the service has nothing new.
-    const storedPhone = cafe().branches[0].phone ?? '';
-    await page.getByTestId('field-phone').fill('0');
+    // Refresh keeps what is being edited, also when the service has nothing new; what was not
+    // touched follows the read.
+    const phone = page.getByTestId('field-phone');
+    await phone.fill('0');
     await page.getByTestId('settings-refresh').click();
-    await waitForText(page, 'Değişiklik yok.');
-    assert.equal(await page.getByTestId('field-phone').inputValue(), storedPhone);
-    await page.getByTestId('field-phone').fill('0');
+    await h.settled();
+    assert.equal(await phone.inputValue(), '0');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
     cafe().branches[0].phone = '+90 216 000 00 00';
+    cafe().branches[0].email = 'sahil@ayse.test';
     await page.getByTestId('settings-refresh').click();
-    await h.until(async () => (await page.getByTestId('field-phone').inputValue()) === '+90 216 000 00 00', 'the re-read phone');
-    await waitForText(page, 'Değişiklik yok.');
+    await h.until(async () => (await page.getByTestId('field-email').inputValue()) === 'sahil@ayse.test', 'the re-read e-mail');
+    assert.equal(await phone.inputValue(), '0');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    // The baseline stays the edit's start: going back to what is stored now is still a change.
+    await phone.fill('+90 216 000 00 00');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.equal(cafe().branches[0].phone, '+90 216 000 00 00');
   });
 
   it('ignores a slug answer that comes after a newer one', async () => {

@@ -270,15 +270,17 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   const { mutate: rereadCategories } = categoriesRead;
   const { mutate: rereadPayment } = paymentRead;
 
-  /** The header's refresh: every value seeds again from what is read. */
+  /**
+   * The header's refresh: what the owner has not touched follows what is
+   * read; what was edited stays as typed, measured against the copy its edit
+   * started from.
+   */
   const refresh = useCallback(async () => {
-    seededKey.current = null;
-    paymentSeeded.current = null;
     await Promise.all([rereadBusiness(), rereadCategories(), rereadPayment()]);
-    // A read that brought nothing new leaves the cache as it was: seed here.
-    if (seededKey.current === null) applyRead();
+    // A read that brought nothing new leaves the cache as it was: follow it here.
+    applyRead();
     const answer = readRef.current.payment;
-    if (paymentSeeded.current === null && answer !== undefined) seedPayment(answer, `${businessId}|${branchId ?? ''}`);
+    if (answer !== undefined && !latest.current.dirty.payment) seedPayment(answer, `${businessId}|${branchId ?? ''}`);
   }, [rereadBusiness, rereadCategories, rereadPayment, applyRead, seedPayment, businessId, branchId]);
 
   const hoursRefusal = useCallback(
