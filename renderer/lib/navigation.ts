@@ -148,7 +148,8 @@ export function tryAction(action: PendingAction): boolean {
 
 function markClean(): void {
   const map = new Map(useUnsavedGuard.getState().sources);
-  for (const [id, s] of map) map.set(id, { ...s, dirty: false, held: undefined });
+  // A text a field still holds stays unsaved: it is asked about again at the next move.
+  for (const [id, s] of map) map.set(id, { ...s, dirty: false });
   useUnsavedGuard.setState({ sources: map });
   recompute();
 }
