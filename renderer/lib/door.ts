@@ -7,7 +7,7 @@
 // opens the record from its own list (components/kit/useOpenedRecord).
 // Nothing else sets the store's pending values; the lint says so.
 import { fetchJson } from './api';
-import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch } from './business';
+import { businessBranches, businessSwitchFields, findBusiness, idText, localName, overlayBranch } from './business';
 import { doorTexts } from './doorTexts';
 import { normalizeLanguage } from './i18n';
 import { conversationsOf } from './messages';
@@ -42,6 +42,12 @@ let known: BusinessEntry[] = [];
 /** The sidebar hands over every business list it reads. */
 export function knowBusinesses(list: BusinessEntry[]): void {
   known = list;
+}
+
+/** A business's name as the sidebar last listed it, or null. */
+export function knownBusinessName(id: string | null, language: string): string | null {
+  const entry = findBusiness(known, id);
+  return entry ? localName(entry.name, language) || null : null;
 }
 
 async function businesses(): Promise<BusinessEntry[]> {

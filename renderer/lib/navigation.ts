@@ -17,12 +17,20 @@ export interface PendingAction {
 interface UnsavedSource {
   name: string;
   dirty: boolean;
+  /** A save of it is on its way: until its answer it counts as unsaved, and nothing of it can be taken back. */
+  saving: boolean;
+  /** Typing the form cannot read yet (a field's text that is no value): unsaved, though no value changed. */
+  held?: () => boolean;
+  /** The user went on while its save runs: the save's failure is the source's to tell wherever the user is. */
+  leave?: () => void;
   save: () => boolean | void | Promise<boolean | void>;
   revert: () => void;
 }
 
 interface GuardState {
   isDirty: boolean;
+  /** Some source has a save on its way: leaving waits for it or stays. */
+  isSaving: boolean;
   onSave: (() => Promise<boolean>) | null;
   onRevert: (() => void) | null;
   onProceed: (() => void) | null;
@@ -36,6 +44,7 @@ interface GuardState {
 
 export const useUnsavedGuard = create<GuardState>(() => ({
   isDirty: false,
+  isSaving: false,
   onSave: null,
   onRevert: null,
   onProceed: null,
@@ -45,19 +54,22 @@ export const useUnsavedGuard = create<GuardState>(() => ({
   sources: new Map(),
 }));
 
+const unsaved = (s: UnsavedSource) => s.dirty || (s.held?.() ?? false);
+
 function dirtySources(): UnsavedSource[] {
-  return [...useUnsavedGuard.getState().sources.values()].filter((s) => s.dirty);
+  return [...useUnsavedGuard.getState().sources.values()].filter(unsaved);
 }
 
 function recompute(): void {
   const { sources } = useUnsavedGuard.getState();
   if (sources.size === 0) {
-    useUnsavedGuard.setState({ isDirty: false, onSave: null, onRevert: null, onProceed: null });
+    useUnsavedGuard.setState({ isDirty: false, isSaving: false, onSave: null, onRevert: null, onProceed: null });
     return;
   }
   const dirty = dirtySources().length > 0;
   useUnsavedGuard.setState({
     isDirty: dirty,
+    isSaving: [...sources.values()].some((s) => s.saving),
     onSave: dirty
       ? async () => {
           for (const source of dirtySources()) {
@@ -72,27 +84,41 @@ function recompute(): void {
 
 let nextSourceId = 0;
 
+export interface UnsavedHandle {
+  update(dirty: boolean, save?: UnsavedSource['save'], revert?: UnsavedSource['revert']): void;
+  /** A save of the source started (true) or has its answer (false). */
+  setSaving(saving: boolean): void;
+  remove(): void;
+}
+
 /** Registers a page's unsaved edits; the answer updates them, then removes them. */
 export function registerUnsavedSource(
   dirty: boolean,
   save: UnsavedSource['save'],
   revert: UnsavedSource['revert'],
   name: string,
-): { update(dirty: boolean, save?: UnsavedSource['save'], revert?: UnsavedSource['revert']): void; remove(): void } {
+  { saving = false, held, leave }: { saving?: boolean; held?: () => boolean; leave?: () => void } = {},
+): UnsavedHandle {
   nextSourceId += 1;
   const id = nextSourceId;
   const sources = new Map(useUnsavedGuard.getState().sources);
-  sources.set(id, { name, dirty, save, revert });
+  sources.set(id, { name, dirty, saving, held, leave, save, revert });
   useUnsavedGuard.setState({ sources });
   recompute();
+  const change = (next: (current: UnsavedSource) => UnsavedSource) => {
+    const current = useUnsavedGuard.getState().sources.get(id);
+    if (!current) return;
+    const map = new Map(useUnsavedGuard.getState().sources);
+    map.set(id, next(current));
+    useUnsavedGuard.setState({ sources: map });
+    recompute();
+  };
   return {
     update(nextDirty, nextSave, nextRevert) {
-      const current = useUnsavedGuard.getState().sources.get(id);
-      if (!current) return;
-      const map = new Map(useUnsavedGuard.getState().sources);
-      map.set(id, { name, dirty: nextDirty, save: nextSave ?? current.save, revert: nextRevert ?? current.revert });
-      useUnsavedGuard.setState({ sources: map });
-      recompute();
+      change((current) => ({ ...current, dirty: nextDirty, save: nextSave ?? current.save, revert: nextRevert ?? current.revert }));
+    },
+    setSaving(nextSaving) {
+      change((current) => ({ ...current, saving: nextSaving }));
     },
     remove() {
       const map = new Map(useUnsavedGuard.getState().sources);
@@ -110,8 +136,10 @@ export function registerUnsavedSource(
  * replaces the other).
  */
 export function tryAction(action: PendingAction): boolean {
+  // Typing a field holds is asked about at the move, not at each key.
+  recompute();
   const guard = useUnsavedGuard.getState();
-  if (!guard.isDirty) return true;
+  if (!guard.isDirty && !guard.isSaving) return true;
   const waitingActions = [...guard.waitingActions, action];
   const runAll = () => waitingActions.forEach((a) => a.run());
   useUnsavedGuard.setState({ pendingAction: waitingActions[0], waitingActions, dialogOpen: true, onProceed: runAll });
@@ -120,6 +148,7 @@ export function tryAction(action: PendingAction): boolean {
 
 function markClean(): void {
   const map = new Map(useUnsavedGuard.getState().sources);
+  // A text a field still holds stays unsaved: it is asked about again at the next move.
   for (const [id, s] of map) map.set(id, { ...s, dirty: false });
   useUnsavedGuard.setState({ sources: map });
   recompute();
@@ -137,22 +166,62 @@ export function guardCancel(): void {
 }
 
 export function guardRevert(): void {
+  // What was sent cannot be taken back: while a save runs only waiting or staying is offered.
+  if (useUnsavedGuard.getState().isSaving) return;
   useUnsavedGuard.getState().onRevert?.();
   markClean();
   finish(true);
 }
 
-/** Saves, then runs the waiting action; a failed save drops it. */
+/**
+ * Saves, then runs the waiting action; a failed save drops it. A save
+ * already on its way is left to run: the user goes on, and its source tells
+ * its failure wherever the user is then.
+ */
 export async function guardSaveAndContinue(): Promise<void> {
-  const save = useUnsavedGuard.getState().onSave;
+  const running = [...useUnsavedGuard.getState().sources.values()].filter((s) => s.saving);
   try {
-    if (save) await save();
+    for (const source of dirtySources()) {
+      if (source.saving) continue;
+      if ((await source.save()) === false) throw new Error(`save failed: ${source.name}`);
+    }
   } catch {
     pendingMove = null;
     finish(false);
     return;
   }
+  running.forEach((s) => s.leave?.());
   markClean();
+  finish(true);
+}
+
+/** Resolves once no source has a save on its way. */
+function savesEnded(): Promise<void> {
+  if (!useUnsavedGuard.getState().isSaving) return Promise.resolve();
+  return new Promise((resolve) => {
+    const stop = useUnsavedGuard.subscribe((s) => {
+      if (s.isSaving) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
+/**
+ * Waits for the running saves, then runs the waiting actions when nothing is
+ * left unsaved. A failed save (or typing since) keeps the user on the page,
+ * beside the failure; "İptal" meanwhile drops the actions.
+ */
+export async function guardWaitAndContinue(): Promise<void> {
+  await savesEnded();
+  // Answered meanwhile: İptal.
+  if (!useUnsavedGuard.getState().dialogOpen) return;
+  recompute();
+  if (useUnsavedGuard.getState().isDirty) {
+    pendingMove = null;
+    finish(false);
+    return;
+  }
   finish(true);
 }
 

@@ -11,8 +11,10 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
 import { useDirtyForm, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { applyRecordChange } from '@/lib/listWrite';
-import { guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
-import { useStore } from '@/lib/store';
+import { knowBusinesses, openRecord } from '@/lib/door';
+import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
+import { useStore, type BusinessEntry } from '@/lib/store';
+import { useToastStore } from '@/lib/toast';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -311,9 +313,9 @@ describe('a dirty form: its baseline and what a save refills', () => {
     render(<ShopForm loaded={STORED} />);
     edit({ phone: ' 222 ' });
     act(() => void form.save());
-    // What is being saved counts as saved: leaving asks nothing.
+    // What is being saved is no edit to show, but until its answer leaving waits for it.
     expect(form.dirty).toBe(false);
-    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+    expect(useUnsavedGuard.getState()).toMatchObject({ isDirty: false, isSaving: true });
     edit({ name: 'Kafe & Pastane' });
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
     // The service stored the phone trimmed; its read comes with the answer.
@@ -324,6 +326,29 @@ describe('a dirty form: its baseline and what a save refills', () => {
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
   });
 
+  it('tells the failure of a save the user left running where the user is, and keeps the typed change for the return', async () => {
+    knowBusinesses([{ id: 'b1', name: 'Ayşe Kafe' } as BusinessEntry]);
+    act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null }));
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    act(() => void form.save());
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    await act(async () => guardSaveAndContinue());
+    expect(useStore.getState().activePage).toBe('siparisler');
+    // The page went away with the user; then its save fails.
+    render(null);
+    await finish(false);
+    expect(useToastStore.getState().toast).toMatchObject({
+      tone: 'error',
+      message: 'Ayşe Kafe — Ayarlar: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
+    });
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+    render(<ShopForm loaded={{ ...STORED, email: 'b@kafe.test' }} />);
+    expect(form.value).toEqual({ ...STORED, phone: '222', email: 'b@kafe.test' });
+    expect(form.dirty).toBe(true);
+  });
+
   it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {
     render(<ShopForm loaded={STORED} />);
     edit({ phone: '222' });
@@ -331,11 +356,94 @@ describe('a dirty form: its baseline and what a save refills', () => {
     await finish(false);
     expect(form.value.phone).toBe('222');
     expect(form.dirty).toBe(true);
+    expect(useUnsavedGuard.getState()).toMatchObject({ isDirty: true, isSaving: false });
     render(<ShopForm loaded={{ ...STORED, phone: '333' }} />);
     expect(form.value.phone).toBe('222');
     act(() => form.revert());
     expect(form.value).toEqual({ ...STORED, phone: '333' });
     expect(form.dirty).toBe(false);
+  });
+});
+
+describe("a form's checks on every way it is saved", () => {
+  type Stay = { checkIn: string; note: string };
+  let sent: Stay[];
+
+  // The note may not be empty; the time field holds what it cannot read on its own.
+  function StayForm() {
+    const form = useDirtyForm<Stay>({ checkIn: '14:00', note: 'Sessiz oda' }, (v) => void sent.push(v), 'stay-form', undefined, {
+      check: (v) => v.note.trim() !== '',
+    });
+    return (
+      <form ref={form.root} onSubmit={form.submit}>
+        <TimeField aria-label="Giriş saati" value={form.value.checkIn} onChange={(checkIn) => form.setValue((v) => ({ ...v, checkIn }))} />
+        <input aria-label="Not" value={form.value.note} onChange={(e) => form.setValue((v) => ({ ...v, note: e.target.value }))} />
+        <button type="submit">Kaydet</button>
+      </form>
+    );
+  }
+
+  const typeInto = (label: string, text: string) =>
+    act(() => {
+      const input = host.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+
+  const ways: [string, () => Promise<void>][] = [
+    ['its button', async () => act(() => button('Kaydet').click())],
+    ["the form's own submit", async () => act(() => host.querySelector('form')!.requestSubmit())],
+    [
+      '"Kaydet ve Devam Et"',
+      async () => {
+        act(() => navigateTo('siparisler'));
+        await act(async () => guardSaveAndContinue());
+      },
+    ],
+    [
+      'a save started by the door',
+      async () => {
+        await act(async () => openRecord({ page: 'siparisler' }));
+        await act(async () => guardSaveAndContinue());
+      },
+    ],
+  ];
+  const unreadable: [string, () => void, string | null][] = [
+    ['a time it cannot read', () => typeInto('Giriş saati', '25:00'), 'Saat okunamadı (ör. 17:30)'],
+    ['a value its check refuses', () => typeInto('Not', ' '), null],
+  ];
+
+  beforeEach(() => {
+    sent = [];
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+  });
+  afterEach(() => guardCancel());
+
+  it.each(ways.flatMap(([way, save]) => unreadable.map(([what, type, named]) => [what, way, type, save, named] as const)))(
+    'refuses %s on %s, and the page stays',
+    async (_what, _way, type, save, named) => {
+      render(<StayForm />);
+      // Another field edited too, so that the form is dirty by a value it can read.
+      if (named) typeInto('Not', 'Deniz manzarası');
+      type();
+      await save();
+      expect(sent).toEqual([]);
+      expect(useStore.getState().activePage).toBe('ayarlar');
+      expect(host.querySelector('[role="alert"]')?.textContent ?? null).toBe(named);
+    },
+  );
+
+  it('asks before leaving a time typed that the form cannot read yet, though no value changed', async () => {
+    render(<StayForm />);
+    typeInto('Giriş saati', '25:00');
+    expect(useUnsavedGuard.getState().isDirty).toBe(false);
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    expect(useStore.getState().activePage).toBe('ayarlar');
+    typeInto('Giriş saati', '15:00');
+    await act(async () => guardSaveAndContinue());
+    expect(sent).toEqual([{ checkIn: '15:00', note: 'Sessiz oda' }]);
+    expect(useStore.getState().activePage).toBe('siparisler');
   });
 });
 

@@ -4,7 +4,7 @@
 // the page history anew.
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
-  guardCancel, guardRevert, guardSaveAndContinue, leavesScope, registerUnsavedSource, tryAction, useUnsavedGuard,
+  guardCancel, guardRevert, guardSaveAndContinue, guardWaitAndContinue, leavesScope, registerUnsavedSource, tryAction, useUnsavedGuard,
 } from '@/lib/navigation';
 
 let ran: string[];
@@ -55,6 +55,60 @@ describe('unsaved-changes guard', () => {
     ask('mesajlar');
     guardRevert();
     expect(ran).toEqual(['revert', 'mesajlar']);
+  });
+});
+
+describe('unsaved-changes guard: a save on its way', () => {
+  let saves: number;
+  function running() {
+    source?.remove();
+    saves = 0;
+    source = registerUnsavedSource(false, () => { saves += 1; return true; }, () => ran.push('revert'), 'taksi', {
+      saving: true,
+      leave: () => ran.push('left to its save'),
+    });
+  }
+
+  it('asks though nothing else is unsaved, takes back nothing of what was sent, and on "Kaydet ve Devam Et" leaves it to run', async () => {
+    running();
+    expect(ask('siparisler')).toBe(false);
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isSaving: true });
+    guardRevert();
+    expect(ran).toEqual([]);
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    await guardSaveAndContinue();
+    // Not sent a second time: the running save is told the user went on, and tells its own failure.
+    expect(saves).toBe(0);
+    expect(ran).toEqual(['left to its save', 'siparisler']);
+  });
+
+  it.each([
+    ['the save is stored', false, false, ['siparisler', 'business-switch']],
+    ['the save fails: the form stays dirty beside its failure', true, false, []],
+    ['İptal while waiting', false, true, []],
+  ])('waits for its answer, then: %s', async (_case, failed, cancel, expected) => {
+    running();
+    ask('siparisler');
+    ask('business-switch');
+    const waiting = guardWaitAndContinue();
+    await Promise.resolve();
+    expect(ran).toEqual([]);
+    if (cancel) guardCancel();
+    // The answer: the source tells what is left unsaved, then that its save ended.
+    source!.update(failed);
+    source!.setSaving(false);
+    await waiting;
+    expect(ran).toEqual(expected);
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(false);
+  });
+
+  it('counts a text a field holds but cannot read as unsaved', () => {
+    let holds = true;
+    source = registerUnsavedSource(false, () => true, () => {}, 'otel-odalar', { held: () => holds });
+    expect(ask('siparisler')).toBe(false);
+    guardCancel();
+    holds = false;
+    expect(ask('siparisler')).toBe(true);
   });
 });
 

@@ -140,10 +140,34 @@ describe('rooms page', () => {
     assert.equal(settingsPatches()[2].body.reservationDepositAmount, 0);
     assert.equal(settingsPatches()[2].body.reservationDepositPercent, 0);
 
-    // An unsaved edit asks before leaving; reverting drops it.
-    await form.locator('[data-facility="sauna"]').check();
-    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    // A time it cannot read is refused however the save starts: the question's own save, leaving the
+    // page or following a notification of another business, sends nothing and keeps the page.
     const guard = page.getByTestId('unsaved-dialog');
+    await form.locator('[data-facility="sauna"]').check();
+    await form.getByLabel('Giriş saati').fill('25:00');
+    const leaving = [
+      ['leaving the page', () => page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click()],
+      ['a notification of another business', () => page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', page: 'dashboard' }))],
+    ];
+    for (const [way, leave] of leaving) {
+      await leave();
+      await guard.waitFor();
+      await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+      await guard.waitFor({ state: 'hidden' });
+      await form.getByText('Saat okunamadı (ör. 17:30)').waitFor();
+      await h.settled();
+      assert.equal(settingsPatches().length, 3, `${way}: saved with a time it cannot read`);
+      assert.deepEqual(
+        await page.evaluate(() => [window.__movarkTest.store.getState().businessId, window.__movarkTest.store.getState().activePage]),
+        ['b2', 'otel-odalar'],
+        `${way}: moved on`,
+      );
+      assert.equal(await form.getByLabel('Giriş saati').inputValue(), '25:00');
+    }
+    await form.getByLabel('Giriş saati').fill('15:00');
+
+    // An unsaved edit asks before leaving; reverting drops it.
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
     await guard.waitFor();
     await guard.getByRole('button', { name: 'İptal' }).click();
     assert.equal(await form.locator('[data-facility="sauna"]').isChecked(), true);

@@ -130,14 +130,54 @@ describe('settings page', () => {
     assert.equal(await page.getByTestId('coordinates').textContent(), before);
   });
 
-  it('keeps the values of a failed save and shows the service’s text', async () => {
+  it('keeps the values of a failed save and shows the service’s text, also when the user left while it ran', async () => {
     h.state.failures = { 'PATCH /api/vendor/businesses/branches': [500, { error: 'Şube kaydedilemedi' }] };
     const { page } = await openSettings();
-    await page.getByTestId('field-phone').fill('+90 555 111 22 33');
+    const phone = page.getByTestId('field-phone');
+    const error = page.getByTestId('settings-error').filter({ hasText: 'Şube kaydedilemedi' });
+    await phone.fill('+90 555 111 22 33');
     await page.getByTestId('settings-save').click();
-    await page.getByTestId('settings-error').filter({ hasText: 'Şube kaydedilemedi' }).waitFor();
-    assert.equal(await page.getByTestId('field-phone').inputValue(), '+90 555 111 22 33');
+    await error.waitFor();
+    assert.equal(await phone.inputValue(), '+90 555 111 22 33');
     assert.equal(await barText(page), 'Kaydedilmemiş değişiklikler var.');
+
+    // A save on its way is unsaved until its answer: a notification of another business asks, offers
+    // no "Geri Al" for what was sent, and after İptal the failure shows beside the form.
+    let release;
+    h.state.holdRequest = (method, path) =>
+      method === 'PATCH' && path === '/api/vendor/businesses/branches' ? new Promise((r) => { release = r; }) : null;
+    const sent = () => h.state.log.filter((r) => r.method === 'PATCH' && r.path === '/api/vendor/businesses/branches').length;
+    const where = () => page.evaluate(() => [window.__movarkTest.store.getState().businessId, window.__movarkTest.store.getState().activePage]);
+    const openHotel = () => page.evaluate(() => window.__movarkTest.openRecord({ business: 'b2', page: 'dashboard' }));
+    const guard = page.getByTestId('unsaved-dialog');
+    const saveHeld = async () => {
+      const before = sent();
+      await page.getByTestId('settings-save').click();
+      await error.waitFor({ state: 'detached' });
+      await h.until(() => sent() > before, 'the save to reach the service');
+      await openHotel();
+      await guard.getByText('Bu sayfada bir kayıt sürüyor.', { exact: false }).waitFor();
+      assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0, '"Geri Al" offered for a save already sent');
+    };
+    await saveHeld();
+    await guard.getByRole('button', { name: 'İptal' }).click();
+    release();
+    await error.waitFor();
+    assert.deepEqual(await where(), ['b1', 'ayarlar']);
+    assert.equal(await phone.inputValue(), '+90 555 111 22 33');
+    assert.equal(await barText(page), 'Kaydedilmemiş değişiklikler var.');
+
+    // Left to run ("Kaydet ve Devam Et"): its failure is shown where the user is, naming the business
+    // and page, and the typed phone waits for the return.
+    await saveHeld();
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await where())[0] === 'b2', 'the other business');
+    release();
+    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Ayarlar: değişiklikler kaydedilemedi.' }).waitFor();
+    h.state.holdRequest = null;
+    await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', branch: 'br1', page: 'ayarlar' }));
+    await h.until(async () => (await phone.inputValue()) === '+90 555 111 22 33', 'the typed phone on the return');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
   });
 
   it('uploads a logo into the branch folder and saves the branch without business fields', async () => {
@@ -278,17 +318,25 @@ describe('settings page', () => {
     await h.until(async () => (await tab(page, 'Aktif cihazlar').getAttribute('aria-selected')) === 'true', 'the devices tab');
 
     await tab(page, 'Genel').click();
-    // Refresh seeds every value again, also when the service has nothing new.
-    const storedPhone = cafe().branches[0].phone ?? '';
-    await page.getByTestId('field-phone').fill('0');
+    // Refresh keeps what is being edited, also when the service has nothing new; what was not
+    // touched follows the read.
+    const phone = page.getByTestId('field-phone');
+    await phone.fill('0');
     await page.getByTestId('settings-refresh').click();
-    await waitForText(page, 'Değişiklik yok.');
-    assert.equal(await page.getByTestId('field-phone').inputValue(), storedPhone);
-    await page.getByTestId('field-phone').fill('0');
+    await h.settled();
+    assert.equal(await phone.inputValue(), '0');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
     cafe().branches[0].phone = '+90 216 000 00 00';
+    cafe().branches[0].email = 'sahil@ayse.test';
     await page.getByTestId('settings-refresh').click();
-    await h.until(async () => (await page.getByTestId('field-phone').inputValue()) === '+90 216 000 00 00', 'the re-read phone');
-    await waitForText(page, 'Değişiklik yok.');
+    await h.until(async () => (await page.getByTestId('field-email').inputValue()) === 'sahil@ayse.test', 'the re-read e-mail');
+    assert.equal(await phone.inputValue(), '0');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    // The baseline stays the edit's start: going back to what is stored now is still a change.
+    await phone.fill('+90 216 000 00 00');
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.equal(cafe().branches[0].phone, '+90 216 000 00 00');
   });
 
   it('ignores a slug answer that comes after a newer one', async () => {

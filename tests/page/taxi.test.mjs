@@ -157,5 +157,25 @@ describe('taxi calls page', () => {
     await deposit.getByRole('button', { name: 'Kaydet' }).click();
     await toast(page).getByText('Kapora ayarı kaydedilemedi').waitFor();
     assert.equal(await field.inputValue(), '150,5');
+
+    // Leaving while the deposit is on its way takes back nothing that was sent: no "Geri Al", and
+    // waiting for it moves on once it is stored.
+    delete h.state.failures['PUT /api/vendor/businesses'];
+    let release;
+    h.state.holdRequest = (method, path) => (method === 'PUT' && path === '/api/vendor/businesses' ? new Promise((r) => { release = r; }) : null);
+    const before = puts().length;
+    await deposit.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => puts().length > before, 'the held save');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.waitFor();
+    assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0, '"Geri Al" offered for a deposit already sent');
+    await guard.getByRole('button', { name: 'Bekle ve Devam Et' }).click();
+    await guard.getByRole('button', { name: 'Bekleniyor...' }).waitFor();
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().activePage), 'taksi');
+    release();
+    await page.waitForFunction(() => document.querySelector('[data-page="dashboard"][aria-current="page"]') !== null);
+    h.state.holdRequest = null;
+    assert.equal(puts().at(-1).body.businessTypeConfig.taxi.depositAmount, 150.5);
   });
 });

@@ -6,7 +6,7 @@ const data = (source) => `data:text/javascript,${encodeURIComponent(source)}`;
 // A suite's body runs, for the rows it may hold; its cases and hooks do not.
 const NODE_TEST = data('const none = () => {}; const describe = (...args) => args.find((a) => typeof a === "function")?.(); export { describe, none as it, none as test, none as before, none as after, none as beforeEach, none as afterEach };');
 const HARNESS = data('export function pageHarness() { return {}; }');
-const table = (file) => data(`export function writeTable(h, rows) { (globalThis.writeRows ??= []).push(...rows.map((row) => ({ ...row, file: ${JSON.stringify(file)} }))); }`);
+const table = (file) => data(`export async function leaveAsked() {} export function writeTable(h, rows) { (globalThis.writeRows ??= []).push(...rows.map((row) => ({ ...row, file: ${JSON.stringify(file)} }))); }`);
 
 export async function resolve(specifier, context, next) {
   const from = context.parentURL ?? '';

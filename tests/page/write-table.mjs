@@ -152,6 +152,16 @@ async function fresh(h, ctx, row, { reload = false } = {}) {
   await row.ready(ctx);
 }
 
+/**
+ * Answers the unsaved-changes question by leaving: edits are given up ("Geri Al"),
+ * while a save that still runs is left to run ("Kaydet ve Devam Et"; nothing is
+ * given up of what was sent).
+ */
+export async function leaveAsked(guard) {
+  const running = (await guard.getByRole('button', { name: 'Bekle ve Devam Et' }).count()) > 0;
+  await guard.getByRole('button', { name: running ? 'Kaydet ve Devam Et' : 'Geri Al' }).click();
+}
+
 async function putBack(h, ctx, row) {
   const { page } = ctx;
   const guard = page.getByTestId('unsaved-dialog');
@@ -160,7 +170,7 @@ async function putBack(h, ctx, row) {
     if (target === undefined || (await select.count()) === 0 || (await select.inputValue()) === target) return;
     await select.selectOption(target);
     await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the way back');
-    if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+    if (await guard.isVisible()) await leaveAsked(guard);
     await h.until(async () => (await select.inputValue()) === target, 'the way back');
   };
   await choose('business-select', row.business);
@@ -228,7 +238,7 @@ async function heldAcross(h, ctx, row, i, { testId, target, wide = false }) {
     // A form whose save still runs is unsaved: asked, the user leaves it to that save.
     const guard = ctx.page.getByTestId('unsaved-dialog');
     await h.until(async () => (await select.inputValue()) === target || (await guard.isVisible()), 'the switch');
-    if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+    if (await guard.isVisible()) await leaveAsked(guard);
   }
   await h.until(async () => (await select.inputValue()) === target, 'the switch');
   // The new scope shown in full (its reads answered and drawn) before the held answer is let go.

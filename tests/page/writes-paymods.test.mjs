@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
-import { writeTable } from './write-table.mjs';
+import { leaveAsked, writeTable } from './write-table.mjs';
 
 const h = pageHarness();
 
@@ -33,7 +33,7 @@ const settingsPaymentTab = async ({ h: harness, page }) => {
   const guard = page.getByTestId('unsaved-dialog');
   const opened = page.locator('[data-page="ayarlar"][aria-current="page"]');
   await harness.until(async () => (await guard.isVisible()) || (await opened.count()) > 0, 'the settings page');
-  if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+  if (await guard.isVisible()) await leaveAsked(guard);
   const settings = page.locator('main#icerik [data-panel-slot="ayarlar"]');
   await settings.getByRole('tab', { name: 'Ödeme', exact: true }).click();
   const online = settings.getByTestId('method-online');

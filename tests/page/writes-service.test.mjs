@@ -217,7 +217,7 @@ describe('writes of the service pages', () => {
       },
       request: (method, path) => method === 'PUT' && path === BUSINESS,
       switchTo: 'b8',
-      afterSwitch: answerGuard('Geri Al'),
+      afterSwitch: answerGuard('Kaydet ve Devam Et'),
       changeElsewhere: (state) => {
         state.businesses.find((b) => b.id === 'b4').businessTypeConfig.taxi.nightSurcharge = false;
       },

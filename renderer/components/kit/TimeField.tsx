@@ -33,7 +33,7 @@ export function unreadTimeField(root: ParentNode | null | undefined): HTMLInputE
   return root?.querySelector<HTMLInputElement>('input[data-time-unread]') ?? null;
 }
 
-export default function TimeField({ value, onChange, className = 'input w-32', onBlur, onKeyDown, ...rest }: Props) {
+export default function TimeField({ value, onChange, className = 'input w-32', onBlur, onKeyDown, onInvalid, ...rest }: Props) {
   const { p } = usePageTexts(timeTexts);
   const id = useId();
   const input = useRef<HTMLInputElement>(null);
@@ -86,6 +86,11 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
         aria-invalid={unread || rest['aria-invalid'] ? true : undefined}
         aria-describedby={shownProblem ? `${id}-unread` : rest['aria-describedby']}
         data-time-unread={unread ? '' : undefined}
+        onInvalid={(e) => {
+          // A save that is no submit of its form (the unsaved-changes question's) refused it: say why.
+          if (unread) setNamed(true);
+          onInvalid?.(e);
+        }}
         onChange={(e) => {
           const text = e.target.value;
           setDraft(text);

@@ -1,22 +1,34 @@
 // Unsaved edits of a page, told to the panel's unsaved-changes guard so that
 // leaving the page asks first.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type FormEvent, type RefObject } from 'react';
 import { applyRecordChange, sameValue } from '@/lib/listWrite';
-import { registerUnsavedSource } from '@/lib/navigation';
+import { registerUnsavedSource, type UnsavedHandle } from '@/lib/navigation';
+import { keepEdit, reportLeftFailure, scopeMoved, standingAt, takeKeptEdit, type LeftAt } from './leftSave';
+import { unreadTimeField } from './TimeField';
 
 type SaveResult = boolean | void | Promise<boolean | void>;
 
+export interface UnsavedExtra {
+  /** A save is on its way: leaving waits for its answer or stays, and offers no "Geri Al" for what was sent. */
+  saving?: boolean;
+  /** Typing held by a field that the form cannot read yet: unsaved too. */
+  held?: () => boolean;
+  /** The user went on while the save runs ("Kaydet ve Devam Et"): its failure is told wherever the user is. */
+  leave?: () => void;
+}
+
 /** Registers the page's edits with the guard while the page is shown. */
-export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert: () => void, name: string): void {
-  const handle = useRef<ReturnType<typeof registerUnsavedSource> | null>(null);
-  const latest = useRef({ save, revert });
-  latest.current = { save, revert };
+export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert: () => void, name: string, extra: UnsavedExtra = {}): void {
+  const handle = useRef<UnsavedHandle | null>(null);
+  const latest = useRef({ save, revert, held: extra.held, leave: extra.leave });
+  latest.current = { save, revert, held: extra.held, leave: extra.leave };
   useEffect(() => {
     const h = registerUnsavedSource(
       false,
       () => latest.current.save(),
       () => latest.current.revert(),
       name,
+      { held: () => latest.current.held?.() ?? false, leave: () => latest.current.leave?.() },
     );
     handle.current = h;
     return () => {
@@ -24,9 +36,55 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
       if (handle.current === h) handle.current = null;
     };
   }, [name]);
+  const saving = extra.saving ?? false;
   useEffect(() => {
+    // Dirty first: once the save's end is told, the guard reads what is left unsaved.
     handle.current?.update(dirty);
-  }, [dirty]);
+    handle.current?.setSaving(saving);
+  }, [dirty, saving]);
+}
+
+/**
+ * A page's own save, counted as running from its start until everything its
+ * answer changes is applied (a write hook's busy row ends before that).
+ */
+export function useRunningSave<A extends unknown[]>(
+  save: (...args: A) => Promise<boolean>,
+): [(...args: A) => Promise<boolean>, boolean, () => void] {
+  const [running, setRunning] = useState(0);
+  const latest = useRef(save);
+  latest.current = save;
+  const left = useRef<LeftAt | null>(null);
+  const tracked = useCallback(async (...args: A) => {
+    setRunning((n) => n + 1);
+    left.current = null;
+    try {
+      const ok = await latest.current(...args);
+      if (!ok && left.current) reportLeftFailure(left.current);
+      return ok;
+    } finally {
+      left.current = null;
+      setRunning((n) => n - 1);
+    }
+  }, []);
+  // Told by the guard when the user goes on while the save runs.
+  const leave = useCallback(() => {
+    left.current = standingAt();
+  }, []);
+  return [tracked, running > 0, leave];
+}
+
+/**
+ * The form's checks that no value can carry: a field under `root` holding a
+ * text it cannot read. The field is named and focused; true when none is.
+ */
+export function fieldsRead(root: ParentNode | null | undefined): boolean {
+  const field = unreadTimeField(root);
+  if (!field) return true;
+  field.focus();
+  // The field names its problem on "invalid", as on a refused submit.
+  field.dispatchEvent(new Event('invalid'));
+  return false;
 }
 
 const same = (a: unknown, b: unknown) => sameValue(a, b);
@@ -71,6 +129,10 @@ export function afterSaved<T>(base: T, sentFrom: T, sent: T): T {
 }
 
 export interface DirtyForm<T> {
+  /** Put on the form's element: its fields' checks run on every save. */
+  root: RefObject<HTMLFormElement | null>;
+  /** The form element's submit (Enter, its button): the same save, the same checks. */
+  submit: (e?: FormEvent) => void;
   value: T;
   setValue: (next: T | ((prev: T) => T)) => void;
   /** The copy the edit started from: a save lays the change from it to `value` on what is stored. */
@@ -78,9 +140,18 @@ export interface DirtyForm<T> {
   /** Something differs from what is stored or being saved. */
   dirty: boolean;
   saving: boolean;
-  /** True when saved; a failed save keeps the edits. */
+  /** True when saved; a failed save, or one its checks refused, keeps the edits. */
   save: () => Promise<boolean>;
   revert: () => void;
+}
+
+export interface FormOptions<T> {
+  /**
+   * The form's checks on its value, run before every save however it is
+   * started (Enter, its button, the unsaved-changes question, the door):
+   * false refuses it, and the form names what it cannot send.
+   */
+  check?: (value: T) => boolean;
 }
 
 interface Sending<T> {
@@ -91,8 +162,10 @@ interface Sending<T> {
 /**
  * A form over loaded values. While clean it follows every read; while dirty
  * a read refreshes only the fields the user left alone. `onSave` gets the
- * edited value and the copy the edit started from. While a save runs, what
- * it sends counts as saved; once stored, its fields take the next read
+ * edited value and the copy the edit started from; every save runs the
+ * form's checks first (`options.check`, and its fields under `root`). While
+ * a save runs, what it sends is no edit to show, but leaving counts it as
+ * unsaved until its answer; once stored, its fields take the next read
  * unless typed into meanwhile, and what was typed keeps the form dirty.
  * `differs`: the page's own rule for an edit worth asking about (by default
  * any difference).
@@ -102,14 +175,25 @@ export function useDirtyForm<T>(
   onSave: (value: T, base: T) => SaveResult,
   name: string,
   differs: (value: T, base: T) => boolean = (a, b) => !same(a, b),
+  options: FormOptions<T> = {},
 ): DirtyForm<T> {
-  const [form, setForm] = useState<{ base: T; value: T }>(() => ({ base: loaded, value: loaded }));
+  const root = useRef<HTMLFormElement | null>(null);
+  // A change whose save failed after the user left it is taken up again: the next read lays it on what is stored.
+  const [form, setForm] = useState<{ base: T; value: T }>(() => takeKeptEdit<{ base: T; value: T }>(name) ?? { base: loaded, value: loaded });
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const left = useRef<LeftAt | null>(null);
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
   const dirty = differs(form.value, shownBase);
   const loadedKey = JSON.stringify(loaded);
-  const state = useRef({ form, onSave, loadedKey, sending });
-  state.current = { form, onSave, loadedKey, sending };
+  const state = useRef({ form, onSave, loadedKey, sending, check: options.check });
+  state.current = { form, onSave, loadedKey, sending, check: options.check };
 
   useEffect(() => {
     const read = JSON.parse(loadedKey ?? 'null') as T;
@@ -118,13 +202,17 @@ export function useDirtyForm<T>(
 
   const save = useCallback(async () => {
     if (state.current.sending) return false;
+    if (!fieldsRead(root.current)) return false;
     const { value: sent, base: from } = state.current.form;
+    if (state.current.check && !state.current.check(sent)) return false;
     const keyBefore = state.current.loadedKey;
     const pending = { sent, from };
     state.current.sending = pending;
     setSending(pending);
+    left.current = null;
+    let ok = false;
     try {
-      const ok = (await state.current.onSave(sent, from)) !== false;
+      ok = (await state.current.onSave(sent, from)) !== false;
       if (ok) {
         // A read that came while the save ran is taken by the sent fields not typed into since.
         const readMeanwhile = state.current.loadedKey !== keyBefore ? (JSON.parse(state.current.loadedKey ?? 'null') as T) : null;
@@ -139,8 +227,15 @@ export function useDirtyForm<T>(
     } finally {
       state.current.sending = null;
       setSending(null);
+      const at = left.current;
+      left.current = null;
+      if (!ok && at) {
+        reportLeftFailure(at);
+        // Its page is gone, or shows another business now: the typed change waits for the form's return there.
+        if (!mounted.current || scopeMoved(at)) keepEdit(name, at, state.current.form);
+      }
     }
-  }, []);
+  }, [name]);
   const setValue = useCallback((next: T | ((prev: T) => T)) => {
     setForm((f) => ({ ...f, value: typeof next === 'function' ? (next as (prev: T) => T)(f.value) : next }));
   }, []);
@@ -150,6 +245,18 @@ export function useDirtyForm<T>(
     setForm({ base: read, value: read });
   }, []);
 
-  useUnsavedSource(dirty, save, revert, name);
-  return { value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
+  const submit = useCallback(
+    (e?: FormEvent) => {
+      e?.preventDefault();
+      void save();
+    },
+    [save],
+  );
+
+  const leave = useCallback(() => {
+    left.current = standingAt();
+  }, []);
+
+  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null, leave });
+  return { root, submit, value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
 }

@@ -144,8 +144,8 @@ export interface WriteRun<R> {
 export type WriteOutcome<R> =
   | { status: 'done'; answer: R }
   | { status: 'failed'; error: unknown }
-  /** The user left the write's scope before its answer: nothing was applied. */
-  | { status: 'left' }
+  /** The user left the write's scope before its answer: nothing was applied (`error`: the write failed). */
+  | { status: 'left'; error?: unknown }
   /** Not started: the row was busy or a read it needs is not ok. */
   | { status: 'refused' };
 
@@ -165,6 +165,11 @@ export interface Write {
 }
 
 const FORM_ROW = '';
+
+/** Whether the service took the write, the user still in its scope or not. */
+export function wasStored(outcome: WriteOutcome<unknown>): boolean {
+  return outcome.status === 'done' || (outcome.status === 'left' && !('error' in outcome));
+}
 
 /** The store's business values bound to `scope`. */
 export function boundStore(scope: ValueScope): ScopedStore {
@@ -273,7 +278,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       } catch (error) {
         if (!stillIn(scope, at)) {
           readAgain(keys, { id: scope.businessId, slug });
-          return { status: 'left' };
+          return { status: 'left', error };
         }
         // Refused on what is stored now: the reads show it.
         if (error instanceof StatusChanged || error instanceof ListEntryGone) readAgain(keys);

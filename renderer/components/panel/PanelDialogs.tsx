@@ -3,7 +3,7 @@ import ModalDialog from '@/components/ModalDialog';
 import { ConsentBoxes } from '@/components/auth/SignedOutScreens';
 import { acceptConsent, needsConsent } from '@/lib/account';
 import { apiErrorMessage } from '@/lib/api';
-import { guardCancel, guardRevert, guardSaveAndContinue, openExternal, useUnsavedGuard } from '@/lib/navigation';
+import { guardCancel, guardRevert, guardSaveAndContinue, guardWaitAndContinue, openExternal, useUnsavedGuard } from '@/lib/navigation';
 import { legalPageUrl } from '@/lib/panel';
 import { sessionGeneration } from '@/lib/session';
 import { useStore } from '@/lib/store';
@@ -12,23 +12,48 @@ import { useTexts } from '@/lib/texts';
 export function UnsavedChangesDialog() {
   const { t } = useTexts();
   const open = useUnsavedGuard((s) => s.dialogOpen);
+  // A save on its way: nothing of it can be taken back, only waited for.
+  const running = useUnsavedGuard((s) => s.isSaving);
   const [saving, setSaving] = useState(false);
+  const [waiting, setWaiting] = useState(false);
+  const busy = saving || waiting;
+  // The question's own save runs as a save too: its dialog stays as it was asked.
+  const waits = (running && !saving) || waiting;
   return (
     <ModalDialog open={open} onClose={guardCancel} role="alertdialog" testId="unsaved-dialog" scoped={false}>
       <h2 className="text-lg font-semibold">{t.unsavedChanges.title}</h2>
-      <p className="mt-2 text-sm text-muted-foreground">{t.unsavedChanges.description}</p>
+      <p className="mt-2 text-sm text-muted-foreground">{waits ? t.unsavedChanges.running : t.unsavedChanges.description}</p>
       <div className="mt-5 flex flex-wrap justify-end gap-2">
         <button type="button" className="btn-ghost" disabled={saving} onClick={guardCancel}>
           {t.unsavedChanges.cancel}
         </button>
-        <button type="button" className="btn-secondary" disabled={saving} onClick={guardRevert}>
-          {t.unsavedChanges.revert}
-        </button>
+        {/* While a save runs nothing sent can be taken back: waiting takes the place of "Geri Al". */}
+        {waits ? (
+          <button
+            type="button"
+            className="btn-secondary"
+            disabled={waiting}
+            onClick={async () => {
+              setWaiting(true);
+              try {
+                await guardWaitAndContinue();
+              } finally {
+                setWaiting(false);
+              }
+            }}
+          >
+            {waiting ? t.unsavedChanges.waiting : t.unsavedChanges.waitAndContinue}
+          </button>
+        ) : (
+          <button type="button" className="btn-secondary" disabled={busy} onClick={guardRevert}>
+            {t.unsavedChanges.revert}
+          </button>
+        )}
         <button
           type="button"
           className="btn-primary"
           data-autofocus
-          disabled={saving}
+          disabled={busy}
           onClick={async () => {
             setSaving(true);
             try {

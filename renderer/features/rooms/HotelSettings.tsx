@@ -5,6 +5,7 @@ import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { ReadState } from '@/components/kit/ReadGate';
 import { LabelledTimeField } from '@/components/kit/TimeField';
+import type { FormEvent, Ref } from 'react';
 import type { ApiRead } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { FACILITY_GROUPS, hotelFacilities, nameIn } from '@/features/rooms/roomCatalogue';
@@ -16,6 +17,7 @@ export default function HotelSettings({
   read,
   saving,
   canSave,
+  formRef,
   onChange,
   onSave,
 }: {
@@ -25,8 +27,11 @@ export default function HotelSettings({
   read: ApiRead<unknown>;
   saving: boolean;
   canSave: boolean;
+  /** The form's element, whose fields the form's checks ask on every save. */
+  formRef?: Ref<HTMLFormElement>;
   onChange: (next: SettingsForm) => void;
-  onSave: () => void;
+  /** The form's submit: Enter and the button alike. */
+  onSave: (e?: FormEvent) => void;
 }) {
   const { p, language } = usePageTexts(texts);
   const set = <K extends keyof SettingsForm>(key: K, value: SettingsForm[K]) => form && onChange({ ...form, [key]: value });
@@ -37,13 +42,14 @@ export default function HotelSettings({
   ];
   return (
     <form
+      ref={formRef}
       className="card flex flex-col gap-4 p-4"
       data-testid="hotel-settings"
       noValidate
       onSubmit={(e) => {
         // Enter in a field saves as the button does: the time field has taken what was typed first.
         e.preventDefault();
-        if (canSave) onSave();
+        if (canSave) onSave(e);
       }}
     >
       <div>

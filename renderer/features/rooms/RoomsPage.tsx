@@ -10,7 +10,7 @@ import { EmptyState, NoBusiness, PageBody, ResultNotice } from '@/components/kit
 import { ReadState, type GateRead } from '@/components/kit/ReadGate';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import { ApiFetchError, useApi } from '@/lib/api';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -100,8 +100,6 @@ export default function RoomsPage() {
   // `loaded`: the settings the edit started from, which a read during the edit does not move.
   const saveSettings = async (form: SettingsForm | null, loaded: SettingsForm | null): Promise<boolean> => {
     if (!settingsKey || !form || !loaded) return false;
-    // The field names what it cannot read; nothing is sent in its place.
-    if (!settingsBody(form)) return false;
     const outcome = await settingsWrite.run({
       row: 'settings',
       work: async (kit) => {
@@ -114,11 +112,16 @@ export default function RoomsPage() {
       },
       failed: () => show({ ok: false, text: p.settingsFailed }),
     });
-    return outcome.status === 'done';
+    return wasStored(outcome);
   };
   // While clean the form follows each read; while dirty only the fields the user left alone, and what is typed while a save runs stays.
-  const settings = useDirtyForm<SettingsForm | null>(loadedSettings, saveSettings, 'rooms-hotel', (form, base) =>
-    form !== null && base !== null ? settingsDirty(form, base) : form !== base,
+  const settings = useDirtyForm<SettingsForm | null>(
+    loadedSettings,
+    saveSettings,
+    'rooms-hotel',
+    (form, base) => (form !== null && base !== null ? settingsDirty(form, base) : form !== base),
+    // The field names what it cannot read; nothing is sent in its place.
+    { check: (form) => form !== null && settingsBody(form) !== null },
   );
 
   /** Writes one room's change over the list as the service has it now. */
@@ -244,8 +247,9 @@ export default function RoomsPage() {
           read={settingsRead}
           saving={settingsWrite.isBusy('settings')}
           canSave={!settingsWrite.isBusy('settings') && settings.value !== null && settingsWrite.ready}
+          formRef={settings.root}
           onChange={(form) => settings.setValue(form)}
-          onSave={() => void settings.save()}
+          onSave={settings.submit}
         />
       )}
       <RoomDialog

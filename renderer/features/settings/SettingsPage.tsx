@@ -23,7 +23,7 @@ import ReviewsTab from './ReviewsTab';
 import { savingTabs, settingsTabs, tabIcons, type SettingsTab } from './tabs';
 import tabTexts from './tabTexts';
 import texts from './texts';
-import { useSettingsValues } from './useSettingsValues';
+import { SOURCE, useSettingsValues } from './useSettingsValues';
 
 const ID_PREFIX = 'ayarlar';
 
@@ -51,6 +51,7 @@ export default function SettingsPage() {
     field?.focus();
     return field !== null;
   };
+  const hoursHeld = () => unreadTimeField(hoursPanel.current) !== null;
   const s = useSettingsValues(p, hoursUnread);
   const { businessId, branchId, values } = s;
   // Only the first read of a record may replace the page: once drawn, a failed
@@ -84,7 +85,7 @@ export default function SettingsPage() {
   useIdlePrefetch(prefetchKeys(businessId));
 
   const anyDirty = Object.values(s.dirty).some(Boolean);
-  useUnsavedSource(anyDirty, s.saveEverything, s.revertAll, 'ayarlar');
+  useUnsavedSource(anyDirty, s.saveEverything, s.revertAll, SOURCE, { saving: s.saveRunning, held: hoursHeld, leave: s.leave });
 
   // Pictures are uploaded for the record being edited: one picked for one
   // branch never lands in the next branch's form.

@@ -6,9 +6,10 @@
 // stored on coming back), and lands in a form only while that form's record is
 // the one shown.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { keepEdit, reportLeftFailure, scopeMoved, standingAt, takeKeptEdit, type LeftAt } from '@/components/kit/leftSave';
 import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
-import { useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { useWrite, wasStored, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
 import { forgetRead } from '@/lib/cache';
 import { overlayBranch, resolveBusinessType, withSavedFeatures } from '@/lib/business';
@@ -60,6 +61,8 @@ export type SettingsTexts = {
 
 /** The values a tab edits (the payment settings are kept on their own). */
 type RecordKey = keyof RecordValues;
+/** The page's name with the unsaved-changes guard, and its kept edits'. */
+export const SOURCE = 'ayarlar';
 const RECORD_KEYS: readonly RecordKey[] = ['general', 'hours', 'features', 'gallery'];
 
 /** The values edited and the copies their edits started from. */
@@ -182,7 +185,10 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     const key = `${businessId}|${branchId ?? ''}|${String(rec.id ?? '')}`;
     const keyChanged = key !== seededKey.current;
     seededKey.current = key;
+    // A change whose save failed after the owner left it is taken up again, laid on this read.
+    const kept = keyChanged ? takeKeptEdit<Form>(SOURCE) : undefined;
     setForm((f) => {
+      if (kept) return RECORD_KEYS.reduce((next, k) => followKey(next, read, k), kept);
       if (keyChanged || f === null) return { values: copy(read), baselines: copy(read) };
       return RECORD_KEYS.reduce((next, k) => followKey(next, read, k), f);
     });
@@ -237,6 +243,20 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     payment: paymentShown && jsonDirty(paymentEdit, paymentBaseline),
   };
 
+  const [running, setRunning] = useState(0);
+  const runningCount = useRef(0);
+  // Where the owner stood on going on while a save ran ("Kaydet ve Devam Et").
+  const left = useRef<LeftAt | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const leave = useCallback(() => {
+    left.current = standingAt();
+  }, []);
   const [pageError, setPageError] = useState<string | null>(null);
   const [savedTab, setSavedTab] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -251,15 +271,17 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   const { mutate: rereadCategories } = categoriesRead;
   const { mutate: rereadPayment } = paymentRead;
 
-  /** The header's refresh: every value seeds again from what is read. */
+  /**
+   * The header's refresh: what the owner has not touched follows what is
+   * read; what was edited stays as typed, measured against the copy its edit
+   * started from.
+   */
   const refresh = useCallback(async () => {
-    seededKey.current = null;
-    paymentSeeded.current = null;
     await Promise.all([rereadBusiness(), rereadCategories(), rereadPayment()]);
-    // A read that brought nothing new leaves the cache as it was: seed here.
-    if (seededKey.current === null) applyRead();
+    // A read that brought nothing new leaves the cache as it was: follow it here.
+    applyRead();
     const answer = readRef.current.payment;
-    if (paymentSeeded.current === null && answer !== undefined) seedPayment(answer, `${businessId}|${branchId ?? ''}`);
+    if (answer !== undefined && !latest.current.dirty.payment) seedPayment(answer, `${businessId}|${branchId ?? ''}`);
   }, [rereadBusiness, rereadCategories, rereadPayment, applyRead, seedPayment, businessId, branchId]);
 
   const hoursRefusal = useCallback(
@@ -317,6 +339,9 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       // What goes out counts as saved while it runs: leaving asks nothing about it.
       const sends: RecordKey[] = key === 'payment' ? (d.features ? ['features'] : []) : [key];
       for (const k of sends) markSending(k, { sent: v[k], from: base[k] });
+      // Until everything its answer changes is applied, leaving counts it as unsaved.
+      setRunning((n) => n + 1);
+      runningCount.current += 1;
       const outcome = await runWrite<Saved>({
         row: key,
         needs: key === 'payment' ? [payRead] : [],
@@ -395,7 +420,17 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
         },
       });
       for (const k of sends) markSending(k, null);
-      return outcome.status === 'done';
+      setRunning((n) => n - 1);
+      runningCount.current -= 1;
+      const stored = wasStored(outcome);
+      const at = left.current;
+      if (at && runningCount.current === 0) left.current = null;
+      if (!stored && at) {
+        reportLeftFailure(at);
+        // The page is gone, or shows another record now: the typed values wait for the owner's return.
+        if (!mounted.current || scopeMoved(at)) keepEdit<Form>(SOURCE, at, { values: v, baselines: base });
+      }
+      return stored;
     },
     [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, markSending, texts],
   );
@@ -442,6 +477,9 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     setPayment,
     dirty,
     isSaving: isBusy,
+    /** Some save is on its way. */
+    saveRunning: running > 0,
+    leave,
     pageError,
     setPageError,
     savedTab,

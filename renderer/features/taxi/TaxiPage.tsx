@@ -8,9 +8,9 @@ import { FilterTabs } from '@/components/kit/Filters';
 import { PageBody } from '@/components/kit/PageFrame';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { afterAnswer } from '@/components/kit/sentField';
-import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { useRunningSave, useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
@@ -108,7 +108,7 @@ export default function TaxiPage() {
   };
 
   /** True when saved; the typed deposit stays after a failure. */
-  const saveDeposit = async (): Promise<boolean> => {
+  const [saveDeposit, depositSaving, leaveDeposit] = useRunningSave(async (): Promise<boolean> => {
     if (!businessKey) {
       toast(p.noBusinessTitle, p.noBusinessBody, 'error');
       return false;
@@ -137,11 +137,11 @@ export default function TaxiPage() {
       },
       failed: (error) => showToast(apiErrorMessage(error, p.depositFailed), { tone: 'error' }),
     });
-    return outcome.status === 'done';
-  };
-  // A typed deposit is an unsaved edit: leaving the page or the business asks first.
+    return wasStored(outcome);
+  });
+  // A typed deposit is an unsaved edit: leaving the page or the business asks first, and waits for one on its way.
   const depositDirty = taxi !== null && depositEdit !== null && depositEdit !== depositFieldText(taxi);
-  useUnsavedSource(depositDirty, saveDeposit, () => setDepositEdit(null), 'taksi');
+  useUnsavedSource(depositDirty, saveDeposit, () => setDepositEdit(null), 'taksi', { saving: depositSaving, leave: leaveDeposit });
 
   return (
     <PageBody testId="taxi-page">

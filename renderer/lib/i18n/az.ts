@@ -410,6 +410,10 @@ export const az: Dictionary = {
     revert: 'Geri al',
     saveAndContinue: 'Yadda saxla və davam et',
     saving: 'Yadda saxlanılır...',
+    running: 'Bu səhifədə yadda saxlama davam edir. Nəticəsini gözləyə, onu davam etdirib irəliləyə və ya səhifədə qala bilərsiniz.',
+    leftSaveFailed: '{business} — {page}: dəyişikliklər yadda saxlanmadı. Yazdıqlarınız səhifəyə qayıtdığınızda sizi gözləyir.',
+    waitAndContinue: 'Gözlə və davam et',
+    waiting: 'Gözlənilir...',
   },
   legalConsent: {
     title: 'Razılaşmaları təsdiqləyin',

@@ -410,6 +410,10 @@ export const en: Dictionary = {
     revert: 'Discard',
     saveAndContinue: 'Save and continue',
     saving: 'Saving...',
+    running: 'A save is running on this page. You can wait for its result, let it run and continue, or stay on the page.',
+    leftSaveFailed: '{business} — {page}: the changes could not be saved. What you typed is waiting on the page when you return.',
+    waitAndContinue: 'Wait and continue',
+    waiting: 'Waiting...',
   },
   legalConsent: {
     title: 'Accept the agreements',

@@ -411,6 +411,10 @@ export const tr = {
     revert: 'Geri Al',
     saveAndContinue: 'Kaydet ve Devam Et',
     saving: 'Kaydediliyor...',
+    running: 'Bu sayfada bir kayıt sürüyor. Sonucunu bekleyebilir, kaydı sürdürüp devam edebilir ya da sayfada kalabilirsiniz.',
+    leftSaveFailed: '{business} — {page}: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
+    waitAndContinue: 'Bekle ve Devam Et',
+    waiting: 'Bekleniyor...',
   },
   legalConsent: {
     title: 'Sözleşmeleri onaylayın',
