@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
+import { leaveAsked } from './write-table.mjs';
 
 const h = pageHarness();
 
@@ -495,7 +496,7 @@ describe('settings: what stays through a failed re-read and a branch change', ()
     await select.selectOption(branchId);
     const guard = page.getByTestId('unsaved-dialog');
     await h.until(async () => (await select.inputValue()) === branchId || (await guard.isVisible()), 'the switch');
-    if (await guard.isVisible()) await guard.getByRole('button', { name: 'Geri Al' }).click();
+    if (await guard.isVisible()) await leaveAsked(guard);
     await h.until(async () => (await select.inputValue()) === branchId, 'the switch');
   }
 

@@ -303,7 +303,7 @@ writeTable(h, [
 ]);
 
 describe('settings: a save answered after a branch change', () => {
-  it('asks nothing for an edit already sent, and going back shows what was stored', async () => {
+  it('offers no giving up of an edit already sent, and going back shows what was stored', async () => {
     const { page, problems } = await h.openPanel({ page: 'ayarlar', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
     const slot = page.locator('main#icerik [data-panel-slot="ayarlar"]');
     const phone = slot.getByTestId('field-phone');
@@ -318,8 +318,11 @@ describe('settings: a save answered after a branch change', () => {
     const select = page.getByTestId('branch-select');
     const guard = page.getByTestId('unsaved-dialog');
     await select.selectOption('br2');
-    await h.until(async () => (await select.inputValue()) === 'br2' || (await guard.isVisible()), 'the switch');
-    assert.equal(await guard.isVisible(), false, 'the question offered to give up an edit already sent');
+    // The save still runs: the question says so and offers to wait or to leave it running, never "Geri Al".
+    await guard.waitFor();
+    assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0, 'the question offered to give up an edit already sent');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await select.inputValue()) === 'br2', 'the switch');
     await h.until(async () => (await phone.inputValue()) === '+90 216 555 09 09', "the seaside branch's phone");
     release();
     await h.until(() => answered, 'the held answer');

@@ -10,7 +10,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import Toggle from '@/components/kit/Toggle';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import { resolveBusinessType } from '@/lib/business';
 import { revalidateReads } from '@/lib/cache';
@@ -83,7 +83,7 @@ export default function ModulesPage() {
       },
       failed: (error) => toastApiError(error, p.saveFailed),
     });
-    return outcome.status === 'done';
+    return wasStored(outcome);
   };
 
   const form = useDirtyForm<Choice>(loaded, save, 'moduller');

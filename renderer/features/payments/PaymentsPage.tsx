@@ -8,7 +8,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -102,7 +102,7 @@ function PaymentsOfScope({ businessId, branchId }: { businessId: string; branchI
       },
       failed: (e) => setError(apiErrorMessage(e, p.saveFailed, { allowRawMessage: true })),
     });
-    return outcome.status === 'done';
+    return wasStored(outcome);
   };
   const form = useDirtyForm<PaymentValues | null>(loaded, send, 'odeme');
   const value = form.value;

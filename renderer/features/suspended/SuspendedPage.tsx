@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
 import { formatMoney } from '@/lib/dates';
@@ -99,7 +99,7 @@ export default function SuspendedPage() {
       },
       failed: (error) => setMarksError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true })),
     });
-    return outcome.status === 'done';
+    return wasStored(outcome);
   };
   const form = useDirtyForm<Marks>(loadedMarks, saveMarks, 'askida-urun');
   const dirty = marksDiffer(form.value, form.base) && form.dirty;
