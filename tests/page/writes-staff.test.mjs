@@ -31,7 +31,11 @@ const employees = {
 };
 const openStaffDialog = async ({ page, slot }, id, button, testId) => {
   const dialog = page.getByTestId(testId);
-  if (!(await dialog.isVisible())) await staffRow(slot, id).getByRole('button', { name: button }).click();
+  if (!(await dialog.isVisible())) {
+    await staffRow(slot, id).getByRole('button', { name: button }).click();
+    // A check polled again must find the dialog open, not press the row's button under its backdrop.
+    await dialog.waitFor();
+  }
   return dialog;
 };
 const confirm = (page, name) => page.getByTestId('confirm-dialog').getByRole('button', { name }).click();
