@@ -1,26 +1,11 @@
 #include "platform/os/notification_text.h"
 
+#include "platform/encoding/html_escape.h"
+
 namespace platform::os {
 
 std::string notification_body_markup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return encoding::html_escaped(text, encoding::HtmlPlace::Text);
 }
 
 }  // namespace platform::os

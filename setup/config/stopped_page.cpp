@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/encoding/html_escape.h"
+
 namespace movark::setup {
+
+using platform::encoding::append_html_escaped;
+using platform::encoding::HtmlPlace;
 
 namespace {
 
@@ -68,30 +73,6 @@ const Language& language(std::string_view tag) {
   return found == std::end(kLanguages) ? kLanguages[1] : *found;  // English
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 }  // namespace
 
 std::string_view setup_language(std::string_view tag) { return language(tag).tag; }
@@ -110,13 +91,13 @@ std::string stopped_page_html(StoppedPageKind kind, std::string_view lang, std::
       "<link rel=\"stylesheet\" href=\"/__stopped/page.css\">\n</head>\n"
       "<body data-drag-region>\n<main data-drag-region>\n"
       "<img class=\"logo\" src=\"/logo.png\" alt=\"\" draggable=\"false\">\n<h1>";
-  append_escaped(html, t.heading);
+  append_html_escaped(html, t.heading, HtmlPlace::Attribute);
   html += "</h1>\n<p>";
-  append_escaped(html, t.text);
+  append_html_escaped(html, t.text, HtmlPlace::Attribute);
   html += "</p>\n";
   if (kind == StoppedPageKind::InstallFailed && !error.empty()) {
     html += "<p class=\"error\">";
-    append_escaped(html, error);
+    append_html_escaped(html, error, HtmlPlace::Attribute);
     html += "</p>\n";
   }
   if (!t.link.empty()) {
@@ -125,7 +106,7 @@ std::string stopped_page_html(StoppedPageKind kind, std::string_view lang, std::
     html += l.tag;
     if (kind == StoppedPageKind::Installed) html += "&amp;state=done";
     html += "\">";
-    append_escaped(html, t.link);
+    append_html_escaped(html, t.link, HtmlPlace::Attribute);
     html += "</a>\n";
   }
   html += "</main>\n</body>\n</html>\n";

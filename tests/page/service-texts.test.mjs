@@ -8,7 +8,6 @@
 // it. Forms edit the Turkish name and keep the others.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { namePerLanguage } from '../fake-service/per-language-names.mjs';
 import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
@@ -26,17 +25,17 @@ function recordEmits() {
 }
 
 /**
- * The panel in `language` on business `business`, its names kept per
- * language; `name(id)` is the name of a record of the world as the page must
- * draw it: in the language, else in Turkish.
+ * The panel in `language` on business `business` of the account whose cafe
+ * (b11) and hotel (b12) keep their names per language; `name(id)` is the
+ * name of a record of the world as the page must draw it: in the language,
+ * else in Turkish.
  */
-async function open(language, { business = 'b1', page: pageId } = {}) {
-  namePerLanguage(h.state);
-  const opened = await h.openPanel({ language, record: { version: 3, state: { businessId: business } }, init: recordEmits, page: pageId });
+async function open(language, { business = 'b11', page: pageId } = {}) {
+  const opened = await h.openPanel({ userId: 'u40', language, record: { version: 3, state: { businessId: business } }, init: recordEmits, page: pageId });
   const s = h.state;
-  const b1 = s.businesses.find((b) => b.id === 'b1');
+  const cafe = s.businesses.find((b) => b.id === 'b11');
   const records = [
-    ...s.businesses, ...s.businesses.flatMap((b) => b.branches), ...s.products, ...(b1.defaultProducts ?? []), ...s.services,
+    ...s.businesses, ...s.businesses.flatMap((b) => b.branches), ...s.products, ...(cafe.defaultProducts ?? []), ...s.services,
     ...s.resources, ...s.staff, ...s.servicePackages, ...s.jobCategories, ...s.notifications, ...s.appointments,
   ];
   const drawn = (text) => (typeof text === 'string' ? text : (text[language] ?? text.tr));
@@ -97,21 +96,21 @@ describe('names kept per language', () => {
   for (const language of LANGUAGES) {
     it(`${language}: the frame, the dashboard, the messages page and the widget`, async () => {
       const { page, problems, name } = await open(language);
-      const branches = [name('br1'), name('br2')];
+      const branches = [name('br1-dil'), name('br2-dil')];
       const sidebar = page.getByTestId('business-select');
-      await h.until(async () => (await optionTexts(sidebar)).includes(name('b1')), 'the business choice');
+      await h.until(async () => (await optionTexts(sidebar)).includes(name('b11')), 'the business choice');
       assert.deepEqual(await optionTexts(page.getByTestId('branch-select')), branches);
-      await shows(page.getByTestId('dashboard-heading'), [name('b1')], 'the dashboard heading');
-      await shows(page.getByTestId('today-appointments'), [name('a1', 'serviceName')], "today's appointments");
+      await shows(page.getByTestId('dashboard-heading'), [name('b11')], 'the dashboard heading');
+      await shows(page.getByTestId('today-appointments'), [name('a1-dil', 'serviceName')], "today's appointments");
 
       await page.getByTestId('notifications-button').click();
-      await shows(page.getByTestId('notifications-list'), [name('n1', 'title'), name('n1', 'body'), name('n2', 'title')], 'the notifications');
+      await shows(page.getByTestId('notifications-list'), [name('n41', 'title'), name('n41', 'body'), name('n42', 'title')], 'the notifications');
       await page.keyboard.press('Escape');
 
       await h.goTo(page, 'mesajlar');
       const businessChoice = page.getByTestId('business-choice');
       await businessChoice.waitFor();
-      assert.ok((await optionTexts(businessChoice)).includes(name('b1')));
+      assert.ok((await optionTexts(businessChoice)).includes(name('b11')));
       assert.deepEqual((await optionTexts(page.getByTestId('branch-choice'))).slice(1), branches);
 
       // The tray and the widget get plain texts in the page's language.
@@ -122,8 +121,8 @@ describe('names kept per language', () => {
         data = await page.evaluate(() => window.__emitted.filter((e) => e.event === 'widget:data').at(-1)?.payload ?? null);
         return data?.state === 'ok';
       }, 'the widget data');
-      assert.equal(data.summary.businessName, name('b1'));
-      assert.equal(data.summary.nextAppointment.service, name('a1', 'serviceName'));
+      assert.equal(data.summary.businessName, name('b11'));
+      assert.equal(data.summary.nextAppointment.service, name('a1-dil', 'serviceName'));
       await drewAll(page, problems);
 
       // The real widget page: what the feed sent, then a summary whose name is still kept per language.
@@ -131,12 +130,12 @@ describe('names kept per language', () => {
       const card = page.getByTestId('widget-card');
       await card.waitFor();
       await page.evaluate((payload) => window.__fireNative('widget:data', payload), data);
-      await shows(card, [name('b1'), name('a1', 'serviceName')], 'the widget');
-      const kept = h.state.businesses.find((b) => b.id === 'b1').name;
+      await shows(card, [name('b11'), name('a1-dil', 'serviceName')], 'the widget');
+      const kept = h.state.businesses.find((b) => b.id === 'b11').name;
       await page.evaluate((payload) => window.__fireNative('widget:data', payload), {
         ...data, summary: { ...data.summary, businessName: kept, nextAppointment: { time: '14:30', service: { tr: 'Kahve tadımı (tr)' } } },
       });
-      await shows(page.locator('h1'), [name('b1')], 'the widget header');
+      await shows(page.locator('h1'), [name('b11')], 'the widget header');
       await shows(card, ['14:30 · Kahve tadımı (tr)'], 'the next appointment');
       assert.equal(await page.locator('[data-count]').count(), 3);
       assert.equal(await page.locator('[aria-pressed]').count(), 1);
@@ -149,13 +148,13 @@ describe('names kept per language', () => {
       const visited = new Set(['urunler']);
       const products = page.getByTestId('products-page');
       await page.locator('[role="tab"][data-value="products"]').click();
-      await shows(products, [name('ortak_1'), name('bp1')], 'the products');
-      assert.deepEqual(await optionTexts(page.getByTestId('products-toolbar').locator('select').first()), [name('br1'), name('br2')]);
+      await shows(products, [name('ortak_1-dil'), name('bp1-dil')], 'the products');
+      assert.deepEqual(await optionTexts(page.getByTestId('products-toolbar').locator('select').first()), [name('br1-dil'), name('br2-dil')]);
 
       // The edit form shows the Turkish names, variants too, and a product priced by its variants can be saved.
-      const bp1 = s.products.find((x) => x.id === 'bp1');
+      const bp1 = s.products.find((x) => x.id === 'bp1-dil');
       const storedName = bp1.name;
-      await page.locator('[data-testid="entry"][data-entry-id="bp1"] button[title]').first().click();
+      await page.locator('[data-testid="entry"][data-entry-id="bp1-dil"] button[title]').first().click();
       const form = page.getByTestId('product-form');
       const values = () => form.locator('input:not([type="checkbox"]):not([type="file"])').evaluateAll((els) => els.map((e) => e.value));
       await h.until(async () => (await values()).includes(storedName.tr), 'the product name in the form');
@@ -178,31 +177,31 @@ describe('names kept per language', () => {
         await form.waitFor({ state: 'hidden' });
       }
       await page.locator('[role="tab"][data-value="services"]').click();
-      await shows(products, [name('bs1')], 'the services');
+      await shows(products, [name('bs1-dil')], 'the services');
       await page.locator('[role="tab"][data-value="packages"]').click();
-      await shows(products, [name('pk1', 'title'), name('pk1', 'categoryName')], 'the packages');
+      await shows(products, [name('pk1-dil', 'title'), name('pk1-dil', 'categoryName')], 'the packages');
 
       await h.goTo(page, 'pos');
-      await shows(page.getByTestId('pos-page'), [name('bp1'), name('ortak_1')], 'the quick sale items');
-      assert.deepEqual(await optionTexts(page.getByTestId('pos-branch')), [name('br1'), name('br2')]);
+      await shows(page.getByTestId('pos-page'), [name('bp1-dil'), name('ortak_1-dil')], 'the quick sale items');
+      assert.deepEqual(await optionTexts(page.getByTestId('pos-branch')), [name('br1-dil'), name('br2-dil')]);
 
       await h.goTo(page, 'siparisler');
-      await shows(page.getByTestId('orders-page'), [`2× ${name('p1')}`], 'the order items');
-      await page.locator('[data-order-id="o1"] h3').click();
+      await shows(page.getByTestId('orders-page'), [`2× ${name('p1-dil')}`], 'the order items');
+      await page.locator('[data-order-id="o1-dil"] h3').click();
       const orderDialog = page.getByTestId('order-dialog');
-      await shows(orderDialog, [name('b1'), `2× ${name('p1')}`], 'the order dialog');
+      await shows(orderDialog, [name('b11'), `2× ${name('p1-dil')}`], 'the order dialog');
       await page.keyboard.press('Escape');
       await orderDialog.waitFor({ state: 'hidden' });
 
       await h.goTo(page, 'calisanlar');
-      await shows(page.getByTestId('employees-page'), [name('st2', 'displayName'), name('st1', 'displayName')], 'the staff');
-      const st2 = s.staff.find((m) => m.id === 'st2');
-      await editShows(page, language, page.getByTestId('staff-table').locator('tr[data-row-id="st2"]'), st2.displayName.tr, 'the staff edit');
+      await shows(page.getByTestId('employees-page'), [name('st2-dil', 'displayName'), name('st1-dil', 'displayName')], 'the staff');
+      const st2 = s.staff.find((m) => m.id === 'st2-dil');
+      await editShows(page, language, page.getByTestId('staff-table').locator('tr[data-row-id="st2-dil"]'), st2.displayName.tr, 'the staff edit');
 
       await h.goTo(page, 'subeler');
-      await shows(page.getByTestId('branches-page'), [name('br1'), name('br2')], 'the branches');
-      const br2 = s.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br2');
-      await editShows(page, language, page.getByTestId('branch-list').locator('[data-branch-id="br2"]'), br2.name.tr, 'the branch edit');
+      await shows(page.getByTestId('branches-page'), [name('br1-dil'), name('br2-dil')], 'the branches');
+      const br2 = s.businesses.find((b) => b.id === 'b11').branches.find((b) => b.id === 'br2-dil');
+      await editShows(page, language, page.getByTestId('branch-list').locator('[data-branch-id="br2-dil"]'), br2.name.tr, 'the branch edit');
 
       await h.goTo(page, 'kampanyalar');
       const campaignCards = page.locator('[data-campaign-id]');
@@ -212,25 +211,25 @@ describe('names kept per language', () => {
       }
 
       await h.goTo(page, 'icerik-uyarilari');
-      await shows(page.getByTestId('alert-list'), s.contentReports.filter((a) => a.businessId === 'b1').map((a) => drawn(a.targetNameSnapshot)), 'the content alerts');
+      await shows(page.getByTestId('alert-list'), s.contentReports.filter((a) => a.businessId === 'b11').map((a) => drawn(a.targetNameSnapshot)), 'the content alerts');
 
       await h.goTo(page, 'ayarlar');
       await page.locator('[role="tab"][data-value="reviews"]').click();
       const catalogue = page.getByTestId('catalog-reviews');
       await catalogue.locator('button[aria-expanded]').first().click();
-      await shows(catalogue, s.catalogReviews.filter((r) => r.businessId === 'b1').map((r) => drawn(r.targetName)), 'the catalogue reviews');
+      await shows(catalogue, s.catalogReviews.filter((r) => r.businessId === 'b11').map((r) => drawn(r.targetName)), 'the catalogue reviews');
       visited.add('pos').add('siparisler').add('calisanlar').add('subeler').add('kampanyalar').add('icerik-uyarilari').add('ayarlar');
       await visitTheRest(page, problems, visited);
 
-      await page.getByTestId('business-select').selectOption('b2');
+      await page.getByTestId('business-select').selectOption('b12');
       await h.goTo(page, 'otel-odalar');
-      await shows(page.getByTestId('rooms-page'), [name('r101'), name('r204')], 'the rooms');
-      await editShows(page, language, page.locator('[data-room-card="r101"]'), s.resources.find((r) => r.id === 'r101').name.tr, 'the room edit');
+      await shows(page.getByTestId('rooms-page'), [name('r101-dil'), name('r204-dil')], 'the rooms');
+      await editShows(page, language, page.locator('[data-room-card="r101-dil"]'), s.resources.find((r) => r.id === 'r101-dil').name.tr, 'the room edit');
       await h.goTo(page, 'otel');
-      await shows(page.getByTestId('hotel-page'), [name('r101'), name('r102')], 'the front desk');
+      await shows(page.getByTestId('hotel-page'), [name('r101-dil'), name('r102-dil')], 'the front desk');
       await h.goTo(page, 'rezervasyonlar');
-      const rv2 = s.reservations.find((r) => r.id === 'rv2');
-      await shows(page.locator('[data-reservation-id="rv2"]'), [rv2.resourceNames.map(drawn).join(', ')], 'the reservation rooms');
+      const rv2 = s.reservations.find((r) => r.id === 'rv2-dil');
+      await shows(page.locator('[data-reservation-id="rv2-dil"]'), [rv2.resourceNames.map(drawn).join(', ')], 'the reservation rooms');
       await visitTheRest(page, problems, new Set(['otel-odalar', 'otel', 'rezervasyonlar']));
       await drewAll(page, problems);
     });

@@ -21,8 +21,8 @@ import sys
 import tempfile
 import time
 
-from harness import (SKIP, check, hermetic_env, missing_tools, processes, start_xvfb, stop,
-                     wait_until)
+from harness import SKIP, check, missing_tools, processes, start_xvfb, stop, wait_until
+from setup_screen import scratch_env
 
 WEBKIT = "libwebkit2gtk-4.1.so.0"
 NOBODY = 65534
@@ -71,11 +71,9 @@ def report_no_window(env, log):
 def run_case(binary, hidden, uid, display):
     tmp = tempfile.mkdtemp(prefix="movark-setup-fallback-")
     try:
-        env = hermetic_env(tmp)
+        env = scratch_env(tmp)
         env["DISPLAY"] = display
         env["NO_AT_BRIDGE"] = "1"  # no accessibility bus here
-        env["TMPDIR"] = os.path.join(tmp, "tmp")
-        os.makedirs(env["TMPDIR"])
         if uid != os.geteuid():
             for root, dirs, files in os.walk(tmp):
                 for name in [root] + [os.path.join(root, n) for n in dirs + files]:

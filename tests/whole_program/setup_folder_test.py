@@ -15,11 +15,10 @@ import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 
-from harness import SKIP, check, hermetic_env, missing_tools, start_xvfb, stop, wait_until
-from setup_screen import (BUTTON, CLOSE, SELECT, click, green_pixels, pixels, setup_window, shoot,
-                          wait_for_page)
+from harness import check, start_xvfb, stop, wait_until
+from setup_screen import (BUTTON, CLOSE, SELECT, click, green_pixels, pixels, setup_case,
+                          setup_window, shoot, wait_for_page)
 
 OTHER_USER = 65534
 
@@ -61,23 +60,11 @@ def folder(path):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    binary, shots = sys.argv[1], sys.argv[2]
-    missing = missing_tools("Xvfb", "xdotool", "import", "convert")
-    if missing:
-        print("skip: missing " + ", ".join(missing))
-        return SKIP
-    os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-setup-folder-")
-    env = hermetic_env(tmp)
-    env["TMPDIR"] = temp = os.path.join(tmp, "tmp")
-    os.makedirs(temp)
-    env["LANG"] = env["LC_ALL"] = "C.UTF-8"
+    case = setup_case(__doc__, "movark-setup-folder-", ("Xvfb", "xdotool", "import", "convert"))
+    binary, shots, tmp, env, installed = case.binary, case.shots, case.tmp, case.env, case.installed
+    temp = env["TMPDIR"]
     env["GTK_THEME"] = "Adwaita:dark"
     uid = os.geteuid()
-    installed = os.path.join(env["XDG_DATA_HOME"], "Movark", "Movark")
 
     planted = os.path.join(temp, f"movark-setup-{uid}")
     os.mkdir(planted)

@@ -12,13 +12,12 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 from attached import descendants
-from harness import (SKIP, check, hermetic_env, missing_tools, request_close, start_xvfb, stop,
-                     wait_until)
-from setup_screen import BUTTON, click, differs, green_pixels, setup_window, shoot, wait_for_page, xdo
+from harness import check, request_close, start_xvfb, stop, wait_until
+from setup_screen import (BUTTON, click, differs, green_pixels, setup_case, setup_window, shoot,
+                          wait_for_page, xdo)
 
 # Rows of the primary button: green on the setup page in every state.
 BUTTON_ROWS = (350, 400)
@@ -26,24 +25,9 @@ LINK = (330, 311)  # the built-in page's link back, once the install has ended
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    binary, shots = sys.argv[1], sys.argv[2]
-    missing = missing_tools("Xvfb", "xdotool", "import", "convert", "compare")
-    if missing:
-        print("skip: missing " + ", ".join(missing))
-        return SKIP
-    os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-setup-pp-")
-    env = hermetic_env(tmp)
-    env["TMPDIR"] = os.path.join(tmp, "tmp")
-    os.makedirs(env["TMPDIR"])
-    env["LANG"] = env["LC_ALL"] = "C.UTF-8"  # an English tag: the page starts in English
-    hold = os.path.join(tmp, "hold")
-    os.makedirs(hold)
-    env["MOVARK_TEST_PACKAGE_HOLD"] = hold
-    installed = os.path.join(env["XDG_DATA_HOME"], "Movark", "Movark")
+    case = setup_case(__doc__, "movark-setup-pp-", hold=True)
+    binary, shots, tmp, env, hold, installed = (case.binary, case.shots, case.tmp, case.env,
+                                                case.hold, case.installed)
     procs = []
     released = False
     try:

@@ -1,8 +1,13 @@
 """What the X server shows of movark_setup's window (xdotool, ImageMagick):
-the window, its pixels, and the places of the page's controls in it."""
+the window, its pixels, and the places of the page's controls in it; and the
+start every test of that window shares."""
+import os
 import subprocess
+import sys
+import tempfile
+from types import SimpleNamespace
 
-from harness import wait_until
+from harness import SKIP, hermetic_env, missing_tools, wait_until
 
 W, H = 660, 440
 BUTTON = (330, 376)  # the primary button, in window coordinates, in every state
@@ -76,3 +81,42 @@ def wait_for_page(env, wid, path):
 def click(env, wid, at):
     xdo(env, "mousemove", "--window", wid, str(at[0]), str(at[1]))
     xdo(env, "click", "1")
+
+
+def scratch_env(tmp):
+    """A hermetic environment in `tmp` whose temporary directory is its own."""
+    env = hermetic_env(tmp)
+    env["TMPDIR"] = os.path.join(tmp, "tmp")
+    os.makedirs(env["TMPDIR"])
+    return env
+
+
+def setup_case(doc, prefix, tools=("Xvfb", "xdotool", "import", "convert", "compare"),
+               hold=False):
+    """The start of a test called with <movark_setup> <screenshot folder>: ends
+    the script with 2 on wrong usage and 77 (skipped) when a tool is missing.
+    Makes the screenshot folder and a scratch folder (the caller removes
+    `tmp`) whose environment starts the page in English (an English tag);
+    with `hold`, the package of a test build waits at the start of its
+    install until the test writes "release" into the folder `hold`."""
+    if len(sys.argv) != 3:
+        print(doc)
+        sys.exit(2)
+    missing = missing_tools(*tools)
+    if missing:
+        print("skip: missing " + ", ".join(missing))
+        sys.exit(SKIP)
+    binary, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    env = scratch_env(tmp)
+    env["LANG"] = env["LC_ALL"] = "C.UTF-8"
+    held = None
+    if hold:
+        held = os.path.join(tmp, "hold")
+        os.makedirs(held)
+        env["MOVARK_TEST_PACKAGE_HOLD"] = held
+    # The configuration's main binary name, under the user's data folder.
+    installed = os.path.join(env["XDG_DATA_HOME"], "Movark", "Movark")
+    return SimpleNamespace(binary=binary, shots=shots, tmp=tmp, env=env, hold=held,
+                           installed=installed)

@@ -10,35 +10,17 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-from harness import (SKIP, check, hermetic_env, missing_tools, processes, start_xvfb, stop,
-                     wait_until)
-from setup_screen import (BAR, BUTTON, H, W, click, differs, green_pixels, setup_window, shoot,
-                          wait_for_page, xdo)
+from harness import check, processes, start_xvfb, stop, wait_until
+from setup_screen import (BAR, BUTTON, H, W, click, differs, green_pixels, setup_case,
+                          setup_window, shoot, wait_for_page, xdo)
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    binary, shots = sys.argv[1], sys.argv[2]
-    missing = missing_tools("Xvfb", "xdotool", "import", "convert", "compare")
-    if missing:
-        print("skip: missing " + ", ".join(missing))
-        return SKIP
-    os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="movark-setup-wp-")
-    env = hermetic_env(tmp)
-    env["TMPDIR"] = os.path.join(tmp, "tmp")
-    os.makedirs(env["TMPDIR"])
-    env["LANG"] = env["LC_ALL"] = "C.UTF-8"  # an English tag: the page starts in English
-    data = env["XDG_DATA_HOME"]
-    hold = os.path.join(tmp, "hold")
-    os.makedirs(hold)
-    env["MOVARK_TEST_PACKAGE_HOLD"] = hold
-    installed = os.path.join(data, "Movark", "Movark")  # the configuration's main binary name
+    case = setup_case(__doc__, "movark-setup-wp-", hold=True)
+    binary, shots, tmp, env, hold, installed = (case.binary, case.shots, case.tmp, case.env,
+                                                case.hold, case.installed)
     procs = []
     started = []
     try:

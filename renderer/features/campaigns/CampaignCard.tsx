@@ -1,7 +1,8 @@
 // One campaign: its state, discount, dates, scope, usage and switch.
 import { Pencil, Trash2, UserCheck } from 'lucide-react';
 import Toggle from '@/components/kit/Toggle';
-import { campaignState, dottedDate, percentText, type Campaign } from '@/features/campaigns/campaigns';
+import { campaignState, dottedDate, percentText } from '@/features/campaigns/campaigns';
+import type { Campaign } from '@/lib/campaigns';
 import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';

@@ -13,8 +13,8 @@ import {
   fullSelection,
   type CampaignForm,
   type CampaignScope,
-  type CatalogItem,
 } from '@/features/campaigns/campaigns';
+import type { CatalogItem } from '@/lib/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import SelectionList from './SelectionList';
 import { campaignTexts } from './texts';

@@ -15,16 +15,14 @@ import {
   campaignBody,
   campaignCategoryGroups,
   campaignLevel,
-  campaignListOf,
   canEditCampaigns,
   defaultCampaignForm,
   editedCampaignBody,
   formFromCampaign,
-  type Campaign,
   type CampaignForm,
   type CampaignScope,
-  type CatalogItem,
 } from '@/features/campaigns/campaigns';
+import { campaignListOf, type Campaign, type CatalogItem } from '@/lib/campaigns';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { businessListOf } from '@/lib/panel';

@@ -3,7 +3,8 @@
 import { UserCheck, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useApi } from '@/lib/api';
-import { foundUsersOf, USER_SEARCH_DELAY_MS, userSearchPath, type FoundUser } from '@/features/campaigns/campaigns';
+import { USER_SEARCH_DELAY_MS, userSearchPath } from '@/features/campaigns/campaigns';
+import { foundUsersOf, type FoundUser } from '@/lib/campaigns';
 import { usePageTexts } from '@/lib/pageTexts';
 import { campaignTexts } from './texts';
 import { ReadFailureLine } from '@/components/kit/PageFrame';

@@ -20,8 +20,8 @@ import {
   toggleItem,
   userSearchPath,
   type CampaignForm,
-  type CatalogItem,
 } from '@/features/campaigns/campaigns';
+import type { CatalogItem } from '@/lib/campaigns';
 
 describe('campaign state around the Istanbul day boundaries', () => {
   // The computer's own zone must not matter: run the table far from Istanbul.

@@ -3,10 +3,11 @@
 // products and services a discount applies to, grouped by category.
 import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
+import type { Campaign, CatalogItem, FoundUser } from '@/lib/campaigns';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 import { applyRecordChange } from '@/lib/listWrite';
 import type { ScopeLevel } from '@/lib/scope';
-import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
+import { editedText, localName, SERVICE_LANGUAGE, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export type DiscountType = 'percentage' | 'fixed';
@@ -14,54 +15,7 @@ export type CampaignScope = 'all' | 'products' | 'services';
 export type CouponType = 'selectable' | 'code' | 'none';
 export type CampaignState = 'active' | 'upcoming' | 'expired' | 'paused';
 
-export interface Campaign {
-  campaignId: string;
-  name?: ServiceText;
-  description?: string | null;
-  discountType?: string | null;
-  discountValue?: number | null;
-  minOrderAmount?: number | null;
-  startDate?: string | null;
-  endDate?: string | null;
-  appliesTo?: string | null;
-  maxUsageCount?: number | null;
-  usageCount?: number | null;
-  couponType?: string | null;
-  couponCode?: string | null;
-  assignedToUserId?: string | null;
-  assignedToUserName?: string | null;
-  selectedCategories?: string[] | null;
-  selectedProducts?: string[] | null;
-  excludedProducts?: string[] | null;
-  isActive?: boolean;
-  /** The branch the campaign is of; null: the business's, listed in every branch. */
-  branchId?: string | null;
-}
-
-export interface CatalogItem {
-  id: string;
-  name: ServiceText;
-  category?: string | null;
-}
-
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const idOf = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : null);
-
-function itemsOf(list: unknown): CatalogItem[] {
-  return (Array.isArray(list) ? list : []).filter(isObject).flatMap((e) => {
-    const id = idOf(e.id ?? e._id);
-    if (id === null) return [];
-    return [{ id, name: hasServiceText(e.name) ? serviceText(e.name) : id, category: typeof e.category === 'string' ? e.category : null }];
-  });
-}
-
-export function campaignListOf(answer: unknown): { campaigns: Campaign[]; products: CatalogItem[]; services: CatalogItem[] } {
-  const a = isObject(answer) ? answer : {};
-  const campaigns = (Array.isArray(a.campaigns) ? a.campaigns : [])
-    .filter(isObject)
-    .flatMap((c) => (idOf(c.campaignId) === null ? [] : [{ ...c, campaignId: idOf(c.campaignId), name: serviceText(c.name) } as Campaign]));
-  return { campaigns, products: itemsOf(a.products), services: itemsOf(a.services) };
-}
 
 // ---- state --------------------------------------------------------------------
 
@@ -395,26 +349,12 @@ export function editedCampaignBody(
 
 // ---- personal coupons -----------------------------------------------------------
 
-export interface FoundUser {
-  id: string;
-  name?: string | null;
-  phone?: string | null;
-  email?: string | null;
-}
-
 export const USER_SEARCH_DELAY_MS = 300;
 export const USER_SEARCH_MIN = 2;
 
 export function userSearchPath(text: string): string | null {
   const q = text.trim();
   return q.length >= USER_SEARCH_MIN ? `/api/vendor/user-search?q=${encodeURIComponent(q)}` : null;
-}
-
-export function foundUsersOf(answer: unknown): FoundUser[] {
-  const users = isObject(answer) ? answer.users : null;
-  return (Array.isArray(users) ? users : [])
-    .filter(isObject)
-    .flatMap((u) => (idOf(u.id) === null ? [] : [{ ...u, id: idOf(u.id)! } as FoundUser]));
 }
 
 /** "OZEL" and a random 32-bit number in base 36, in capitals. */

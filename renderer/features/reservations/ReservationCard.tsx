@@ -3,8 +3,9 @@ import { CalendarClock } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
+import type { Reservation } from '@/lib/reservations';
 import { localName } from '@/lib/serviceText';
-import { reservationActions, reservationPeriod, type Reservation, type ReservationAction } from '@/features/reservations/reservations';
+import { reservationActions, reservationPeriod, type ReservationAction } from '@/features/reservations/reservations';
 import { TONE_CLASSES } from '@/lib/status';
 import texts from './texts';
 

@@ -9,14 +9,13 @@ import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, Result
 import { useWrite } from '@/components/kit/useWrite';
 import { loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
+import { reservationsOf, type Reservation } from '@/lib/reservations';
 import {
   changeBody,
   changeFailure,
-  reservationsOf,
   reservationsOpen,
   reservationsPath,
   type ChangeResult,
-  type Reservation,
   type ReservationAction,
   type StatusFilter,
   type WhenFilter,

@@ -3,24 +3,7 @@
 // status change's answer tells the user.
 import { apiErrorMessage, responseStatus } from '@/lib/api';
 import { formatClock, formatDateTime, istanbulDateKey } from '@/lib/dates';
-import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
-
-export interface Reservation {
-  id: string;
-  status: string;
-  startAt?: string | null;
-  endAt?: string | null;
-  slotType?: string | null;
-  resourceNames: ServiceText[];
-  units?: number | null;
-  customerName?: string | null;
-  adults?: number | null;
-  children?: number | null;
-  primaryGuest?: { phone?: string | null; email?: string | null } | null;
-  totalPrice?: number | null;
-  notes?: string | null;
-  rejectReason?: string | null;
-}
+import type { Reservation } from '@/lib/reservations';
 
 export const RESERVABLE_TYPES = ['hotel', 'apart', 'venue', 'coworking', 'service'];
 
@@ -58,13 +41,6 @@ export function changeBody(action: ReservationAction, reason = ''): { status: st
   const body: { status: string; rejectReason?: string } = { status: ACTION_STATUS[action] };
   if (action === 'reject' && reason.trim() !== '') body.rejectReason = reason.trim();
   return body;
-}
-
-export function reservationsOf(answer: unknown): Reservation[] {
-  const list = (answer as { reservations?: unknown } | null | undefined)?.reservations;
-  return (Array.isArray(list) ? list : [])
-    .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null && typeof r.id === 'string')
-    .map((r) => ({ ...r, resourceNames: (Array.isArray(r.resourceNames) ? r.resourceNames : []).filter(hasServiceText).map(serviceText) }) as Reservation);
 }
 
 // ---- the date line ------------------------------------------------------------

@@ -1,6 +1,9 @@
 // The signed-in user's own requests: consent, notifications, language.
 import { needUser } from '../router.mjs';
 
+// A notification naming its account is that account's alone; the others are everyone's.
+const own = (ctx) => ctx.state.notifications.filter((n) => n.userId === undefined || n.userId === ctx.user.id);
+
 export default [
   {
     method: 'GET',
@@ -25,7 +28,7 @@ export default [
     handle: (ctx) => {
       const denied = needUser(ctx);
       if (denied) return denied;
-      const { notifications } = ctx.state;
+      const notifications = own(ctx);
       const limit = Number(ctx.query.get('limit') ?? 20);
       return [200, { notifications: notifications.slice(0, limit), unreadCount: notifications.filter((n) => !n.isRead).length }];
     },
@@ -36,7 +39,7 @@ export default [
     handle: (ctx) => {
       const denied = needUser(ctx);
       if (denied) return denied;
-      for (const n of ctx.state.notifications) {
+      for (const n of own(ctx)) {
         if (ctx.body?.markAll === true || n.id === ctx.body?.notificationId) n.isRead = true;
       }
       return [200, { ok: true }];

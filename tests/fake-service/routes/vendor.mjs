@@ -25,7 +25,9 @@ export default [
       const denied = needUser(ctx);
       if (denied) return denied;
       const id = ctx.query.get('businessId');
-      if (id === null) return injectedFailure(ctx, 'GET /api/vendor/businesses') ?? [200, { businesses: ctx.state.businesses }];
+      // A business naming its accounts is listed to those alone.
+      const listed = ctx.state.businesses.filter((b) => !b.accounts || b.accounts.includes(ctx.user.id));
+      if (id === null) return injectedFailure(ctx, 'GET /api/vendor/businesses') ?? [200, { businesses: listed }];
       const failed = injectedFailure(ctx, 'GET /api/vendor/businesses?businessId');
       if (failed) return failed;
       // One business with its catalogue, its branches' own entries included.
