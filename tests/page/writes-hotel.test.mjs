@@ -92,7 +92,13 @@ writeTable(h, [
   // ---- the hotel front desk ----
   {
     name: 'hotel: approve a stay request',
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', d: 'not yet asked: two requests approved at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: {
+      b: 'a status change sends the status alone: b2 asks the stored status',
+      b3: 'no form: a single press',
+      d: "an approved request leaves the list at the next read, which the other request's answer asks: its own busy mark is no longer drawn before its answer",
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'no form: a single press',
+    },
     page: 'otel',
     business: 'b2',
     ready: async ({ slot }) => {
@@ -115,7 +121,7 @@ writeTable(h, [
   },
   {
     name: 'hotel: check a guest in or out',
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the stay checked in or out elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     page: 'otel',
     business: 'b2',
     ready: openGuests,
@@ -130,12 +136,21 @@ writeTable(h, [
       if (!(await shown(stay(slot, GUESTS[i])))) return false;
       return GUEST_NEXT[i] ? shown(next.filter({ hasText: GUEST_NEXT[i] })) : !(await shown(next));
     },
+    // The guest checked in at the other desk after the page read the stay.
+    statusElsewhere: (state) => void (state.stays.find((s) => s.id === 'st2').status = 'checked_in'),
     failRead: 'GET /api/businesses/stays',
     busy: ({ slot }, i) => disabled(stay(slot, GUESTS[i]).getByRole('button', { name: 'Folio →' })),
   },
   {
     name: 'hotel: a new stay',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the new stay saves' },
+    skip: {
+      b: 'a new record: nothing stored of it to change elsewhere',
+      b2: 'not a status change',
+      b3: 'a new record: nothing stored of it to change while the dialog is filled',
+      d: 'one form of one record: no two rows to start',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'the dialog locks its fields while the new stay saves',
+    },
     page: 'otel',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('rooms-overview').waitFor(),
@@ -158,7 +173,13 @@ writeTable(h, [
   },
   {
     name: 'hotel: close a folio',
-    skip: { b: 'not yet asked: a charge added elsewhere before the folio closes', b2: 'not yet asked: the folio closed elsewhere', b3: 'no form: a press and its confirmation', d: 'not yet asked: two folios closed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: {
+      b2: 'closing sends the payment alone, not a status: the service refuses closing a settled folio itself ("Folio zaten kapalı")',
+      b3: 'no form: a press and its confirmation',
+      d: "one folio is shown at a time: the first's running close is not drawn beside the second",
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'no form: a press and its confirmation',
+    },
     page: 'otel',
     business: 'b2',
     ready: openFolio,
@@ -176,13 +197,19 @@ writeTable(h, [
       await folioOf(ctx, FOLIOS[i]);
       return !(await shown(ctx.slot.getByRole('button', { name: "Folio'yu Kapat" })));
     },
+    // Room service charged to the room on another device after the page read the folio.
+    changeElsewhere: (state) => void state.stays.find((s) => s.id === 'st1').orders.push({ orderNumber: 2020, total: 180 }),
+    kept: (state) => {
+      const closed = state.stays.find((s) => s.id === 'st1');
+      return closed.folioStatus === 'settled' && closed.orders.some((o) => o.orderNumber === 2020);
+    },
     failRead: 'GET /api/businesses/stays/folio',
   },
 
   // ---- the rooms page: the catalogue and the settings are kept whole ----
   {
     name: 'rooms: add a room',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two rooms added at once from two pages', f: 'not yet asked: typing while the room saves' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'the catalogue is written under one busy mark, and the dialog stays open, busy, until its answer: a second room write cannot start meanwhile', f: 'the dialog locks its fields while the room saves' },
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
@@ -200,11 +227,16 @@ writeTable(h, [
     shows: ({ page }) => shown(page.getByText('Oda kataloğu güncellendi.')),
     changeElsewhere: (state) => state.resources.push({ id: 'r-else', businessId: 'b2', name: 'Başka cihazda eklenen oda' }),
     kept: (state) => hotelRooms(state).some((r) => r.id === 'r-else') && hotelRooms(state).some((r) => r.name === 'Bahçe Odası'),
+    edit: async ({ page, slot }) => {
+      await slot.getByRole('button', { name: 'Yeni oda' }).first().click();
+      await page.getByTestId('room-dialog').getByLabel('Oda adı *').fill(NEW_ROOMS[0]);
+    },
+    save: ({ page }) => page.getByTestId('room-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     failRead: 'GET /api/vendor/resources',
   },
   {
     name: 'rooms: edit a room',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'not yet asked: two rooms edited at once', e: 'not yet asked: two rooms edited at once from two pages', f: 'not yet asked: typing while the room saves' },
+    skip: { b2: 'not a status change', d: 'the catalogue is written under one busy mark, and the dialog stays open, busy, until its answer: a second room write cannot start meanwhile', e: 'the catalogue is written under one busy mark, and the dialog stays open, busy, until its answer: a second room write cannot start meanwhile', f: 'the dialog locks its fields while the room saves' },
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
@@ -228,11 +260,16 @@ writeTable(h, [
       const room = state.resources.find((r) => r.id === 'r101');
       return room.description === 'Başka cihazda yazılan açıklama' && room.name === 'Oda 101 Deluxe';
     },
+    edit: async ({ page, slot }) => {
+      await roomCard(slot, 'r101').getByRole('button', { name: 'Düzenle' }).click();
+      await page.getByTestId('room-dialog').getByLabel('Oda adı *').fill(EDITED_NAMES[0]);
+    },
+    save: ({ page }) => page.getByTestId('room-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     failRead: 'GET /api/vendor/resources',
   },
   {
     name: 'rooms: delete a room',
-    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two rooms deleted at once', e: 'not yet asked: two rooms deleted at once', f: 'no form: a press and its confirmation' },
+    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: "the catalogue is written under one busy mark: every room card is locked until the first deletion's answer", e: "the catalogue is written under one busy mark: every room card is locked until the first deletion's answer", f: 'no form: a press and its confirmation' },
     page: 'otel-odalar',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('room-list').waitFor(),
@@ -254,7 +291,7 @@ writeTable(h, [
   },
   {
     name: 'rooms: save the hotel settings',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the settings saved from two pages at once' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'one form of one record: its save is busy until the answer, so no second save starts beside it' },
     page: 'otel-odalar',
     business: 'b2',
     ready: openSettings,
@@ -318,7 +355,13 @@ writeTable(h, [
   },
   {
     name: 'reservations: reject with a reason',
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the reservation changed elsewhere before the rejection', b3: 'not yet asked: the reason dialog has no edit/save steps', d: 'not yet asked: two reservations rejected at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the rejection saves' },
+    skip: {
+      b: 'a status change sends the status alone: b2 asks the stored status',
+      b3: 'a status change and its reason: nothing else of the reservation is sent (b2 asks the stored status)',
+      d: 'the dialog stays open, busy, until its answer: a second reservation cannot be rejected meanwhile',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'the dialog locks its fields while the rejection saves',
+    },
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv3').waitFor(),
@@ -334,11 +377,20 @@ writeTable(h, [
     again: 1,
     landed: ({ page, slot }, i) => answered(reservation(slot, REJECTED[i]), page.getByTestId('reservation-dialog')),
     shows: async ({ page, slot }) => (await shown(slot.getByTestId('result-box'))) || shown(page.getByTestId('reservation-dialog')),
+    // Confirmed at the other desk after the page read it: no rejection over it.
+    statusElsewhere: (state) => void (state.reservations.find((r) => r.id === 'rv3').status = 'confirmed'),
+    refusal: 'Bu rezervasyonun durumu değişmiş; liste yenilendi.',
     failRead: 'GET /api/vendor/reservations',
   },
   {
     name: 'reservations: cancel',
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the reservation changed elsewhere before the cancellation', b3: 'no form: a press and its confirmation', d: 'not yet asked: two reservations cancelled at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: {
+      b: 'a status change sends the status alone: b2 asks the stored status',
+      b3: 'no form: a press and its confirmation',
+      d: 'the dialog stays open, busy, until its answer: a second reservation cannot be cancelled meanwhile',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'no form: a press and its confirmation',
+    },
     page: 'rezervasyonlar',
     business: 'b2',
     ready: ({ slot }) => reservation(slot, 'rv2').waitFor(),
@@ -354,13 +406,21 @@ writeTable(h, [
     again: 1,
     landed: ({ page, slot }, i) => answered(reservation(slot, CANCELLED[i]), page.getByTestId('reservation-dialog')),
     shows: async ({ page, slot }) => (await shown(slot.getByTestId('result-box'))) || shown(page.getByTestId('reservation-dialog')),
+    // Completed at the other desk after the page read it: no cancellation over it.
+    statusElsewhere: (state) => void (state.reservations.find((r) => r.id === 'rv2').status = 'completed'),
+    refusal: 'Bu rezervasyonun durumu değişmiş; liste yenilendi.',
     failRead: 'GET /api/vendor/reservations',
   },
 
   // ---- parking ----
   {
     name: 'parking: set up the spaces',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the spaces saved from two dialogs at once', f: 'not yet asked: typing while the set-up saves' },
+    skip: {
+      b2: 'not a status change',
+      d: 'one form of one record: no two rows to start',
+      e: 'the set-up dialog stays open, busy, until its answer: a second set-up cannot start meanwhile',
+      f: 'the dialog locks its fields while the set-up saves',
+    },
     page: 'otopark',
     business: 'b2',
     // A car park not set up yet, as the page reads it.
@@ -392,7 +452,7 @@ writeTable(h, [
   },
   {
     name: 'parking: take a reservation',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the reservation saves' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change while the dialog is filled', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'the dialog locks its fields while the reservation saves' },
     page: 'otopark',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
@@ -419,7 +479,7 @@ writeTable(h, [
   {
     // A block of one space: it is built from the car park's read (a block of every space is not).
     name: 'parking: block a time',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the block saves' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change while the dialog is filled', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'the dialog locks its fields while the block saves' },
     page: 'otopark',
     business: 'b2',
     ready: ({ slot }) => slot.getByTestId('slot-tiles').waitFor(),
@@ -473,7 +533,7 @@ writeTable(h, [
   },
   {
     name: 'parking: delete a block',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two blocks deleted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: "a deleted block leaves the list at the next read, which the other block's answer asks: its own busy mark is no longer drawn before its answer", e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'otopark',
     business: 'b2',
     ready: async ({ slot }) => {

@@ -88,16 +88,27 @@ const ORDER_ROWS = [
   },
   {
     name: "orders: a table order's payment taken",
-    skip: { a: 'not yet asked: the payment held across a business switch', b: 'the payment sends the payment alone: b2 asks the stored status', b3: 'no form: a single press', c: 'not yet asked: the orders read failed before the payment', d: 'not yet asked: two payments taken at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b: 'the payment sends the payment alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    prepare: secondOrders,
     ready: onActiveTab,
-    start: (ctx) => order(ctx, 'o9').getByRole('button', { name: 'Ödeme Al' }).click(),
+    start: (ctx, i = 0) => order(ctx, TABLE_ORDERS[i]).getByRole('button', { name: 'Ödeme Al' }).click(),
     request: path('/api/vendor/orders'),
+    switchTo: 'b2',
+    failRead: true,
+    // The card's buttons, drawn still once the order reads as paid (the held payment is stored before its answer).
+    busy: (ctx, i) => disabled(order(ctx, TABLE_ORDERS[i]).locator('[data-action]')),
     // The guest cancelled at the table after the page read the order: no payment for a cancelled order.
     statusElsewhere: (state) => void (orderOf(state, 'o9').status = 'cancelled'),
   },
   {
     name: 'orders: cancel an order from its dialog',
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the order moved on elsewhere before the cancellation', b3: 'not yet asked: the cancel dialog has no edit/save steps', d: 'not yet asked: two orders cancelled at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the cancellation saves' },
+    skip: {
+      b: 'a status change sends the status alone: b2 asks the stored status',
+      b3: 'a status change and its reason: nothing else of the order is sent (b2 asks the stored status)',
+      d: 'the dialog stays open, busy, until its answer: a second order cannot be cancelled meanwhile',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'the dialog locks its one field while the cancellation saves',
+    },
     ready: openPending,
     start: async (ctx, i = 0) => {
       await order(ctx, CANCELLED[i]).getByRole('button', { name: 'İptal Et' }).click();
@@ -113,11 +124,13 @@ const ORDER_ROWS = [
     again: 1,
     landed: async (ctx, i) =>
       (await order(ctx, 'o3').count()) > 0 && (await order(ctx, CANCELLED[i]).count()) === 0 && (await ctx.page.getByTestId('cancel-dialog').count()) === 0,
+    // Confirmed by the kitchen on another device after the page read it: no cancellation over it.
+    statusElsewhere: (state) => void (orderOf(state, 'o1').status = 'confirmed'),
     failRead: true,
   },
   {
     name: "orders: a table order's payment link",
-    skip: { b: 'asks the service for a link: nothing stored is written', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two links asked at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b: 'asks the service for a link: nothing stored is written', b2: 'not a status change', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     prepare: secondOrders,
     ready: async (ctx) => {
       await ctx.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.h.site.url });
@@ -137,10 +150,11 @@ const ORDER_ROWS = [
     },
     shows: async (ctx) => (await ctx.page.getByText('Kopyalandı').count()) > 0,
     failRead: true,
+    busy: (ctx, i) => disabled(order(ctx, TABLE_ORDERS[i]).getByRole('button', { name: 'Ödeme Linki' })),
   },
   {
     name: 'orders: cargo tracking of a cargo order',
-    skip: { b: 'not yet asked: the order changed elsewhere before the tracking saves', b2: 'not a status change', b3: 'not yet asked: the tracking dialog has no edit/save steps', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the tracking saves' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'the dialog locks its fields while the tracking saves' },
     prepare: secondOrders,
     ready: onActiveTab,
     start: async (ctx, i = 0) => {
@@ -168,11 +182,25 @@ const ORDER_ROWS = [
       const line = ctx.page.getByTestId('order-dialog').getByTestId('cargo-line');
       return (await line.count()) > 0 && (await line.innerText()).includes('987654');
     },
+    // Another device named the carrier after the page read the order; the user types the code alone.
+    changeElsewhere: (state) => void (orderOf(state, 'o11').cargoCarrier = 'Aras Kargo'),
+    kept: (state) => orderOf(state, 'o11').cargoCarrier === 'Aras Kargo' && orderOf(state, 'o11').cargoTrackingCode === '987654',
+    edit: async (ctx) => {
+      await closeDialogs(ctx);
+      await order(ctx, 'o11').locator('h3').click();
+      await ctx.page.getByTestId('cargo-dialog').getByPlaceholder('ör. 1234567890').fill('987654');
+    },
+    save: (ctx) => ctx.page.getByTestId('cargo-dialog').getByRole('button', { name: 'Güncelle' }).click(),
     failRead: true,
   },
   {
     name: 'orders: a product added to a table order',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the add dialog has no edit/save steps', d: 'one form of one record: no two rows to start', e: 'not yet asked: two products added to one order at once', f: 'not yet asked: typing while the product is added' },
+    skip: {
+      b2: 'not a status change',
+      d: 'one form of one record: no two rows to start',
+      e: "the order's dialog is busy until the addition's answer: a second addition to it cannot start meanwhile",
+      f: 'no field to type into: a product is added by a press',
+    },
     prepare: secondOrders,
     ready: onActiveTab,
     start: async (ctx, i = 0) => {
@@ -194,11 +222,18 @@ const ORDER_ROWS = [
     // A guest orders a cake from the table after the page read the order.
     changeElsewhere: (state) => orderOf(state, 'o9').items.push({ productId: 'p3', productName: 'Cheesecake', quantity: 1, price: 160, addedAt: ADDED_ELSEWHERE }),
     kept: (state) => orderOf(state, 'o9').items.some((i) => i.addedAt === ADDED_ELSEWHERE),
+    // The products shown, the order read again before one is picked.
+    edit: async (ctx) => {
+      await closeDialogs(ctx);
+      await order(ctx, 'o9').locator('h3').click();
+      await ctx.page.getByTestId('order-dialog').getByRole('button', { name: 'Ürün Ekle' }).click();
+    },
+    save: (ctx) => ctx.page.getByTestId('order-dialog').locator('[data-product-id="p2"]').getByRole('button', { name: /^Büyük/ }).click(),
     failRead: true,
   },
   {
     name: 'orders: items added later taken off an order',
-    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'one form of one record: no two rows to start', e: 'not yet asked: two items taken off one order at once', f: 'no form: a press and its confirmation' },
+    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'one form of one record: no two rows to start', e: "the order's dialog is busy until the removal's answer: a second removal from it cannot start meanwhile", f: 'no form: a press and its confirmation' },
     prepare: secondOrders,
     ready: onActiveTab,
     start: async (ctx, i = 0) => {
@@ -249,7 +284,14 @@ async function quote(ctx, id, amount) {
 const REQUEST_ROWS = [
   {
     name: 'package requests: accepting a request',
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b2: 'not yet asked: the request answered elsewhere before the acceptance', b3: 'no form: a single press', d: 'not yet asked: two requests accepted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: {
+      b: 'sends the action alone: nothing else of the request is written',
+      d: "an accepted request leaves the waiting list at the next read, which the other request's answer asks: its own busy mark is no longer drawn before its answer",
+      b2: "sends an action, not a status: the service refuses it on a request no longer waiting (\"Talep artık beklemede değil\")",
+      b3: 'no form: a single press',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'no form: a single press',
+    },
     ready: openRequests,
     start: (ctx, i = 0) => requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' }).click(),
     request: bookingPatch,
@@ -268,7 +310,7 @@ const REQUEST_ROWS = [
   },
   {
     name: 'package requests: a quote',
-    skip: { b: 'not yet asked: the request changed elsewhere before the quote saves', b2: 'not a status change', b3: 'not yet asked: the quote form has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the quote saves' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'the panel locks its fields while the quote saves' },
     ready: openRequests,
     // A quote keeps both requests waiting, so each stays on the list through the other's answer.
     start: (ctx, i = 0) => quote(ctx, ['bk1', 'bk2'][i], '1.500'),
@@ -282,12 +324,21 @@ const REQUEST_ROWS = [
       await ctx.slot.getByRole('tab', { name: /^Paket Talepleri/ }).click();
       return (await requestCard(ctx, ['bk1', 'bk2'][i]).getByText('1.500,00 ₺', { exact: false }).count()) > 0;
     },
+    // An inspection planned on another device after the page read the request.
+    changeElsewhere: (state) => void Object.assign(bookingOf(state, 'bk1'), { inspectionDate: '2026-12-20', inspectionTime: '10:00' }),
+    kept: (state) => bookingOf(state, 'bk1').inspectionDate === '2026-12-20' && bookingOf(state, 'bk1').quotedPrice === 1500,
+    edit: async (ctx) => {
+      const card = requestCard(ctx, 'bk1');
+      await card.getByRole('button', { name: 'Teklif ver' }).click();
+      await card.getByLabel('Teklif tutarı').fill('1.500');
+    },
+    save: (ctx) => requestCard(ctx, 'bk1').getByRole('button', { name: 'Teklifi kaydet' }).click(),
     failRead: true,
     busy: (ctx, i) => disabled(requestCard(ctx, ['bk1', 'bk2'][i]).getByRole('button', { name: 'Kabul Et' })),
   },
   {
     name: 'package requests: a file uploaded for a delivery',
-    skip: { b: 'not yet asked: the request changed elsewhere before the upload', b2: 'not a status change', b3: 'no form: a file chosen', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a file chosen' },
+    skip: { b: 'stores a file alone: the request is not written (the address goes into the delivery form)', b2: 'not a status change', b3: 'no form: a file chosen', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a file chosen' },
     ready: async (ctx) => {
       await openRequests(ctx);
       await ctx.slot.getByRole('button', { name: 'Tümü' }).click();
@@ -333,7 +384,14 @@ const tillAsStored = async (ctx) => {
 const POS_ROWS = [
   {
     name: 'quick sale: the sale',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the till has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the sale saves' },
+    skip: {
+      b: 'a new record: nothing stored of it to change elsewhere',
+      b2: 'not a status change',
+      b3: 'a new record: nothing stored of it to change while the cart is filled',
+      d: 'one form of one record: no two rows to start',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'the till locks its catalogue and cart while the sale saves: nothing can be added meanwhile',
+    },
     page: 'pos',
     prepare: tillOf,
     // The cart is filled from the catalogue read before it fails.
@@ -397,7 +455,12 @@ const sheetShown = async (ctx) => (await ctx.page.getByTestId('order-sheet').cou
 const QR_ROWS = [
   {
     name: 'tables: a table added',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the new table field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two tables added at once', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: {
+      b2: 'not a status change',
+      d: 'one form of one record: no two rows to start',
+      e: "the table list is written under one busy mark: a second table write cannot start before the first's answer",
+      f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves',
+    },
     ready: tablesShown,
     start: async (ctx) => {
       await ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9');
@@ -412,11 +475,13 @@ const QR_ROWS = [
       merkez(state).qrTables.push({ id: 'table_x', name: 'Başka Cihazdan', status: 'empty', occupiedAt: null });
     },
     kept: (state) => tableOf(state, 'table_1').status === 'occupied' && tableOf(state, 'table_x') !== undefined,
+    edit: (ctx) => ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9'),
+    save: (ctx) => ctx.slot.getByLabel('Masa adı (ör. Masa 1)').press('Enter'),
     failRead: true,
   },
   {
     name: 'tables: a table occupied',
-    skip: { b3: 'no form: a single press', d: 'not yet asked: two tables occupied at once', e: 'not yet asked: two tables occupied at once', f: 'no form: a single press' },
+    skip: { b3: 'no form: a single press', d: "the table list is written under one busy mark: a second table write cannot start before the first's answer", e: "the table list is written under one busy mark: a second table write cannot start before the first's answer", f: 'no form: a single press' },
     ready: tablesShown,
     start: (ctx) => table(ctx, 'table_1').getByRole('button', { name: 'Doldur' }).click(),
     request: branchPatch,
@@ -431,7 +496,7 @@ const QR_ROWS = [
   },
   {
     name: 'tables: a table deleted',
-    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two tables deleted at once', e: 'not yet asked: two tables deleted at once', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: "the table list is written under one busy mark: a second table write cannot start before the first's answer", e: "the table list is written under one busy mark: a second table write cannot start before the first's answer", f: 'no form: a single press' },
     ready: tablesShown,
     start: (ctx) => table(ctx, 'table_3').getByRole('button', { name: 'Masayı sil' }).click(),
     request: branchPatch,
@@ -444,7 +509,12 @@ const QR_ROWS = [
   },
   {
     name: 'tables: the auto-release time',
-    skip: { b: 'not yet asked: the branch changed elsewhere before the time saves', b2: 'not a status change', b3: 'not yet asked: the auto-release field has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the time and a table saved at once', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: {
+      b2: 'not a status change',
+      d: 'one form of one record: no two rows to start',
+      e: 'the tables are locked while the time saves: the list cannot be written beside it',
+      f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves',
+    },
     ready: tablesShown,
     start: async (ctx) => {
       await ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('45');
@@ -452,6 +522,14 @@ const QR_ROWS = [
     },
     request: branchPatch,
     switchBranch: 'br2',
+    // Another device occupied a table and added one after the page read the branch.
+    changeElsewhere: (state) => {
+      Object.assign(tableOf(state, 'table_1'), { status: 'occupied', occupiedAt: new Date().toISOString() });
+      merkez(state).qrTables.push({ id: 'table_x', name: 'Başka Cihazdan', status: 'empty', occupiedAt: null });
+    },
+    kept: (state) => tableOf(state, 'table_1').status === 'occupied' && tableOf(state, 'table_x') !== undefined && merkez(state).qrAutoReleaseMinutes === 45,
+    edit: (ctx) => ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('45'),
+    save: (ctx) => ctx.slot.getByTestId('auto-release').getByRole('button', { name: 'Kaydet' }).click(),
     failRead: true,
   },
   {
@@ -473,7 +551,14 @@ const QR_ROWS = [
   },
   {
     name: "tables: the staff's order for a table",
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the order sheet has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the order saves' },
+    skip: {
+      b: 'a new record: nothing stored of it to change elsewhere',
+      b2: 'not a status change',
+      b3: 'a new record: nothing stored of it to change while the sheet is filled',
+      d: 'one form of one record: no two rows to start',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'the sheet locks its cart and note while the order saves',
+    },
     prepare: businessProducts,
     // The sheet is open with its cart before the business read fails.
     ready: sheetWithCoffee,
@@ -485,7 +570,14 @@ const QR_ROWS = [
   },
   {
     name: "tables: cash for the sheet's orders and the table freed",
-    skip: { b: 'not yet asked: an order of the sheet changed elsewhere before the cash', b2: 'not yet asked: an order of the sheet cancelled elsewhere', b3: 'no form: a single press', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: {
+      b: 'the payment sends the payment alone: nothing else of the order is written',
+      b2: 'fault: an order made earlier in the sheet and cancelled elsewhere is paid all the same (its stored status is not checked)',
+      b3: 'no form: a single press',
+      d: 'one form of one record: no two rows to start',
+      e: 'each write sends one record of its own: no stored list is written whole',
+      f: 'no form: a single press',
+    },
     prepare: businessProducts,
     ready: sheetWithCoffee,
     start: (ctx) => ctx.page.getByTestId('order-sheet').getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click(),
@@ -553,6 +645,22 @@ describe('amount and time fields', () => {
         await card.getByTestId('quote-panel').waitFor({ state: 'detached' });
       }
     }
+
+    // While a quote saves, its panel takes no typing: the answer closes it over what it holds.
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, p) => (bookingPatch(method, p) ? held : null);
+    const before = sent().length;
+    await card.getByRole('button', { name: 'Teklif ver' }).click();
+    await field.fill('900');
+    await save.click();
+    await h.until(() => sent().length === before + 1, 'the held quote');
+    const scope = card.getByLabel('Teklif kapsamı, dahil olan işler, ödeme notu');
+    assert.equal(await scope.isDisabled(), true, 'the scope can be typed into while its quote saves');
+    assert.equal(await field.isDisabled(), true, 'the amount can be typed into while its quote saves');
+    release();
+    h.state.holdAnswer = null;
+    await card.getByTestId('quote-panel').waitFor({ state: 'detached' });
     assert.deepEqual(problems, []);
   });
 

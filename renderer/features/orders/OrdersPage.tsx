@@ -4,6 +4,7 @@
 import { RefreshCw } from 'lucide-react';
 import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { startEdit } from '@/components/kit/editStart';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
@@ -59,6 +60,9 @@ const EMPTY_KEYS = {
   active: 'emptyActive',
   completed: 'emptyCompleted',
 } as const;
+
+/** An order's cargo fields as its tracking dialog shows them. */
+const trackingOf = (o: Order) => ({ cargoTrackingCode: o.cargoTrackingCode ?? '', cargoCarrier: o.cargoCarrier ?? '' });
 
 /** Closes a dialog only while it still shows the order the answer is about. */
 const closeFor = (id: string) => (now: Order | null) => (now?.id === id ? null : now);
@@ -294,6 +298,30 @@ export default function OrdersPage() {
       },
     });
 
+  /** The tracking as the dialog changed it from the order it opened with, laid on the order read afresh. */
+  const saveTracking = (order: Order, code: string, carrier: string) =>
+    write.run({
+      row: order.id,
+      work: async (kit) => {
+        const sent = await kit.change(
+          async () => trackingOf(await freshOrder(kit.fresh, order.id)),
+          startEdit(trackingOf(order)),
+          { cargoTrackingCode: code, cargoCarrier: carrier },
+        );
+        await kit.send('patch', '/api/vendor/orders', { orderId: order.id, ...sent, businessId: kit.scope.businessId });
+        return sent;
+      },
+      done: (sent) => {
+        setTracking(closeFor(order.id));
+        setDetail((d) => (d?.id === order.id ? { ...d, ...sent } : d));
+        refetch();
+      },
+      failed: (error) => {
+        toastApiError(error, t.common.actionFailed);
+        setTracking(closeFor(order.id));
+      },
+    });
+
   const openOrder = (order: Order) => {
     setDetail(order);
     if (needsTracking(order)) setTracking(order);
@@ -459,16 +487,7 @@ export default function OrdersPage() {
           order={tracking}
           busy={dialogBusy(tracking)}
           onClose={() => setTracking(null)}
-          onSubmit={(order, code, carrier) => {
-            const close = () => setTracking(closeFor(order.id));
-            void patchOrder(order, { cargoTrackingCode: code, cargoCarrier: carrier }, {
-              done: () => {
-                close();
-                setDetail((d) => (d?.id === order.id ? { ...d, cargoTrackingCode: code, cargoCarrier: carrier } : d));
-              },
-              failed: close,
-            });
-          }}
+          onSubmit={(order, code, carrier) => void saveTracking(order, code, carrier)}
         />
         <RemoveAddedDialog
           order={removing}

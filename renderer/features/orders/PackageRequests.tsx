@@ -313,45 +313,51 @@ export default function PackageRequests() {
                           )}
                         </div>
                       )}
+                      {/* Locked while the request's answer is awaited: the answer closes the panel and drops what it holds. */}
                       {open === 'reject' && (
-                        <form className="flex flex-wrap gap-2" data-testid="reject-panel" onSubmit={submitWith(() => void act(b, { action: 'reject', rejectReason: fields.reason }))}>
-                          <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
-                          <ActionButton type="submit" small variant="danger" busy={busy}>
-                            {p.reject}
-                          </ActionButton>
+                        <form data-testid="reject-panel" onSubmit={submitWith(() => void act(b, { action: 'reject', rejectReason: fields.reason }))}>
+                          <fieldset disabled={busy} className="flex flex-wrap gap-2 min-w-0">
+                            <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
+                            <ActionButton type="submit" small variant="danger" busy={busy}>
+                              {p.reject}
+                            </ActionButton>
+                          </fieldset>
                         </form>
                       )}
                       {open === 'inspection' && (
-                        <form className="flex flex-col gap-2" data-testid="inspection-panel" onSubmit={submitWith(() => planInspection(b))}>
-                          <div className="flex flex-wrap gap-2">
-                            <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
-                            <TimeField aria-label={p.inspectionTime} value={fields.time} onChange={(time) => set({ time })} />
-                          </div>
-                          <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.inspectionNote} onChange={(e) => set({ inspectionNote: e.target.value })} />
-                          {inspectionMissing && (fields.date === '' || fields.time === '') && (
-                            <p role="alert" className="text-xs text-destructive">
-                              {p.inspectionMissing}
-                            </p>
-                          )}
-                          <ActionButton type="submit" small variant="primary" className="self-start" busy={busy}>
-                            {p.saveInspection}
-                          </ActionButton>
+                        <form data-testid="inspection-panel" onSubmit={submitWith(() => planInspection(b))}>
+                          <fieldset disabled={busy} className="flex flex-col gap-2 min-w-0">
+                            <div className="flex flex-wrap gap-2">
+                              <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
+                              <TimeField aria-label={p.inspectionTime} value={fields.time} onChange={(time) => set({ time })} />
+                            </div>
+                            <textarea className="input !h-auto min-h-16 py-2" placeholder={p.inspectionNote} aria-label={p.inspectionNote} value={fields.inspectionNote} onChange={(e) => set({ inspectionNote: e.target.value })} />
+                            {inspectionMissing && (fields.date === '' || fields.time === '') && (
+                              <p role="alert" className="text-xs text-destructive">
+                                {p.inspectionMissing}
+                              </p>
+                            )}
+                            <ActionButton type="submit" small variant="primary" className="self-start" busy={busy}>
+                              {p.saveInspection}
+                            </ActionButton>
+                          </fieldset>
                         </form>
                       )}
                       {open === 'quote' && (
                         <form
-                          className="flex flex-col gap-2"
                           data-testid="quote-panel"
                           onSubmit={submitWith(() => {
                             const quotedPrice = quoteAmount(fields.amount);
                             if (quotedPrice !== null) void act(b, { action: 'submit_quote', quotedPrice, quoteNote: fields.quoteNote });
                           })}
                         >
-                          <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
-                          <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.quoteNote} onChange={(e) => set({ quoteNote: e.target.value })} />
-                          <ActionButton type="submit" small variant="primary" className="self-start" busy={busy} disabled={quoteAmount(fields.amount) === null}>
-                            {p.saveQuote}
-                          </ActionButton>
+                          <fieldset disabled={busy} className="flex flex-col gap-2 min-w-0">
+                            <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
+                            <textarea className="input !h-auto min-h-16 py-2" placeholder={p.quoteScope} aria-label={p.quoteScope} value={fields.quoteNote} onChange={(e) => set({ quoteNote: e.target.value })} />
+                            <ActionButton type="submit" small variant="primary" className="self-start" busy={busy} disabled={quoteAmount(fields.amount) === null}>
+                              {p.saveQuote}
+                            </ActionButton>
+                          </fieldset>
                         </form>
                       )}
                       {open === 'deliver' && (
