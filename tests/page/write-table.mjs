@@ -35,7 +35,10 @@
 //   failRead    (c) true: every business read fails from then on; or a
 //               `state.failures` key (with failReadKey) for one read
 //   busy(ctx, i)  (d) whether row i's controls are busy (disabled);
-//               takesTurns: the two rows write one stored record, one at a time
+//               takesTurns: the two rows write one stored record, one at a time;
+//               beforeBusy(state) (optional): changes to the data before the two
+//               start (a refusal keeps rows listed that a re-read after the
+//               other row's answer would take away)
 //   statusElsewhere(state)  (b2) the record's status changed elsewhere after
 //               the page read it; refusal: the text shown (by default the kit's)
 //   twoAtOnce   (e) start(ctx, 0) and start(ctx, 1) write one stored list;
@@ -404,6 +407,7 @@ export function writeTable(h, rows) {
 
       if (row.busy) {
         steps.push(['d', async (ctx) => {
+          row.beforeBusy?.(h.state);
           const gates = [gate(), gate()];
           const answered = [false, false];
           let seen = 0;

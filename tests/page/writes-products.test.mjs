@@ -23,6 +23,10 @@ const REFUSAL = 'Eski kapsamın cevabı';
 const refuse = (h, key) => {
   h.state.failures[key] = [500, { error: REFUSAL }];
 };
+/** Refused while an answer is held (a switch, busy rows): the other questions need the write stored. */
+const refuseHeld = (h, key) => {
+  if (h.state.holdAnswer) refuse(h, key);
+};
 const showsRefusal = async ({ page }) => (await page.getByText(REFUSAL).count()) > 0;
 const showsPackageAnswer = async (ctx) => (await showsRefusal(ctx)) || (await ctx.page.getByTestId('package-notice').count()) > 0;
 
@@ -53,6 +57,13 @@ const refusedNotice = async ({ page }) => (await page.getByTestId('package-notic
 const NEW_PACKAGES = ['Logo tasarımı', 'Kartvizit tasarımı'];
 const EDITED_PACKAGES = ['Kafe menüsü tasarımı', 'Ofis kahve ikramı (30 kişi)'];
 const REMOVED_CATEGORIES = ['Tatlılar', 'Sıcak İçecekler'];
+const ADDED_CATEGORIES = ['Vegan Tatlılar', 'Çorbalar', 'Kahvaltılıklar'];
+const poolEntry = (slot, id) => slot.locator(`[data-testid="pool-entry"][data-entry-id="${id}"]`);
+// Why a row cannot have a question.
+const ONE_DIALOG = 'one dialog at a time: it stays open, busy, until its answer, so no second row starts meanwhile';
+const ONE_CHANGE = 'one change of the list at a time on this page: its controls wait for the answer (two pages at once are asked of the add row)';
+const BRANCH_COPY = "a new record: the branch's copy is made from what the user saw; the shared entry is not written";
+const SWITCH = 'not a status change: the switch sends the state chosen, the same whatever is stored meanwhile';
 
 const SHARED_PRICES = ['90', '95'];
 const MOVED = ['bp2', 'bp1', 'bp4'];
@@ -62,7 +73,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: add a product',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the product saves' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/products');
       await slot.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
@@ -79,7 +90,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: add a service',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the service saves' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     ready: servicesReady,
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/services');
@@ -97,13 +108,18 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: edit a product',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'not yet asked: two products edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the product saves' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ page, slot }) => {
       await entry(slot, 'bp2').getByRole('button', { name: 'Düzenle' }).click();
       const form = page.getByTestId('product-form');
       await form.getByLabel('Ad *').fill('Frambuazlı Cheesecake');
       await form.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await entry(slot, 'bp2').getByRole('button', { name: 'Düzenle' }).click();
+      await page.getByTestId('product-form').getByLabel('Ad *').fill('Frambuazlı Cheesecake');
+    },
+    save: ({ page }) => page.getByTestId('product-form').getByRole('button', { name: 'Kaydet' }).click(),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/products',
     switchBranch: 'br2',
     // Orders used up stock while the form was open.
@@ -116,11 +132,16 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: switch a product off',
-    skip: { b: 'not yet asked: the product changed elsewhere before the switch', b2: 'not yet asked: the product switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: SWITCH, b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: async ({ h, slot }, i = 0) => {
-      refuse(h, 'PUT /api/vendor/products');
+      refuseHeld(h, 'PUT /api/vendor/products');
       await entry(slot, ['bp2', 'bp1'][i]).getByTestId('entry-switch').click();
     },
+    // Orders used up stock after the page read the list.
+    changeElsewhere: (state) => {
+      product(state, 'bp2').stock = 7;
+    },
+    kept: (state) => product(state, 'bp2').stock === 7 && product(state, 'bp2').isAvailable === false,
     request: (method, path) => method === 'PUT' && path === '/api/vendor/products',
     switchBranch: 'br2',
     shows: showsRefusal,
@@ -176,7 +197,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: edit an entry of the shared catalogue',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'not yet asked: two entries edited at once', e: 'not yet asked: two entries edited at once', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: ONE_DIALOG, f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ page, slot }, i = 0) => {
       await entry(slot, 'ortak_1').getByRole('button', { name: 'Düzenle' }).click();
       await page.getByTestId('scope-dialog').getByRole('button', { name: 'Ortak kataloğu düzenle' }).click();
@@ -184,6 +205,12 @@ writeTable(h, [
       await form.getByLabel('Fiyat (TL) *').fill(SHARED_PRICES[i]);
       await form.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await entry(slot, 'ortak_1').getByRole('button', { name: 'Düzenle' }).click();
+      await page.getByTestId('scope-dialog').getByRole('button', { name: 'Ortak kataloğu düzenle' }).click();
+      await page.getByTestId('product-form').getByLabel('Fiyat (TL) *').fill(SHARED_PRICES[0]);
+    },
+    save: ({ page }) => page.getByTestId('product-form').getByRole('button', { name: 'Kaydet' }).click(),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses/shared-catalog',
     switchTo: 'b2',
     // The shared entry is the business's: its new price shows where the other branch lists it.
@@ -207,7 +234,7 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: save a shared entry for the branch only',
-    skip: { b: 'not yet asked: the entry changed elsewhere before the branch copy saves', b2: 'not a status change', b3: 'not yet asked: the shared entry dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b: BRANCH_COPY, b2: 'not a status change', b3: BRANCH_COPY, d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ h, page, slot }) => {
       refuse(h, 'POST /api/vendor/businesses/shared-catalog/customize-for-branch');
       await entry(slot, 'ortak_2').getByRole('button', { name: 'Düzenle' }).click();
@@ -226,10 +253,10 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: take an entry of the shared catalogue into the branch',
-    skip: { b: 'not yet asked: the entry changed elsewhere before it is taken', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two entries taken at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b: BRANCH_COPY, b2: 'not a status change', b3: 'no form: a single press', d: 'the pool takes one entry at a time: all of it waits for the answer, so no second row starts', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: async ({ h, slot }) => {
       refuse(h, 'POST /api/vendor/products');
-      await slot.locator('[data-testid="pool-entry"][data-entry-id="ortak_3"]').getByRole('button', { name: 'Şubeye ekle' }).click();
+      await poolEntry(slot, 'ortak_3').getByRole('button', { name: 'Şubeye ekle' }).click();
     },
     request: (method, path) => method === 'POST' && path === '/api/vendor/products',
     switchBranch: 'br2',
@@ -239,13 +266,18 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: save the option groups of a product',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the option groups dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the option groups save' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ page, slot }) => {
       await entry(slot, 'bp1').getByRole('button', { name: 'Seçenekler' }).click();
       const dialog = page.getByTestId('modifiers-dialog');
       await dialog.getByLabel('Grup adı (ör: Boyut, Ekstralar)').first().fill('Süt');
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await entry(slot, 'bp1').getByRole('button', { name: 'Seçenekler' }).click();
+      await page.getByTestId('modifiers-dialog').getByLabel('Grup adı (ör: Boyut, Ekstralar)').first().fill('Süt');
+    },
+    save: ({ page }) => page.getByTestId('modifiers-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     request: (method, path) => method === 'PATCH' && path === '/api/vendor/products/bp1/modifiers',
     switchBranch: 'br2',
     // The same product's groups got a size group from another window.
@@ -262,13 +294,18 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'products: remove a category',
-    skip: { b: 'not yet asked: a category added elsewhere before the removal', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two categories removed at once', e: 'not yet asked: two categories removed at once', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: ONE_CHANGE, e: ONE_CHANGE, f: 'no form: a single press' },
     ready: categoriesReady,
     start: async ({ h, slot }, i = 0) => {
-      refuse(h, 'PUT /api/vendor/businesses');
+      refuseHeld(h, 'PUT /api/vendor/businesses');
       await onCategories(slot);
       await slot.getByRole('button', { name: `${REMOVED_CATEGORIES[i]} kategorisini kaldır` }).click();
     },
+    // A name added on another device after the page read the list.
+    changeElsewhere: (state) => {
+      b1(state).customCategories.push('Kış Menüsü');
+    },
+    kept: (state) => categoryUnion(b1(state)).includes('Kış Menüsü') && !categoryUnion(b1(state)).includes(REMOVED_CATEGORIES[0]),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
     switchTo: 'b2',
     shows: showsRefusal,
@@ -286,7 +323,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'products: add a category',
-    skip: { a: 'not yet asked: the answer held across a switch', b2: 'not a status change', b3: 'not yet asked: the category field has no edit/save steps in its row', c: 'not yet asked: the business read failing before the add', d: 'one form of one record: no two rows to start', f: 'not yet asked: typing while the category saves' },
+    skip: { b2: 'not a status change', d: 'one field: it takes one name at a time, the next waits for the answer', f: 'fault: a name typed while the one before saves stays in the field but is not counted as unsaved: leaving the page drops it without asking' },
     ready: categoriesReady,
     // The second at the same time on the branches page's categories, which are the same list.
     start: async ({ h: harness, page, slot }, i = 0) => {
@@ -295,12 +332,25 @@ writeTable(h, [
         await harness.goTo(page, 'subeler');
         here = page.locator('main#icerik [data-panel-slot="subeler"]');
         await here.getByRole('tab', { name: 'Kategoriler' }).click();
-      }
+      } else await onCategories(slot);
       const input = i === 1 ? here.getByPlaceholder('Yeni kategori adı...') : here.getByLabel('Yeni kategori adı...');
-      await input.fill(['Vegan Tatlılar', 'Çorbalar'][i]);
+      await input.fill(ADDED_CATEGORIES[i]);
       await input.press('Enter');
     },
+    edit: ({ slot }) => slot.getByLabel('Yeni kategori adı...').fill(ADDED_CATEGORIES[0]),
+    save: ({ slot }) => slot.getByLabel('Yeni kategori adı...').press('Enter'),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
+    switchTo: 'b2',
+    shows: showsRefusal,
+    // The categories are the business's: added in another branch, the name shows there; back in the
+    // business after the business switch, the name stored meanwhile is listed.
+    ...OTHER_BRANCH,
+    again: 2,
+    landed: async (ctx, i) => {
+      await onCategories(ctx.slot);
+      return (await ctx.slot.getByTestId('custom-categories').getByText(ADDED_CATEGORIES[i], { exact: true }).count()) > 0;
+    },
+    failRead: true,
     changeElsewhere: (state) => {
       b1(state).customCategories.push('Kış Menüsü');
     },
@@ -312,7 +362,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: create a package',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the package saves' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     ready: packagesReady,
     start: async ({ page, slot }, i = 0) => {
       await onPackages(slot);
@@ -339,7 +389,7 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: edit a package',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'not yet asked: two packages edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the package saves' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     ready: packagesReady,
     start: async ({ page, slot }, i = 0) => {
       await onPackages(slot);
@@ -348,6 +398,12 @@ writeTable(h, [
       await form.getByLabel('Başlık').fill(EDITED_PACKAGES[i]);
       await form.getByRole('button', { name: 'Güncelle' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await onPackages(slot);
+      await packageCard(slot, 'pk1').getByRole('button', { name: 'Düzenle' }).click();
+      await page.getByTestId('package-form').getByLabel('Başlık').fill(EDITED_PACKAGES[0]);
+    },
+    save: ({ page }) => page.getByTestId('package-form').getByRole('button', { name: 'Güncelle' }).click(),
     request: (method, path) => method === 'PATCH' && PACKAGES.some((id) => path === `/api/vendor/business-service-packages/${id}`),
     switchTo: 'b2',
     ...OTHER_BRANCH,
@@ -367,13 +423,18 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: switch a package',
-    skip: { b: 'not yet asked: the package changed elsewhere before the switch', b2: 'not yet asked: the package switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: SWITCH, b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: packagesReady,
     start: async ({ h, slot }, i = 0) => {
-      refuse(h, 'PATCH /api/vendor/business-service-packages');
+      refuseHeld(h, 'PATCH /api/vendor/business-service-packages');
       await onPackages(slot);
       await packageCard(slot, PACKAGES[i]).getByTestId('package-switch').click();
     },
+    // A staff member was assigned from another window meanwhile.
+    changeElsewhere: (state) => {
+      Object.assign(pkg(state, 'pk1'), { staffAssignable: true, assignedStaffIds: ['st2'] });
+    },
+    kept: (state) => pkg(state, 'pk1').assignedStaffIds.join() === 'st2' && pkg(state, 'pk1').isActive === false,
     request: (method, path) => method === 'PATCH' && path.startsWith('/api/vendor/business-service-packages/'),
     switchTo: 'b2',
     shows: showsPackageAnswer,

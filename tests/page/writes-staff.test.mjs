@@ -77,12 +77,20 @@ const daysOffShown = async (ctx, id) => {
 // The staff and their managers are the business's: a write lands in another branch, and after a dropped
 // answer the page back in its business shows what is stored.
 const ANOTHER_BRANCH = { branchTo: 'br2', wide: true, again: 1 };
+/** For d: the writes refused, so a re-read after one row's answer keeps the other row listed. */
+const refusing = (key) => (state) => {
+  state.failures[key] = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+};
+// Why a row cannot have a question.
+const ONE_DIALOG = 'one dialog at a time: it stays open, busy, until its answer, so no second row starts meanwhile';
+const ONE_RECORD = 'each write sends one record of its own: no stored list is written whole';
+const SWITCH = 'not a status change: the switch sends the state chosen, the same whatever is stored meanwhile';
 
 const employeeRows = [
   {
     ...employees,
     name: 'employees: invite a member',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the invite dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('POST', '/api/vendor/staff'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Davet Et' }).click();
@@ -109,10 +117,15 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: switch a member on or off',
-    skip: { b: 'not yet asked: the member changed elsewhere before the switch', b2: 'not yet asked: the member switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: SWITCH, b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st\d$/),
     start: ({ slot }, i = 0) => staffRow(slot, SWITCHED[i]).getByRole('switch').click(),
     busy: ({ slot }, i) => busyOf(staffRow(slot, SWITCHED[i]).getByRole('switch')),
+    // The bio written on another device after the page read the member.
+    changeElsewhere: (state) => {
+      member(state, 'st2').bio = 'Başka cihazdan yazıldı';
+    },
+    kept: (state) => member(state, 'st2').bio === 'Başka cihazdan yazıldı' && member(state, 'st2').isActive === false,
     // The staff are the business's: switched in one branch, the member shows switched in the other.
     branchTo: 'br2',
     wide: true,
@@ -126,13 +139,18 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: edit a profile',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the profile dialog has no edit/save steps in its row', d: 'not yet asked: two profiles edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, EDITED[i], 'Düzenle', 'edit-dialog');
       await dialog.getByLabel('Meslek / Uzmanlık').fill(PROFESSIONS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async (ctx) => {
+      const dialog = await openStaffDialog(ctx, 'st2', 'Düzenle', 'edit-dialog');
+      await dialog.getByLabel('Meslek / Uzmanlık').fill(PROFESSIONS[0]);
+    },
+    save: ({ page }) => page.getByTestId('edit-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     // The staff are the business's: the profile saved shows in another branch.
     branchTo: 'br2',
     wide: true,
@@ -147,7 +165,7 @@ const employeeRows = [
   {
     ...employees,
     name: "employees: choose a member's services",
-    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[12]$/),
     failRead: 'GET /api/vendor/businesses/shared-catalog',
     start: async (ctx, i = 0) => {
@@ -158,6 +176,11 @@ const employeeRows = [
       if ((await second.count()) > 0) await second.check();
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async (ctx) => {
+      const dialog = await openStaffDialog(ctx, 'st2', 'Hizmetler', 'services-dialog');
+      await dialog.locator('[data-service-id="ortak_svc_2"] input').check();
+    },
+    save: ({ page }) => page.getByTestId('services-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     ...ANOTHER_BRANCH,
     // Saved, the dialog closes; opened again on the member, it shows the stored choice.
     landed: async (ctx, i) => {
@@ -177,8 +200,10 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a member',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two members removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     request: is('DELETE', /^\/api\/vendor\/staff\/st[35]$/),
+    busy: ({ slot }, i) => busyOf(staffRow(slot, REMOVED[i]).getByRole('button', { name: 'Kaldır' })),
+    beforeBusy: refusing('DELETE /api/vendor/staff'),
     start: async ({ page, slot }, i = 0) => {
       await staffRow(slot, REMOVED[i]).getByRole('button', { name: 'Kaldır' }).click();
       await confirm(page, 'Kaldır');
@@ -189,7 +214,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: add a day off',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two days off added at once', f: 'not yet asked: typing while the day off saves' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: ONE_RECORD, f: 'fault: a note typed while a day off is added is cleared by its answer' },
     request: is('POST', '/api/vendor/staff/st2/blocked-dates'),
     start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
@@ -204,17 +229,27 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a day off',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two days off removed at once', e: 'not yet asked: two days off removed at once', f: 'no form: a single press' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a single press', e: ONE_RECORD, f: 'no form: a single press' },
     prepare: (state) => {
       const days = member(state, 'st2').blockedDates;
       days.push({ id: 'bd2', date: dayAfter(days[0].date, 3), note: null });
     },
     request: is('DELETE', /^\/api\/vendor\/staff\/st2\/blocked-dates\/bd[12]$/),
     start: async (ctx, i = 0) => {
-      const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
       const day = member(ctx.h.state, 'st2').blockedDates.find((d) => d.id === DAYS_OFF[i]).date;
+      // Its row's date, for busy: the service forgets the day before its answer comes.
+      (ctx.days ??= [])[i] = day;
+      // A dialog a question before left open lists the days as they were then: opened again, it reads them anew.
+      const open = ctx.page.getByTestId('days-off-dialog');
+      if ((await open.isVisible()) && (await open.locator(`[data-day="${day}"]`).count()) === 0) {
+        await open.getByRole('button', { name: 'Kapat' }).click();
+        await open.waitFor({ state: 'detached' });
+      }
+      const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');
       await dialog.locator(`[data-day="${day}"]`).getByRole('button', { name: 'İzni kaldır' }).click();
     },
+    busy: (ctx, i) => busyOf(ctx.page.getByTestId('days-off-dialog').locator(`[data-day="${ctx.days[i]}"]`).getByRole('button', { name: 'İzni kaldır' })),
+    beforeBusy: refusing('DELETE /api/vendor/staff/blocked-dates'),
     ...ANOTHER_BRANCH,
     landed: async (ctx, i) =>
       member(ctx.h.state, 'st2').blockedDates.length === 1 - i && (await daysOffShown(ctx, 'st2')),
@@ -222,7 +257,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: assign a branch manager',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the manager dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('POST', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByTestId('managers-section').getByRole('button', { name: 'Yönetici Ata' }).click();
@@ -237,8 +272,10 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: remove a branch manager',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two managers removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     request: is('DELETE', '/api/vendor/businesses/managers'),
+    busy: ({ slot }, i) => busyOf(manager(slot, UNASSIGNED[i]).getByRole('button')),
+    beforeBusy: refusing('DELETE /api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await manager(slot, UNASSIGNED[i]).getByRole('button').click();
       await confirm(page, 'Sil');
@@ -273,7 +310,7 @@ const DISTRICTS = [['br2', 'Moda'], ['br1', 'Kadıköy']];
 const PUBLISHED = ['br1', 'br2'];
 const SHARED_FROM_BRANCH = ['bp1', 'bp2'];
 const SERVICE_PRICES = [['Kahve tadım atölyesi', 400], ['Barista eğitimi (başlangıç)', 1600]];
-const NEW_CATEGORIES = ['Çorbalar', 'Salatalar'];
+const NEW_CATEGORIES = ['Çorbalar', 'Salatalar', 'Kahvaltılıklar'];
 const AUTHORITIES = ['yeni@ornek.com', 'ikinci@ornek.com'];
 const UNLISTED = ['u30', 'u31'];
 const MEMBERS = ['st2', 'st4'];
@@ -313,6 +350,14 @@ const authoritiesShown = async ({ h: harness, slot }) =>
 const staffMember = (slot, id) => slot.getByTestId('staff-list').locator(`[data-staff-id="${id}"]`);
 const sharedServices = (state) => b1(state).defaultServices;
 const sharedProduct = (state, id) => b1(state).defaultProducts.find((e) => e.id === id);
+const product = (state, id) => state.products.find((p) => p.id === id);
+// [entry, name as stored, name given]
+const SHARED_RENAMED = [['ortak_4', 'Etiyopya Kahve Çekirdeği', 'Etiyopya Yirgacheffe'], ['ortak_2', 'Ev Yapımı Limonata', 'Limonata (ev yapımı)']];
+const sharedProductDialog = (page) => page.getByRole('dialog').filter({ hasText: 'Ortak Ürünü Düzenle' });
+const editSharedProduct = async ({ page, slot }, i) => {
+  await slot.getByTestId('shared-entries').getByRole('button', { name: `Düzenle ${SHARED_RENAMED[i][1]}` }).click();
+  await sharedProductDialog(page).getByLabel('Ad *').fill(SHARED_RENAMED[i][2]);
+};
 /** Another page of the panel, opened from the sidebar; the first stays mounted with its write running. */
 const pageSlot = async ({ h: harness, page }, id) => {
   await harness.goTo(page, id);
@@ -323,7 +368,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: add a branch',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the branch form has no edit/save steps in its row', c: 'a new branch is built from its form alone: no read holds it', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', c: 'a new branch is built from its form alone: no read holds it', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     // A new branch is built from its form alone: no read holds it.
     failRead: false,
     request: is('POST', '/api/payment/branch-add'),
@@ -341,7 +386,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: edit a branch',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the branch dialog has no edit/save steps in its row', d: 'not yet asked: two branches edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', '/api/vendor/businesses/branches'),
     start: async ({ page, slot }, i = 0) => {
       const [id, district] = DISTRICTS[i];
@@ -350,6 +395,11 @@ const branchRows = [
       await form.getByLabel('İlçe').fill(district);
       await form.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await card(slot, 'br2').getByRole('button', { name: 'Düzenle' }).click();
+      await page.getByTestId('branch-form').getByLabel('İlçe').fill('Moda');
+    },
+    save: ({ page }) => page.getByTestId('branch-form').getByRole('button', { name: 'Kaydet' }).click(),
     ...ANOTHER_BRANCH,
     landed: async ({ h: harness, page, slot }, i) => {
       const [id, district] = DISTRICTS[i];
@@ -363,13 +413,21 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: reopen a branch',
-    skip: { b: 'not yet asked: the branch changed elsewhere before it reopens', b2: 'not yet asked: the branch reopened elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: 'not a status change: a reopen only opens, so a branch reopened elsewhere stays open', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     prepare: (state) => {
       oldBranch(state, { isActive: false });
       olderBranch(state, { isActive: false });
     },
     request: is('POST', '/api/payment/branch-add'),
     start: ({ slot }, i = 0) => card(slot, REOPENED[i]).getByRole('button', { name: 'Yeniden aç' }).click(),
+    // Renamed on another device while closed.
+    changeElsewhere: (state) => {
+      b1(state).branches.find((b) => b.id === 'br9').name = 'Eski Şube (Moda)';
+    },
+    kept: (state) => {
+      const b = b1(state).branches.find((x) => x.id === 'br9');
+      return b.name === 'Eski Şube (Moda)' && b.isActive !== false;
+    },
     ...ANOTHER_BRANCH,
     landed: (ctx) => branchesShown(ctx),
     // A reopened branch loses its reopen button; its edit button stays, busy with the row.
@@ -378,9 +436,14 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: publish the shared catalogue in a branch',
-    skip: { b: 'not yet asked: the shared catalogue changed elsewhere before it is published', b2: 'not a status change', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     request: is('POST', '/api/vendor/businesses/shared-catalog/sync-branch'),
     start: ({ slot }, i = 0) => card(slot, PUBLISHED[i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' }).click(),
+    // A shared entry added on another device after the page read the business.
+    changeElsewhere: (state) => {
+      b1(state).defaultProducts.push({ id: 'ortak_9', name: 'Başka şubeden eklenen', price: 10 });
+    },
+    kept: (state) => b1(state).defaultProducts.some((e) => e.id === 'ortak_9'),
     busy: ({ slot }, i) => busyOf(card(slot, PUBLISHED[i]).getByRole('button', { name: 'Ortak kataloğu şubeye ekle' })),
     // What it stores is drawn on the products page, not here: in another branch its answer says so; back, nothing of it shows.
     ...ANOTHER_BRANCH,
@@ -389,7 +452,7 @@ const branchRows = [
   {
     ...branches(),
     name: 'branches: delete a branch',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two branches deleted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'its dialog stays open, busy, until its answer: no second branch is deleted meanwhile', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     prepare: (state) => {
       oldBranch(state);
       olderBranch(state);
@@ -405,16 +468,22 @@ const branchRows = [
   {
     ...branches('Ortak Ürünler', 'branch-entries'),
     name: "branches: share a branch's own product",
-    skip: { b: 'not yet asked: the shared catalogue changed elsewhere before the product is shared', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two products shared at once', e: 'not yet asked: two products shared at once', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', e: "each write sends one product's id: the service adds it, no stored list is written whole", f: 'no form: a single press' },
     request: is('POST', '/api/vendor/businesses/shared-catalog/add-from-branch'),
     start: ({ slot }, i = 0) => slot.getByTestId('branch-entries').locator(`[data-entry-id="${SHARED_FROM_BRANCH[i]}"]`).getByRole('button').click(),
+    busy: ({ slot }, i) => busyOf(slot.getByTestId('branch-entries').locator(`[data-entry-id="${SHARED_FROM_BRANCH[i]}"]`).getByRole('button')),
+    beforeBusy: refusing('POST /api/vendor/businesses/shared-catalog/add-from-branch'),
+    changeElsewhere: (state) => {
+      b1(state).defaultProducts.push({ id: 'ortak_9', name: 'Başka şubeden eklenen', price: 10 });
+    },
+    kept: (state) => ['Başka şubeden eklenen', product(state, 'bp1').name].every((name) => b1(state).defaultProducts.some((e) => e.name === name)),
     ...ANOTHER_BRANCH,
     landed: onItsTab('Ortak Ürünler', (ctx) => sharedShown(ctx, 'product')),
   },
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: edit a shared service',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the shared service dialog has no edit/save steps in its row', d: 'not yet asked: two shared services edited at once', e: 'not yet asked: two shared services edited at once', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: ONE_DIALOG, f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
     start: async ({ page, slot }, i = 0) => {
       const [name, price] = SERVICE_PRICES[i];
@@ -423,6 +492,11 @@ const branchRows = [
       await dialog.getByLabel('Fiyat (TL) *').fill(String(price));
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await slot.getByTestId('shared-entries').getByRole('button', { name: `Düzenle ${SERVICE_PRICES[0][0]}` }).click();
+      await page.getByRole('dialog').filter({ hasText: 'Ortak Hizmeti Düzenle' }).getByLabel('Fiyat (TL) *').fill(String(SERVICE_PRICES[0][1]));
+    },
+    save: ({ page }) => page.getByRole('dialog').filter({ hasText: 'Ortak Hizmeti Düzenle' }).getByRole('button', { name: 'Kaydet' }).click(),
     ...ANOTHER_BRANCH,
     landed: onItsTab('Ortak Hizmetler', async (ctx, i) =>
       (await ctx.page.getByRole('dialog').filter({ hasText: 'Ortak Hizmeti Düzenle' }).count()) === 0 &&
@@ -441,17 +515,19 @@ const branchRows = [
   {
     ...branches('Ortak Ürünler', 'shared-entries'),
     name: 'branches: edit a shared product',
-    skip: { a: 'not yet asked: the answer held across a switch', b2: 'not a status change', b3: 'not yet asked: the shared product dialog has no edit/save steps in its row', c: 'not yet asked: the catalogue read failing before the edit', d: 'not yet asked: two shared products edited at once', e: 'not yet asked: two shared products edited at once', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
-    // The scope and the failed read are the shared service's above: this row is about the stored entry.
-    switchTo: undefined,
-    failRead: undefined,
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: ONE_DIALOG, f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
-    start: async ({ page, slot }) => {
-      await slot.getByTestId('shared-entries').getByRole('button', { name: 'Düzenle Etiyopya Kahve Çekirdeği' }).click();
-      const dialog = page.getByRole('dialog').filter({ hasText: 'Ortak Ürünü Düzenle' });
-      await dialog.getByLabel('Ad *').fill('Etiyopya Yirgacheffe');
-      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    start: async (ctx, i = 0) => {
+      await editSharedProduct(ctx, i);
+      await sharedProductDialog(ctx.page).getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: (ctx) => editSharedProduct(ctx, 0),
+    save: ({ page }) => sharedProductDialog(page).getByRole('button', { name: 'Kaydet' }).click(),
+    ...ANOTHER_BRANCH,
+    landed: onItsTab('Ortak Ürünler', async (ctx, i) =>
+      (await sharedProductDialog(ctx.page).count()) === 0 &&
+      sharedProduct(ctx.h.state, SHARED_RENAMED[i][0]).name === SHARED_RENAMED[i][2] &&
+      (await ctx.slot.getByTestId('shared-entries').getByText(SHARED_RENAMED[i][2], { exact: true }).count()) > 0),
     // Sales took the stock down and a description was written while the form was open.
     changeElsewhere: (state) => void Object.assign(sharedProduct(state, 'ortak_4'), { stock: 1.75, description: 'Yıkanmış işlem' }),
     kept: (state) => {
@@ -463,7 +539,7 @@ const branchRows = [
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),
     name: 'branches: delete a shared service',
-    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two shared services deleted at once', f: 'no form: a press and its confirmation' },
+    skip: { b2: 'not a status change', b3: 'no form: a press and its confirmation', f: 'no form: a press and its confirmation' },
     request: is('PUT', '/api/vendor/businesses/shared-catalog'),
     changeElsewhere: (state) => {
       sharedServices(state).push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
@@ -471,6 +547,12 @@ const branchRows = [
     kept: (state) => sharedServices(state).map((s) => s.id).join() === 'ortak_svc_2,ortak_svc_9',
     // With a service of a branch moved into the same list on the products page at the same time.
     twoAtOnce: true,
+    busy: (ctx, i) =>
+      i === 1
+        ? busyOf(ctx.page.locator('main#icerik [data-panel-slot="urunler"] [data-testid="entry"][data-entry-id="bs1"]').getByRole('button', { name: 'Sil' }))
+        : // Its page is hidden meanwhile, kept as it was.
+          busyOf(ctx.slot.getByTestId('shared-entries').getByRole('button', { name: 'Sil Kahve tadım atölyesi', includeHidden: true })),
+    beforeBusy: refusing('PUT /api/vendor/businesses/shared-catalog'),
     // Row 2: the other shared service deleted, for the business switch after the branch switch.
     ...ANOTHER_BRANCH,
     again: 2,
@@ -493,14 +575,24 @@ const branchRows = [
   {
     ...branches('Kategoriler', 'category-list'),
     name: "branches: add one of the business's categories",
-    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two categories added at once', e: 'not yet asked: two categories added at once', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'one field: it takes one name at a time, the next waits for the answer', f: 'no form: a single press' },
     request: is('PUT', '/api/vendor/businesses'),
-    start: async ({ slot }, i = 0) => {
-      const input = slot.getByPlaceholder('Yeni kategori adı...');
+    // The second at the same time on the products page's categories, which are the same list.
+    start: async (ctx, i = 0) => {
+      const here = i === 1 ? await pageSlot(ctx, 'urunler') : ctx.slot;
+      if (i === 1) await here.getByRole('tab', { name: /^Kategoriler/ }).click();
+      const input = here.getByPlaceholder('Yeni kategori adı...');
       await input.fill(NEW_CATEGORIES[i]);
       await input.press('Enter');
     },
+    twoAtOnce: true,
+    bothKept: (state) => {
+      const b = b1(state);
+      const names = [...(b.customCategories ?? []), ...(b.customProductCategories ?? []), ...(b.customServiceCategories ?? [])];
+      return NEW_CATEGORIES.slice(0, 2).every((name) => names.includes(name));
+    },
     ...ANOTHER_BRANCH,
+    again: 2,
     // The list also names the categories of the branch's own entries: every stored one is among them.
     landed: onItsTab('Kategoriler', async ({ h: harness, slot }) => {
       const shown = await slot.getByTestId('category-list').locator('li').allInnerTexts();
@@ -518,7 +610,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: add an authority',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the authority dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('POST', '/api/vendor/businesses/managers'),
     start: async ({ page, slot }, i = 0) => {
       await slot.getByRole('button', { name: 'Yetkili Ekle' }).click();
@@ -533,16 +625,18 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'authority-list'),
     name: 'branches: remove an authority',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two authorities removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     request: is('DELETE', '/api/vendor/businesses/managers'),
     start: ({ slot }, i = 0) => slot.getByTestId('authority-list').locator(`[data-user-id="${UNLISTED[i]}"]`).first().getByRole('button', { name: 'Yetkiliyi Kaldır' }).click(),
+    busy: ({ slot }, i) => busyOf(slot.getByTestId('authority-list').locator(`[data-user-id="${UNLISTED[i]}"]`).first().getByRole('button', { name: 'Yetkiliyi Kaldır' })),
+    beforeBusy: refusing('DELETE /api/vendor/businesses/managers'),
     ...ANOTHER_BRANCH,
     landed: onItsTab('Yetkililer', (ctx) => authoritiesShown(ctx)),
   },
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: choose a member's services",
-    skip: { b2: 'not a status change', b3: 'not yet asked: the services dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async ({ page, slot }, i = 0) => {
       await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Hizmetler' }).click();
@@ -550,6 +644,11 @@ const branchRows = [
       await dialog.getByRole('button', { name: 'Tümünü seç' }).click();
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await staffMember(slot, 'st2').getByRole('button', { name: 'Hizmetler' }).click();
+      await page.getByTestId('staff-services-dialog').getByRole('button', { name: 'Tümünü seç' }).click();
+    },
+    save: ({ page }) => page.getByTestId('staff-services-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     ...ANOTHER_BRANCH,
     // Saved, the dialog closes and the member's line counts the services stored.
     landed: onItsTab('Yetkililer', async ({ h: harness, page, slot }, i) =>
@@ -564,7 +663,7 @@ const branchRows = [
   {
     ...branches('Yetkililer', 'staff-list'),
     name: "branches: set a member's personal hours",
-    skip: { b2: 'not a status change', b3: 'not yet asked: the hours dialog has no edit/save steps in its row', d: 'not yet asked: two members edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the hours save' },
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     request: is('PATCH', /^\/api\/vendor\/staff\/st[24]$/),
     start: async ({ page, slot }, i = 0) => {
       await staffMember(slot, MEMBERS[i]).getByRole('button', { name: 'Saatler' }).click();
@@ -573,6 +672,13 @@ const branchRows = [
       await dialog.getByLabel('Pzt 1', { exact: true }).fill(MONDAY_STARTS[i]);
       await dialog.getByRole('button', { name: 'Kaydet' }).click();
     },
+    edit: async ({ page, slot }) => {
+      await staffMember(slot, 'st2').getByRole('button', { name: 'Saatler' }).click();
+      const dialog = page.getByTestId('staff-hours-dialog');
+      await dialog.getByTestId('custom-hours').click();
+      await dialog.getByLabel('Pzt 1', { exact: true }).fill(MONDAY_STARTS[0]);
+    },
+    save: ({ page }) => page.getByTestId('staff-hours-dialog').getByRole('button', { name: 'Kaydet' }).click(),
     ...ANOTHER_BRANCH,
     // Saved, the dialog closes; opened again on the member, it shows the stored Monday.
     landed: onItsTab('Yetkililer', async ({ h: harness, page, slot }, i) => {
