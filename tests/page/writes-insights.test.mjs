@@ -146,7 +146,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: create a campaign',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async (ctx) => {
       await ctx.slot.getByRole('button', { name: 'Yeni Kampanya' }).click();
       await saveForm(ctx, async (form) => {
@@ -163,7 +163,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: edit a campaign',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the campaign form has no edit/save steps in its row', d: 'not yet asked: two campaigns edited at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    skip: { b2: 'not a status change', d: 'one dialog at a time, and it stays open until its answer: no second campaign to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async (ctx, i = 0) => {
       await card(ctx, EDITED[i]).getByRole('button', { name: 'Düzenle' }).click();
       await saveForm(ctx, (form) => form.getByPlaceholder('ör. Yaz İndirimi').fill(EDITED_NAMES[i]));
@@ -180,11 +180,18 @@ writeTable(h, [
       return k1.name === 'Kahve Keyfi Plus' && k1.description === 'Başka cihazdan' && k1.maxUsageCount === 300;
     },
     failRead: true,
+    // The new name typed into the open form while the page reads again.
+    edit: async (ctx) => {
+      const form = ctx.page.getByTestId('campaign-form');
+      if ((await form.count()) === 0) await card(ctx, EDITED[0]).getByRole('button', { name: 'Düzenle' }).click();
+      await form.getByPlaceholder('ör. Yaz İndirimi').fill(EDITED_NAMES[0]);
+    },
+    save: (ctx) => ctx.page.getByTestId('campaign-form').getByRole('button', { name: 'Kaydet' }).click(),
   },
   {
     ...campaigns,
     name: 'campaigns: switch a campaign on or off',
-    skip: { b2: 'not yet asked: the campaign switched elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: 'two states only: switched elsewhere, the campaign already stands as the press asks', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: (ctx, i = 0) => card(ctx, ['k1', 'k4'][i]).getByTestId('campaign-switch').click(),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/campaigns',
     switchTo: 'b5',
@@ -198,7 +205,7 @@ writeTable(h, [
   {
     ...campaigns,
     name: 'campaigns: delete a campaign',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two campaigns deleted at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: "the service deletes a campaign before its answer: the list read after one row's answer no longer holds the other row's campaign, so no row is left to stay busy", e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     start: async (ctx, i = 0) => {
       await card(ctx, ['k5', 'k3'][i]).getByRole('button', { name: 'Sil' }).click();
       await ctx.page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
@@ -213,7 +220,13 @@ writeTable(h, [
   {
     ...customers('Engelle', ['cu2', 'cu3'], 'Aktif', 'POST'),
     name: 'customers: block a customer',
-    skip: { b: 'not yet asked: the customer changed elsewhere before the block', b2: 'not yet asked: the customer blocked elsewhere', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    // Marked VIP on another device after the page read the customer.
+    changeElsewhere: (state) => void (state.customers.find((c) => c.id === 'cu2').isVip = true),
+    kept: (state) => {
+      const cu2 = state.customers.find((c) => c.id === 'cu2');
+      return cu2.isVip === true && cu2.isBlocked === true;
+    },
+    skip: { b2: 'two states only: blocked elsewhere, the customer already stands as the press asks', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     switchTo: 'b3',
     branchTo: 'br2',
     wide: true,
@@ -237,7 +250,13 @@ writeTable(h, [
   {
     ...customers('Engeli Kaldır', ['cu5', 'cu1'], 'Engelliler', 'DELETE'),
     name: 'customers: unblock a customer',
-    skip: { b: 'not yet asked: the customer changed elsewhere before the unblock', b2: 'not yet asked: the customer unblocked elsewhere', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    // Marked VIP on another device after the page read the customer.
+    changeElsewhere: (state) => void (state.customers.find((c) => c.id === 'cu5').isVip = true),
+    kept: (state) => {
+      const cu5 = state.customers.find((c) => c.id === 'cu5');
+      return cu5.isVip === true && cu5.isBlocked === false;
+    },
+    skip: { b2: 'two states only: unblocked elsewhere, the customer already stands as the press asks', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     switchTo: 'b3',
     branchTo: 'br2',
     wide: true,

@@ -39,15 +39,31 @@ const settingsPaymentTab = async ({ h: harness, page }) => {
   const online = settings.getByTestId('method-online');
   await harness.until(async () => (await online.count()) > 0 && (await online.isEnabled()), 'the payment settings');
 };
+/** The taxi page's deposit saved while the payments page's save runs (its form is left to that save). */
+const taxiDeposit = async ({ h: harness, page }) => {
+  await page.locator('[data-testid="sidebar-entries"] [data-page="taksi"]').click();
+  const guard = page.getByTestId('unsaved-dialog');
+  const opened = page.locator('[data-page="taksi"][aria-current="page"]');
+  await harness.until(async () => (await guard.isVisible()) || (await opened.count()) > 0, 'the taxi page');
+  if (await guard.isVisible()) await leaveAsked(guard);
+  const taxi = page.locator('main#icerik [data-panel-slot="taksi"]');
+  const deposit = taxi.getByLabel('Kapora tutarı (TRY)');
+  await harness.until(async () => (await deposit.inputValue().catch(() => '')) === '100', 'the stored deposit');
+  await deposit.fill('75');
+  await taxi.getByTestId('taxi-deposit').getByRole('button', { name: 'Kaydet' }).click();
+};
 const methodsRequest = (method, path) => method === 'PUT' && path === '/api/vendor/payment-settings';
 const branchFeaturesRequest = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
 
 const paymentRows = [
   {
     name: 'payments: save the payment methods',
-    skip: { b2: 'not a status change', b3: "not yet asked: the branch's features row asks it of the page's one form", d: 'one form of one record: no two rows to start', f: 'not yet asked: typing while the methods save' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', f: 'the form is read-only while its save runs: nothing can be typed' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveMethods, request: methodsRequest,
+    // Cash switched off and left unsaved while the page reads again.
+    edit: ({ slot }) => slot.getByTestId('method-cash').click(),
+    save: ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click(),
     switchTo: 'b2', shows: paymentsSaved,
     // The provider's installments changed on another device after the page read them.
     changeElsewhere: (state) => {
@@ -78,7 +94,7 @@ const paymentRows = [
   },
   {
     name: "payments: save a branch's features",
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "not yet asked: the branch's features saved from two pages at once", f: 'the form is read-only while its save runs: nothing can be typed' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the settings page's row of the features, which saves this branch at once with the payments page's features", f: 'the form is read-only while its save runs: nothing can be typed' },
     page: 'odeme', business: 'b1', branch: 'br1',
     ready: paymentsReady, start: saveTakeAway, request: branchFeaturesRequest,
     switchTo: 'b2', shows: paymentsSaved,
@@ -104,13 +120,20 @@ const paymentRows = [
   },
   {
     name: "payments: save the business's features",
-    skip: { b2: 'not a status change', b3: "not yet asked: the branch's features row asks it of the page's one form", d: 'one form of one record: no two rows to start', e: "not yet asked: the business's features saved from two pages at once", f: "not yet asked: typing while the business's features save" },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', f: 'the form is read-only while its save runs: nothing can be typed' },
     page: 'odeme', business: 'b4',
     ready: paymentsReady,
-    start: async ({ slot }) => {
-      await slot.getByTestId('feature-order').click();
-      await slot.getByRole('button', { name: 'Kaydet' }).click();
+    start: async (ctx, i = 0) => {
+      if (i === 1) return taxiDeposit(ctx);
+      await ctx.slot.getByTestId('feature-order').click();
+      await ctx.slot.getByRole('button', { name: 'Kaydet' }).click();
     },
+    // The second at the same time on the taxi page, whose deposit is kept on the same business.
+    twoAtOnce: true,
+    bothKept: (state) => business(state, 'b4').features.order === true && business(state, 'b4').businessTypeConfig.taxi.depositAmount === 75,
+    // Orders switched on and left unsaved while the page reads again.
+    edit: ({ slot }) => slot.getByTestId('feature-order').click(),
+    save: ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click(),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
     switchTo: 'b8', shows: paymentsSaved,
     changeElsewhere: (state) => {
@@ -129,7 +152,7 @@ const saveModules = ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).c
 const moduleRows = [
   {
     name: 'modules: save the type and modules',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the modules saved from two pages at once' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'only this page writes the modules, from its one form: no second write of them to meet' },
     page: 'moduller', business: 'b2',
     ready: ({ slot }) => slot.locator('[data-module="valet"]').getByTestId('module-status').getByText('Pasif').waitFor(),
     // Valet switched on; for the business switch, housekeeping switched off.
@@ -176,7 +199,7 @@ const markSecond = async (ctx) => {
 const suspendedRows = [
   {
     name: 'suspended products: switch the feature',
-    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'asked by the row of the switch and the marks at once', e: 'not yet asked: the switch saved from two pages at once', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'asked by the row of the switch and the marks at once', e: "asked by the row of the switch and the marks at once: no other page writes the fund's record", f: 'no form: a single press' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady, request: fundUpdate,
     // Off; for the business switch, on again.
@@ -198,7 +221,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: save the donatable marks',
-    skip: { b2: 'not a status change', d: 'asked by the row of the switch and the marks at once', e: 'not yet asked: the marks saved from two pages at once' },
+    skip: { b2: 'not a status change', d: 'asked by the row of the switch and the marks at once', e: "asked by the row of the switch and the marks at once: no other page writes the fund's record" },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
     // The second product marked; for the business switch, the first.
@@ -235,8 +258,11 @@ const suspendedRows = [
     // The switch and the marks are two rows of the page: each is busy until its own answer. Both
     // change the business record, so the marks wait for the switch's answer before they read it.
     name: 'suspended products: the switch and the marks at once',
-    skip: { a: 'asked by the rows of the switch and of the marks', b: 'asked by the rows of the switch and of the marks', b2: 'not a status change', b3: 'asked by the row of the marks', c: 'asked by the rows of the switch and of the marks', e: 'not yet asked: the business record written by both at once on a slow line', f: 'asked by the row of the marks' },
+    skip: { a: 'asked by the rows of the switch and of the marks', b: 'asked by the rows of the switch and of the marks', b2: 'not a status change', b3: 'asked by the row of the marks', c: 'asked by the rows of the switch and of the marks', f: 'asked by the row of the marks' },
     takesTurns: true,
+    // Both at once on a slow line: the marks' write, read after the switch's, keeps the switch off.
+    twoAtOnce: true,
+    bothKept: (state) => business(state, 'b1').features.suspendedProduct === false && business(state, 'b1').defaultProducts.find((p) => p.id === 'ortak_2').suspendable === true,
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady,
     start: (ctx, i) => (i === 0 ? switchOff(ctx) : markSecond(ctx)),
@@ -248,7 +274,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: record a hand-over',
-    skip: { b: 'not yet asked: the fund changed elsewhere before the hand-over', b2: 'not a status change', b3: 'not yet asked: the hand-over note has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: two hand-overs at once', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each hand-over is a record of its own, counted by the service: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByLabel('Teslim Miktarı: Türk Kahvesi').waitFor(),
     start: async ({ slot }) => {
@@ -261,6 +287,21 @@ const suspendedRows = [
     switchTo: 'b5',
     shows: ({ slot }) => shown(slot.getByText('Teslim kaydedildi.')),
     failRead: true,
+    // Two coffees given to the fund after the page read it.
+    changeElsewhere: (state) => {
+      state.suspendedFunds.b1.items.find((i) => i.productId === 'p1').donated = 16;
+    },
+    kept: (state) => {
+      const coffee = state.suspendedFunds.b1.items.find((i) => i.productId === 'p1');
+      return coffee.donated === 16 && coffee.dispensed === 10;
+    },
+    // The hand-over typed, left unsent while the page reads again.
+    edit: async ({ slot }) => {
+      const form = slot.getByTestId('handover');
+      await form.getByLabel('Teslim Miktarı: Türk Kahvesi').fill('1');
+      await form.getByLabel('Not (zorunlu)').fill('Gönüllülere');
+    },
+    save: ({ slot }) => slot.getByTestId('handover').getByRole('button', { name: 'Teslimi Kaydet' }).click(),
   },
 ];
 

@@ -43,6 +43,17 @@ async function storedInDialog(page, slot, id, label) {
   await dialog.waitFor({ state: 'detached' });
   return value;
 }
+/** The update dialog opened on a request, after one a question before left open is closed. */
+async function updateDialogOf(page, slot, id) {
+  const dialog = page.getByTestId('service-update-dialog');
+  if ((await dialog.count()) > 0) {
+    await dialog.getByRole('button', { name: 'Kapat', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+  }
+  await orderButtons(slot, id).filter({ hasText: 'Detay' }).click();
+  await dialog.waitFor();
+  return dialog;
+}
 /** The day's blocked times as the page counts them, matched to what is stored (none: the section is not drawn). */
 async function blocksShown({ h: harness, slot }) {
   const stored = harness.state.blockedTimes.filter((t) => t.businessId === 'b1' && t.date === today()).length;
@@ -84,7 +95,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'service tracking: the update dialog',
-      skip: { b2: 'not a status change', b3: 'not yet asked: the update dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the update saves' },
+      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
@@ -115,10 +126,16 @@ describe('writes of the service pages', () => {
         return so1.status === 'ready' && so1.finalTotal === 2750 && so1.finalPriceNote === 'Balata dahil' && so1.vendorNote === 'Cuma teslim' && serviceOrder(state, 'so3').vendorNote === 'Parça geldi.';
       },
       failRead: true,
+      // The note typed into the open dialog while the page reads again.
+      edit: async ({ page, slot }) => {
+        const dialog = await updateDialogOf(page, slot, UPDATED[0]);
+        await dialog.getByLabel('İşletme Notu').fill(VENDOR_NOTES[0]);
+      },
+      save: ({ page }) => page.getByTestId('service-update-dialog').getByRole('button', { name: 'Güncelle' }).click(),
     },
     {
       name: 'service tracking: a deposit asked',
-      skip: { b: 'not yet asked: the request changed elsewhere before the deposit is asked', b3: 'not yet asked: the deposit field has no edit/save steps in its row', d: 'not yet asked: two deposits asked at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the deposit is asked' },
+      skip: { d: 'one dialog at a time, and it stays open until its answer: no second request to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
@@ -147,10 +164,21 @@ describe('writes of the service pages', () => {
       // A deposit asked (and paid) elsewhere after the dialog opened is not asked over.
       statusElsewhere: (state) => void Object.assign(serviceOrder(state, 'so1'), { depositAmount: 200, depositStatus: 'paid' }),
       failRead: true,
+      // The request priced and noted on another device after the dialog opened.
+      changeElsewhere: (state) => void Object.assign(serviceOrder(state, 'so1'), { finalTotal: 2750, vendorNote: 'Parça geldi.' }),
+      kept: (state) => {
+        const so1 = serviceOrder(state, 'so1');
+        return so1.finalTotal === 2750 && so1.vendorNote === 'Parça geldi.' && so1.depositAmount === 150;
+      },
+      edit: async ({ page, slot }) => {
+        const dialog = await updateDialogOf(page, slot, DEPOSITS[0]);
+        await dialog.getByLabel('Tutar (TL)', { exact: true }).fill('150');
+      },
+      save: ({ page }) => page.getByTestId('service-update-dialog').getByRole('button', { name: 'Depozito İste' }).click(),
     },
     {
       name: 'service tracking: a new request from the catalogue',
-      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the request saves' },
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs' },
       page: 'servis-takip',
       business: 'b3',
       ready: ({ slot }) => slot.locator('tr[data-row-id="so1"]').waitFor(),
@@ -174,7 +202,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'taxi: a driver assigned to a call',
-      skip: { b: 'not yet asked: the call changed elsewhere before the assignment', b2: 'not yet asked: the call taken elsewhere', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+      skip: { b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
       page: 'taksi',
       business: 'b4',
       ready: ({ slot }) => rideCard(slot, 'rr2').getByLabel('Sürücü seç').locator('option[value="dp1"]').waitFor({ state: 'attached' }),
@@ -186,12 +214,20 @@ describe('writes of the service pages', () => {
       request: (method, path) => method === 'POST' && /^\/api\/vendor\/rides\/[^/]+\/assign$/.test(path),
       switchTo: 'b8',
       failRead: true,
+      // The caller's pickup corrected elsewhere after the page read the call.
+      changeElsewhere: (state) => void (state.rides.requests.find((r) => r.id === 'rr1').pickupAddress = 'Kızılay Meydanı 3'),
+      kept: (state) => {
+        const rr1 = state.rides.requests.find((r) => r.id === 'rr1');
+        return rr1.pickupAddress === 'Kızılay Meydanı 3' && rr1.driverProfileId === 'dp1';
+      },
+      // The call taken by a driver elsewhere: no driver is assigned over it.
+      statusElsewhere: (state) => void Object.assign(state.rides.requests.find((r) => r.id === 'rr1'), { status: 'accepted', driverProfileId: 'dp2' }),
       // The service stores the assignment before it answers: the call may stop searching while its answer is out.
       busy: async ({ slot }, i) => (await rideCard(slot, ['rr1', 'rr2'][i]).getAttribute('aria-busy')) === 'true',
     },
     {
       name: 'taxi: a staff member made a driver',
-      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'no form: a single press', d: 'not yet asked: two members made drivers at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'no form: a single press', d: 'one form for a new driver: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
       page: 'taksi',
       business: 'b4',
       ready: ({ slot }) => slot.getByTestId('taxi-new-driver').getByLabel('Çalışan', { exact: true }).locator('option[value="st2"]').waitFor({ state: 'attached' }),
@@ -207,7 +243,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: "taxi: the rank's deposit",
-      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the deposit saved from two pages at once' },
+      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the business's features, which saves this business at once with it" },
       page: 'taksi',
       business: 'b4',
       ready: ({ h: harness, slot }) => harness.until(async () => (await slot.getByLabel('Kapora tutarı (TRY)').inputValue().catch(() => '')) === '100', 'the stored deposit'),
@@ -234,7 +270,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'delivery zones: the ticked neighbourhoods',
-      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the zones saved from two pages at once' },
+      skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'one form of the page: a save of the business from another page meanwhile is the change stored elsewhere of b and b3' },
       page: 'teslimat-bolgeleri',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-district="Çankaya"]').waitFor(),
@@ -275,7 +311,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'messages: a reply sent',
-      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the reply is sent' },
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record (a message): nothing stored of it to change elsewhere', e: 'each write sends one record of its own: no stored list is written whole', f: 'the composer is locked while its message is sent (d checks it)' },
       page: 'mesajlar',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-message-id="m3"]').waitFor(),
@@ -325,7 +361,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'appointments: a new appointment',
-      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the appointment saves' },
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs' },
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
@@ -348,7 +384,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'appointments: a blocked day',
-      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'not yet asked: the dialog has no edit/save steps in its row', c: "a block is a new record, not built from the day's blocked times: no read holds it back", d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'not yet asked: typing while the block saves' },
+      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', c: "a block is a new record, not built from the day's blocked times: no read holds it back", d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs' },
       page: 'randevular',
       business: 'b1',
       ready: ({ slot }) => appointmentRow(slot, 'a2').waitFor(),
@@ -369,7 +405,7 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'appointments: a block removed',
-      skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: 'not yet asked: two blocks removed at once', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+      skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', d: "the service removes a block before its answer: the list read after one row's answer no longer holds the other row's block, so no row is left to stay busy", e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
       page: 'randevular',
       business: 'b1',
       setup: (state) => {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
-import { writeTable } from './write-table.mjs';
+import { leaveAsked, writeTable } from './write-table.mjs';
 
 const h = pageHarness();
 
@@ -38,6 +38,27 @@ async function openCatalog(ctx) {
   await card.locator('[data-catalog-review="cr1"]').waitFor();
 }
 
+/** Another page opened while the settings save runs (its form left to that save). */
+async function leaveFor(ctx, pageId) {
+  await ctx.page.locator(`[data-testid="sidebar-entries"] [data-page="${pageId}"]`).click();
+  const guard = ctx.page.getByTestId('unsaved-dialog');
+  const opened = ctx.page.locator(`[data-page="${pageId}"][aria-current="page"]`);
+  await h.until(async () => (await guard.isVisible()) || (await opened.count()) > 0, 'the other page');
+  if (await guard.isVisible()) await leaveAsked(guard);
+  return ctx.page.locator(`main#icerik [data-panel-slot="${pageId}"]`);
+}
+
+/** The second write of the same record at once: "Gel Al" switched on and saved on the payments page. */
+async function takeAwayOnPayments(ctx) {
+  const payments = await leaveFor(ctx, 'odeme');
+  await payments.getByTestId('method-cash').and(payments.locator(':enabled')).waitFor();
+  await payments.getByTestId('feature-takeAway').click();
+  await payments.getByRole('button', { name: 'Kaydet' }).click();
+}
+const takeAwayOn = (features) => features?.takeAway === true;
+
+const switchOn = async (locator) => (await locator.getAttribute('aria-checked')) === 'true';
+
 const SITE_REVIEWS = ['site-rv2', 'site-rv3'];
 const CATALOG_REVIEWS = ['cr1', 'cr3'];
 const DEVICES = ['sess-web', 'sess-android'];
@@ -48,11 +69,15 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the general tab of a branch',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the branch saved from two pages at once' },
-    start: async (ctx) => {
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
+    start: async (ctx, i = 0) => {
+      if (i === 1) return takeAwayOnPayments(ctx);
       await ctx.slot.getByTestId('field-phone').fill('+90 216 111 22 33');
       await save(ctx);
     },
+    // The second at the same time on the payments page, which writes the same branch.
+    twoAtOnce: true,
+    bothKept: (state) => branch(state).phone === '+90 216 111 22 33' && takeAwayOn(branch(state).features),
     request: branchSave,
     changeElsewhere: (state) => void (branch(state).email = 'merkez@aysekafe.test'),
     kept: (state) => branch(state).email === 'merkez@aysekafe.test' && branch(state).phone === '+90 216 111 22 33',
@@ -64,15 +89,24 @@ writeTable(h, [
   },
   {
     name: 'settings: save the general tab of a business without branches',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the general tab has no edit/save steps in this row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the business saved from two pages at once', f: 'not yet asked: typing while the business saves' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     page: 'ayarlar',
     business: 'b1',
     setup: (state) => void (cafe(state).branches = []),
     ready: generalReady,
-    start: async (ctx) => {
+    start: async (ctx, i = 0) => {
+      if (i === 1) return takeAwayOnPayments(ctx);
       await ctx.slot.getByTestId('field-instagram').fill('ayse.kafe');
       await save(ctx);
     },
+    // The second at the same time on the payments page, which writes the business's own features.
+    twoAtOnce: true,
+    bothKept: (state) => cafe(state).socialMedia?.instagram === 'ayse.kafe' && takeAwayOn(cafe(state).features),
+    edit: (ctx, i) => ctx.slot.getByTestId('field-instagram').fill(['ayse.kafe', 'ayse.kafe.resmi'][i]),
+    save,
+    // The name typed while the Instagram address saves.
+    typeWhileSaving: (ctx) => ctx.slot.getByTestId('field-name').fill('Ayşe Kafe Moda'),
+    typedShows: async (ctx) => (await ctx.slot.getByTestId('field-name').inputValue()) === 'Ayşe Kafe Moda',
     request: businessSave,
     switchTo: 'b2',
     changeElsewhere: (state) => void (cafe(state).socialMedia = { ...cafe(state).socialMedia, facebook: 'aysekafe.fb', tiktok: 'aysekafe' }),
@@ -82,8 +116,9 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the hours',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'not yet asked: the hours saved from two pages at once' },
-    start: async (ctx) => {
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
+    start: async (ctx, i = 0) => {
+      if (i === 1) return takeAwayOnPayments(ctx);
       await tab(ctx, 'Saatler');
       await ctx.slot.getByTestId('day-open-6').click();
       await save(ctx);
@@ -99,6 +134,9 @@ writeTable(h, [
       const week = branch(state).channelWorkingHours?.general ?? [];
       return week[1]?.timeRanges[0]?.open === '10:00' && week[6]?.closed === true;
     },
+    // The second at the same time on the payments page, which writes the same branch.
+    twoAtOnce: true,
+    bothKept: (state) => branch(state).channelWorkingHours?.general?.[6]?.closed === true && takeAwayOn(branch(state).features),
     edit: async (ctx, i) => {
       await tab(ctx, 'Saatler');
       await ctx.slot.getByTestId(`day-open-${6 - i}`).click();
@@ -115,8 +153,9 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the features',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the features tab has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the features saved from two pages at once', f: 'not yet asked: typing while the features save' },
-    start: async (ctx) => {
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
+    start: async (ctx, i = 0) => {
+      if (i === 1) return takeAwayOnPayments(ctx);
       await tab(ctx, 'Özellikler');
       await ctx.slot.getByTestId('switch-delivery').click();
       await save(ctx);
@@ -125,6 +164,18 @@ writeTable(h, [
     // The payments page switched wifi on for this branch meanwhile.
     changeElsewhere: (state) => void (branch(state).features = { ...branch(state).features, wifi: true }),
     kept: (state) => branch(state).features.wifi === true && branch(state).features.delivery === false,
+    // The second at the same time on the payments page, which writes the same branch's features.
+    twoAtOnce: true,
+    bothKept: (state) => branch(state).features.delivery === false && takeAwayOn(branch(state).features),
+    // Delivery off; for the save while typing, wifi (switched on elsewhere) off.
+    edit: async (ctx, i) => {
+      await tab(ctx, 'Özellikler');
+      await ctx.slot.getByTestId(['switch-delivery', 'switch-wifi'][i]).click();
+    },
+    save,
+    // Parking switched on while the wifi save runs.
+    typeWhileSaving: (ctx) => ctx.slot.getByTestId('switch-parking').click(),
+    typedShows: (ctx) => switchOn(ctx.slot.getByTestId('switch-parking')),
   },
   {
     ...branchForm,
@@ -143,8 +194,19 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the gallery',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the gallery has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: 'not yet asked: the gallery saved from two pages at once', f: 'not yet asked: typing while the gallery saves' },
-    start: async (ctx) => {
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
+    start: async (ctx, i = 0) => {
+      if (i === 1) {
+        // The delivery zones page writes the same business record.
+        const zones = await leaveFor(ctx, 'teslimat-bolgeleri');
+        const group = zones.locator('[data-district="Çankaya"]');
+        await group.waitFor();
+        const closed = group.getByRole('button', { expanded: false });
+        if ((await closed.count()) > 0) await closed.click();
+        await group.locator('[data-zone-id="ankaya-ayranci-mah"]').getByRole('checkbox').check();
+        await zones.getByTestId('zone-footer').getByRole('button', { name: 'Kaydet' }).click();
+        return;
+      }
       await tab(ctx, 'Galeri');
       await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click();
       await save(ctx);
@@ -152,11 +214,22 @@ writeTable(h, [
     request: businessSave,
     changeElsewhere: (state) => void cafe(state).gallery.push('https://localhost/uploads/b1/gallery/teras.png'),
     kept: (state) => JSON.stringify(cafe(state).gallery) === JSON.stringify(['https://localhost/uploads/b1/gallery/salon.png', 'https://localhost/uploads/b1/gallery/teras.png']),
+    twoAtOnce: true,
+    bothKept: (state) => JSON.stringify(cafe(state).gallery) === JSON.stringify(['https://localhost/uploads/b1/gallery/salon.png']) && cafe(state).deliveryNeighborhoods.includes('ankaya-ayranci-mah'),
+    // The first picture removed (for the save while typing, the one that is first then).
+    edit: async (ctx) => {
+      await tab(ctx, 'Galeri');
+      await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click();
+    },
+    save,
+    // The last picture removed too while the save runs.
+    typeWhileSaving: (ctx) => ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click(),
+    typedShows: async (ctx) => (await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).count()) === 0,
   },
   {
     ...branchForm,
     name: 'settings: save the payment methods',
-    skip: { b2: 'not a status change', b3: 'not yet asked: the payment tab has no edit/save steps in its row', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it", f: 'not yet asked: typing while the methods save' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it" },
     start: async (ctx) => {
       await tab(ctx, 'Ödeme');
       const cash = ctx.slot.getByTestId('method-cash');
@@ -168,11 +241,22 @@ writeTable(h, [
     changeElsewhere: (state) => void (state.paymentSettings['b1|br1'].online.installments = [1, 3, 6, 9]),
     kept: (state) => JSON.stringify(state.paymentSettings['b1|br1']) === JSON.stringify({ cash: { enabled: false }, online: { enabled: true, installments: [1, 3, 6, 9] } }),
     failRead: 'GET /api/vendor/payment-settings',
+    // Cash switched off (and on again) while the page reads again.
+    edit: async (ctx) => {
+      await tab(ctx, 'Ödeme');
+      const cash = ctx.slot.getByTestId('method-cash');
+      await h.until(async () => await cash.isEnabled(), 'the payment settings');
+      await cash.click();
+    },
+    save,
+    // "Gel Al" switched on while the methods save.
+    typeWhileSaving: (ctx) => ctx.slot.getByTestId('feature-takeAway').click(),
+    typedShows: (ctx) => switchOn(ctx.slot.getByTestId('feature-takeAway')),
   },
   {
     ...branchForm,
     name: 'settings: upload a logo',
-    skip: { b: 'not yet asked: the business changed elsewhere before the upload', b2: 'not a status change', b3: 'no form: a file chosen', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a file chosen' },
+    skip: { b: "the upload stores a file only: its address goes into the unsaved form, which the general tab's save writes", b2: 'not a status change', b3: 'no form: a file chosen', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a file chosen' },
     start: (ctx) => ctx.slot.getByTestId('logo-file').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('png') }),
     request: (method, path) => method === 'POST' && path === '/api/upload',
     // A logo picked for the central branch never lands in the seaside branch's form.
@@ -180,11 +264,24 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
-    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
     ready: openReviews,
+    // The customer edited the review after the page read it.
+    changeElsewhere: (state) => void (state.siteReviews.find((r) => r.id === 'rv2').comment = 'Servis yavaştı, tatlılar güzeldi.'),
+    kept: (state) => {
+      const review = state.siteReviews.find((r) => r.id === 'rv2');
+      return review.comment === 'Servis yavaştı, tatlılar güzeldi.' && review.reply === 'Teşekkür ederiz.';
+    },
+    // The reply typed, left in its box while the page reads again.
+    edit: async (ctx) => {
+      const row = ctx.slot.locator(`[data-review="${SITE_REVIEWS[0]}"]`);
+      await row.getByRole('button', { name: 'Yanıtla' }).click();
+      await row.getByPlaceholder('Yanıtınızı yazın...').fill('Teşekkür ederiz.');
+    },
+    save: (ctx) => ctx.slot.locator(`[data-review="${SITE_REVIEWS[0]}"]`).getByRole('button', { name: 'Gönder' }).click(),
     start: async (ctx, i = 0) => {
       const row = ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`);
       await row.getByRole('button', { name: 'Yanıtla' }).click();
@@ -207,7 +304,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a catalog review',
-    skip: { b: 'not yet asked: the review changed elsewhere before the reply', b2: 'not a status change', b3: 'not yet asked: the reply field has no edit/save steps in its row', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -215,6 +312,18 @@ writeTable(h, [
       await openReviews(ctx);
       await openCatalog(ctx);
     },
+    // The customer edited the review after the page read it.
+    changeElsewhere: (state) => void (state.catalogReviews.find((r) => r.id === 'cr1').comment = 'Tam kıvamında.'),
+    kept: (state) => {
+      const review = state.catalogReviews.find((r) => r.id === 'cr1');
+      return review.comment === 'Tam kıvamında.' && review.reply === 'Afiyet olsun!';
+    },
+    // The reply typed, left in its box while the page reads again.
+    edit: async (ctx) => {
+      await openCatalog(ctx);
+      await ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[0]}"]`).locator('textarea').fill('Afiyet olsun!');
+    },
+    save: (ctx) => ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[0]}"]`).getByRole('button').click(),
     start: async (ctx, i = 0) => {
       await openCatalog(ctx);
       const row = ctx.slot.locator(`[data-catalog-review="${CATALOG_REVIEWS[i]}"]`);
@@ -237,7 +346,7 @@ writeTable(h, [
   },
   {
     name: 'settings: keep the Google rating',
-    skip: { b: 'not yet asked: the rating changed elsewhere before it is kept', b2: 'not a status change', b3: 'no form: a single press', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -249,6 +358,11 @@ writeTable(h, [
       await card.getByRole('button', { name: 'Google Puanını Kaydet' }).click();
     },
     request: (method, path) => method === 'POST' && path === '/api/vendor/external-reviews/save',
+    // The Yandex rating kept on another device after the page read the ratings.
+    changeElsewhere: (state) => {
+      (state.savedExternal.b1 ??= {}).yandex = { summary: { rating: 4.2, totalReviews: 31, fetchedAt: new Date().toISOString() }, reviews: [] };
+    },
+    kept: (state) => state.savedExternal.b1.yandex?.summary.rating === 4.2 && state.savedExternal.b1.google?.summary.rating === Number(SAVED_RATING),
     switchTo: 'b2',
     shows: async (ctx) => (await ctx.slot.getByText('Dış kaynak verileri başarıyla kaydedildi.').count()) > 0,
     // The kept rating is the business's: saved in another branch, it is said so there and shows as stored.

@@ -72,11 +72,18 @@ export default function TaxiPage() {
     void write.run({
       row: requestId,
       needs: [requestsRead, driversRead],
+      // Only a call still looking for a driver is assigned: one taken or cancelled elsewhere is refused before it is sent.
       work: (kit) =>
-        kit.send('post', `/api/vendor/rides/${encodeURIComponent(requestId)}/assign`, {
-          businessId: objectId,
-          profileId: choice.profileId,
-          vehicleId: choice.vehicleId || undefined,
+        kit.changeStatus({
+          path: requestsKey('active', objectId),
+          record: { kind: 'ride', id: requestId },
+          status: (answer) => requestsOf(answer).find((r) => r.id === requestId)?.status,
+          drawnFor: 'searching',
+          request: () => ({
+            method: 'post',
+            path: `/api/vendor/rides/${encodeURIComponent(requestId)}/assign`,
+            body: { businessId: objectId, profileId: choice.profileId, vehicleId: choice.vehicleId || undefined },
+          }),
         }),
       done: refetchRides,
       // The choices stay, so the user can try again or pick another driver.
