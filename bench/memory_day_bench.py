@@ -197,7 +197,7 @@ def page_figures_text(f):
             f"read cache {f['reads']['entries']} answers, {f['reads']['chars'] / 1024:.0f} KiB as JSON; "
             f"snapshots {s['memoryEntries']} in memory ({s['memoryChars'] / 1024:.0f} KiB), {s['storedEntries']} stored "
             f"({s['storedChars'] / 1024:.0f} KiB); maps {f['maps']}; images {f['images']}; "
-            f"scripts {f['scripts']['files']} files")
+            f"script files loaded {f['scripts']}")
 
 
 def breakdown_text(parts):

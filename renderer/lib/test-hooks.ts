@@ -54,7 +54,6 @@ function memoryFigures(cache: Cache) {
     storedChars += localStorage.getItem(key)?.length ?? 0;
   }
   const held = heldSnapshots();
-  const scripts = performance.getEntriesByType('resource').filter((e) => /\.js(\?|$)/.test(e.name)) as PerformanceResourceTiming[];
   return {
     elements: document.getElementsByTagName('*').length,
     pages,
@@ -62,7 +61,8 @@ function memoryFigures(cache: Cache) {
     snapshots: { memoryEntries: held.entries, memoryChars: held.chars, storedEntries: stored, storedChars },
     maps: document.querySelectorAll('.leaflet-container').length,
     images: document.images.length,
-    scripts: { files: scripts.length, bytes: scripts.reduce((sum, e) => sum + (e.decodedBodySize || 0), 0) },
+    // The engine keeps no resource timing for the program's own scheme: the chunks loaded are counted by their tags.
+    scripts: document.querySelectorAll('script[src]').length,
   };
 }
 
