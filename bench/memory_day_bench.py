@@ -148,6 +148,58 @@ def breakdown(root_exe):
     return out
 
 
+GL_FILES = ("libLLVM", "_dri.so", "libgallium", "libGL", "libEGL", "libglapi")
+
+
+def web_process(root_exe):
+    web = [p for p in tree(root_exe) if is_web_process(p)]
+    return max(web, key=lambda p: field_kib(f"/proc/{p}/status", "VmRSS") or 0, default=None)
+
+
+def process_kinds(pid):
+    """PSS in KiB of one process by kind of memory: its own data (script
+    objects, the document, the allocators' free room), compiled script code,
+    software GL (llvmpipe) and the engine's and other libraries' files."""
+    out = {"data": 0, "code": 0, "gl": 0, "files": 0}
+    kind = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                head = line.split()
+                if "-" in head[0] and len(head) >= 5 and not head[0].endswith(":"):
+                    name = head[5] if len(head) > 5 else ""
+                    if name.startswith("/") and not name.startswith("/memfd:"):
+                        kind = "gl" if any(g in name for g in GL_FILES) else "files"
+                    else:
+                        kind = "code" if "x" in head[1] else "data"
+                elif head[0] == "Pss:" and kind:
+                    out[kind] += int(head[1])
+    except OSError:
+        pass
+    return out
+
+
+def kinds_text(kinds):
+    names = {"data": "own data", "code": "compiled code", "gl": "software GL", "files": "engine and libraries"}
+    return ", ".join(f"{names[k]} {v / 1024:.0f}" for k, v in kinds.items())
+
+
+# What the page holds by kind (the test build's hook), read after the rounds.
+PAGE_FIGURES = "return window.__movarkTest && window.__movarkTest.memory ? window.__movarkTest.memory() : null"
+
+
+def page_figures_text(f):
+    if not f:
+        return "unavailable (not a test build)"
+    pages = " ".join(f"{p['id']} {p['elements']}" for p in f["pages"])
+    s = f["snapshots"]
+    return (f"{f['elements']} elements; pages kept ({len(f['pages'])}, elements each): {pages}; "
+            f"read cache {f['reads']['entries']} answers, {f['reads']['chars'] / 1024:.0f} KiB as JSON; "
+            f"snapshots {s['memoryEntries']} in memory ({s['memoryChars'] / 1024:.0f} KiB), {s['storedEntries']} stored "
+            f"({s['storedChars'] / 1024:.0f} KiB); maps {f['maps']}; images {f['images']}; "
+            f"script files loaded {f['scripts']}")
+
+
 def breakdown_text(parts):
     return ", ".join(f"{k} {v / 1024:.0f}" for k, v in sorted(parts.items()))
 
@@ -219,6 +271,9 @@ def program_case(binary, env, rounds, warm_up):
         sign_in(d)
         businesses = d.eval("Array.from(document.querySelectorAll('[data-testid=\"business-select\"] option'))"
                             f".slice(0, {BUSINESSES}).map((o) => o.value)")
+        time.sleep(SETTLE)
+        web = web_process(binary)
+        at_sign_in = process_kinds(web) if web else None
         readings, late = [], set()
         for n in range(1, warm_up + rounds + 1):
             t0 = time.time()
@@ -234,8 +289,11 @@ def program_case(binary, env, rounds, warm_up):
                   f"VmRSS {(m['web_rss'] or 0) / 1024:.0f} MiB{pss}, all processes {m['total'] / 1024:.0f} MiB",
                   flush=True)
         elements = d.eval("document.getElementsByTagName('*').length")
+        figures = d.s("POST", "/execute/sync", {"script": PAGE_FIGURES, "args": []})
         after = median_memory(binary)
-        return readings, after, sorted(late), elements
+        web = web_process(binary)
+        kinds = {"at sign-in": at_sign_in, "after the rounds": process_kinds(web) if web else None}
+        return readings, after, sorted(late), elements, figures, kinds
     finally:
         b.close()
 
@@ -255,7 +313,10 @@ def floor_case(bare, env, log):
         if proc.poll() is not None:
             log.seek(0)
             raise RuntimeError(f"the floor program ended ({proc.returncode}): {log.read()[-2000:]}")
-        return median_memory(bare)
+        taken = median_memory(bare)
+        web = web_process(bare)
+        taken["kinds"] = process_kinds(web) if web else None
+        return taken
     finally:
         stop([proc])
 
@@ -298,7 +359,7 @@ def main():
             with open(os.path.join(tmp, "service.log"), "a") as log:
                 service = start_service(server, fixtures, port, 0, log)
             procs.append(service)
-            readings, after, late, elements = program_case(binary, env, rounds, warm_up)
+            readings, after, late, elements, figures, kinds = program_case(binary, env, rounds, warm_up)
         finally:
             stop(procs[1:])
             lock.close()
@@ -330,6 +391,12 @@ def main():
               f"floor {floor['web_rss'] / 1024:.0f} MiB", flush=True)
         print(f"memory over a day, by process (MiB): program {breakdown_text(after['parts'])}; "
               f"floor {breakdown_text(floor['parts'])}", flush=True)
+        for when, k in kinds.items():
+            if k:
+                print(f"memory over a day, web process by kind {when} (PSS MiB): {kinds_text(k)}", flush=True)
+        if floor.get("kinds"):
+            print(f"memory over a day, floor's web process by kind (PSS MiB): {kinds_text(floor['kinds'])}", flush=True)
+        print(f"memory over a day, what the page holds after the rounds: {page_figures_text(figures)}", flush=True)
         print("machine: " + load_text() + " at the end")
         return 0
     finally:

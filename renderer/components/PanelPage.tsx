@@ -4,7 +4,7 @@ import PanelShell from './panel/PanelShell';
 import { isPanelRole } from '@/lib/panel';
 import { restoreSession, sessionRestored } from '@/lib/session-restore';
 import { useStore } from '@/lib/store';
-import { exposeTestHooks } from '@/lib/test-hooks';
+import { useTestHooks } from '@/lib/test-hooks';
 
 /** The panel, shown at "/" and "/home": signed-out screens or the signed-in frame. */
 export default function PanelPage() {
@@ -12,8 +12,8 @@ export default function PanelPage() {
   const signedIn = useStore((s) => s.isAuthenticated);
   const user = useStore((s) => s.user);
 
+  useTestHooks();
   useEffect(() => {
-    exposeTestHooks();
     void restoreSession().finally(() => setReady(true));
   }, []);
 

@@ -8,6 +8,8 @@ export const SAVE_QUIET_MS = 1_000;
 export const SAVE_SPACING_MS = 4_000;
 export const SAVE_BURST_MAX_MS = 8_000;
 export const TAB_INTERACTION_MS = 700;
+/** How long a save waits for the browser to be idle before it runs anyway. */
+export const SAVE_IDLE_MAX_MS = 2_000;
 
 export interface MountedPages {
   /** Page ids in the order they were first mounted. */
@@ -53,4 +55,15 @@ export function planSave(state: SaveTimerState, now: number): { delay: number; b
   const burstStart = state.pending ? state.burstStart : now;
   const delay = Math.max(SAVE_QUIET_MS, state.lastSave + SAVE_SPACING_MS - now);
   return { delay, burstStart };
+}
+
+/**
+ * How much longer a due save waits because the user is typing: a save (page
+ * capture and storage write) landing between two keystrokes delays the next
+ * one's result. 0: save now.
+ */
+export function typingHold(typedAt: number | null, now: number): number {
+  if (typedAt === null) return 0;
+  const since = now - typedAt;
+  return since >= 0 && since < SAVE_QUIET_MS ? SAVE_QUIET_MS - since : 0;
 }

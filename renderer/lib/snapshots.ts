@@ -26,6 +26,13 @@ export function snapshotKey(userId: string, scope: string, page: string, tabSign
 // Map keeps insertion order: the first entry is the oldest.
 const memory = new Map<string, string>();
 
+/** What the memory LRU holds now: for the memory benchmark's figures. */
+export function heldSnapshots(): { entries: number; chars: number } {
+  let chars = 0;
+  for (const html of memory.values()) chars += html.length;
+  return { entries: memory.size, chars };
+}
+
 function remember(key: string, html: string): void {
   memory.delete(key);
   memory.set(key, html);

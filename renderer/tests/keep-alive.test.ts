@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { nextMounted, needsRefresh, planSave, type MountedPages } from '@/lib/keep-alive';
+import { nextMounted, needsRefresh, planSave, typingHold, type MountedPages } from '@/lib/keep-alive';
 
 function visit(pages: string[], start: MountedPages = { order: [], mru: [] }): MountedPages {
   return pages.reduce((state, page) => nextMounted(state, page, false), start);
@@ -51,5 +51,17 @@ describe('the save schedule', () => {
     ['a burst of 8 s', { pending: true, burstStart: 5_000, lastSave: 0 }, 13_000, null],
   ])('%s', (_name, state, now, expected) => {
     expect(planSave(state, now)).toEqual(expected);
+  });
+});
+
+describe('a due save while the user types', () => {
+  it.each([
+    ['nothing typed', null, 10_000, 0],
+    ['a key just now', 10_000, 10_000, 1_000],
+    ['a key 400 ms ago', 9_600, 10_000, 600],
+    ['the last key a second ago', 9_000, 10_000, 0],
+    ['a clock set back', 12_000, 10_000, 0],
+  ])('%s', (_name, typedAt, now, expected) => {
+    expect(typingHold(typedAt, now)).toBe(expected);
   });
 });

@@ -201,6 +201,33 @@ describe('snapshots around dialogs and tabs', () => {
     expect(stored('kampanyalar', '-')).toMatch(/>2\/1<\/button>/);
   });
 
+  it('holds a due save while keys are typed and runs it once the browser is idle', async () => {
+    const idle: (() => void)[] = [];
+    vi.stubGlobal('requestIdleCallback', (run: () => void) => idle.push(run));
+    vi.stubGlobal('cancelIdleCallback', () => {});
+    try {
+      show('kampanyalar');
+      const button = () => host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!;
+      await act(async () => button().click());
+      // Typing for longer than a burst of changes may last: nothing is saved between keystrokes.
+      for (let t = 0; t < 12_000; t += 300) {
+        content.current!.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }));
+        if (t % 1_200 === 0) await act(async () => button().click());
+        tick(300);
+      }
+      expect(idle).toHaveLength(0);
+      expect(stored('kampanyalar', '-')).toBeNull();
+
+      tick(1_000);
+      expect(idle).toHaveLength(1);
+      expect(stored('kampanyalar', '-')).toBeNull();
+      act(() => idle[0]());
+      expect(stored('kampanyalar', '-')).toMatch(/>11\/1<\/button>/);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   function showTabbed() {
     act(() =>
       root.render(

@@ -4,10 +4,12 @@ import {
   COVER_CHECK_MS,
   COVER_CLEAN_CHECKS,
   COVER_MAX_MS,
+  SAVE_IDLE_MAX_MS,
   TAB_INTERACTION_MS,
   needsRefresh,
   nextMounted,
   planSave,
+  typingHold,
   type MountedPages,
 } from '@/lib/keep-alive';
 import { realtimeEvents } from '@/lib/realtime';
@@ -38,6 +40,22 @@ function Slot({ id, onFirstMount, children }: { id: string; onFirstMount(id: str
       {children}
     </div>
   );
+}
+
+type IdleWindow = {
+  requestIdleCallback?: (run: () => void, options?: { timeout: number }) => number;
+  cancelIdleCallback?: (id: number) => void;
+};
+
+/** Runs when the browser is idle, at once where it cannot tell; returns the cancel, null when it ran at once. */
+function whenIdle(run: () => void): (() => void) | null {
+  const w = window as IdleWindow;
+  if (typeof w.requestIdleCallback !== 'function') {
+    run();
+    return null;
+  }
+  const id = w.requestIdleCallback(run, { timeout: SAVE_IDLE_MAX_MS });
+  return () => w.cancelIdleCallback?.(id);
 }
 
 function dialogOpen(): boolean {
@@ -108,8 +126,10 @@ export default function PageKeepAlive({ page, userId, scope, business, content, 
     let cleanChecks = 0;
     let checkTimer: ReturnType<typeof setInterval> | null = null;
     let saveTimer: ReturnType<typeof setTimeout> | null = null;
+    let cancelIdleSave: (() => void) | null = null;
     let burstStart = 0;
     let tabAt = Number.NEGATIVE_INFINITY;
+    let typedAt: number | null = null;
 
     const find = (): string | null => {
       const signature = tabSignature(slot);
@@ -126,6 +146,7 @@ export default function PageKeepAlive({ page, userId, scope, business, content, 
     };
     const save = () => {
       saveTimer = null;
+      cancelIdleSave = null;
       if (coverShown || dialogOpen()) return;
       const html = captureSnapshot(slot);
       const now = Date.now();
@@ -136,13 +157,30 @@ export default function PageKeepAlive({ page, userId, scope, business, content, 
       }
       lastSave.current.set(page, now);
     };
+    // A due save waits for a pause in typing and then for an idle moment, so it never delays a keystroke.
+    const saveWhenQuiet = () => {
+      const hold = typingHold(typedAt, Date.now());
+      if (hold > 0) {
+        saveTimer = setTimeout(saveWhenQuiet, hold);
+        return;
+      }
+      saveTimer = null;
+      cancelIdleSave = whenIdle(save);
+    };
+    const cancelSave = () => {
+      if (saveTimer) clearTimeout(saveTimer);
+      saveTimer = null;
+      cancelIdleSave?.();
+      cancelIdleSave = null;
+    };
     const scheduleSave = () => {
       const now = Date.now();
-      const plan = planSave({ pending: saveTimer !== null, burstStart, lastSave: lastSave.current.get(page) ?? 0 }, now);
+      const pending = saveTimer !== null || cancelIdleSave !== null;
+      const plan = planSave({ pending, burstStart, lastSave: lastSave.current.get(page) ?? 0 }, now);
       if (!plan) return;
       burstStart = plan.burstStart;
-      if (saveTimer) clearTimeout(saveTimer);
-      saveTimer = setTimeout(save, plan.delay);
+      cancelSave();
+      saveTimer = setTimeout(saveWhenQuiet, plan.delay);
     };
     const check = () => {
       if (Date.now() - coverAt >= COVER_MAX_MS) {
@@ -177,8 +215,10 @@ export default function PageKeepAlive({ page, userId, scope, business, content, 
     const onTab = (e: Event) => {
       if ((e.target as Element | null)?.closest?.('[role="tab"]')) tabAt = Date.now();
     };
+    const onKey = () => void (typedAt = Date.now());
     area.addEventListener('click', onTab, true);
     area.addEventListener('keydown', onTab, true);
+    area.addEventListener('keydown', onKey, true);
     const observer = new MutationObserver(() => {
       if (coverShown) return;
       if (Date.now() - tabAt < TAB_INTERACTION_MS && showsPlaceholder(slot)) {
@@ -193,17 +233,18 @@ export default function PageKeepAlive({ page, userId, scope, business, content, 
     observer.observe(slot, { childList: true, subtree: true, characterData: true });
     const onVisibility = () => {
       if (document.visibilityState === 'hidden') {
-        if (saveTimer) clearTimeout(saveTimer);
+        cancelSave();
         save();
       }
     };
     document.addEventListener('visibilitychange', onVisibility);
 
     return () => {
-      if (saveTimer) clearTimeout(saveTimer);
+      cancelSave();
       observer.disconnect();
       area.removeEventListener('click', onTab, true);
       area.removeEventListener('keydown', onTab, true);
+      area.removeEventListener('keydown', onKey, true);
       document.removeEventListener('visibilitychange', onVisibility);
       hideCover();
     };
