@@ -33,6 +33,8 @@ const nextConfig = {
       '**/axios/lib/adapters/fetch.js': { loaders: ['./scripts/no-fetch-adapter-loader.cjs'], as: '*.js' },
       // The panel always passes its language's date words to date-fns.
       '**/date-fns/_lib/defaultLocale.js': { loaders: ['./scripts/date-fns-default-locale-loader.cjs'], as: '*.js' },
+      // The code reader uses a few classes of its bundled decoder library.
+      '**/html5-qrcode/third_party/zxing-js.umd.js': { loaders: ['./scripts/prune-code-reader-loader.cjs'], as: '*.js' },
     },
   },
 };
