@@ -1,6 +1,6 @@
 // One entry of the service's business list as the store keeps it: ids as
 // texts, the branch chosen and its feature overlay, the type the panel uses.
-import { isHotelCategory } from './categories';
+import { isHotelCategory } from './hotelCategory';
 import type { BusinessBranch, BusinessEntry } from './store';
 
 // Names are service texts; one function draws them all.

@@ -169,9 +169,7 @@ export function isSelectableCategory(id: unknown): boolean {
   return typeof id === 'string' && selectableLeaf(id);
 }
 
-export function isHotelCategory(text: unknown): boolean {
-  return canonicalCategory(text) === 'hotel';
-}
+export { isHotelCategory } from './hotelCategory';
 
 export interface CategoryGroup extends BusinessCategory {
   children: BusinessCategory[];

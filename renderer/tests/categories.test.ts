@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   businessCategories,
   canonicalCategory,
+  categoryAliases,
   categoryTree,
   isHotelCategory,
   isSelectableCategory,
@@ -44,6 +45,17 @@ describe('business categories', () => {
     expect(isSelectableCategory('food_drink')).toBe(false);
     expect(isSelectableCategory('repair')).toBe(false);
     expect(isHotelCategory('Konaklama')).toBe(true);
+  });
+
+  it('count as a hotel exactly where the catalogue reads the hotel', () => {
+    const keys = new Set<string>(Object.keys(categoryAliases));
+    for (const c of businessCategories) [c.categoryId, ...(c.legacyIds ?? [])].forEach((k) => keys.add(k));
+    for (const key of keys) {
+      for (const text of [key, key.toUpperCase(), ` ${key} `]) {
+        expect(isHotelCategory(text), text).toBe(canonicalCategory(text) === 'hotel');
+      }
+    }
+    for (const other of [undefined, null, 7, '']) expect(isHotelCategory(other)).toBe(false);
   });
 
   it.each([

@@ -34,6 +34,9 @@ describe('export size', () => {
       ['the Buffer polyfill', 'Unknown encoding: ', 0],
       // The code reader library's own scanner interface.
       ['the library scanner interface', 'html5-qrcode-button-camera-permission', 0],
+      // The reader's decoder library keeps its readers, not its code writers.
+      ['the decoder library', 'No MultiFormat Readers', 1],
+      ['the Aztec code writer', 'Data too large for an Aztec code', 0],
       // A language's dictionary is a chunk of its own, loaded when chosen.
       ['the English dictionary', 'Quit Movark', 1],
       ['the Azerbaijani dictionary', 'Movark-dan çıx', 1],
@@ -52,6 +55,9 @@ describe('export size', () => {
       ['Turkish', "Movark'tan çık", true],
       ['English', 'Quit Movark', false],
       ['Azerbaijani', 'Movark-dan çıx', false],
+      ['English date words', 'less than a second', false],
+      // The category catalogue names each category in every language.
+      ['the category catalogue', 'Construction & Renovation', false],
     ];
     for (const [language, marker, expected] of cases) {
       assert.equal(first.some((text) => text.includes(marker)), expected, `${language} texts in the first load`);

@@ -1,9 +1,10 @@
 // The dictionaries and the lookup by language code. Turkish ships with the
 // first page; Azerbaijani and English are chunks of their own, loaded before the
-// first render when stored (see ./stored) and right after otherwise. The date
-// words come with each: English's ship anyway, as date-fns's own default.
+// first render when stored (see ./stored) and after it otherwise. The date
+// words come with each (the build gives date-fns the Turkish ones as its
+// fallback, so the English ones are not in the first load).
 import type { Locale } from 'date-fns';
-import { enUS, tr as trDates } from 'date-fns/locale';
+import { tr as trDates } from 'date-fns/locale/tr';
 import { tr } from './tr';
 import type { Dictionary } from './types';
 
@@ -12,10 +13,14 @@ export type Language = 'tr' | 'en' | 'az';
 
 const loaded: Partial<Record<Language, Dictionary>> = { tr };
 const pending: Partial<Record<Language, Promise<void>>> = {};
-const dateWords: Partial<Record<Language, Locale>> = { tr: trDates, en: enUS };
+const dateWords: Partial<Record<Language, Locale>> = { tr: trDates };
 
 const importers: Record<Exclude<Language, 'tr'>, () => Promise<Dictionary>> = {
-  en: () => import('./en').then((m) => m.en),
+  en: () =>
+    Promise.all([import('./en'), import('date-fns/locale/en-US')]).then(([texts, dates]) => {
+      dateWords.en = dates.enUS;
+      return texts.en;
+    }),
   az: () =>
     Promise.all([import('./az'), import('date-fns/locale/az')]).then(([texts, dates]) => {
       dateWords.az = dates.az;
