@@ -172,8 +172,20 @@ describe('employees page', () => {
     await dialog.getByRole('alert').getByText('Bu tarih zaten izinli').waitFor();
     await dateInput.fill(min);
     await dialog.getByLabel('Not (isteğe bağlı)').fill('Doktor');
+    // The next day's note typed while this one saves stays after its answer.
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    h.state.holdAnswer = (method) => (method === 'POST' ? held : null);
     await dialog.getByRole('button', { name: 'Ekle' }).click();
+    await h.until(() => sent('POST', '/api/vendor/staff/st2/blocked-dates').at(-1)?.body.note === 'Doktor', 'the new day off sent');
+    await dialog.getByLabel('Not (isteğe bağlı)').fill('Kongre');
+    release();
+    h.state.holdAnswer = null;
     await h.until(async () => (await dialog.getByTestId('days-off').locator('li').count()) === 2, 'the new day off');
+    assert.equal(await dialog.getByLabel('Not (isteğe bağlı)').inputValue(), 'Kongre', 'the note typed while the day off saved is gone');
+    assert.equal(await dialog.locator('input[type="date"]').inputValue(), '', 'the sent date stays in the field');
     assert.deepEqual(sent('POST', '/api/vendor/staff/st2/blocked-dates').at(-1).body, { date: min, note: 'Doktor' });
     await dialog.locator(`[data-day="${min}"]`).getByRole('button', { name: 'İzni kaldır' }).click();
     await h.until(async () => (await dialog.getByTestId('days-off').locator('li').count()) === 1, 'the removed day off');

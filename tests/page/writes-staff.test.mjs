@@ -214,7 +214,7 @@ const employeeRows = [
   {
     ...employees,
     name: 'employees: add a day off',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: ONE_RECORD, f: 'fault: a note typed while a day off is added is cleared by its answer' },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: ONE_RECORD, f: 'a modal dialog that cannot be closed while its save runs: nothing is left behind it; the employees case checks a note typed while a day off saves stays' },
     request: is('POST', '/api/vendor/staff/st2/blocked-dates'),
     start: async (ctx, i = 0) => {
       const dialog = await openStaffDialog(ctx, 'st2', 'İzin Günleri', 'days-off-dialog');

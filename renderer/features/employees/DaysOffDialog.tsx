@@ -5,6 +5,7 @@ import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
+import { afterAnswer } from '@/components/kit/sentField';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
@@ -45,16 +46,17 @@ export default function DaysOffDialog({
 
   const base = `/api/vendor/staff/${encodeURIComponent(member.id)}/blocked-dates`;
   const query = `?businessId=${encodeURIComponent(businessId)}`;
-  const run = (row: string, request: (kit: WriteKit) => Promise<unknown>, added: boolean) => {
+  /** `sent`: the new day's fields as sent, cleared by its answer only while they still hold them. */
+  const run = (row: string, request: (kit: WriteKit) => Promise<unknown>, sent?: { date: string; note: string }) => {
     setError(null);
     void write.run({
       row,
       work: request,
       done: (answer) => {
         setDays(blockedDatesOf(answer));
-        if (added) {
-          setDate('');
-          setNote('');
+        if (sent) {
+          setDate((now) => afterAnswer(now, sent.date, ''));
+          setNote((now) => afterAnswer(now, sent.note, ''));
         }
         onChanged();
       },
@@ -79,7 +81,7 @@ export default function DaysOffDialog({
                   className="rounded p-1 text-destructive hover:bg-muted disabled:opacity-50"
                   aria-label={p.removeDayOff}
                   disabled={write.isBusy(d.id)}
-                  onClick={() => run(d.id, (kit) => kit.send('delete', `${base}/${encodeURIComponent(d.id)}${query}`), false)}
+                  onClick={() => run(d.id, (kit) => kit.send('delete', `${base}/${encodeURIComponent(d.id)}${query}`))}
                 >
                   <Trash2 className="h-4 w-4" aria-hidden />
                 </button>
@@ -96,7 +98,7 @@ export default function DaysOffDialog({
             <span className="font-medium">{p.note}</span>
             <input className="input" value={note} onChange={(e) => setNote(e.target.value)} />
           </label>
-          <ActionButton variant="primary" busy={write.isBusy(ADD)} disabled={date === ''} onClick={() => run(ADD, (kit) => kit.send('post', base + query, { date, note }), true)}>
+          <ActionButton variant="primary" busy={write.isBusy(ADD)} disabled={date === ''} onClick={() => run(ADD, (kit) => kit.send('post', base + query, { date, note }), { date, note })}>
             {p.add}
           </ActionButton>
         </div>
