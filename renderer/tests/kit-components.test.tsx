@@ -9,7 +9,7 @@ import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
-import { useDirtyForm, useRunningSave, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
+import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
 import type { SaveAnswer } from '@/components/kit/useWrite';
 import { applyRecordChange } from '@/lib/listWrite';
@@ -449,12 +449,36 @@ describe('a single field sent on its own', () => {
     render(null);
     await act(async () => answer?.resolve({ status: 'left', error: new Error('500') }));
     expect(await saving).toBe(false);
-    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi') });
+    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi Çağrıları: değişiklikler kaydedilemedi.') });
     // Back in the business the save was for: the typed deposit is there, still unsaved.
     act(() => useStore.setState({ businessId: 'b1', activePage: 'taksi' }));
     render(<Deposit />);
     expect(host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!.value).toBe('75');
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
+  });
+
+  it('counts a running save of a field as unsaved: leaving waits or stays, and nothing sent is taken back', async () => {
+    function Note() {
+      const [send] = useSentField((_note: string) => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), 'note');
+      return (
+        <button type="button" onClick={() => void (saving = send('Kapıda teslim'))}>
+          Gönder
+        </button>
+      );
+    }
+    render(<Note />);
+    act(() => button('Gönder').click());
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isSaving: true, isDirty: false });
+    act(() => guardRevert());
+    expect(useStore.getState().activePage).toBe('taksi');
+    act(() => guardCancel());
+    expect(useStore.getState().activePage).toBe('taksi');
+    await act(async () => answer?.resolve({ status: 'failed', error: new Error('500') }));
+    expect(await saving).toBe(false);
+    expect(useUnsavedGuard.getState().isSaving).toBe(false);
+    act(() => navigateTo('siparisler'));
+    expect(useStore.getState().activePage).toBe('siparisler');
   });
 });
 

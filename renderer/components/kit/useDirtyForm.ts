@@ -88,6 +88,25 @@ export function useRunningSave<A extends unknown[], E = unknown>(
   return [tracked, running > 0, left.leave];
 }
 
+const NOTHING_TO_SAVE = () => true;
+const NOTHING_TO_REVERT = () => {};
+
+/**
+ * The save of a field sent on its own (a time, a table name, a note, a
+ * reply): while it runs it counts as unsaved like a form's, so leaving says a
+ * save is running, waits for it or stays, and offers no "Geri Al" for what
+ * was sent; a failure the user left is told where the user is. `name`: its
+ * unsaved source.
+ */
+export function useSentField<A extends unknown[]>(
+  save: (...args: A) => Promise<SaveAnswer>,
+  name: string,
+): [(...args: A) => Promise<boolean>, boolean] {
+  const [tracked, running, leave] = useRunningSave(save, { name });
+  useUnsavedSource(false, NOTHING_TO_SAVE, NOTHING_TO_REVERT, name, { saving: running, leave });
+  return [tracked, running];
+}
+
 /**
  * The form's checks that no value can carry: a field under `root` holding a
  * text it cannot read. The field is named and focused; true when none is.
