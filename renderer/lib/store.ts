@@ -378,8 +378,10 @@ export const useStore = create<StoreState>()(
       clearOrderSearchRequest: () => set({ orderSearchRequest: null }),
       keepEdit: (key, edit) => set({ keptEdits: { ...get().keptEdits, [key]: edit } }),
       takeKeptEdit: (key) => {
-        const { [key]: edit, ...rest } = get().keptEdits;
-        if (edit !== undefined) set({ keptEdits: rest });
+        const kept = get().keptEdits;
+        if (!Object.prototype.hasOwnProperty.call(kept, key)) return undefined;
+        const { [key]: edit, ...rest } = kept;
+        set({ keptEdits: rest });
         return edit;
       },
     }),
