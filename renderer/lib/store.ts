@@ -101,6 +101,8 @@ export interface StoreState extends BusinessFields {
   pendingSettingsTab: string | null;
   /** Set only by the door (lib/door.ts), taken by the page it names. */
   pendingOpen: PendingOpen | null;
+  /** Typed changes of saves the user left that failed, by form, business and branch (components/kit/leftSave.ts); never stored on disk. */
+  keptEdits: Readonly<Record<string, unknown>>;
 
   setUser(user: StoredUser | null): void;
   setToken(token: string | null): void;
@@ -139,6 +141,10 @@ export interface StoreState extends BusinessFields {
   setPendingSettingsTab(v: string | null): void;
   requestOrderSearch(query: string): void;
   clearOrderSearchRequest(): void;
+  /** Keeps a form's typed change under its key (form, business, branch). */
+  keepEdit(key: string, edit: unknown): void;
+  /** The change kept under the key, taken once. */
+  takeKeptEdit(key: string): unknown;
 }
 
 export const PERSISTED_FIELDS = [
@@ -274,6 +280,7 @@ export const useStore = create<StoreState>()(
       orderSearchRequest: null,
       pendingSettingsTab: null,
       pendingOpen: null,
+      keptEdits: {},
 
       setUser: (user) => set({ user, isAuthenticated: !!user }),
       setToken: (token) => set({ token }),
@@ -284,7 +291,7 @@ export const useStore = create<StoreState>()(
         const prev = get();
         const newSession = !prev.isAuthenticated || !prev.user || prev.user.id !== user.id;
         if (newSession) sessionGeneration.bump();
-        set({ user, token, canRefresh: !!refreshToken, isAuthenticated: true });
+        set({ user, token, canRefresh: !!refreshToken, isAuthenticated: true, ...(newSession ? { keptEdits: {} } : {}) });
         if (newSession) startReadSession();
         getDesktopBridge()
           ?.invoke('auth:set', { user, token, refreshToken: refreshToken ?? null })
@@ -294,7 +301,7 @@ export const useStore = create<StoreState>()(
       logout: () => {
         sessionGeneration.bump();
         const { apiBaseUrl } = get();
-        set({ user: null, token: null, canRefresh: false, isAuthenticated: false, ...EMPTY_BUSINESS });
+        set({ user: null, token: null, canRefresh: false, isAuthenticated: false, keptEdits: {}, ...EMPTY_BUSINESS });
         clearReadCache();
         clearSnapshots();
         getDesktopBridge()
@@ -369,6 +376,14 @@ export const useStore = create<StoreState>()(
         set({ activePage: 'siparisler', orderSearchRequest: { query, nonce: orderSearchNonce } });
       },
       clearOrderSearchRequest: () => set({ orderSearchRequest: null }),
+      keepEdit: (key, edit) => set({ keptEdits: { ...get().keptEdits, [key]: edit } }),
+      takeKeptEdit: (key) => {
+        const kept = get().keptEdits;
+        if (!Object.prototype.hasOwnProperty.call(kept, key)) return undefined;
+        const { [key]: edit, ...rest } = kept;
+        set({ keptEdits: rest });
+        return edit;
+      },
     }),
     {
       name: STORE_KEY,

@@ -9,7 +9,9 @@ import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
-import { useDirtyForm, type DirtyForm } from '@/components/kit/useDirtyForm';
+import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
+import { takeKeptEdit } from '@/components/kit/leftSave';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import { applyRecordChange } from '@/lib/listWrite';
 import { knowBusinesses, openRecord } from '@/lib/door';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
@@ -266,14 +268,14 @@ describe('a dirty form: its baseline and what a save refills', () => {
   const STORED: Shop = { name: 'Kafe', phone: '111', email: 'a@kafe.test' };
   let form!: DirtyForm<Shop>;
   let sent: { value: Shop; base: Shop }[];
-  let answer: { resolve: (ok: boolean) => void } | null;
+  let answer: { resolve: (ok: SaveAnswer) => void } | null;
 
   function ShopForm({ loaded }: { loaded: Shop }) {
     form = useDirtyForm<Shop>(
       loaded,
       (value, base) => {
         sent.push({ value, base });
-        return new Promise<boolean>((resolve) => (answer = { resolve }));
+        return new Promise<SaveAnswer>((resolve) => (answer = { resolve }));
       },
       'shop-form',
     );
@@ -281,7 +283,7 @@ describe('a dirty form: its baseline and what a save refills', () => {
   }
 
   const edit = (change: Partial<Shop>) => act(() => form.setValue((v) => ({ ...v, ...change })));
-  const finish = async (ok = true) => {
+  const finish = async (ok: SaveAnswer = true) => {
     await act(async () => answer?.resolve(ok));
   };
 
@@ -349,6 +351,42 @@ describe('a dirty form: its baseline and what a save refills', () => {
     expect(form.dirty).toBe(true);
   });
 
+  it.each<[string, SaveAnswer, boolean]>([
+    ['stored', { status: 'done', answer: null }, true],
+    ['stored after the user left its business', { status: 'left' }, true],
+    ['failed', { status: 'failed', error: new Error('500') }, false],
+    ['failed after the user left its business', { status: 'left', error: new Error('500') }, false],
+    ['refused before it was sent', { status: 'refused' }, false],
+  ])("reads the write's outcome as the save's answer: %s", async (_name, outcome, stored) => {
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    let saving!: Promise<boolean>;
+    act(() => void (saving = form.save()));
+    await finish(outcome);
+    expect(await saving).toBe(stored);
+    // A failure leaves the form dirty beside it.
+    expect(form.dirty).toBe(!stored);
+    expect(useUnsavedGuard.getState().isDirty).toBe(!stored);
+  });
+
+  it('forgets the typed change of a failed save the user left once the session ends', async () => {
+    knowBusinesses([{ id: 'b1', name: 'Ayşe Kafe' } as BusinessEntry]);
+    act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null }));
+    render(<ShopForm loaded={STORED} />);
+    edit({ phone: '222' });
+    act(() => void form.save());
+    act(() => navigateTo('siparisler'));
+    await act(async () => guardSaveAndContinue());
+    render(null);
+    await finish(false);
+    act(() => useStore.getState().logout());
+    // Someone signs in again on the same business.
+    act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null, activePage: 'ayarlar' }));
+    render(<ShopForm loaded={STORED} />);
+    expect(form.value).toEqual(STORED);
+    expect(form.dirty).toBe(false);
+  });
+
   it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {
     render(<ShopForm loaded={STORED} />);
     edit({ phone: '222' });
@@ -362,6 +400,85 @@ describe('a dirty form: its baseline and what a save refills', () => {
     act(() => form.revert());
     expect(form.value).toEqual({ ...STORED, phone: '333' });
     expect(form.dirty).toBe(false);
+  });
+});
+
+describe('a single field sent on its own', () => {
+  let answer: { resolve: (a: SaveAnswer) => void } | null;
+  let saving!: Promise<boolean>;
+
+  // A deposit-like field: what it holds is sent alone, and a failure keeps it.
+  function Deposit() {
+    const [text, setText] = useState<string | null>(() => takeKeptEdit<string>('deposit') ?? null);
+    const [save, running, leave] = useRunningSave(() => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), { name: 'deposit', kept: () => text });
+    useUnsavedSource(text !== null, save, () => setText(null), 'deposit', { saving: running, leave });
+    return (
+      <>
+        <input aria-label="Depozito" value={text ?? '50'} onChange={(e) => setText(e.target.value)} />
+        <button type="button" onClick={() => void (saving = save())}>
+          Kaydet
+        </button>
+      </>
+    );
+  }
+
+  beforeEach(() => {
+    answer = null;
+    knowBusinesses([{ id: 'b1', name: 'Ayşe Kafe' } as BusinessEntry, { id: 'b2', name: 'Deniz Otel' } as BusinessEntry]);
+    act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null, activePage: 'taksi' }));
+  });
+  afterEach(() => guardCancel());
+
+  const typeDeposit = (text: string) =>
+    act(() => {
+      const input = host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+
+  it("reads the write's outcome, and a failure of a save the user left keeps the typed value for the return", async () => {
+    render(<Deposit />);
+    typeDeposit('75');
+    act(() => button('Kaydet').click());
+    expect(useUnsavedGuard.getState().isSaving).toBe(true);
+    // The user goes on to another business while it runs.
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
+    await act(async () => guardSaveAndContinue());
+    act(() => useStore.setState({ businessId: 'b2' }));
+    render(null);
+    await act(async () => answer?.resolve({ status: 'left', error: new Error('500') }));
+    expect(await saving).toBe(false);
+    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi Çağrıları: değişiklikler kaydedilemedi.') });
+    // Back in the business the save was for: the typed deposit is there, still unsaved.
+    act(() => useStore.setState({ businessId: 'b1', activePage: 'taksi' }));
+    render(<Deposit />);
+    expect(host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!.value).toBe('75');
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+  });
+
+  it('counts a running save of a field as unsaved: leaving waits or stays, and nothing sent is taken back', async () => {
+    function Note() {
+      const [send] = useSentField((_note: string) => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), 'note');
+      return (
+        <button type="button" onClick={() => void (saving = send('Kapıda teslim'))}>
+          Gönder
+        </button>
+      );
+    }
+    render(<Note />);
+    act(() => button('Gönder').click());
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isSaving: true, isDirty: false });
+    act(() => guardRevert());
+    expect(useStore.getState().activePage).toBe('taksi');
+    act(() => guardCancel());
+    expect(useStore.getState().activePage).toBe('taksi');
+    await act(async () => answer?.resolve({ status: 'failed', error: new Error('500') }));
+    expect(await saving).toBe(false);
+    expect(useUnsavedGuard.getState().isSaving).toBe(false);
+    act(() => navigateTo('siparisler'));
+    expect(useStore.getState().activePage).toBe('siparisler');
   });
 });
 

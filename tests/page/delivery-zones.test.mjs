@@ -109,6 +109,22 @@ describe('delivery zones page', () => {
     await root(page).getByRole('button', { name: 'Kaydet' }).click();
     await page.getByTestId('toast').getByText('Bölgeler kaydedilemedi').waitFor();
     assert.equal(await status(page).textContent(), 'Kaydedilmemiş değişiklikler');
+    // A save on its way is unsaved until its answer: leaving asks, offers no "Geri Al" for what was
+    // sent, İptal keeps the page, and its failure leaves the zones unsaved beside it.
+    let release;
+    h.state.holdRequest = (method, path) => (method === 'PUT' && path === '/api/vendor/businesses' ? new Promise((r) => { release = r; }) : null);
+    const sent = puts().length;
+    await root(page).getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => puts().length > sent, 'the held save');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="siparisler"]').click();
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByText('Bu sayfada bir kayıt sürüyor.', { exact: false }).waitFor();
+    assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0, '"Geri Al" offered for zones already sent');
+    await guard.getByRole('button', { name: 'İptal' }).click();
+    release();
+    h.state.holdRequest = null;
+    await h.until(async () => (await status(page).textContent()) === 'Kaydedilmemiş değişiklikler', 'the failed save unsaved again');
+    assert.equal(await root(page).isVisible(), true);
     delete h.state.failures['PUT /api/vendor/businesses'];
     await root(page).getByRole('button', { name: 'Kaydet' }).click();
     await root(page).getByRole('button', { name: 'Kaydedildi' }).waitFor();

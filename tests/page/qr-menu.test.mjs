@@ -208,6 +208,24 @@ describe('tables and QR page', () => {
     await field.fill('30');
     await page.getByTestId('auto-release').getByRole('button', { name: 'Kaydet' }).click();
     await untilToast(page, 'Süre kaydedilemedi');
+    // A time on its way is unsaved until its answer: leaving asks, offers no "Geri Al" for what was
+    // sent, and İptal keeps the page with the time as typed.
+    let release;
+    h.state.holdRequest = (method, path) => (method === 'PATCH' && path === '/api/vendor/businesses/branches' ? new Promise((r) => { release = r; }) : null);
+    const sent = branchWrites().length;
+    await field.fill('45');
+    await page.getByTestId('auto-release').getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => branchWrites().length > sent, 'the held save');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByText('Bu sayfada bir kayıt sürüyor.', { exact: false }).waitFor();
+    assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0, '"Geri Al" offered for a time already sent');
+    await guard.getByRole('button', { name: 'İptal' }).click();
+    release();
+    h.state.holdRequest = null;
+    await page.getByTestId('auto-release').locator('button[aria-busy="true"]').waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().activePage), 'qr-menu');
+    assert.equal(await field.inputValue(), '45');
 
     const before = await page.locator('[data-table-id]').count();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('socket:table-status', {

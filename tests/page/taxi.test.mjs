@@ -177,5 +177,29 @@ describe('taxi calls page', () => {
     await page.waitForFunction(() => document.querySelector('[data-page="dashboard"][aria-current="page"]') !== null);
     h.state.holdRequest = null;
     assert.equal(puts().at(-1).body.businessTypeConfig.taxi.depositAmount, 150.5);
+
+    // Left to run into another business ("Kaydet ve Devam Et") and failed there: the failure is told
+    // where the user is, and the typed deposit is in the field again on the return.
+    const where = () => page.evaluate(() => window.__movarkTest.store.getState().businessId);
+    await page.locator('[data-testid="sidebar-entries"] [data-page="taksi"]').click();
+    await h.until(async () => (await field.inputValue()) === '150,5', 'the stored deposit');
+    h.state.failures['PUT /api/vendor/businesses'] = [500, {}];
+    h.state.holdRequest = (method, path) => (method === 'PUT' && path === '/api/vendor/businesses' ? new Promise((r) => { release = r; }) : null);
+    const sent = puts().length;
+    await field.fill('175');
+    await deposit.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => puts().length > sent, 'the held save');
+    await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', page: 'dashboard' }));
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await where()) === 'b1', 'the other business');
+    release();
+    await toast(page).filter({ hasText: /— Taksi Çağrıları: değişiklikler kaydedilemedi\./ }).waitFor();
+    h.state.holdRequest = null;
+    delete h.state.failures['PUT /api/vendor/businesses'];
+    await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b4', page: 'taksi' }));
+    await h.until(async () => (await field.inputValue()) === '175', 'the typed deposit on the return');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await guard.waitFor();
+    await guard.getByRole('button', { name: 'İptal' }).click();
   });
 });

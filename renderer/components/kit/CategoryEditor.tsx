@@ -6,6 +6,7 @@
 import { Plus, X } from 'lucide-react';
 import { useRef, useState, type ReactNode } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { saveStored, type SaveAnswer } from '@/components/kit/useWrite';
 
 export interface CategoryEditorTexts {
   title: string;
@@ -39,7 +40,8 @@ export default function CategoryEditor({
   listTestId: string;
   /** The list with a typed name added, or null to refuse it. */
   add?: (categories: string[], name: string) => string[] | null;
-  onStore: (change: (fresh: string[]) => string[] | null) => Promise<boolean>;
+  /** The write's outcome: the kit reads whether it was stored. */
+  onStore: (change: (fresh: string[]) => string[] | null) => Promise<SaveAnswer>;
   /** Shown between the field and the list (e.g. the built-in names). */
   children?: ReactNode;
 }) {
@@ -49,7 +51,7 @@ export default function CategoryEditor({
     if (storing.current || busy) return false;
     storing.current = true;
     try {
-      return await onStore(change);
+      return saveStored(await onStore(change));
     } finally {
       storing.current = false;
     }

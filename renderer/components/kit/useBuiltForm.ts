@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { saveStored, type SaveAnswer } from './useWrite';
 
 export type BuiltBody<M> = { body: Record<string, unknown> } | { missing: M };
 
@@ -21,7 +22,8 @@ export function useBuiltForm<F extends object, M>({
   fresh: () => F;
   build: (form: F) => BuiltBody<M>;
   missingText: (missing: M) => string;
-  send: (body: Record<string, unknown>) => Promise<boolean>;
+  /** The write's outcome: the dialog closes only when it was stored. */
+  send: (body: Record<string, unknown>) => Promise<SaveAnswer>;
   onSent: () => void;
 }) {
   const [form, setForm] = useState<F>(fresh);
@@ -44,7 +46,7 @@ export function useBuiltForm<F extends object, M>({
     }
     setMissing(null);
     setBusy(true);
-    const ok = await send(built.body);
+    const ok = saveStored(await send(built.body));
     setBusy(false);
     if (ok) onSent();
   };

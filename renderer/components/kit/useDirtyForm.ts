@@ -3,10 +3,12 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent, type RefObject } from 'react';
 import { applyRecordChange, sameValue } from '@/lib/listWrite';
 import { registerUnsavedSource, type UnsavedHandle } from '@/lib/navigation';
-import { keepEdit, reportLeftFailure, scopeMoved, standingAt, takeKeptEdit, type LeftAt } from './leftSave';
+import { takeKeptEdit, useLeftSave } from './leftSave';
 import { unreadTimeField } from './TimeField';
+import { saveStored, type SaveAnswer } from './useWrite';
 
-type SaveResult = boolean | void | Promise<boolean | void>;
+/** A save's answer: its write's outcome (the kit reads it) or whether it was stored. */
+type SaveResult = SaveAnswer | Promise<SaveAnswer>;
 
 export interface UnsavedExtra {
   /** A save is on its way: leaving waits for its answer or stays, and offers no "Geri Al" for what was sent. */
@@ -25,7 +27,7 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
   useEffect(() => {
     const h = registerUnsavedSource(
       false,
-      () => latest.current.save(),
+      async () => saveStored(await latest.current.save()),
       () => latest.current.revert(),
       name,
       { held: () => latest.current.held?.() ?? false, leave: () => latest.current.leave?.() },
@@ -44,34 +46,65 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
   }, [dirty, saving]);
 }
 
+export interface RunningSaveOptions<E> {
+  /** The unsaved source's name: a failed save the user left keeps `kept()` for the page's return (`takeKeptEdit(name)`). */
+  name?: string;
+  /** What the page holds of the save's change, read once the save failed. */
+  kept?: () => E;
+}
+
 /**
  * A page's own save, counted as running from its start until everything its
- * answer changes is applied (a write hook's busy row ends before that).
+ * answer changes is applied (a write hook's busy row ends before that). The
+ * save answers its write's outcome and the kit decides whether it was stored.
  */
-export function useRunningSave<A extends unknown[]>(
-  save: (...args: A) => Promise<boolean>,
+export function useRunningSave<A extends unknown[], E = unknown>(
+  save: (...args: A) => Promise<SaveAnswer>,
+  { name = '', kept }: RunningSaveOptions<E> = {},
 ): [(...args: A) => Promise<boolean>, boolean, () => void] {
   const [running, setRunning] = useState(0);
-  const latest = useRef(save);
-  latest.current = save;
-  const left = useRef<LeftAt | null>(null);
-  const tracked = useCallback(async (...args: A) => {
-    setRunning((n) => n + 1);
-    left.current = null;
-    try {
-      const ok = await latest.current(...args);
-      if (!ok && left.current) reportLeftFailure(left.current);
-      return ok;
-    } finally {
-      left.current = null;
-      setRunning((n) => n - 1);
-    }
-  }, []);
-  // Told by the guard when the user goes on while the save runs.
-  const leave = useCallback(() => {
-    left.current = standingAt();
-  }, []);
-  return [tracked, running > 0, leave];
+  const latest = useRef({ save, kept });
+  latest.current = { save, kept };
+  const left = useLeftSave<E>(name);
+  const { started, ended } = left;
+  const tracked = useCallback(
+    async (...args: A) => {
+      setRunning((n) => n + 1);
+      started();
+      let stored = false;
+      try {
+        stored = saveStored(await latest.current.save(...args));
+        return stored;
+      } catch {
+        return false;
+      } finally {
+        const keep = latest.current.kept;
+        ended(stored, name && keep ? keep : undefined);
+        setRunning((n) => n - 1);
+      }
+    },
+    [name, started, ended],
+  );
+  return [tracked, running > 0, left.leave];
+}
+
+const NOTHING_TO_SAVE = () => true;
+const NOTHING_TO_REVERT = () => {};
+
+/**
+ * The save of a field sent on its own (a time, a table name, a note, a
+ * reply): while it runs it counts as unsaved like a form's, so leaving says a
+ * save is running, waits for it or stays, and offers no "Geri Al" for what
+ * was sent; a failure the user left is told where the user is. `name`: its
+ * unsaved source.
+ */
+export function useSentField<A extends unknown[]>(
+  save: (...args: A) => Promise<SaveAnswer>,
+  name: string,
+): [(...args: A) => Promise<boolean>, boolean] {
+  const [tracked, running, leave] = useRunningSave(save, { name });
+  useUnsavedSource(false, NOTHING_TO_SAVE, NOTHING_TO_REVERT, name, { saving: running, leave });
+  return [tracked, running];
 }
 
 /**
@@ -180,14 +213,8 @@ export function useDirtyForm<T>(
   const root = useRef<HTMLFormElement | null>(null);
   // A change whose save failed after the user left it is taken up again: the next read lays it on what is stored.
   const [form, setForm] = useState<{ base: T; value: T }>(() => takeKeptEdit<{ base: T; value: T }>(name) ?? { base: loaded, value: loaded });
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-  const left = useRef<LeftAt | null>(null);
+  const left = useLeftSave<{ base: T; value: T }>(name);
+  const { started, ended } = left;
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
   const dirty = differs(form.value, shownBase);
@@ -209,10 +236,10 @@ export function useDirtyForm<T>(
     const pending = { sent, from };
     state.current.sending = pending;
     setSending(pending);
-    left.current = null;
+    started();
     let ok = false;
     try {
-      ok = (await state.current.onSave(sent, from)) !== false;
+      ok = saveStored(await state.current.onSave(sent, from));
       if (ok) {
         // A read that came while the save ran is taken by the sent fields not typed into since.
         const readMeanwhile = state.current.loadedKey !== keyBefore ? (JSON.parse(state.current.loadedKey ?? 'null') as T) : null;
@@ -227,15 +254,10 @@ export function useDirtyForm<T>(
     } finally {
       state.current.sending = null;
       setSending(null);
-      const at = left.current;
-      left.current = null;
-      if (!ok && at) {
-        reportLeftFailure(at);
-        // Its page is gone, or shows another business now: the typed change waits for the form's return there.
-        if (!mounted.current || scopeMoved(at)) keepEdit(name, at, state.current.form);
-      }
+      // A failure of a save the user left: the typed change waits for the form's return.
+      ended(ok, () => state.current.form);
     }
-  }, [name]);
+  }, [started, ended]);
   const setValue = useCallback((next: T | ((prev: T) => T)) => {
     setForm((f) => ({ ...f, value: typeof next === 'function' ? (next as (prev: T) => T)(f.value) : next }));
   }, []);
@@ -253,10 +275,6 @@ export function useDirtyForm<T>(
     [save],
   );
 
-  const leave = useCallback(() => {
-    left.current = standingAt();
-  }, []);
-
-  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null, leave });
+  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null, leave: left.leave });
   return { root, submit, value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
 }

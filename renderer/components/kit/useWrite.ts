@@ -171,6 +171,18 @@ export function wasStored(outcome: WriteOutcome<unknown>): boolean {
   return outcome.status === 'done' || (outcome.status === 'left' && !('error' in outcome));
 }
 
+/**
+ * What a form's save answers: its write's outcome, for the kit to read, or
+ * (a save that needs no write, or was refused before one) whether it holds.
+ */
+export type SaveAnswer = WriteOutcome<unknown> | boolean | void;
+
+/** Whether a save's answer means stored: the kit's reading of a write's outcome, the same for every form. */
+export function saveStored(answer: SaveAnswer): boolean {
+  if (answer === undefined || typeof answer === 'boolean') return answer !== false;
+  return wasStored(answer);
+}
+
 /** The store's business values bound to `scope`. */
 export function boundStore(scope: ValueScope): ScopedStore {
   const s = useStore.getState();

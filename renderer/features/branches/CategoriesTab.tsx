@@ -23,8 +23,8 @@ export default function CategoriesTab({ businessId, businessRead, business, p }:
   const answer = businessRead.status === 'ok' ? businessRead.data : undefined;
   const categories = written && written.after === answer ? written.list : branchView(business, NO_SHARED, null).customCategories;
 
-  const store = async (change: (fresh: string[]) => string[] | null) => {
-    const outcome = await write.run({
+  const store = (change: (fresh: string[]) => string[] | null) =>
+    write.run({
       row: ROW,
       work: (kit) => writeCustomCategories(businessId, change, kit),
       done: (list) => {
@@ -33,8 +33,6 @@ export default function CategoriesTab({ businessId, businessRead, business, p }:
       },
       failed: (error) => toastApiError(error, p.actionFailed),
     });
-    return outcome.status === 'done';
-  };
 
   return (
     <CategoryEditor

@@ -6,8 +6,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate, ReadState } from '@/components/kit/ReadGate';
-import { useUnsavedSource } from '@/components/kit/useDirtyForm';
-import { useWrite } from '@/components/kit/useWrite';
+import { takeKeptEdit } from '@/components/kit/leftSave';
+import { useRunningSave, useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { saveStored, useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import {
   applyBulk,
@@ -31,6 +32,13 @@ import texts from './texts';
 import { DistrictsCard, NeighbourhoodsCard } from './ZoneLists';
 
 export const SAVED_FLASH_MS = 2_500;
+const SOURCE = 'teslimat-bolgeleri';
+
+/** What the user changed, and the zones the change was made on. */
+interface ZoneEdit {
+  edited: Zones;
+  loaded: Zones;
+}
 
 interface Branch {
   id: string;
@@ -104,7 +112,15 @@ export default function DeliveryZonesPage() {
   useEffect(() => {
     if (!business || !businessId || filledFor.current === businessId) return;
     filledFor.current = businessId;
-    fill(zonesOf(business));
+    const stored = zonesOf(business);
+    fill(stored);
+    // A change whose save failed after the user left it is laid on the zones stored now.
+    const kept = takeKeptEdit<ZoneEdit>(SOURCE);
+    if (kept) {
+      const back = applyZoneEdits(stored, kept.edited, kept.loaded);
+      setTicked(back.ticked);
+      setAmounts(back.amounts);
+    }
     const first = (Array.isArray(business.branches) ? business.branches : [])[0];
     setBranchId(first?.id ?? null);
     const district = first?.district || business.district || '';
@@ -147,11 +163,14 @@ export default function DeliveryZonesPage() {
   const current = useRef<Zones>({ ticked, amounts });
   current.current = { ticked, amounts };
 
-  const save = async (): Promise<boolean> => {
+  // The zones the running save's change was made on: a failure the user left keeps the change measured from them.
+  const sentFrom = useRef<Zones | null>(null);
+  const save = async (): Promise<SaveAnswer> => {
     if (!businessKey || refused.size > 0) return false;
     if (!dirty) return true;
     const edited: Zones = { ticked, amounts };
     const loaded: Zones = { ticked: savedTicked, amounts: savedAmounts };
+    sentFrom.current = loaded;
     // While the save runs, what it sends counts as saved: leaving asks only about what comes after it.
     setSavedTicked(edited.ticked);
     setSavedAmounts(edited.amounts);
@@ -176,17 +195,22 @@ export default function DeliveryZonesPage() {
       },
       failed: (error) => toastApiError(error, t.common.actionFailed),
     });
-    if (outcome.status === 'failed' || outcome.status === 'refused') {
+    // Not stored: the form is unsaved again, beside its failure.
+    if (!saveStored(outcome)) {
       setSavedTicked(loaded.ticked);
       setSavedAmounts(loaded.amounts);
     }
-    return outcome.status === 'done';
+    return outcome;
   };
+  const [runSave, saveRunning, leaveSave] = useRunningSave(save, {
+    name: SOURCE,
+    kept: (): ZoneEdit => ({ edited: current.current, loaded: sentFrom.current ?? current.current }),
+  });
   const revert = () => {
     setTicked(savedTicked);
     setAmounts(savedAmounts);
   };
-  useUnsavedSource(dirty, save, revert, 'teslimat-bolgeleri');
+  useUnsavedSource(dirty, runSave, revert, SOURCE, { saving: saveRunning, leave: leaveSave });
 
   const refresh = () => {
     refillNext.current = true;
@@ -346,7 +370,7 @@ export default function DeliveryZonesPage() {
             <button type="button" className="btn-secondary" disabled={!dirty || saving} onClick={revert}>
               {p.revert}
             </button>
-            <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0 || !write.ready} onClick={() => void save()}>
+            <ActionButton variant="primary" busy={saving} disabled={!dirty || refused.size > 0 || !write.ready} onClick={() => void runSave()}>
               {justSaved ? p.saved : p.save}
             </ActionButton>
           </div>

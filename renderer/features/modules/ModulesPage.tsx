@@ -10,7 +10,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import Toggle from '@/components/kit/Toggle';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { useWrite, wasStored } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import { resolveBusinessType } from '@/lib/business';
 import { revalidateReads } from '@/lib/cache';
@@ -60,10 +60,10 @@ export default function ModulesPage() {
   const loaded = fromRead ?? NO_CHOICE;
 
   // `from`: the choice the edit started from, which a read during the edit does not move.
-  const save = async (choice: Choice, from: Choice): Promise<boolean> => {
+  const save = async (choice: Choice, from: Choice): Promise<SaveAnswer> => {
     if (!slug || !fromRead || !businessId) return false;
     const path = `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
-    const outcome = await write.run({
+    return write.run({
       work: async (kit) => {
         const stored = businessOf(await kit.fresh(path));
         const next = stored ? choiceOverStored(stored, from, choice) : choice;
@@ -83,7 +83,6 @@ export default function ModulesPage() {
       },
       failed: (error) => toastApiError(error, p.saveFailed),
     });
-    return wasStored(outcome);
   };
 
   const form = useDirtyForm<Choice>(loaded, save, 'moduller');

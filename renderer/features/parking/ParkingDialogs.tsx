@@ -11,6 +11,7 @@ import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import type { GateRead } from '@/components/kit/ReadGate';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useBuiltForm } from '@/components/kit/useBuiltForm';
+import { saveStored, type SaveAnswer } from '@/components/kit/useWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
   availableSlots,
@@ -31,7 +32,7 @@ import {
 import texts from './texts';
 
 /** Sends the form's body; true once the answer came in the scope it was sent in. */
-type Send = (body: Record<string, unknown>) => Promise<boolean>;
+type Send = (body: Record<string, unknown>) => Promise<SaveAnswer>;
 
 const NO_READS: readonly GateRead[] = [];
 
@@ -58,7 +59,7 @@ export function SetupDialog({
   /** The car park's read: the setup is laid on it. */
   reads: readonly GateRead[];
   onClose: () => void;
-  onSave: (added: ParkingSlot[], rate: number) => Promise<boolean>;
+  onSave: (added: ParkingSlot[], rate: number) => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(texts);
   const [rate, setRate] = useState(defaultSetup(storedRate ?? undefined).rate);
@@ -78,7 +79,7 @@ export function SetupDialog({
     const parkingHourlyRate = hourlyRate(rate);
     if (parkingHourlyRate === null) return;
     setBusy(true);
-    const ok = await onSave(setupSlots(rows, Date.now()), parkingHourlyRate);
+    const ok = saveStored(await onSave(setupSlots(rows, Date.now()), parkingHourlyRate));
     setBusy(false);
     if (ok) onClose();
   };
@@ -209,7 +210,7 @@ export function BlockDialog({
   reads: readonly GateRead[];
   onClose: () => void;
   /** `ofSlot`: the block names one space, chosen from the read. */
-  onSend: (body: Record<string, unknown>, ofSlot: boolean) => Promise<boolean>;
+  onSend: (body: Record<string, unknown>, ofSlot: boolean) => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(texts);
   const slots = useKeptWhileOpen(readSlots, open) ?? [];

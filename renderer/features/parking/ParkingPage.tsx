@@ -10,7 +10,7 @@ import { FilterTabs } from '@/components/kit/Filters';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { startEdit, type EditStart } from '@/components/kit/editStart';
-import { useWrite, type WriteKit } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer, type WriteKit } from '@/components/kit/useWrite';
 import { loadErrorText, toastApiError, useApi, type ApiRead } from '@/lib/api';
 import { useIstanbulToday } from '@/lib/useIstanbulToday';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -64,17 +64,15 @@ export default function ParkingPage() {
   const figures = data ? parkingFigures(data, day) : null;
   const shownReservations = data ? dayReservations(data.reservations, day) : [];
 
-  /** One write of a row (or form), built from the car park's read unless said otherwise; the car park is read again after it. A failure keeps the form open. */
-  const send = async (row: string, work: (kit: WriteKit) => Promise<unknown>, needs: readonly ApiRead<unknown>[] = [read]): Promise<boolean> => {
-    const outcome = await write.run({
+  /** One write of a row (or form), built from the car park's read unless said otherwise; the car park is read again after it. Its outcome tells the form whether to close. */
+  const send = (row: string, work: (kit: WriteKit) => Promise<unknown>, needs: readonly ApiRead<unknown>[] = [read]) =>
+    write.run({
       row,
       needs,
       work,
       done: () => void read.mutate(),
       failed: (err) => toastApiError(err, t.common.actionFailed),
     });
-    return outcome.status === 'done';
-  };
   const remove = (id: string, type: 'reservation' | 'block') =>
     void send(id, (kit) => kit.send('delete', `/api/vendor/parking?id=${encodeURIComponent(id)}&type=${type}&businessId=${q}`));
   /** The spaces the user set up, over the car park as the service has it now. */
@@ -99,7 +97,7 @@ export default function ParkingPage() {
         storedRate={data?.rate ?? null}
         reads={[read]}
         onClose={() => setDialog(null)}
-        onSave={(added, rate) => (setupFrom ? setUp(setupFrom.from, added, rate) : Promise.resolve(false))}
+        onSave={(added, rate) => (setupFrom ? setUp(setupFrom.from, added, rate) : Promise.resolve<SaveAnswer>(false))}
       />
       <ReservationDialog
         open={dialog === 'reservation'}

@@ -8,7 +8,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { useWrite, wasStored } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -70,12 +70,12 @@ function PaymentsOfScope({ businessId, branchId }: { businessId: string; branchI
   );
 
   // `from`: the copy the edit started from, whatever the page read since.
-  const send = async (value: PaymentValues | null, from: PaymentValues | null): Promise<boolean> => {
+  const send = async (value: PaymentValues | null, from: PaymentValues | null): Promise<SaveAnswer> => {
     if (!value || !from) return false;
     const steps = saveSteps(businessId, branchId, from, value);
     if (steps.length === 0) return true;
     setError(null);
-    const outcome = await write.run({
+    return write.run({
       work: async (kit) => {
         let features: Record<string, unknown> | null = null;
         for (const step of steps) {
@@ -102,7 +102,6 @@ function PaymentsOfScope({ businessId, branchId }: { businessId: string; branchI
       },
       failed: (e) => setError(apiErrorMessage(e, p.saveFailed, { allowRawMessage: true })),
     });
-    return wasStored(outcome);
   };
   const form = useDirtyForm<PaymentValues | null>(loaded, send, 'odeme');
   const value = form.value;

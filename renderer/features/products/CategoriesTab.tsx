@@ -1,5 +1,6 @@
 // The business's own category names beside the default chips.
 import CategoryEditor from '@/components/kit/CategoryEditor';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import { addCategory, DEFAULT_CATEGORY_CHIPS } from '@/lib/products';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
 
@@ -12,7 +13,7 @@ export default function CategoriesTab({
   custom: string[];
   busy: boolean;
   p: ProductTexts;
-  onStore: (change: (fresh: string[]) => string[] | null) => Promise<boolean>;
+  onStore: (change: (fresh: string[]) => string[] | null) => Promise<SaveAnswer>;
 }) {
   return (
     <CategoryEditor

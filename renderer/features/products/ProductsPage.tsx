@@ -324,7 +324,7 @@ export default function ProductsPage() {
     const loaded = v.customCategories;
     const edited = change(loaded);
     if (!edited) return false;
-    const ended = await businessWrite.run({
+    return businessWrite.run({
       row: CATEGORIES_ROW,
       work: async (kit) => {
         const path = businessPath(kit.scope.businessId ?? '');
@@ -337,7 +337,6 @@ export default function ProductsPage() {
       },
       failed: (err) => setError(failText(err)),
     });
-    return ended.status === 'done';
   };
 
   const saveModifiers = (kind: Kind, item: Entry) => async (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => {

@@ -10,6 +10,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { afterAnswer } from '@/components/kit/sentField';
+import { useSentField } from '@/components/kit/useDirtyForm';
 import { recordTurn, useWrite, type RecordRef } from '@/components/kit/useWrite';
 import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
@@ -207,37 +208,44 @@ function QrMenuBody() {
       },
     });
 
+  // A new table's name and the auto-release time are sent on their own: leaving while one runs waits for it.
+  const [sendTableName] = useSentField(
+    (sent: string) => saveTables({ kind: 'add', table: newTable(sent, new Date(), crypto.randomUUID()) }, 'add', () => setTableName((now) => afterAnswer(now, sent, ''))),
+    'masa-adi',
+  );
   const addTable = () => {
     if (tableName.trim() === '') return;
-    const sent = tableName;
     // A name typed for the next table while this one saves stays.
-    void saveTables({ kind: 'add', table: newTable(sent, new Date(), crypto.randomUUID()) }, 'add', () => setTableName((now) => afterAnswer(now, sent, '')));
+    void sendTableName(tableName);
   };
 
   const autoField = autoText ?? amountText(autoMinutes);
   const autoValue = autoReleaseValue(autoField);
 
+  const [sendAuto] = useSentField(
+    (minutes: number, sent: string | null) =>
+      write.run({
+        row: AUTO_ROW,
+        needs: [businessRead],
+        work: async (kit) => {
+          const { businessId: id, branchId: branchNow } = kit.scope;
+          if (!id || !branchNow) throw new Error('no branch');
+          await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrAutoReleaseMinutes: minutes });
+          return branchNow;
+        },
+        done: (branchNow) => {
+          void businessRead.mutate((cached: unknown) => withBranchField(cached, branchNow, 'qrAutoReleaseMinutes', minutes), { revalidate: false });
+          // A time typed while this one saved stays.
+          setAutoText((now) => afterAnswer(now, sent, amountText(minutes)));
+          showToast(`${p.autoSaved}: ${minutes} ${p.minutes}`, { tone: 'success' });
+        },
+        failed: (error) => toastApiError(error, p.autoFailed),
+      }),
+    'masa-bosaltma-suresi',
+  );
   const saveAuto = () => {
-    const minutes = autoValue;
-    if (minutes === null) return;
-    const sent = autoText;
-    void write.run({
-      row: AUTO_ROW,
-      needs: [businessRead],
-      work: async (kit) => {
-        const { businessId: id, branchId: branchNow } = kit.scope;
-        if (!id || !branchNow) throw new Error('no branch');
-        await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrAutoReleaseMinutes: minutes });
-        return branchNow;
-      },
-      done: (branchNow) => {
-        void businessRead.mutate((cached: unknown) => withBranchField(cached, branchNow, 'qrAutoReleaseMinutes', minutes), { revalidate: false });
-        // A time typed while this one saved stays.
-        setAutoText((now) => afterAnswer(now, sent, amountText(minutes)));
-        showToast(`${p.autoSaved}: ${minutes} ${p.minutes}`, { tone: 'success' });
-      },
-      failed: (error) => toastApiError(error, p.autoFailed),
-    });
+    if (autoValue === null) return;
+    void sendAuto(autoValue, autoText);
   };
 
   const decided = (tableId: string) =>

@@ -10,7 +10,7 @@ import { EmptyState, NoBusiness, PageBody, ResultNotice } from '@/components/kit
 import { ReadState, type GateRead } from '@/components/kit/ReadGate';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
-import { useWrite, wasStored } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { ApiFetchError, useApi } from '@/lib/api';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -98,9 +98,9 @@ export default function RoomsPage() {
   const loadedSettings = useKeptWhileOpen(readSettings, settingsRead.status === 'ok' || settingsRead.status === 'error');
 
   // `loaded`: the settings the edit started from, which a read during the edit does not move.
-  const saveSettings = async (form: SettingsForm | null, loaded: SettingsForm | null): Promise<boolean> => {
+  const saveSettings = async (form: SettingsForm | null, loaded: SettingsForm | null): Promise<SaveAnswer> => {
     if (!settingsKey || !form || !loaded) return false;
-    const outcome = await settingsWrite.run({
+    return settingsWrite.run({
       row: 'settings',
       work: async (kit) => {
         const body = settingsChange(await kit.fresh(settingsKey), loaded, form);
@@ -112,7 +112,6 @@ export default function RoomsPage() {
       },
       failed: () => show({ ok: false, text: p.settingsFailed }),
     });
-    return wasStored(outcome);
   };
   // While clean the form follows each read; while dirty only the fields the user left alone, and what is typed while a save runs stays.
   const settings = useDirtyForm<SettingsForm | null>(

@@ -5,6 +5,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
 import { afterAnswer } from '@/components/kit/sentField';
+import { useSentField } from '@/components/kit/useDirtyForm';
 import { useWrite, type Write } from '@/components/kit/useWrite';
 import { dataOf, useApi } from '@/lib/api';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
@@ -79,20 +80,25 @@ function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogR
   const saving = write.isBusy(review.id);
   const badge = review.targetType === 'package' ? p.packages : review.targetType === 'product' ? p.product : p.service;
 
+  // A reply is sent on its own: leaving while it runs waits for it, and what was sent is not taken back.
+  const [sendReply] = useSentField(
+    (body: NonNullable<ReturnType<typeof catalogReply>>, sent: string) =>
+      write.run({
+        row: review.id,
+        work: (kit) => kit.send('patch', `/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body),
+        done: () => {
+          // What was typed into the box while the reply was sent stays.
+          setDraft((now) => afterAnswer(now, sent, ''));
+          onSaved();
+        },
+        // A failed reply stays in its box: the owner can try again.
+      }),
+    'katalog-yorum-yaniti',
+  );
   const save = () => {
     const body = catalogReply(review, draft);
     if (!body) return;
-    const sent = draft;
-    void write.run({
-      row: review.id,
-      work: (kit) => kit.send('patch', `/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body),
-      done: () => {
-        // What was typed into the box while the reply was sent stays.
-        setDraft((now) => afterAnswer(now, sent, ''));
-        onSaved();
-      },
-      // A failed reply stays in its box: the owner can try again.
-    });
+    void sendReply(body, draft);
   };
 
   return (

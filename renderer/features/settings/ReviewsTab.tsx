@@ -6,6 +6,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import { ReadFailureOf, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { stillSent } from '@/components/kit/sentField';
+import { useSentField } from '@/components/kit/useDirtyForm';
 import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
@@ -241,6 +242,21 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
     setEditing(true);
   };
 
+  // A reply is sent on its own: leaving while it runs waits for it, and what was sent is not taken back.
+  const [sendReply] = useSentField(
+    (id: string, reply: string, sent: string) =>
+      write.run({
+        row: row.key,
+        work: (kit) => kit.send('put', '/api/reviews', { reviewId: id, reply }),
+        done: () => {
+          onReplied();
+          // Typed into while it was sent: the box stays open with what was typed.
+          if (stillSent(typed.current, sent)) setEditing(false);
+        },
+        failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
+      }),
+    'yorum-yaniti',
+  );
   const send = () => {
     const id = review?.id;
     if (!id) return;
@@ -250,17 +266,7 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
       return;
     }
     setError(null);
-    const sent = draft;
-    void write.run({
-      row: row.key,
-      work: (kit) => kit.send('put', '/api/reviews', { reviewId: id, reply }),
-      done: () => {
-        onReplied();
-        // Typed into while it was sent: the box stays open with what was typed.
-        if (stillSent(typed.current, sent)) setEditing(false);
-      },
-      failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
-    });
+    void sendReply(id, reply, draft);
   };
 
   return (

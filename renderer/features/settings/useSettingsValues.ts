@@ -6,7 +6,7 @@
 // stored on coming back), and lands in a form only while that form's record is
 // the one shown.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { keepEdit, reportLeftFailure, scopeMoved, standingAt, takeKeptEdit, type LeftAt } from '@/components/kit/leftSave';
+import { takeKeptEdit, useLeftSave } from '@/components/kit/leftSave';
 import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, wasStored, type WriteKit } from '@/components/kit/useWrite';
@@ -244,19 +244,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   };
 
   const [running, setRunning] = useState(0);
-  const runningCount = useRef(0);
-  // Where the owner stood on going on while a save ran ("Kaydet ve Devam Et").
-  const left = useRef<LeftAt | null>(null);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-  const leave = useCallback(() => {
-    left.current = standingAt();
-  }, []);
+  // The owner going on while a save runs ("Kaydet ve Devam Et"): its failure is told, the typed values kept.
+  const { leave, started: leftStarted, ended: leftEnded } = useLeftSave<Form>(SOURCE);
   const [pageError, setPageError] = useState<string | null>(null);
   const [savedTab, setSavedTab] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -341,7 +330,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       for (const k of sends) markSending(k, { sent: v[k], from: base[k] });
       // Until everything its answer changes is applied, leaving counts it as unsaved.
       setRunning((n) => n + 1);
-      runningCount.current += 1;
+      leftStarted();
       const outcome = await runWrite<Saved>({
         row: key,
         needs: key === 'payment' ? [payRead] : [],
@@ -421,18 +410,11 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       });
       for (const k of sends) markSending(k, null);
       setRunning((n) => n - 1);
-      runningCount.current -= 1;
       const stored = wasStored(outcome);
-      const at = left.current;
-      if (at && runningCount.current === 0) left.current = null;
-      if (!stored && at) {
-        reportLeftFailure(at);
-        // The page is gone, or shows another record now: the typed values wait for the owner's return.
-        if (!mounted.current || scopeMoved(at)) keepEdit<Form>(SOURCE, at, { values: v, baselines: base });
-      }
+      leftEnded(stored, () => ({ values: v, baselines: base }));
       return stored;
     },
-    [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, markSending, texts],
+    [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, markSending, texts, leftStarted, leftEnded],
   );
 
   const saveTab = useCallback((tab: EditableKey) => runSave(tab, true), [runSave]);

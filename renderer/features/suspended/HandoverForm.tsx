@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { afterAnswer, typedSince } from '@/components/kit/sentField';
+import { useSentField } from '@/components/kit/useDirtyForm';
 import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -51,6 +52,25 @@ export default function HandoverForm({
   useEffect(() => () => void (savedTimer.current && clearTimeout(savedTimer.current)), []);
 
   const busy = write.isBusy();
+  // A hand-over is sent on its own: leaving while it runs waits for it, and what was sent is not taken back.
+  const [sendHandover] = useSentField(
+    (body: Record<string, unknown>, sent: { note: string; photo: string; texts: Record<string, string> }) =>
+      write.run({
+        work: (kit) => kit.send('post', `${fundPath}/dispense`, body),
+        done: () => {
+          // The next hand-over typed while this one saved stays.
+          setNote((now) => afterAnswer(now, sent.note, ''));
+          setPhoto((now) => afterAnswer(now, sent.photo, ''));
+          setTexts((now) => typedSince(now, sent.texts));
+          setSaved(true);
+          if (savedTimer.current) clearTimeout(savedTimer.current);
+          savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
+          onSaved();
+        },
+        failed: (e) => setError(apiErrorMessage(e, t.common.actionFailed)),
+      }),
+    'askida-urun-teslim',
+  );
   const save = () => {
     const checked = handoverBody(lines, note, photo);
     if ('refused' in checked) {
@@ -62,21 +82,7 @@ export default function HandoverForm({
       return;
     }
     setError(null);
-    const sent = { note, photo, texts };
-    void write.run({
-      work: (kit) => kit.send('post', `${fundPath}/dispense`, checked.body),
-      done: () => {
-        // The next hand-over typed while this one saved stays.
-        setNote((now) => afterAnswer(now, sent.note, ''));
-        setPhoto((now) => afterAnswer(now, sent.photo, ''));
-        setTexts((now) => typedSince(now, sent.texts));
-        setSaved(true);
-        if (savedTimer.current) clearTimeout(savedTimer.current);
-        savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
-        onSaved();
-      },
-      failed: (e) => setError(apiErrorMessage(e, t.common.actionFailed)),
-    });
+    void sendHandover(checked.body, { note, photo, texts });
   };
 
   const any = lines.some((l) => l.text.trim() !== '') || note !== '' || photo !== '';

@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { useDirtyForm } from '@/components/kit/useDirtyForm';
-import { useWrite, wasStored } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
 import { formatMoney } from '@/lib/dates';
@@ -80,13 +80,13 @@ export default function SuspendedPage() {
   /** The business as stored after a write, shown at once; read again when that read fails. */
   const showStored = (answer: unknown) => void (answer === undefined ? businessRead.mutate() : businessRead.mutate(answer, { revalidate: false }));
 
-  const saveMarks = async (marks: Marks, from: Marks): Promise<boolean> => {
+  const saveMarks = async (marks: Marks, from: Marks): Promise<SaveAnswer> => {
     if (!businessKey || !updatePath) return false;
     setMarksError(null);
     // Only the marks the user changed since the edit started, written over the list as
     // the service has it now: stock used, entries and marks changed elsewhere meanwhile stay.
     const changed = changedMarks(marks, from);
-    const outcome = await write.run({
+    return write.run({
       row: 'marks',
       work: async (kit) => {
         const fresh = firstBusiness(await kit.fresh(businessKey));
@@ -99,7 +99,6 @@ export default function SuspendedPage() {
       },
       failed: (error) => setMarksError(apiErrorMessage(error, p.saveFailed, { allowRawMessage: true })),
     });
-    return wasStored(outcome);
   };
   const form = useDirtyForm<Marks>(loadedMarks, saveMarks, 'askida-urun');
   const dirty = marksDiffer(form.value, form.base) && form.dirty;

@@ -7,10 +7,11 @@ import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
 import { PageBody } from '@/components/kit/PageFrame';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
+import { takeKeptEdit } from '@/components/kit/leftSave';
 import { afterAnswer } from '@/components/kit/sentField';
 import { useRunningSave, useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
-import { useWrite, wasStored } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
@@ -38,6 +39,7 @@ import texts from './texts';
 const NO_CHOICE: Choice = { profileId: '', vehicleId: '' };
 const NEW_DRIVER = 'new-driver';
 const DEPOSIT = 'deposit';
+const SOURCE = 'taksi';
 const toast = (title: string, body: string, tone: 'success' | 'error') => showToast(`${title}: ${body}`, { tone });
 
 export default function TaxiPage() {
@@ -46,7 +48,8 @@ export default function TaxiPage() {
   const objectId = useStore((s) => s.businessObjectId);
   const [tab, setTab] = useState<RideTab>('active');
   const [choices, setChoices] = useState<Record<string, Choice>>({});
-  const [depositEdit, setDepositEdit] = useState<string | null>(null);
+  // A deposit whose save failed after the user left it is typed in again on the return.
+  const [depositEdit, setDepositEdit] = useState<string | null>(() => takeKeptEdit<string | null>(SOURCE) ?? null);
 
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
   const requestsRead = useApi<unknown>(requestsKey(tab, objectId));
@@ -114,8 +117,8 @@ export default function TaxiPage() {
     });
   };
 
-  /** True when saved; the typed deposit stays after a failure. */
-  const [saveDeposit, depositSaving, leaveDeposit] = useRunningSave(async (): Promise<boolean> => {
+  /** The write's outcome; the typed deposit stays after a failure. */
+  const [saveDeposit, depositSaving, leaveDeposit] = useRunningSave(async (): Promise<SaveAnswer> => {
     if (!businessKey) {
       toast(p.noBusinessTitle, p.noBusinessBody, 'error');
       return false;
@@ -128,7 +131,7 @@ export default function TaxiPage() {
       return false;
     }
     const sent = depositEdit;
-    const outcome = await write.run({
+    return write.run({
       row: DEPOSIT,
       needs: [businessRead],
       work: async (kit) => {
@@ -144,11 +147,10 @@ export default function TaxiPage() {
       },
       failed: (error) => showToast(apiErrorMessage(error, p.depositFailed), { tone: 'error' }),
     });
-    return wasStored(outcome);
-  });
+  }, { name: SOURCE, kept: () => depositEdit });
   // A typed deposit is an unsaved edit: leaving the page or the business asks first, and waits for one on its way.
   const depositDirty = taxi !== null && depositEdit !== null && depositEdit !== depositFieldText(taxi);
-  useUnsavedSource(depositDirty, saveDeposit, () => setDepositEdit(null), 'taksi', { saving: depositSaving, leave: leaveDeposit });
+  useUnsavedSource(depositDirty, saveDeposit, () => setDepositEdit(null), SOURCE, { saving: depositSaving, leave: leaveDeposit });
 
   return (
     <PageBody testId="taxi-page">
