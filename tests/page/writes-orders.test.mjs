@@ -459,7 +459,7 @@ const QR_ROWS = [
       b2: 'not a status change',
       d: 'one form of one record: no two rows to start',
       e: "the table list is written under one busy mark: a second table write cannot start before the first's answer",
-      f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves',
+      f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)',
     },
     ready: tablesShown,
     start: async (ctx) => {
@@ -513,7 +513,7 @@ const QR_ROWS = [
       b2: 'not a status change',
       d: 'one form of one record: no two rows to start',
       e: 'the tables are locked while the time saves: the list cannot be written beside it',
-      f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves',
+      f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)',
     },
     ready: tablesShown,
     start: async (ctx) => {

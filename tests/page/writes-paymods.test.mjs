@@ -274,7 +274,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: record a hand-over',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each hand-over is a record of its own, counted by the service: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each hand-over is a record of its own, counted by the service: no stored list is written whole', f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByLabel('Teslim Miktarı: Türk Kahvesi').waitFor(),
     start: async ({ slot }) => {
@@ -334,6 +334,11 @@ describe('suspended products: a hand-over and the switch answered after a branch
     await form.getByRole('button', { name: 'Teslimi Kaydet' }).click();
     await h.until(() => h.state.log.some((r) => dispense(r.method, r.path)), 'the hand-over');
     await select.selectOption('br2');
+    // A running hand-over is asked about first: it runs on while the user moves, never given up.
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).waitFor();
+    assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0);
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
     await h.until(async () => (await coffee()).length > 0, "the fund in the seaside branch");
     release();
     await h.until(async () => JSON.stringify(await coffee()) === JSON.stringify(['Türk Kahvesi', '14', '10', '4']), 'the hand-over shown as stored');

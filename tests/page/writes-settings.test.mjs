@@ -264,7 +264,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
-    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -304,7 +304,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a catalog review',
-    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'a single field that leaving does not ask about: its own page case checks what is typed while it saves' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
