@@ -480,6 +480,44 @@ describe('a single field sent on its own', () => {
     act(() => navigateTo('siparisler'));
     expect(useStore.getState().activePage).toBe('siparisler');
   });
+
+  it('counts a field typed and not sent as unsaved: its save runs its checks, and Geri Al gives it up', async () => {
+    const sent: string[] = [];
+    let type!: (note: string) => void;
+    function Note() {
+      const [note, setNote] = useState(' ');
+      type = setNote;
+      // Its answer empties the field, as a page's does.
+      const [send] = useSentField(async (n: string) => {
+        sent.push(n);
+        setNote((now) => (now === n ? '' : now));
+      }, 'note', {
+        typed: note !== '',
+        send: () => submit(),
+        revert: () => setNote(''),
+      });
+      const submit = (): boolean | Promise<boolean> => (note.trim() === '' ? false : send(note));
+      return <output>{note}</output>;
+    }
+    render(<Note />);
+    // Only blanks typed: its save refuses them, and the user stays.
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isDirty: true, isSaving: false });
+    await act(async () => guardSaveAndContinue());
+    expect(useStore.getState().activePage).toBe('taksi');
+    expect(sent).toEqual([]);
+    act(() => type('Kapıda teslim'));
+    act(() => navigateTo('siparisler'));
+    await act(async () => guardSaveAndContinue());
+    expect(sent).toEqual(['Kapıda teslim']);
+    expect(useStore.getState().activePage).toBe('siparisler');
+    act(() => type('Zile basmayın'));
+    act(() => navigateTo('taksi'));
+    act(() => guardRevert());
+    expect(host.querySelector('output')!.textContent).toBe('');
+    expect(useStore.getState().activePage).toBe('taksi');
+    expect(sent).toEqual(['Kapıda teslim']);
+  });
 });
 
 describe("a form's checks on every way it is saved", () => {

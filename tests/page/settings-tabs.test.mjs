@@ -27,6 +27,16 @@ async function openTab(name, opts = {}) {
 const bodies = (path, method) => h.requests(path).filter((r) => r.method === method).map((r) => r.body);
 const toast = (page) => page.getByTestId('toast');
 
+/** A reply typed and not sent is unsaved: leaving asks first, and İptal keeps it in its box. */
+async function leavingAsksAndKeeps(page, box, text) {
+  await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+  const guard = page.getByTestId('unsaved-dialog');
+  await guard.waitFor();
+  await guard.getByRole('button', { name: 'İptal' }).click();
+  await guard.waitFor({ state: 'hidden' });
+  assert.equal(await box.inputValue(), text, 'the typed reply is gone after staying on the page');
+}
+
 describe('reviews tab', () => {
   it('filters the reviews, answers a site review and keeps service texts as text', async () => {
     const { page } = await openTab('Yorumlar');
@@ -73,6 +83,7 @@ describe('reviews tab', () => {
     await h.settled();
     assert.equal(await box.count(), 1, 'the reply typed while the last one was sent was closed');
     assert.equal(await box.inputValue(), 'Tekrar bekleriz, iyi günler.');
+    await leavingAsksAndKeeps(page, box, 'Tekrar bekleriz, iyi günler.');
 
   });
 
@@ -131,6 +142,7 @@ describe('reviews tab', () => {
     h.state.holdAnswer = null;
     await h.settled();
     assert.equal(await box.inputValue(), 'Yine bekleriz, afiyet olsun.');
+    await leavingAsksAndKeeps(page, box, 'Yine bekleriz, afiyet olsun.');
 
     // A package's reviews are read and answered as package reviews.
     await card.getByRole('button', { name: 'Kahvaltı Paketi (1)' }).click();

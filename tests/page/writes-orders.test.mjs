@@ -459,7 +459,6 @@ const QR_ROWS = [
       b2: 'not a status change',
       d: 'one form of one record: no two rows to start',
       e: "the table list is written under one busy mark: a second table write cannot start before the first's answer",
-      f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)',
     },
     ready: tablesShown,
     start: async (ctx) => {
@@ -477,6 +476,9 @@ const QR_ROWS = [
     kept: (state) => tableOf(state, 'table_1').status === 'occupied' && tableOf(state, 'table_x') !== undefined,
     edit: (ctx) => ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9'),
     save: (ctx) => ctx.slot.getByLabel('Masa adı (ör. Masa 1)').press('Enter'),
+    // The next table's name typed while this one saves.
+    typeWhileSaving: (ctx) => ctx.slot.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 10'),
+    typedShows: async (ctx) => (await ctx.slot.getByLabel('Masa adı (ör. Masa 1)').inputValue()) === 'Teras 10',
     failRead: true,
   },
   {
@@ -513,7 +515,6 @@ const QR_ROWS = [
       b2: 'not a status change',
       d: 'one form of one record: no two rows to start',
       e: 'the tables are locked while the time saves: the list cannot be written beside it',
-      f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)',
     },
     ready: tablesShown,
     start: async (ctx) => {
@@ -530,6 +531,9 @@ const QR_ROWS = [
     kept: (state) => tableOf(state, 'table_1').status === 'occupied' && tableOf(state, 'table_x') !== undefined && merkez(state).qrAutoReleaseMinutes === 45,
     edit: (ctx) => ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('45'),
     save: (ctx) => ctx.slot.getByTestId('auto-release').getByRole('button', { name: 'Kaydet' }).click(),
+    // Another time typed while this one saves.
+    typeWhileSaving: (ctx) => ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).fill('50'),
+    typedShows: async (ctx) => (await ctx.slot.getByLabel('Otomatik boşalma süresi', { exact: true }).inputValue()) === '50',
     failRead: true,
   },
   {

@@ -274,7 +274,7 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: record a hand-over',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each hand-over is a record of its own, counted by the service: no stored list is written whole', f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)' },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each hand-over is a record of its own, counted by the service: no stored list is written whole' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByLabel('Teslim Miktarı: Türk Kahvesi').waitFor(),
     start: async ({ slot }) => {
@@ -302,6 +302,9 @@ const suspendedRows = [
       await form.getByLabel('Not (zorunlu)').fill('Gönüllülere');
     },
     save: ({ slot }) => slot.getByTestId('handover').getByRole('button', { name: 'Teslimi Kaydet' }).click(),
+    // The next hand-over's note typed while this one saves.
+    typeWhileSaving: ({ slot }) => slot.getByTestId('handover').getByLabel('Not (zorunlu)').fill('Sonraki teslim'),
+    typedShows: async ({ slot }) => (await slot.getByTestId('handover').getByLabel('Not (zorunlu)').inputValue()) === 'Sonraki teslim',
   },
 ];
 

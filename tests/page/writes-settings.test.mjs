@@ -264,7 +264,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
-    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'asked by the settings reviews cases, where the box is the one typed into: a reply typed while one is sent stays, and leaving then asks' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -304,7 +304,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a catalog review',
-    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'fault: a single field asks while its save runs, but what was typed meanwhile is not counted unsaved after the answer: leaving then drops it without asking (its own page case checks it stays)' },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'asked by the settings reviews cases, where the box is the one typed into: a reply typed while one is sent stays, and leaving then asks' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',

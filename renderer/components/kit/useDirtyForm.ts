@@ -96,15 +96,25 @@ const NOTHING_TO_REVERT = () => {};
  * reply): while it runs it counts as unsaved like a form's, so leaving says a
  * save is running, waits for it or stays, and offers no "Geri Al" for what
  * was sent; a failure the user left is told where the user is. `name`: its
- * unsaved source.
+ * unsaved source. `field`: what is typed and not yet sent counts as unsaved
+ * too (typed while a save ran, or never sent): leaving asks, and its save
+ * sends it through the field's own checks.
  */
 export function useSentField<A extends unknown[]>(
   save: (...args: A) => Promise<SaveAnswer>,
   name: string,
+  field?: TypedField,
 ): [(...args: A) => Promise<boolean>, boolean] {
   const [tracked, running, leave] = useRunningSave(save, { name });
-  useUnsavedSource(false, NOTHING_TO_SAVE, NOTHING_TO_REVERT, name, { saving: running, leave });
+  useUnsavedSource(field?.typed ?? false, field?.send ?? NOTHING_TO_SAVE, field?.revert ?? NOTHING_TO_REVERT, name, { saving: running, leave });
   return [tracked, running];
+}
+
+/** A single field's text typed and not yet sent: `send` sends it (false when its checks refuse it), `revert` gives it up. */
+export interface TypedField {
+  typed: boolean;
+  send: () => SaveResult;
+  revert: () => void;
 }
 
 /**

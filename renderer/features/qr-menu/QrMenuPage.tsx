@@ -212,11 +212,12 @@ function QrMenuBody() {
   const [sendTableName] = useSentField(
     (sent: string) => saveTables({ kind: 'add', table: newTable(sent, new Date(), crypto.randomUUID()) }, 'add', () => setTableName((now) => afterAnswer(now, sent, ''))),
     'masa-adi',
+    { typed: tableName.trim() !== '', send: () => addTable(), revert: () => setTableName('') },
   );
-  const addTable = () => {
-    if (tableName.trim() === '') return;
+  const addTable = (): boolean | Promise<boolean> => {
+    if (tableName.trim() === '') return false;
     // A name typed for the next table while this one saves stays.
-    void sendTableName(tableName);
+    return sendTableName(tableName);
   };
 
   const autoField = autoText ?? amountText(autoMinutes);
@@ -242,10 +243,11 @@ function QrMenuBody() {
         failed: (error) => toastApiError(error, p.autoFailed),
       }),
     'masa-bosaltma-suresi',
+    { typed: autoText !== null && autoText !== amountText(autoMinutes), send: () => saveAuto(), revert: () => setAutoText(null) },
   );
-  const saveAuto = () => {
-    if (autoValue === null) return;
-    void sendAuto(autoValue, autoText);
+  const saveAuto = (): boolean | Promise<boolean> => {
+    if (autoValue === null) return false;
+    return sendAuto(autoValue, autoText);
   };
 
   const decided = (tableId: string) =>

@@ -94,11 +94,12 @@ function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogR
         // A failed reply stays in its box: the owner can try again.
       }),
     'katalog-yorum-yaniti',
+    { typed: draft.trim() !== '', send: () => save(), revert: () => setDraft('') },
   );
-  const save = () => {
+  const save = (): boolean | Promise<boolean> => {
     const body = catalogReply(review, draft);
-    if (!body) return;
-    void sendReply(body, draft);
+    if (!body) return false;
+    return sendReply(body, draft);
   };
 
   return (

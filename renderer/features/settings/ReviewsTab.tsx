@@ -256,17 +256,18 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
         failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
       }),
     'yorum-yaniti',
+    { typed: editing && draft.trim() !== (review?.reply ?? '').trim(), send: () => send(), revert: () => setEditing(false) },
   );
-  const send = () => {
+  const send = (): boolean | Promise<boolean> => {
     const id = review?.id;
-    if (!id) return;
+    if (!id) return false;
     const reply = draft.trim();
     if (!reply) {
       setError(p.replyBlank);
-      return;
+      return false;
     }
     setError(null);
-    void sendReply(id, reply, draft);
+    return sendReply(id, reply, draft);
   };
 
   return (

@@ -70,19 +70,28 @@ export default function HandoverForm({
         failed: (e) => setError(apiErrorMessage(e, t.common.actionFailed)),
       }),
     'askida-urun-teslim',
+    {
+      typed: lines.some((l) => l.text.trim() !== '') || note !== '' || photo !== '',
+      send: () => save(),
+      revert: () => {
+        setTexts({});
+        setNote('');
+        setPhoto('');
+      },
+    },
   );
-  const save = () => {
+  const save = (): boolean | Promise<boolean> => {
     const checked = handoverBody(lines, note, photo);
     if ('refused' in checked) {
       setError(null);
-      return;
+      return false;
     }
     if ('problem' in checked) {
       setError(p[checked.problem]);
-      return;
+      return false;
     }
     setError(null);
-    void sendHandover(checked.body, { note, photo, texts });
+    return sendHandover(checked.body, { note, photo, texts });
   };
 
   const any = lines.some((l) => l.text.trim() !== '') || note !== '' || photo !== '';
