@@ -20,6 +20,9 @@ const nextConfig = {
     // dialog, a form's dirty state, text folding) back into each page's
     // chunks: at 2,000 B and 20 the whole export carried 20 kB more.
     turbopackChunking: { minChunkSize: 500, maxChunkCountPerGroup: 40 },
+    // A CI build starts from a clean clone and is never built again: the
+    // build cache it would write (a minute of processor time) is never read.
+    turbopackFileSystemCacheForBuild: !process.env.CI,
   },
   turbopack: {
     root: path.dirname(fileURLToPath(import.meta.url)),
