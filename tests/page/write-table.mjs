@@ -165,6 +165,16 @@ export async function leaveAsked(guard) {
   await guard.getByRole('button', { name: running ? 'Kaydet ve Devam Et' : 'Geri Al' }).click();
 }
 
+/** Opens another panel page from the sidebar while a write may still run here: its question is answered by `leaveAsked`. */
+export async function moveTo(h, page, pageId) {
+  const guard = page.getByTestId('unsaved-dialog');
+  const shown = page.locator(`[data-page="${pageId}"][aria-current="page"]`);
+  await page.locator(`[data-testid="sidebar-entries"] [data-page="${pageId}"]`).click();
+  await h.until(async () => (await guard.isVisible()) || (await shown.count()) > 0, `the question or the page ${pageId}`);
+  if (await guard.isVisible()) await leaveAsked(guard);
+  await shown.waitFor({ state: 'attached' });
+}
+
 async function putBack(h, ctx, row) {
   const { page } = ctx;
   const guard = page.getByTestId('unsaved-dialog');

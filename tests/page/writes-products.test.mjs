@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
-import { writeTable } from './write-table.mjs';
+import { moveTo, writeTable } from './write-table.mjs';
 
 const h = pageHarness();
 
@@ -323,13 +323,14 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'products: add a category',
-    skip: { b2: 'not a status change', d: 'one field: it takes one name at a time, the next waits for the answer', f: 'fault: a name typed while the one before saves stays in the field but is not counted as unsaved: leaving the page drops it without asking' },
+    skip: { b2: 'not a status change', d: 'one field: it takes one name at a time, the next waits for the answer' },
     ready: categoriesReady,
     // The second at the same time on the branches page's categories, which are the same list.
     start: async ({ h: harness, page, slot }, i = 0) => {
       let here = slot;
       if (i === 1) {
-        await harness.goTo(page, 'subeler');
+        // The first name is still on its way: leaving asks, and the user lets it run.
+        await moveTo(harness, page, 'subeler');
         here = page.locator('main#icerik [data-panel-slot="subeler"]');
         await here.getByRole('tab', { name: 'Kategoriler' }).click();
       } else await onCategories(slot);
@@ -337,8 +338,11 @@ writeTable(h, [
       await input.fill(ADDED_CATEGORIES[i]);
       await input.press('Enter');
     },
-    edit: ({ slot }) => slot.getByLabel('Yeni kategori adı...').fill(ADDED_CATEGORIES[0]),
+    edit: ({ slot }, i) => slot.getByLabel('Yeni kategori adı...').fill(ADDED_CATEGORIES[i]),
     save: ({ slot }) => slot.getByLabel('Yeni kategori adı...').press('Enter'),
+    // The next name typed while this one saves.
+    typeWhileSaving: ({ slot }) => slot.getByLabel('Yeni kategori adı...').fill('Mevsim Tatlıları'),
+    typedShows: async ({ slot }) => (await slot.getByLabel('Yeni kategori adı...').inputValue()) === 'Mevsim Tatlıları',
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
     switchTo: 'b2',
     shows: showsRefusal,

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
-import { writeTable } from './write-table.mjs';
+import { moveTo, writeTable } from './write-table.mjs';
 
 const h = pageHarness();
 
@@ -360,7 +360,8 @@ const editSharedProduct = async ({ page, slot }, i) => {
 };
 /** Another page of the panel, opened from the sidebar; the first stays mounted with its write running. */
 const pageSlot = async ({ h: harness, page }, id) => {
-  await harness.goTo(page, id);
+  // A write started here may still run: leaving asks first.
+  await moveTo(harness, page, id);
   return page.locator(`main#icerik [data-panel-slot="${id}"]`);
 };
 

@@ -6,6 +6,7 @@
 import { Plus, X } from 'lucide-react';
 import { useRef, useState, type ReactNode } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { useSentField } from '@/components/kit/useDirtyForm';
 import { saveStored, type SaveAnswer } from '@/components/kit/useWrite';
 
 export interface CategoryEditorTexts {
@@ -56,11 +57,21 @@ export default function CategoryEditor({
       storing.current = false;
     }
   };
-  const add = async () => {
+  // A name typed and not stored counts as unsaved, as does one on its way.
+  const [sendName] = useSentField(
+    async (typed: string) => {
+      const stored = await store((fresh) => addTo(fresh, typed));
+      // Empties the field only if it still holds the name stored.
+      if (stored) setName((now) => (now === typed ? '' : now));
+      return stored;
+    },
+    'kategori-adi',
+    { typed: name.trim() !== '', send: () => add(), revert: () => setName('') },
+  );
+  const add = (): boolean | Promise<boolean> => {
     const typed = name;
-    if (!addTo(categories, typed)) return;
-    // Empties the field only if it still holds the name stored.
-    if (await store((fresh) => addTo(fresh, typed))) setName((now) => (now === typed ? '' : now));
+    if (!addTo(categories, typed)) return false;
+    return sendName(typed);
   };
   return (
     <section className="card flex flex-col gap-4 p-4" data-testid="categories-tab">
