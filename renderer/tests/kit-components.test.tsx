@@ -328,7 +328,8 @@ describe('a dirty form: its baseline and what a save refills', () => {
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
   });
 
-  it('tells the failure of a save the user left running where the user is, and keeps the typed change for the return', async () => {
+  /** The phone typed and saved, and the user gone on through the question ("Kaydet ve Devam Et") while the save runs. */
+  async function leaveWhileSaving() {
     knowBusinesses([{ id: 'b1', name: 'Ayşe Kafe' } as BusinessEntry]);
     act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null }));
     render(<ShopForm loaded={STORED} />);
@@ -338,6 +339,10 @@ describe('a dirty form: its baseline and what a save refills', () => {
     expect(useUnsavedGuard.getState().dialogOpen).toBe(true);
     await act(async () => guardSaveAndContinue());
     expect(useStore.getState().activePage).toBe('siparisler');
+  }
+
+  it('tells the failure of a save the user left running where the user is, and keeps the typed change for the return', async () => {
+    await leaveWhileSaving();
     // The page went away with the user; then its save fails.
     render(null);
     await finish(false);
@@ -370,13 +375,7 @@ describe('a dirty form: its baseline and what a save refills', () => {
   });
 
   it('forgets the typed change of a failed save the user left once the session ends', async () => {
-    knowBusinesses([{ id: 'b1', name: 'Ayşe Kafe' } as BusinessEntry]);
-    act(() => useStore.setState({ businessId: 'b1', selectedBranchId: null }));
-    render(<ShopForm loaded={STORED} />);
-    edit({ phone: '222' });
-    act(() => void form.save());
-    act(() => navigateTo('siparisler'));
-    await act(async () => guardSaveAndContinue());
+    await leaveWhileSaving();
     render(null);
     await finish(false);
     act(() => useStore.getState().logout());
