@@ -188,6 +188,17 @@ describe('tables and QR page', () => {
     await sheet.getByTestId('sheet-error').getByText('Ödeme kaydedilemedi').waitFor();
     assert.equal(tableOf('table_1').status, 'occupied');
     delete h.state.failures['PATCH /api/vendor/orders'];
+    // The first order cancelled on another device meanwhile: nothing is paid, and the sheet says why.
+    const first = h.state.orders.find((o) => o.tableId === 'table_1');
+    const was = first.status;
+    first.status = 'cancelled';
+    const payments = () => h.requests('/api/vendor/orders').filter((r) => r.method === 'PATCH').length;
+    const before = payments();
+    await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click();
+    await sheet.getByTestId('sheet-error').getByText('Bu kaydın durumu bu arada değişti', { exact: false }).waitFor();
+    assert.equal(payments(), before, 'an order cancelled elsewhere was paid');
+    assert.equal(tableOf('table_1').status, 'occupied');
+    first.status = was;
     await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click();
     await sheet.waitFor({ state: 'detached' });
     assert.deepEqual(h.state.orders.filter((o) => o.tableId === 'table_1').map((o) => o.paymentStatus), ['paid', 'paid']);

@@ -576,7 +576,7 @@ const QR_ROWS = [
     name: "tables: cash for the sheet's orders and the table freed",
     skip: {
       b: 'the payment sends the payment alone: nothing else of the order is written',
-      b2: 'fault: an order made earlier in the sheet and cancelled elsewhere is paid all the same (its stored status is not checked)',
+      b2: 'asked by the tables case of the sheet, where an order made earlier in it is cancelled elsewhere: a row opens the sheet with no such order',
       b3: 'no form: a single press',
       d: 'one form of one record: no two rows to start',
       e: 'each write sends one record of its own: no stored list is written whole',

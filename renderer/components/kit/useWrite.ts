@@ -97,15 +97,21 @@ export interface RecordRef {
  */
 export const recordTurn = ({ kind, id }: RecordRef): string => `record:${kind}#${id}`;
 
-export interface StatusCheck {
+interface StatusRead {
   /** Where the record is read afresh: a list holding it, or the record itself. */
   path: string;
   record: RecordRef;
   /** The record's status in that answer; nothing for a record that is gone. */
   status: (answer: unknown) => string | null | undefined;
-  /** The status the button was drawn for. */
-  drawnFor: string;
 }
+
+/**
+ * What the press was drawn for: one status (`drawnFor`), or, for a press that
+ * applies to a record whatever its progress, the stored statuses it still
+ * applies to (`allows`; a paid order may be one being prepared, never one
+ * cancelled).
+ */
+export type StatusCheck = StatusRead & ({ drawnFor: string; allows?: never } | { allows: (stored: string | null) => boolean; drawnFor?: never });
 
 export interface StatusRequest {
   method: WriteMethod;
@@ -113,10 +119,10 @@ export interface StatusRequest {
   body?: unknown;
 }
 
-export interface StatusChange extends StatusCheck {
+export type StatusChange = StatusCheck & {
   /** The request that changes the status, built from the stored answer the check read. */
   request: (stored: unknown) => StatusRequest;
-}
+};
 
 export interface WriteRun<R> {
   /** The row (or form) the write is about; it stays busy until this write's answer. */
@@ -211,10 +217,10 @@ function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
     return res.data;
   };
   /** The stored answer, once its status is the one drawn. */
-  const checked = async ({ path, record, status, drawnFor }: StatusCheck): Promise<unknown> => {
+  const checked = async ({ path, record, status, drawnFor, allows }: StatusCheck): Promise<unknown> => {
     const answer = await fresh(path, recordTurn(record));
     const stored = status(answer) ?? null;
-    if (stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
+    if (allows ? !allows(stored) : stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
     return answer;
   };
   return {

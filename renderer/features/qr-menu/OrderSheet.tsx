@@ -12,6 +12,7 @@ import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, loadErrorText, toastApiError, type ApiRead } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { IdempotencyKeys } from '@/lib/idempotency';
+import { ordersOf } from '@/lib/orders';
 import { usePageTexts } from '@/lib/pageTexts';
 import { hasServiceText, localName } from '@/lib/serviceText';
 import { showToast } from '@/lib/toast';
@@ -43,9 +44,11 @@ export interface SheetProps {
   freeTable: (table: QrTable) => Promise<WriteOutcome<void>>;
   refetchBusiness: () => void;
   refetchOrders: () => void;
+  /** The orders read of the business: each order is read afresh there before it is paid. */
+  ordersPath: string | null;
 }
 
-export default function OrderSheet({ table, businessId, branchId, catalogueRead, catalogue, pendingOrderId, onClose, freeTable, refetchBusiness, refetchOrders }: SheetProps) {
+export default function OrderSheet({ table, businessId, branchId, catalogueRead, catalogue, pendingOrderId, onClose, freeTable, refetchBusiness, refetchOrders, ordersPath }: SheetProps) {
   const { p, t, language } = usePageTexts(qrMenuTexts);
   const [search, setSearch] = useState('');
   const [cart, setCart] = useState<CartLine[]>([]);
@@ -108,9 +111,17 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
     void write.run({
       row: 'cash',
       work: async (kit) => {
+        if (!ordersPath) throw new Error('no orders');
         for (const orderId of ids) {
           if (!kit.current()) return false;
-          await kit.send('patch', '/api/vendor/orders', { orderId, paymentStatus: 'paid' });
+          // Paid whatever its progress in the kitchen, never once it was cancelled elsewhere.
+          await kit.changeStatus({
+            path: ordersPath,
+            record: { kind: 'order', id: orderId },
+            status: (answer) => ordersOf(answer).find((o) => o.id === orderId)?.status,
+            allows: (stored) => stored !== null && stored !== 'cancelled',
+            request: () => ({ method: 'patch', path: '/api/vendor/orders', body: { orderId, paymentStatus: 'paid' } }),
+          });
         }
         // Never freed in a branch the user moved to; the table's own write says why when it fails.
         if (!kit.current()) return false;

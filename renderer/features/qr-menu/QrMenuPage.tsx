@@ -455,6 +455,7 @@ function QrMenuBody() {
           freeTable={(table) => saveTables(statusChange(table.id, false, new Date()), 'status')}
           refetchBusiness={() => void businessRead.mutate()}
           refetchOrders={() => void ordersRead.mutate()}
+          ordersPath={ordersKey}
         />
       )}
       <QrDialog target={qrTarget} styled={styled} style={qrStyle} logoUrl={logoAddress} onClose={() => setQrTarget(null)} onCopyLink={(link) => void copyText(link)} />
