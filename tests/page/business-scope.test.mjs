@@ -79,7 +79,8 @@ describe("the fake service's business guard", () => {
 });
 
 // Pages that follow the selected branch stay open across a branch change;
-// what the user typed, chose or opened under the old branch goes with it.
+// what the user typed, chose or opened under the old branch goes with it
+// (text typed and not sent once the user gives it up in the question).
 // A notification can change the branch while a dialog is open, so that is
 // done here as a notification does: through the door, on the page shown.
 const switchBranchTo = (page, branchId) =>
@@ -90,7 +91,7 @@ const BRANCH_CASES = [
     await page.getByLabel('Masa adı (ör. Masa 1)').fill('Teras 9');
   }, async (page) => {
     assert.equal(await page.getByLabel('Masa adı (ör. Masa 1)').inputValue(), '');
-  }],
+  }, { asks: true }],
   ['qr-menu: the order sheet of a table', 'qr-menu', async (page) => {
     await page.locator('[data-table-id="table_1"]').getByRole('button', { name: 'Sipariş Ver' }).click();
     await page.getByTestId('order-sheet').waitFor();
@@ -108,12 +109,14 @@ const BRANCH_CASES = [
 ];
 
 describe('pages across a branch switch', () => {
-  for (const [name, pageId, before, after] of BRANCH_CASES) {
+  for (const [name, pageId, before, after, { asks = false } = {}] of BRANCH_CASES) {
     it(`${name} does not outlive the branch`, async () => {
       const { page, problems } = await h.openPanel({ page: pageId, record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
       await h.settled();
       await before(page);
       await switchBranchTo(page, 'br2');
+      // Typed and not sent: the door asks first, and the user gives it up.
+      if (asks) await page.getByTestId('unsaved-dialog').getByRole('button', { name: 'Geri Al' }).click();
       await page.waitForFunction(() => document.querySelector('[data-testid="branch-select"]')?.value === 'br2');
       await after(page);
       assert.deepEqual(problems, []);
