@@ -60,7 +60,7 @@ describe('employees page', () => {
     // The staff list fails on a re-read: the invitation waits, its failure shown beside the form.
     h.state.failures['GET /api/vendor/staff'] = [500, {}];
     await page.evaluate(() => window.__movarkTest.revalidate());
-    await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
+    await dialog.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
     assert.equal(await send.isDisabled(), true);
     delete h.state.failures['GET /api/vendor/staff'];
     await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
@@ -105,7 +105,7 @@ describe('employees page', () => {
     // The staff list fails on a re-read: the save waits, its failure shown beside the form.
     h.state.failures['GET /api/vendor/staff'] = [500, {}];
     await page.evaluate(() => window.__movarkTest.revalidate());
-    await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
+    await dialog.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
     assert.equal(await dialog.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
     delete h.state.failures['GET /api/vendor/staff'];
     await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
@@ -189,6 +189,15 @@ describe('employees page', () => {
     assert.deepEqual(sent('POST', '/api/vendor/staff/st2/blocked-dates').at(-1).body, { date: min, note: 'Doktor' });
     await dialog.locator(`[data-day="${min}"]`).getByRole('button', { name: 'İzni kaldır' }).click();
     await h.until(async () => (await dialog.getByTestId('days-off').locator('li').count()) === 1, 'the removed day off');
+    // The staff list the dialog was opened from fails on a re-read: the dialog says so and adds or removes nothing.
+    const posts = sent('POST', '/api/vendor/staff/st2/blocked-dates').length;
+    h.state.failReads = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await dialog.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    await dateInput.fill(min);
+    assert.equal(await dialog.getByRole('button', { name: 'Ekle' }).isDisabled(), true, 'a day off can be added while the staff list fails');
+    assert.equal(await dialog.getByRole('button', { name: 'İzni kaldır' }).isDisabled(), true, 'a day off can be removed while the staff list fails');
+    assert.equal(sent('POST', '/api/vendor/staff/st2/blocked-dates').length, posts);
   });
 
   it('shows the schedule: upcoming count, strip, timeline bounds and blocks', async () => {

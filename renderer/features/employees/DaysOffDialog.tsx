@@ -1,10 +1,13 @@
 // A member's days off: the list with remove buttons and a new date from
 // today (Istanbul) on. Failures show inside the dialog; each day's removal
-// keeps only its own row busy.
+// keeps only its own row busy. Built from the staff list: while its re-read
+// fails, the dialog stays with the failure beside it and its writes wait.
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
+import { WaitingReadsFailure } from '@/components/kit/ReadGate';
+import { useSectionReads } from '@/components/kit/sectionReads';
 import { afterAnswer } from '@/components/kit/sentField';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
@@ -35,6 +38,7 @@ export default function DaysOffDialog({
   const [note, setNote] = useState('');
   const [error, setError] = useState<string | null>(null);
   const write = useWrite({ level: 'business' });
+  const reads = useSectionReads();
   if (shownFor !== member) {
     setShownFor(member);
     setDays(Array.isArray(member?.blockedDates) ? member.blockedDates : []);
@@ -80,7 +84,7 @@ export default function DaysOffDialog({
                   type="button"
                   className="rounded p-1 text-destructive hover:bg-muted disabled:opacity-50"
                   aria-label={p.removeDayOff}
-                  disabled={write.isBusy(d.id)}
+                  disabled={!reads.ok || write.isBusy(d.id)}
                   onClick={() => run(d.id, (kit) => kit.send('delete', `${base}/${encodeURIComponent(d.id)}${query}`))}
                 >
                   <Trash2 className="h-4 w-4" aria-hidden />
@@ -98,10 +102,11 @@ export default function DaysOffDialog({
             <span className="font-medium">{p.note}</span>
             <input className="input" value={note} onChange={(e) => setNote(e.target.value)} />
           </label>
-          <ActionButton variant="primary" busy={write.isBusy(ADD)} disabled={date === ''} onClick={() => run(ADD, (kit) => kit.send('post', base + query, { date, note }), { date, note })}>
+          <ActionButton variant="primary" busy={write.isBusy(ADD)} disabled={!reads.ok || date === ''} onClick={() => run(ADD, (kit) => kit.send('post', base + query, { date, note }), { date, note })}>
             {p.add}
           </ActionButton>
         </div>
+        <WaitingReadsFailure />
         {error && (
           <p role="alert" className="text-sm text-destructive">
             {error}

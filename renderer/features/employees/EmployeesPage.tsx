@@ -316,8 +316,8 @@ function Staff({ businessId }: { businessId: string }) {
           onClose={() => setChoosing(null)}
           onSubmit={saveServices}
         />
+        <DaysOffDialog member={daysOff} businessId={businessId} onClose={() => setDaysOff(null)} onChanged={reread} />
       </FormReads>
-      <DaysOffDialog member={daysOff} businessId={businessId} onClose={() => setDaysOff(null)} onChanged={reread} />
       <ScheduleDialog member={schedule} businessId={businessId} onClose={() => setSchedule(null)} />
     </PageBody>
   );
