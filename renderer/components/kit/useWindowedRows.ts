@@ -49,11 +49,17 @@ export function useWindowedRows<E extends HTMLElement>({
   const measuredHeight = useRef<number | null>(null);
   const measure = useCallback(
     (el: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, Element>) => {
+      if (!entry) {
+        // A row just drawn: reading its height now would force a layout of the whole panel in the
+        // keystroke's render. The resize observer reports it after the frame's own layout instead.
+        const key = instance.options.getItemKey(instance.indexFromElement(el));
+        return instance.itemSizeCache.get(key) ?? measuredHeight.current ?? estimateRowHeight;
+      }
       const size = measureRow ? measureRow(el) : measureElement(el, entry, instance);
       if (size > 0) measuredHeight.current = size;
       return size;
     },
-    [measureRow],
+    [measureRow, estimateRowHeight],
   );
 
   // Where the list starts inside the scroll area; what sits above it can change height.
