@@ -3,6 +3,10 @@
 import { defaultRangeExtractor, measureElement, useVirtualizer, type Range, type Virtualizer } from '@tanstack/react-virtual';
 import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 
+// Rows drawn beyond the screen, so that scrolling shows drawn rows before the list catches up:
+// about this far in pixels, at most this many rows. Every row drawn is drawn again at each
+// keystroke, and a few tall cards reach as far as many short rows.
+const OVERSCAN_PX = 400;
 const OVERSCAN_ROWS = 4;
 
 /** Where a list scrolls: with the panel's content area, or in a box of its own (a side column). */
@@ -96,7 +100,7 @@ export function useWindowedRows<E extends HTMLElement>({
     getScrollElement: () => scroller,
     estimateSize: () => measuredHeight.current ?? estimateRowHeight,
     measureElement: measure,
-    overscan: OVERSCAN_ROWS,
+    overscan: Math.max(1, Math.min(OVERSCAN_ROWS, Math.ceil(OVERSCAN_PX / (estimateRowHeight + rowGap)))),
     gap: rowGap,
     scrollMargin: margin,
     getItemKey: rowKey,
