@@ -336,6 +336,10 @@ describe('orders page with thousands of open orders', () => {
     const total = 3_000;
     // Newest first: n10000 heads the list and the last number ends it.
     h.state.orders = Array.from({ length: total }, (_, i) => order(`n${10_000 + i}`, 'pending', { createdAt: ago(i) }));
+    // One card far down the list is taller than the rest: its table's name wraps over several lines.
+    Object.assign(h.state.orders.find((o) => o.id === 'n12993'), {
+      orderSource: 'qr', tableName: 'Bahçe katındaki uzun masa, pencere kenarında, çocuk sandalyesi istendi, doğum günü pastası gelecek',
+    });
     const lastId = `n${10_000 + total - 1}`;
     const { page, problems } = await openOrders();
     await card(page, 'n10000').waitFor();
@@ -346,6 +350,14 @@ describe('orders page with thousands of open orders', () => {
     await h.until(async () => (await page.locator('[data-order-id]').count()) === 1, 'one order found');
     await card(page, lastId).waitFor();
     assert.equal(await page.getByTestId('count-line').textContent(), '1 sipariş');
+    // A search that draws the tall card in a row never drawn before: the rows under it start below it.
+    await page.getByTestId('order-search').fill('1299');
+    await h.until(async () => (await page.getByTestId('count-line').textContent()) === '11 sipariş', 'the orders with 1299');
+    await h.until(async () => {
+      const boxes = await page.locator('[data-testid="order-list"] [data-row-index]').evaluateAll((rows) =>
+        rows.map((r) => r.getBoundingClientRect()));
+      return boxes.length === 4 && boxes.every((row, i) => i === 0 || boxes[i - 1].bottom <= row.top + 0.5);
+    }, 'the rows of the search laid one under the other');
     await page.getByTestId('order-search').fill('');
     await h.until(async () => (await page.getByTestId('count-line').textContent()) === `${total} sipariş`, 'all orders back');
     const area = page.locator('main');

@@ -3,6 +3,10 @@
 import { defaultRangeExtractor, measureElement, useVirtualizer, type Range, type Virtualizer } from '@tanstack/react-virtual';
 import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 
+// Rows drawn beyond the screen, so that scrolling shows drawn rows before the list catches up:
+// about this far in pixels, at most this many rows. Every row drawn is drawn again at each
+// keystroke, and a few tall cards reach as far as many short rows.
+const OVERSCAN_PX = 400;
 const OVERSCAN_ROWS = 4;
 
 /** Where a list scrolls: with the panel's content area, or in a box of its own (a side column). */
@@ -49,11 +53,17 @@ export function useWindowedRows<E extends HTMLElement>({
   const measuredHeight = useRef<number | null>(null);
   const measure = useCallback(
     (el: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, Element>) => {
+      if (!entry) {
+        // A row just drawn: reading its height now would force a layout of the whole panel in the
+        // keystroke's render. The resize observer reports it after the frame's own layout instead.
+        const key = instance.options.getItemKey(instance.indexFromElement(el));
+        return instance.itemSizeCache.get(key) ?? measuredHeight.current ?? estimateRowHeight;
+      }
       const size = measureRow ? measureRow(el) : measureElement(el, entry, instance);
       if (size > 0) measuredHeight.current = size;
       return size;
     },
-    [measureRow],
+    [measureRow, estimateRowHeight],
   );
 
   // Where the list starts inside the scroll area; what sits above it can change height.
@@ -90,7 +100,7 @@ export function useWindowedRows<E extends HTMLElement>({
     getScrollElement: () => scroller,
     estimateSize: () => measuredHeight.current ?? estimateRowHeight,
     measureElement: measure,
-    overscan: OVERSCAN_ROWS,
+    overscan: Math.max(1, Math.min(OVERSCAN_ROWS, Math.ceil(OVERSCAN_PX / (estimateRowHeight + rowGap)))),
     gap: rowGap,
     scrollMargin: margin,
     getItemKey: rowKey,
