@@ -34,6 +34,8 @@ const nextConfig = {
       '**/qr-code-styling/lib/*.js': { loaders: ['./scripts/global-buffer-loader.cjs'], as: '*.js' },
       // Axios picks XMLHttpRequest first, which the webview always has.
       '**/axios/lib/adapters/fetch.js': { loaders: ['./scripts/no-fetch-adapter-loader.cjs'], as: '*.js' },
+      // The cancel-token class and the status-name table: no caller reads them.
+      '**/axios/lib/axios.js': { loaders: ['./scripts/axios-statics-loader.cjs'], as: '*.js' },
       // The panel always passes its language's date words to date-fns.
       '**/date-fns/_lib/defaultLocale.js': { loaders: ['./scripts/date-fns-default-locale-loader.cjs'], as: '*.js' },
       // The code reader uses a few classes of its bundled decoder library.

@@ -12,6 +12,7 @@ packages=(
   webkit2gtk-driver bubblewrap xdg-dbus-proxy
   xvfb xauth imagemagick xdotool trayer dbus-x11 openbox
   minisign openssl
+  python3-fonttools python3-brotli  # the export's fonts, cut at build time
   chromium-headless-shell
 )
 # The machine's Node.js brings its own npm; Debian's nodejs only where none is.

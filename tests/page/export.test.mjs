@@ -42,6 +42,9 @@ describe('export size', () => {
       ['the Azerbaijani dictionary', 'Movark-dan çıx', 1],
       // Axios's fetch adapter: the webview always takes XMLHttpRequest.
       ["axios's fetch adapter", 'by the current fetch implementation', 0],
+      // Axios's cancel-token class and its table of status names: unused here.
+      ["axios's cancel token", 'executor must be a function', 0],
+      ["axios's status names", 'NetworkAuthenticationRequired', 0],
     ];
     for (const [what, marker, expected] of cases) {
       const found = chunksWith(marker);
