@@ -99,6 +99,12 @@ export function formatDateTime(value: DateInput, pattern = 'dd MMM yyyy HH:mm', 
   return format(d, pattern, { locale: dateFnsLocale(language), in: istanbul });
 }
 
+/** The name of a weekday (0 Monday … 6 Sunday) in the panel language; `short` for a narrow label. */
+export function weekdayName(weekday: number, language: string = currentLanguage(), short = false): string {
+  // 1 January 2024 was a Monday.
+  return format(new Date(Date.UTC(2024, 0, 1 + weekday, 12)), short ? 'EEE' : 'EEEE', { locale: dateFnsLocale(language), in: istanbul });
+}
+
 export interface MoneyOptions {
   minimumFractionDigits?: number;
   maximumFractionDigits?: number;
