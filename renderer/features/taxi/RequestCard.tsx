@@ -43,10 +43,10 @@ export default function RequestCard({
   onChoose: (choice: Choice) => void;
   onAssign: () => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const searching = request.status === 'searching';
   const statusText = request.status in STATUS_KEYS ? p[STATUS_KEYS[request.status as keyof typeof STATUS_KEYS]] : request.status;
-  const fare = fareLine(request.fareSnapshot, p.minutesShort);
+  const fare = fareLine(request.fareSnapshot, p.minutesShort, language);
   const profiles = drivers?.profiles ?? [];
   const driver = profiles.find((x) => x.id === choice.profileId) ?? null;
   const reads = useSectionReads();
