@@ -350,6 +350,7 @@ export const az: Dictionary = {
   },
   nav: {
     brand: 'kolvu',
+    noBranches: 'Filial yoxdur',
     groupGeneral: 'Ümumi',
     groupOperations: 'Əməliyyatlar',
     groupCustomers: 'Müştəri & Ünsiyyət',

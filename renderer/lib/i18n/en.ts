@@ -350,6 +350,7 @@ export const en: Dictionary = {
   },
   nav: {
     brand: 'kolvu',
+    noBranches: 'No branches',
     groupGeneral: 'General',
     groupOperations: 'Operations',
     groupCustomers: 'Customers & Communication',

@@ -351,6 +351,7 @@ export const tr = {
   },
   nav: {
     brand: 'kolvu',
+    noBranches: 'Şube yok',
     groupGeneral: 'Genel',
     groupOperations: 'İşlemler',
     groupCustomers: 'Müşteri & İletişim',
