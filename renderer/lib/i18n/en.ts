@@ -534,7 +534,7 @@ export const en: Dictionary = {
     business: 'Business',
     branch: 'Branch',
     allBranches: 'All branches',
-    inbox: 'Business inbox: {id}',
+    inbox: 'Business inbox: {name}',
     chooseConversation: 'Choose a conversation.',
     noMessages: 'No messages in this conversation yet.',
     placeholder: 'Write a message...',

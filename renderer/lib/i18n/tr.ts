@@ -535,7 +535,7 @@ export const tr = {
     business: 'İşletme',
     branch: 'Şube',
     allBranches: 'Tüm şubeler',
-    inbox: 'İşletme gelen kutusu: {id}',
+    inbox: 'İşletme gelen kutusu: {name}',
     chooseConversation: 'Bir konuşma seçin.',
     noMessages: 'Bu konuşmada henüz mesaj yok.',
     placeholder: 'Mesaj yaz...',
