@@ -52,7 +52,7 @@ export default function RequestCard({
   const reads = useSectionReads();
   return (
     <li className="card flex flex-col gap-2 p-4" data-request-id={request.id} aria-busy={busy || undefined}>
-      <div className="flex items-start justify-between gap-2">
+      <div className="flex flex-wrap items-start justify-between gap-2">
         <h3 className="min-w-0 break-words font-semibold">{request.customerName || p.customer}</h3>
         <span
           data-status={request.status}
