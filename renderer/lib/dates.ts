@@ -125,6 +125,12 @@ function numberFormat(locale: string, min: number, max: number): Intl.NumberForm
   return format;
 }
 
+/** A whole percentage in the language's notation: "%64" in Turkish, "64%" in English. */
+export function formatPercent(percent: number, language?: string): string {
+  const locale = NUMBER_LOCALES[lang(language ?? currentLanguage())];
+  return new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: 0 }).format(Number.isFinite(percent) ? percent / 100 : 0);
+}
+
 export function formatMoney(amount: unknown, language?: string, options: MoneyOptions = {}): string {
   const n = typeof amount === 'number' ? amount : typeof amount === 'string' && amount.trim() !== '' ? Number(amount) : Number.NaN;
   const value = Number.isFinite(n) ? n : 0;

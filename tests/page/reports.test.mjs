@@ -232,6 +232,7 @@ describe('account analytics page', () => {
     assert.match(await weekdays.innerText(), /Mon\s+Tue\s+Wed\s+Thu\s+Fri\s+Sat\s+Sun/);
     const today = (part) => new Intl.DateTimeFormat('en-US', { [part]: part === 'day' ? '2-digit' : 'short', timeZone: 'Europe/Istanbul' }).format(h.state.now);
     assert.match(await page.getByTestId('section-trend').innerText(), new RegExp(`${today('day')} ${today('month')}$`));
+    assert.match(await page.getByTestId('section-sources').innerText(), /· 64%/);
     assert.deepEqual(problems, []);
   });
 

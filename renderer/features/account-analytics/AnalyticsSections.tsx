@@ -1,7 +1,7 @@
 // The account analytics page's sections below its tiles, all drawn from one answer.
 import { DataTable } from '@/components/kit/Rows';
 import { peakIndex, rankColor, sourceShares, type AnalyticsReport } from '@/lib/analytics';
-import { formatDateTime, formatMoney, weekdayName } from '@/lib/dates';
+import { formatDateTime, formatMoney, formatPercent, weekdayName } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { SparkChart } from '@/components/kit/report/Charts';
 import { Section } from '@/components/kit/report/Parts';
@@ -72,7 +72,7 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
               <div key={label} className="flex flex-col gap-1">
                 <div className="flex justify-between text-sm">
                   <span>{label}</span>
-                  <span className="tabular-nums">{`${money(amount)} · %${Math.round(shares[i])}`}</span>
+                  <span className="tabular-nums">{`${money(amount)} · ${formatPercent(shares[i], language)}`}</span>
                 </div>
                 <div className="h-2 overflow-hidden rounded-full bg-muted dark:bg-white/10">
                   <div className="h-full rounded-full" style={{ width: `${shares[i]}%`, backgroundColor: SOURCE_COLORS[i] }} />
