@@ -99,6 +99,14 @@ const num = (v: unknown): number => {
 };
 const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
+// The service names the days in Turkish only; the panel names them in its own language.
+const SERVICE_WEEKDAYS = ['pazartesi', 'salı', 'çarşamba', 'perşembe', 'cuma', 'cumartesi', 'pazar'];
+
+function weekdayOf(dayName: string): number | null {
+  const i = SERVICE_WEEKDAYS.indexOf(dayName.trim().toLocaleLowerCase('tr-TR'));
+  return i >= 0 ? i : null;
+}
+
 export interface Summary {
   totalRevenue: number;
   netAfterCommission: number;
@@ -125,7 +133,8 @@ export interface AnalyticsReport {
   summary: Summary;
   revenueTimeSeries: { date: string; total: number; orders: number; appointments: number }[];
   hourlyDistribution: { hour: number; count: number }[];
-  weekdayDistribution: { dayName: string; count: number }[];
+  /** `weekday`: 0 for Monday … 6 for Sunday when the service's day name is known, else null. */
+  weekdayDistribution: { dayName: string; weekday: number | null; count: number }[];
   topProducts: ProductRow[];
   slowProducts: ProductRow[];
   customerStats: { newThisPeriod: number; totalInPeriod: number; returning: number };
@@ -152,7 +161,7 @@ export function readReport(answer: unknown): AnalyticsReport | null {
     summary: Object.fromEntries(SUMMARY_KEYS.map((k) => [k, num(summary[k])])) as unknown as Summary,
     revenueTimeSeries: list(answer.revenueTimeSeries).map((r) => ({ date: text(r.date), total: num(r.total), orders: num(r.orders), appointments: num(r.appointments) })),
     hourlyDistribution: list(answer.hourlyDistribution).map((r) => ({ hour: num(r.hour), count: num(r.count) })),
-    weekdayDistribution: list(answer.weekdayDistribution).map((r) => ({ dayName: text(r.dayName), count: num(r.count) })),
+    weekdayDistribution: list(answer.weekdayDistribution).map((r) => ({ dayName: text(r.dayName), weekday: weekdayOf(text(r.dayName)), count: num(r.count) })),
     topProducts: productRows(answer.topProducts),
     slowProducts: productRows(answer.slowProducts),
     customerStats: { newThisPeriod: num(customers.newThisPeriod), totalInPeriod: num(customers.totalInPeriod), returning: num(customers.returning) },

@@ -99,6 +99,12 @@ export function formatDateTime(value: DateInput, pattern = 'dd MMM yyyy HH:mm', 
   return format(d, pattern, { locale: dateFnsLocale(language), in: istanbul });
 }
 
+/** The name of a weekday (0 Monday … 6 Sunday) in the panel language; `short` for a narrow label. */
+export function weekdayName(weekday: number, language: string = currentLanguage(), short = false): string {
+  // 1 January 2024 was a Monday.
+  return format(new Date(Date.UTC(2024, 0, 1 + weekday, 12)), short ? 'EEE' : 'EEEE', { locale: dateFnsLocale(language), in: istanbul });
+}
+
 export interface MoneyOptions {
   minimumFractionDigits?: number;
   maximumFractionDigits?: number;
@@ -117,6 +123,12 @@ function numberFormat(locale: string, min: number, max: number): Intl.NumberForm
     numberFormats.set(key, format);
   }
   return format;
+}
+
+/** A whole percentage in the language's notation: "%64" in Turkish, "64%" in English. */
+export function formatPercent(percent: number, language?: string): string {
+  const locale = NUMBER_LOCALES[lang(language ?? currentLanguage())];
+  return new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: 0 }).format(Number.isFinite(percent) ? percent / 100 : 0);
 }
 
 export function formatMoney(amount: unknown, language?: string, options: MoneyOptions = {}): string {

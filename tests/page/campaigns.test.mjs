@@ -96,6 +96,7 @@ describe('campaigns page', () => {
     }
     assert.equal(writes('POST').length, 0);
     assert.equal(await form.getByTestId('selection-counter').textContent(), '5 / 5 Ürün / Hizmet seçili');
+    assert.equal(await form.locator('[data-group="Tatlılar"] button').first().innerText(), 'Tatlılar', 'no emoji drawn before a category');
     // Limits refuse negatives instead of sending them; "1.500" is fifteen hundred.
     await form.getByLabel('Minimum Sipariş Tutarı (opsiyonel)').fill('-5');
     await save.click();

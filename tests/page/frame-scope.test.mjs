@@ -53,6 +53,8 @@ describe('a business switch', () => {
       await switchTo(page, 'b4');
       await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();
       assert.equal(await page.locator('[data-page="otel"]').count(), 0);
+      // A taxi station without branches says so rather than an empty choice.
+      assert.equal(await page.getByTestId('branch-select').locator('option:checked').innerText(), 'Şube yok');
     });
   }
 

@@ -28,6 +28,7 @@ describe('messages page', () => {
     assert.equal(await bubble(page, 'm2').getAttribute('data-own'), 'true');
     assert.equal(await bubble(page, 'm1').getAttribute('data-own'), 'false');
     assert.equal(await page.getByTestId('thread-title').textContent(), 'Can Müşteri');
+    assert.equal(await page.getByTestId('thread').locator('header p').textContent(), 'İşletme gelen kutusu: Ayşe Kafe');
 
     // The echo of one's own message may arrive before the answer: shown once.
     // The answer is held until the echo is on the page, whatever the machine's speed.

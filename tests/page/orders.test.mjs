@@ -278,11 +278,14 @@ describe('orders page', () => {
     await h.until(async () => !(await cover.isVisible()), 'the cover to go once the orders are shown');
   });
 
-  it('counts a single item in the singular in English', async () => {
+  it('counts a single item in the singular and dates a scheduled order in English', async () => {
     const { page } = await openOrders({ language: 'en' });
     await card(page, 'o2').waitFor();
     assert.match(await card(page, 'o1').innerText(), /\b1 item · 2× Türk Kahvesi/);
     assert.match(await card(page, 'o2').innerText(), /\b2 items · 1× Latte, 1× Cheesecake/);
+    await tab(page, 'Scheduled').click();
+    const month = new Intl.DateTimeFormat('en-US', { month: 'short', timeZone: 'Europe/Istanbul' }).format(new Date(h.state.orders.find((o) => o.id === 'o10').scheduledFor));
+    assert.match(await card(page, 'o10').innerText(), new RegExp(`\\b\\d{1,2} ${month} \\d{2}:\\d{2}\\b`));
   });
 
   it('tells a failed first load with the server text, shows no figures and loads again on retry', async () => {

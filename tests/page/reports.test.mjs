@@ -224,6 +224,15 @@ describe('account analytics page', () => {
     await page.getByTestId('periods').getByRole('button', { name: 'Bu Hafta' }).click();
     await untilTile(page, 'a-revenue', '46.550,00 ₺');
     assert.equal(await page.getByTestId('custom-range').count(), 0);
+
+    // The service names the days in Turkish: the panel names days and months in its own language.
+    await page.evaluate(() => window.__movarkTest.store.getState().setLanguage('en'));
+    const weekdays = page.getByTestId('section-weekdays');
+    await weekdays.getByText('Busiest day: Saturday').waitFor();
+    assert.match(await weekdays.innerText(), /Mon\s+Tue\s+Wed\s+Thu\s+Fri\s+Sat\s+Sun/);
+    const today = (part) => new Intl.DateTimeFormat('en-US', { [part]: part === 'day' ? '2-digit' : 'short', timeZone: 'Europe/Istanbul' }).format(h.state.now);
+    assert.match(await page.getByTestId('section-trend').innerText(), new RegExp(`${today('day')} ${today('month')}$`));
+    assert.match(await page.getByTestId('section-sources').innerText(), /· 64%/);
     assert.deepEqual(problems, []);
   });
 

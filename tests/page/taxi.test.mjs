@@ -38,7 +38,12 @@ describe('taxi calls page', () => {
       // The other tab is read while the browser is idle, before it is opened.
       await h.until(() => h.requests('/api/vendor/rides/requests').some((r) => r.query.status === 'history'), 'the idle prefetch');
       await h.screenshot(page, `taxi-${theme}`);
-      if (theme === 'dark') return;
+      if (theme === 'dark') {
+        // The fare's figures follow the panel's language.
+        await page.evaluate(() => window.__movarkTest.store.getState().setLanguage('en'));
+        await h.until(async () => (await card(page, 'rr1').getByTestId('fare').textContent()) === '12.4 km · 25 min · 1,250 - 1,400.5 TRY', 'the English fare');
+        return;
+      }
       await root(page).getByRole('tab', { name: 'Geçmiş Çağrılar' }).click();
       await card(page, 'rr5').waitFor();
       assert.match(await card(page, 'rr5').textContent(), /Süresi doldu.*Alış:Konum seçildi/);

@@ -20,7 +20,7 @@ export function UnsavedChangesDialog() {
   // The question's own save runs as a save too: its dialog stays as it was asked.
   const waits = (running && !saving) || waiting;
   return (
-    <ModalDialog open={open} onClose={guardCancel} role="alertdialog" testId="unsaved-dialog" scoped={false}>
+    <ModalDialog open={open} onClose={guardCancel} role="alertdialog" testId="unsaved-dialog" scoped={false} className="!max-w-lg">
       <h2 className="text-lg font-semibold">{t.unsavedChanges.title}</h2>
       <p className="mt-2 text-sm text-muted-foreground">{waits ? t.unsavedChanges.running : t.unsavedChanges.description}</p>
       <div className="mt-5 flex flex-wrap justify-end gap-2">

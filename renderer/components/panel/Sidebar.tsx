@@ -175,6 +175,7 @@ export default function Sidebar() {
               disabled={loading || !current || branches.length === 0}
               onChange={(e) => current && switchBranch(current, e.target.value)}
             >
+              {current && !loading && branches.length === 0 && <option value="">{t.nav.noBranches}</option>}
               {branches.map((b) => (
                 <option key={String(b.id)} value={String(b.id)}>
                   {localName(b.name, language) || t.nav.branch}

@@ -1,7 +1,7 @@
 // The account analytics page's sections below its tiles, all drawn from one answer.
 import { DataTable } from '@/components/kit/Rows';
 import { peakIndex, rankColor, sourceShares, type AnalyticsReport } from '@/lib/analytics';
-import { formatDateTime, formatMoney } from '@/lib/dates';
+import { formatDateTime, formatMoney, formatPercent, weekdayName } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { SparkChart } from '@/components/kit/report/Charts';
 import { Section } from '@/components/kit/report/Parts';
@@ -34,8 +34,9 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
   const { p, language } = usePageTexts(reportTexts);
   const money = (n: number) => formatMoney(n, language);
   const pieces = (n: number) => countText(language, n, { one: p.piecesOne, other: p.pieces });
-  const trDay = (d: string) => formatDateTime(d, 'dd MMM', 'tr');
-  const trDate = (d: string) => formatDateTime(d, 'dd.MM.yyyy', 'tr');
+  const shortDay = (d: string) => formatDateTime(d, 'dd MMM', language);
+  const fullDate = (d: string) => formatDateTime(d, 'dd.MM.yyyy', language);
+  const dayName = (d: AnalyticsReport['weekdayDistribution'][number], short = false) => (d.weekday === null ? d.dayName : weekdayName(d.weekday, language, short));
   const series = report.revenueTimeSeries;
   const hourly = report.hourlyDistribution;
   const peakHour = peakIndex(hourly.map((h) => h.count));
@@ -53,11 +54,11 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
   return (
     <div className="grid gap-4 xl:grid-cols-2" data-testid="analytics-sections">
       <Section title={p.revenueTrend} testId="section-trend">
-        <SparkChart values={series.map((d) => d.total)} tooltips={series.map((d) => `${trDay(d.date)}: ${money(d.total)}`)} height={140} testId="trend-spark" />
+        <SparkChart values={series.map((d) => d.total)} tooltips={series.map((d) => `${shortDay(d.date)}: ${money(d.total)}`)} height={140} testId="trend-spark" />
         {series.length > 0 && (
           <div className="flex justify-between text-xs text-muted-foreground">
-            <span>{trDay(series[0].date)}</span>
-            <span>{trDay(series[series.length - 1].date)}</span>
+            <span>{shortDay(series[0].date)}</span>
+            <span>{shortDay(series[series.length - 1].date)}</span>
           </div>
         )}
       </Section>
@@ -71,7 +72,7 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
               <div key={label} className="flex flex-col gap-1">
                 <div className="flex justify-between text-sm">
                   <span>{label}</span>
-                  <span className="tabular-nums">{`${money(amount)} · %${Math.round(shares[i])}`}</span>
+                  <span className="tabular-nums">{`${money(amount)} · ${formatPercent(shares[i], language)}`}</span>
                 </div>
                 <div className="h-2 overflow-hidden rounded-full bg-muted dark:bg-white/10">
                   <div className="h-full rounded-full" style={{ width: `${shares[i]}%`, backgroundColor: SOURCE_COLORS[i] }} />
@@ -102,11 +103,11 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
         </div>
       </Section>
 
-      <Section title={p.dailyLoad} testId="section-weekdays" aside={busiest >= 0 ? `${p.busiestDay}: ${weekdays[busiest].dayName}` : undefined}>
-        <SparkChart values={weekdays.map((d) => d.count)} tooltips={weekdays.map((d) => `${d.dayName} - ${d.count}`)} color="#ce9200" />
+      <Section title={p.dailyLoad} testId="section-weekdays" aside={busiest >= 0 ? `${p.busiestDay}: ${dayName(weekdays[busiest])}` : undefined}>
+        <SparkChart values={weekdays.map((d) => d.count)} tooltips={weekdays.map((d) => `${dayName(d)} - ${d.count}`)} color="#ce9200" />
         <div className="flex justify-between gap-1 text-[10px] text-muted-foreground">
           {weekdays.map((d, i) => (
-            <span key={i} className="flex-1 truncate text-center">{d.dayName}</span>
+            <span key={i} className="flex-1 truncate text-center">{dayName(d, true)}</span>
           ))}
         </div>
       </Section>
@@ -184,7 +185,7 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
               rows={report.payouts}
               rowKey={(x) => `${x.periodStart}-${x.periodEnd}`}
               columns={[
-                { key: 'period', header: p.payoutPeriod, render: (x) => `${trDate(x.periodStart)} – ${trDate(x.periodEnd)}` },
+                { key: 'period', header: p.payoutPeriod, render: (x) => `${fullDate(x.periodStart)} – ${fullDate(x.periodEnd)}` },
                 { key: 'gross', header: p.gross, render: (x) => money(x.totalAmount), className: 'text-right tabular-nums' },
                 { key: 'commission', header: p.commission, render: (x) => money(x.commissionAmount), className: 'text-right tabular-nums' },
                 { key: 'net', header: p.netShort, render: (x) => money(x.netAmount), className: 'text-right tabular-nums' },

@@ -98,7 +98,8 @@ export default function SelectionList({
                     onClick={() => setFolded((f) => (open ? [...f, g.key] : f.filter((k) => k !== g.key)))}
                   >
                     {open ? <ChevronDown className="h-3.5 w-3.5 shrink-0" aria-hidden /> : <ChevronRight className="h-3.5 w-3.5 shrink-0" aria-hidden />}
-                    <span className="truncate">{g.key}</span>
+                    {/* The prefix is for the stored choice; its emoji has no glyph here, and the heading already says the kind. */}
+                    <span className="truncate">{unprefixed(g.key)}</span>
                   </button>
                   <span className="text-xs tabular-nums text-muted-foreground" data-testid="group-count">{`${inGroup}/${whole.items.length}`}</span>
                 </div>

@@ -80,7 +80,9 @@ export default function MessagesPage() {
 
   const businessesRead = useApi<unknown>('/api/vendor/businesses');
   const businesses = businessesRead.status === 'ok' ? businessListOf(businessesRead.data) : [];
-  const branches = businessBranches(findBusiness(businesses, businessId));
+  // Named only once the list is read: never by its id.
+  const inboxBusiness = findBusiness(businesses, businessId);
+  const branches = businessBranches(inboxBusiness);
 
   const listKey = businessId
     ? `/api/chat/conversations?inbox=business&businessId=${encodeURIComponent(businessId)}${branch !== 'all' ? `&branchId=${encodeURIComponent(branch)}` : ''}`
@@ -359,7 +361,7 @@ export default function MessagesPage() {
             <h2 className="font-semibold" data-testid="thread-title">
               {selected ? titleOf(selected) : tx.title}
             </h2>
-            <p className="text-xs text-muted-foreground">{fill(tx.inbox, { id: businessId ?? '' })}</p>
+            {inboxBusiness && <p className="text-xs text-muted-foreground">{fill(tx.inbox, { name: localName(inboxBusiness.name, language) })}</p>}
           </header>
           <div className="flex min-h-0 flex-1 flex-col gap-2 overflow-auto px-4 py-3" data-testid="thread-messages">
             {sendError && (

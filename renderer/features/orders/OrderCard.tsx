@@ -104,7 +104,7 @@ function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
             {`+${added}${t.orders.addedNew}`}
           </Chip>
         )}
-        {order.isScheduled && order.scheduledFor && <Chip>{formatDateTime(order.scheduledFor, 'd MMM HH:mm', 'tr')}</Chip>}
+        {order.isScheduled && order.scheduledFor && <Chip>{formatDateTime(order.scheduledFor, 'd MMM HH:mm', language)}</Chip>}
         <Chip>{t.orders[DELIVERY_KEYS[deliveryTypeOf(order)]]}</Chip>
         <Chip className={isPaid(order) ? 'text-green-700 dark:text-green-400' : 'text-amber-700 dark:text-amber-400'}>
           {isPaid(order) ? t.orders.paid : t.orders.unpaid}

@@ -49,7 +49,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
   const waiting = adding || !reads.ok;
 
   return (
-    <ModalDialog open={order !== null} onClose={close} testId="order-dialog" className="max-w-lg">
+    <ModalDialog open={order !== null} onClose={close} testId="order-dialog" className="!max-w-lg">
       {order && (
         <div className="flex flex-col gap-3">
           <div>

@@ -200,7 +200,7 @@ export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError 
 
       {businessId && <CatalogReviewsCard businessId={businessId} />}
 
-      <ModalDialog open={photosOpen} onClose={() => setPhotosOpen(false)} className="max-w-3xl" testId="review-photos">
+      <ModalDialog open={photosOpen} onClose={() => setPhotosOpen(false)} className="!max-w-3xl" testId="review-photos">
         <div className="flex flex-col gap-3">
           <div className="flex items-start justify-between gap-3">
             <div>

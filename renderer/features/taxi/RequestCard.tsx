@@ -43,16 +43,16 @@ export default function RequestCard({
   onChoose: (choice: Choice) => void;
   onAssign: () => void;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   const searching = request.status === 'searching';
   const statusText = request.status in STATUS_KEYS ? p[STATUS_KEYS[request.status as keyof typeof STATUS_KEYS]] : request.status;
-  const fare = fareLine(request.fareSnapshot, p.minutesShort);
+  const fare = fareLine(request.fareSnapshot, p.minutesShort, language);
   const profiles = drivers?.profiles ?? [];
   const driver = profiles.find((x) => x.id === choice.profileId) ?? null;
   const reads = useSectionReads();
   return (
     <li className="card flex flex-col gap-2 p-4" data-request-id={request.id} aria-busy={busy || undefined}>
-      <div className="flex items-start justify-between gap-2">
+      <div className="flex flex-wrap items-start justify-between gap-2">
         <h3 className="min-w-0 break-words font-semibold">{request.customerName || p.customer}</h3>
         <span
           data-status={request.status}

@@ -73,9 +73,10 @@ describe('drivers and vehicles', () => {
 });
 
 describe('request cards', () => {
-  it('writes the fare with Turkish numbers', () => {
+  it("writes the fare in the panel language's numbers", () => {
     expect(fareLine({ distanceKm: 12.4, durationMinutes: 25, estimatedFareMin: 1250, estimatedFareMax: 1400.5, currency: 'TRY' })).toBe('12,4 km · 25 dk · 1.250 - 1.400,5 TRY');
     expect(fareLine({ distanceKm: 3, durationMinutes: 9, estimatedFareMin: 180, estimatedFareMax: 220, currency: 'TRY' }, 'min')).toBe('3 km · 9 min · 180 - 220 TRY');
+    expect(fareLine({ distanceKm: 12.4, durationMinutes: 25, estimatedFareMin: 1250, estimatedFareMax: 1400.5, currency: 'TRY' }, 'min', 'en')).toBe('12.4 km · 25 min · 1,250 - 1,400.5 TRY');
     expect(fareLine(null)).toBeNull();
   });
 

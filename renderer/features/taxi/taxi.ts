@@ -2,6 +2,7 @@
 // with their vehicles and availability, staff who can become drivers, the
 // fare line of a request and the deposit setting.
 import { amountText, storedNumber } from '@/lib/amount';
+import { NUMBER_LOCALES } from '@/lib/dates';
 import { readAmountField } from '@/lib/amountField';
 import { applyRecordChange } from '@/lib/listWrite';
 
@@ -125,12 +126,12 @@ export function driverState(availability: Availability[], profileId: string): { 
 
 // ---- a request card ---------------------------------------------------------------------
 
-const trNumber = (n: unknown) => new Intl.NumberFormat('tr-TR').format(typeof n === 'number' && Number.isFinite(n) ? n : 0);
-
-/** `minutes` is the panel language's short word for minutes. */
-export function fareLine(fare: RideFare | null | undefined, minutes = 'dk'): string | null {
+/** `minutes` is the panel language's short word for minutes; figures are written in its notation. */
+export function fareLine(fare: RideFare | null | undefined, minutes = 'dk', language = 'tr'): string | null {
   if (!fare) return null;
-  return `${trNumber(fare.distanceKm)} km · ${fare.durationMinutes ?? 0} ${minutes} · ${trNumber(fare.estimatedFareMin)} - ${trNumber(fare.estimatedFareMax)} ${fare.currency ?? ''}`.trimEnd();
+  const numbers = new Intl.NumberFormat(NUMBER_LOCALES[language] ?? NUMBER_LOCALES.tr);
+  const figure = (n: unknown) => numbers.format(typeof n === 'number' && Number.isFinite(n) ? n : 0);
+  return `${figure(fare.distanceKm)} km · ${fare.durationMinutes ?? 0} ${minutes} · ${figure(fare.estimatedFareMin)} - ${figure(fare.estimatedFareMax)} ${fare.currency ?? ''}`.trimEnd();
 }
 
 /** The address, else city and district, else null. */

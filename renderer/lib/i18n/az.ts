@@ -350,6 +350,7 @@ export const az: Dictionary = {
   },
   nav: {
     brand: 'kolvu',
+    noBranches: 'Filial yoxdur',
     groupGeneral: 'Ümumi',
     groupOperations: 'Əməliyyatlar',
     groupCustomers: 'Müştəri & Ünsiyyət',
@@ -533,7 +534,7 @@ export const az: Dictionary = {
     business: 'Müəssisə',
     branch: 'Filial',
     allBranches: 'Bütün filiallar',
-    inbox: 'Müəssisə gələnlər qutusu: {id}',
+    inbox: 'Müəssisə gələnlər qutusu: {name}',
     chooseConversation: 'Bir söhbət seçin.',
     noMessages: 'Bu söhbətdə hələ mesaj yoxdur.',
     placeholder: 'Mesaj yaz...',

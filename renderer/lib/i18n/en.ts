@@ -350,6 +350,7 @@ export const en: Dictionary = {
   },
   nav: {
     brand: 'kolvu',
+    noBranches: 'No branches',
     groupGeneral: 'General',
     groupOperations: 'Operations',
     groupCustomers: 'Customers & Communication',
@@ -533,7 +534,7 @@ export const en: Dictionary = {
     business: 'Business',
     branch: 'Branch',
     allBranches: 'All branches',
-    inbox: 'Business inbox: {id}',
+    inbox: 'Business inbox: {name}',
     chooseConversation: 'Choose a conversation.',
     noMessages: 'No messages in this conversation yet.',
     placeholder: 'Write a message...',

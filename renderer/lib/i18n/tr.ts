@@ -351,6 +351,7 @@ export const tr = {
   },
   nav: {
     brand: 'kolvu',
+    noBranches: 'Şube yok',
     groupGeneral: 'Genel',
     groupOperations: 'İşlemler',
     groupCustomers: 'Müşteri & İletişim',
@@ -534,7 +535,7 @@ export const tr = {
     business: 'İşletme',
     branch: 'Şube',
     allBranches: 'Tüm şubeler',
-    inbox: 'İşletme gelen kutusu: {id}',
+    inbox: 'İşletme gelen kutusu: {name}',
     chooseConversation: 'Bir konuşma seçin.',
     noMessages: 'Bu konuşmada henüz mesaj yok.',
     placeholder: 'Mesaj yaz...',
