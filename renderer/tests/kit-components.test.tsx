@@ -11,6 +11,9 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
 import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
+import { SWRConfig } from 'swr';
+import { ApiFetchError, apiClient } from '@/lib/api';
+import { useBusinessList, type BusinessList } from '@/lib/businessList';
 import type { SaveAnswer } from '@/components/kit/useWrite';
 import { applyRecordChange } from '@/lib/listWrite';
 import { knowBusinesses, openRecord } from '@/lib/door';
@@ -384,6 +387,47 @@ describe('a dirty form: its baseline and what a save refills', () => {
     render(<ShopForm loaded={STORED} />);
     expect(form.value).toEqual(STORED);
     expect(form.dirty).toBe(false);
+  });
+
+  it('forgets the typed change of a failed save the user left once a re-read of the business list no longer holds its business', async () => {
+    // The list as the service answers it now: a failure, or the businesses the user still has.
+    let listed: unknown[] | null = [{ id: 'b2' }, { uuid: 'b1' }];
+    const before = apiClient.defaults.adapter;
+    apiClient.defaults.adapter = async (config) => {
+      if (listed === null) throw new ApiFetchError('Sunucu hatası', 500);
+      return { data: { businesses: listed }, status: 200, statusText: 'OK', headers: {}, config };
+    };
+    let list!: BusinessList;
+    function Sidebar() {
+      list = useBusinessList();
+      return null;
+    }
+    const readAgain = async (answer: unknown[] | null) => {
+      listed = answer;
+      await act(async () => void (await list.read.mutate()));
+    };
+    try {
+      await leaveWhileSaving();
+      render(null);
+      await finish(false);
+      const kept = () => Object.keys(useStore.getState().keptEdits);
+      expect(kept()).toHaveLength(1);
+      await act(async () => root.render(<SWRConfig value={{ provider: () => new Map() }}><Sidebar /></SWRConfig>));
+      // Listed by its other id, or not read at all: the change waits.
+      await readAgain([{ id: 'b2' }, { uuid: 'b1' }]);
+      await readAgain(null);
+      expect(list.read.status).toBe('error');
+      expect(kept()).toHaveLength(1);
+      // Access taken away elsewhere.
+      await readAgain([{ id: 'b2' }]);
+      expect(kept()).toEqual([]);
+      act(() => useStore.setState({ activePage: 'ayarlar' }));
+      render(<ShopForm loaded={STORED} />);
+      expect(form.value).toEqual(STORED);
+      expect(form.dirty).toBe(false);
+    } finally {
+      apiClient.defaults.adapter = before;
+    }
   });
 
   it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {

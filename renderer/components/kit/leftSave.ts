@@ -43,7 +43,7 @@ const keyOf = (name: string, at: Pick<LeftAt, 'businessId' | 'branchId'>) => `${
 export function keepEdit<E>(name: string, at: LeftAt, edit: E): void {
   // Another session never gets what was typed in this one.
   if (!sessionGeneration.isCurrent(at.session)) return;
-  useStore.getState().keepEdit(keyOf(name, at), edit);
+  useStore.getState().keepEdit(keyOf(name, at), at.businessId, edit);
 }
 
 /** The change kept for a form of this name in the business and branch shown now, taken once. */
