@@ -500,6 +500,57 @@ describe('a single field sent on its own', () => {
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
   });
 
+  it('types a field in again on its return, on its page and in its business only, when a save the user left fails', async () => {
+    function Note() {
+      const [note, setNote] = useState('');
+      const [send] = useSentField((_note: string) => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), 'note', {
+        typed: note !== '',
+        send: (): Promise<boolean> => send(note),
+        revert: () => setNote(''),
+        value: note,
+        restore: setNote,
+      });
+      return (
+        <>
+          <input aria-label="Not" value={note} onChange={(e) => setNote(e.target.value)} />
+          <button type="button" onClick={() => void (saving = send(note))}>
+            Gönder
+          </button>
+        </>
+      );
+    }
+    const field = () => host.querySelector<HTMLInputElement>('input[aria-label="Not"]')!;
+    const typeNote = (text: string) =>
+      act(() => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field(), text);
+        field().dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    render(<Note />);
+    typeNote('Kapıda teslim');
+    act(() => button('Gönder').click());
+    // Typed on while it runs: what the field holds is what comes back.
+    typeNote('Kapıda teslim, zile basmayın');
+    act(() => navigateTo('siparisler'));
+    await act(async () => guardSaveAndContinue());
+    act(() => useStore.setState({ businessId: 'b2' }));
+    render(null);
+    await act(async () => answer?.resolve({ status: 'left', error: new Error('500') }));
+    expect(await saving).toBe(false);
+    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi Çağrıları: değişiklikler kaydedilemedi.') });
+    for (const [businessId, activePage] of [['b2', 'taksi'], ['b1', 'siparisler']]) {
+      act(() => useStore.setState({ businessId, activePage }));
+      render(<Note />);
+      expect(field().value, `${businessId} ${activePage}`).toBe('');
+      render(null);
+    }
+    act(() => useStore.setState({ businessId: 'b1', activePage: 'taksi' }));
+    render(<Note />);
+    expect(field().value).toBe('Kapıda teslim, zile basmayın');
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isSaving: false });
+  });
+
   it('counts a running save of a field as unsaved: leaving waits or stays, and nothing sent is taken back', async () => {
     function Note() {
       const [send] = useSentField((_note: string) => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), 'note');
@@ -538,6 +589,8 @@ describe('a single field sent on its own', () => {
         typed: note !== '',
         send: () => submit(),
         revert: () => setNote(''),
+        value: note,
+        restore: setNote,
       });
       const submit = (): boolean | Promise<boolean> => (note.trim() === '' ? false : send(note));
       return <output>{note}</output>;
