@@ -68,13 +68,13 @@ export interface PendingOpen {
   nonce: number;
 }
 
-/** The business (and branch) a stored value belongs to. */
 /** A typed change kept for a form's return, with the business it was typed in. */
 export interface KeptEdit {
   businessId: string | null;
   edit: unknown;
 }
 
+/** The business (and branch) a stored value belongs to. */
 export interface ValueScope {
   businessId: string | null;
   branchId?: string | null;
@@ -107,7 +107,7 @@ export interface StoreState extends BusinessFields {
   pendingSettingsTab: string | null;
   /** Set only by the door (lib/door.ts), taken by the page it names. */
   pendingOpen: PendingOpen | null;
-  /** Typed changes of saves the user left that failed, by form, business and branch (components/kit/leftSave.ts); never stored on disk. */
+  /** Typed changes of saves the user left that failed, by form, page, business and branch (components/kit/leftSave.ts); never stored on disk. */
   keptEdits: Readonly<Record<string, KeptEdit>>;
 
   setUser(user: StoredUser | null): void;
@@ -147,7 +147,7 @@ export interface StoreState extends BusinessFields {
   setPendingSettingsTab(v: string | null): void;
   requestOrderSearch(query: string): void;
   clearOrderSearchRequest(): void;
-  /** Keeps a form's typed change under its key (form, business, branch), for the business it was typed in. */
+  /** Keeps a form's typed change under its key (form, page, business, branch), for the business it was typed in. */
   keepEdit(key: string, businessId: string | null, edit: unknown): void;
   /** The change kept under the key, taken once. */
   takeKeptEdit(key: string): unknown;
