@@ -66,7 +66,7 @@ export function businessSwitchFields(entry: BusinessEntry, branchId: string | nu
   };
 }
 
-export function findBusiness(list: BusinessEntry[], key: string | null): BusinessEntry | null {
+export function findBusiness(list: readonly BusinessEntry[], key: string | null): BusinessEntry | null {
   if (!key) return null;
   return list.find((e) => idText(e.id) === key || idText(e.uuid) === key || e.slug === key) ?? null;
 }

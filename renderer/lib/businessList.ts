@@ -26,7 +26,10 @@ export function useBusinessList(): BusinessList {
   const data = read.ok ? dataOf(read) : undefined;
   const fresh = useMemo(() => (data === undefined ? null : businessListOf(data)), [data]);
   useEffect(() => {
-    if (fresh) last = { user, list: fresh };
+    if (!fresh) return;
+    last = { user, list: fresh };
+    // A business gone from the list was taken away elsewhere: what was kept for its forms goes with it.
+    useStore.getState().keepListedEdits(fresh);
   }, [fresh, user]);
   const kept = fresh ?? (last !== null && last.user === user ? last.list : null);
   return { read, list: kept ?? [], known: kept !== null };

@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
 import { clearReadCache, startReadSession } from './cache';
-import { businessBranches, businessSwitchFields, idText, overlayBranch, resolveBusinessType } from './business';
+import { businessBranches, businessSwitchFields, findBusiness, idText, overlayBranch, resolveBusinessType } from './business';
 import { API_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
 import { loadLanguage, textsFor } from './i18n';
@@ -68,6 +68,12 @@ export interface PendingOpen {
   nonce: number;
 }
 
+/** A typed change kept for a form's return, with the business it was typed in. */
+export interface KeptEdit {
+  businessId: string | null;
+  edit: unknown;
+}
+
 /** The business (and branch) a stored value belongs to. */
 export interface ValueScope {
   businessId: string | null;
@@ -101,8 +107,8 @@ export interface StoreState extends BusinessFields {
   pendingSettingsTab: string | null;
   /** Set only by the door (lib/door.ts), taken by the page it names. */
   pendingOpen: PendingOpen | null;
-  /** Typed changes of saves the user left that failed, by form, business and branch (components/kit/leftSave.ts); never stored on disk. */
-  keptEdits: Readonly<Record<string, unknown>>;
+  /** Typed changes of saves the user left that failed, by form, page, business and branch (components/kit/leftSave.ts); never stored on disk. */
+  keptEdits: Readonly<Record<string, KeptEdit>>;
 
   setUser(user: StoredUser | null): void;
   setToken(token: string | null): void;
@@ -141,10 +147,12 @@ export interface StoreState extends BusinessFields {
   setPendingSettingsTab(v: string | null): void;
   requestOrderSearch(query: string): void;
   clearOrderSearchRequest(): void;
-  /** Keeps a form's typed change under its key (form, business, branch). */
-  keepEdit(key: string, edit: unknown): void;
+  /** Keeps a form's typed change under its key (form, page, business, branch), for the business it was typed in. */
+  keepEdit(key: string, businessId: string | null, edit: unknown): void;
   /** The change kept under the key, taken once. */
   takeKeptEdit(key: string): unknown;
+  /** A business list read anew: changes kept for a business it no longer holds go (its access was taken away). */
+  keepListedEdits(list: readonly BusinessEntry[]): void;
 }
 
 export const PERSISTED_FIELDS = [
@@ -376,13 +384,18 @@ export const useStore = create<StoreState>()(
         set({ activePage: 'siparisler', orderSearchRequest: { query, nonce: orderSearchNonce } });
       },
       clearOrderSearchRequest: () => set({ orderSearchRequest: null }),
-      keepEdit: (key, edit) => set({ keptEdits: { ...get().keptEdits, [key]: edit } }),
+      keepEdit: (key, businessId, edit) => set({ keptEdits: { ...get().keptEdits, [key]: { businessId, edit } } }),
       takeKeptEdit: (key) => {
         const kept = get().keptEdits;
         if (!Object.prototype.hasOwnProperty.call(kept, key)) return undefined;
-        const { [key]: edit, ...rest } = kept;
+        const { [key]: taken, ...rest } = kept;
         set({ keptEdits: rest });
-        return edit;
+        return taken.edit;
+      },
+      keepListedEdits: (list) => {
+        const kept = get().keptEdits;
+        const listed = Object.entries(kept).filter(([, k]) => k.businessId === null || findBusiness(list, k.businessId) !== null);
+        if (listed.length !== Object.keys(kept).length) set({ keptEdits: Object.fromEntries(listed) });
       },
     }),
     {

@@ -11,6 +11,9 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
 import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
+import { SWRConfig } from 'swr';
+import { ApiFetchError, apiClient } from '@/lib/api';
+import { useBusinessList, type BusinessList } from '@/lib/businessList';
 import type { SaveAnswer } from '@/components/kit/useWrite';
 import { applyRecordChange } from '@/lib/listWrite';
 import { knowBusinesses, openRecord } from '@/lib/door';
@@ -386,6 +389,47 @@ describe('a dirty form: its baseline and what a save refills', () => {
     expect(form.dirty).toBe(false);
   });
 
+  it('forgets the typed change of a failed save the user left once a re-read of the business list no longer holds its business', async () => {
+    // The list as the service answers it now: a failure, or the businesses the user still has.
+    let listed: unknown[] | null = [{ id: 'b2' }, { uuid: 'b1' }];
+    const before = apiClient.defaults.adapter;
+    apiClient.defaults.adapter = async (config) => {
+      if (listed === null) throw new ApiFetchError('Sunucu hatası', 500);
+      return { data: { businesses: listed }, status: 200, statusText: 'OK', headers: {}, config };
+    };
+    let list!: BusinessList;
+    function Sidebar() {
+      list = useBusinessList();
+      return null;
+    }
+    const readAgain = async (answer: unknown[] | null) => {
+      listed = answer;
+      await act(async () => void (await list.read.mutate()));
+    };
+    try {
+      await leaveWhileSaving();
+      render(null);
+      await finish(false);
+      const kept = () => Object.keys(useStore.getState().keptEdits);
+      expect(kept()).toHaveLength(1);
+      await act(async () => root.render(<SWRConfig value={{ provider: () => new Map() }}><Sidebar /></SWRConfig>));
+      // Listed by its other id, or not read at all: the change waits.
+      await readAgain([{ id: 'b2' }, { uuid: 'b1' }]);
+      await readAgain(null);
+      expect(list.read.status).toBe('error');
+      expect(kept()).toHaveLength(1);
+      // Access taken away elsewhere.
+      await readAgain([{ id: 'b2' }]);
+      expect(kept()).toEqual([]);
+      act(() => useStore.setState({ activePage: 'ayarlar' }));
+      render(<ShopForm loaded={STORED} />);
+      expect(form.value).toEqual(STORED);
+      expect(form.dirty).toBe(false);
+    } finally {
+      apiClient.defaults.adapter = before;
+    }
+  });
+
   it('keeps the edit unsaved when the save fails, and reverts to what was read last', async () => {
     render(<ShopForm loaded={STORED} />);
     edit({ phone: '222' });
@@ -456,6 +500,57 @@ describe('a single field sent on its own', () => {
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
   });
 
+  it('types a field in again on its return, on its page and in its business only, when a save the user left fails', async () => {
+    function Note() {
+      const [note, setNote] = useState('');
+      const [send] = useSentField((_note: string) => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), 'note', {
+        typed: note !== '',
+        send: (): Promise<boolean> => send(note),
+        revert: () => setNote(''),
+        value: note,
+        restore: setNote,
+      });
+      return (
+        <>
+          <input aria-label="Not" value={note} onChange={(e) => setNote(e.target.value)} />
+          <button type="button" onClick={() => void (saving = send(note))}>
+            Gönder
+          </button>
+        </>
+      );
+    }
+    const field = () => host.querySelector<HTMLInputElement>('input[aria-label="Not"]')!;
+    const typeNote = (text: string) =>
+      act(() => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field(), text);
+        field().dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    render(<Note />);
+    typeNote('Kapıda teslim');
+    act(() => button('Gönder').click());
+    // Typed on while it runs: what the field holds is what comes back.
+    typeNote('Kapıda teslim, zile basmayın');
+    act(() => navigateTo('siparisler'));
+    await act(async () => guardSaveAndContinue());
+    act(() => useStore.setState({ businessId: 'b2' }));
+    render(null);
+    await act(async () => answer?.resolve({ status: 'left', error: new Error('500') }));
+    expect(await saving).toBe(false);
+    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi Çağrıları: değişiklikler kaydedilemedi.') });
+    for (const [businessId, activePage] of [['b2', 'taksi'], ['b1', 'siparisler']]) {
+      act(() => useStore.setState({ businessId, activePage }));
+      render(<Note />);
+      expect(field().value, `${businessId} ${activePage}`).toBe('');
+      render(null);
+    }
+    act(() => useStore.setState({ businessId: 'b1', activePage: 'taksi' }));
+    render(<Note />);
+    expect(field().value).toBe('Kapıda teslim, zile basmayın');
+    expect(useUnsavedGuard.getState().isDirty).toBe(true);
+    act(() => navigateTo('siparisler'));
+    expect(useUnsavedGuard.getState()).toMatchObject({ dialogOpen: true, isSaving: false });
+  });
+
   it('counts a running save of a field as unsaved: leaving waits or stays, and nothing sent is taken back', async () => {
     function Note() {
       const [send] = useSentField((_note: string) => new Promise<SaveAnswer>((resolve) => (answer = { resolve })), 'note');
@@ -494,6 +589,8 @@ describe('a single field sent on its own', () => {
         typed: note !== '',
         send: () => submit(),
         revert: () => setNote(''),
+        value: note,
+        restore: setNote,
       });
       const submit = (): boolean | Promise<boolean> => (note.trim() === '' ? false : send(note));
       return <output>{note}</output>;

@@ -238,6 +238,27 @@ describe('tables and QR page', () => {
     assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().activePage), 'qr-menu');
     assert.equal(await field.inputValue(), '45');
 
+    // Left to run into another business ("Kaydet ve Devam Et") and failed there: the failure is told
+    // where the user is, and the typed time is in the field again on the return, still unsaved.
+    const where = () => page.evaluate(() => window.__movarkTest.store.getState().businessId);
+    h.state.holdRequest = (method, path) => (method === 'PATCH' && path === '/api/vendor/businesses/branches' ? new Promise((r) => { release = r; }) : null);
+    const left = branchWrites().length;
+    await field.fill('50');
+    await page.getByTestId('auto-release').getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => branchWrites().length > left, 'the held save');
+    await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b2', page: 'dashboard' }));
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await where()) === 'b2', 'the other business');
+    release();
+    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Masa Yönetimi ve QR: değişiklikler kaydedilemedi.' }).waitFor();
+    h.state.holdRequest = null;
+    delete h.state.failures['PATCH /api/vendor/businesses/branches'];
+    await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', branch: 'br1', page: 'qr-menu' }));
+    await h.until(async () => (await field.inputValue()) === '50', 'the typed time on the return');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await guard.waitFor();
+    await guard.getByRole('button', { name: 'İptal' }).click();
+
     const before = await page.locator('[data-table-id]').count();
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('socket:table-status', {
       detail: { branchId: 'br2', qrTables: [{ id: 'z', name: 'Z', status: 'empty', occupiedAt: null }] },

@@ -66,7 +66,7 @@ export default function CategoryEditor({
       return stored;
     },
     'kategori-adi',
-    { typed: name.trim() !== '', send: () => add(), revert: () => setName('') },
+    { typed: name.trim() !== '', send: () => add(), revert: () => setName(''), value: name, restore: setName },
   );
   const add = (): boolean | Promise<boolean> => {
     const typed = name;

@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { knownBusinessName } from '@/lib/door';
 import { fill, textsFor } from '@/lib/i18n';
+import { entryOfPage } from '@/lib/navigation';
 import { pageTitle, shownPage } from '@/lib/panel';
 import { sessionGeneration } from '@/lib/session';
 import { useStore } from '@/lib/store';
@@ -37,16 +38,18 @@ export function scopeMoved(at: LeftAt): boolean {
   return now.businessId !== at.businessId || now.branchId !== at.branchId;
 }
 
-const keyOf = (name: string, at: Pick<LeftAt, 'businessId' | 'branchId'>) => `${name}|${at.businessId ?? ''}|${at.branchId ?? ''}`;
+// The page is in the key: two pages may show forms of one name (the category editor), and a
+// kept change goes back only to the one it was typed on.
+const keyOf = (name: string, at: Omit<LeftAt, 'session'>) => `${name}|${entryOfPage(at.page)}|${at.businessId ?? ''}|${at.branchId ?? ''}`;
 
-/** Keeps a form's typed change (with the copy its edit started from) for its return to that business and branch. */
+/** Keeps a form's typed change (with the copy its edit started from) for its return to that page, business and branch. */
 export function keepEdit<E>(name: string, at: LeftAt, edit: E): void {
   // Another session never gets what was typed in this one.
   if (!sessionGeneration.isCurrent(at.session)) return;
-  useStore.getState().keepEdit(keyOf(name, at), edit);
+  useStore.getState().keepEdit(keyOf(name, at), at.businessId, edit);
 }
 
-/** The change kept for a form of this name in the business and branch shown now, taken once. */
+/** The change kept for a form of this name on the page, business and branch shown now, taken once. */
 export function takeKeptEdit<E>(name: string): E | undefined {
   return useStore.getState().takeKeptEdit(keyOf(name, standingAt())) as E | undefined;
 }

@@ -98,23 +98,38 @@ const NOTHING_TO_REVERT = () => {};
  * was sent; a failure the user left is told where the user is. `name`: its
  * unsaved source. `field`: what is typed and not yet sent counts as unsaved
  * too (typed while a save ran, or never sent): leaving asks, and its save
- * sends it through the field's own checks.
+ * sends it through the field's own checks; when a save the user left fails,
+ * what the field holds is typed in again on the field's return.
  */
-export function useSentField<A extends unknown[]>(
+export function useSentField<A extends unknown[], E = unknown>(
   save: (...args: A) => Promise<SaveAnswer>,
   name: string,
-  field?: TypedField,
+  field?: TypedField<E>,
 ): [(...args: A) => Promise<boolean>, boolean] {
-  const [tracked, running, leave] = useRunningSave(save, { name });
+  const latest = useRef(field);
+  latest.current = field;
+  const [tracked, running, leave] = useRunningSave<A, E | undefined>(save, { name, kept: field ? () => latest.current?.value : undefined });
+  // Taken when the field is shown again, not only when it first mounts: a
+  // page kept hidden meanwhile lost its effects but not its state.
+  useEffect(() => {
+    const kept = takeKeptEdit<E>(name);
+    if (kept !== undefined) latest.current?.restore(kept);
+  }, [name]);
   useUnsavedSource(field?.typed ?? false, field?.send ?? NOTHING_TO_SAVE, field?.revert ?? NOTHING_TO_REVERT, name, { saving: running, leave });
   return [tracked, running];
 }
 
-/** A single field's text typed and not yet sent: `send` sends it (false when its checks refuse it), `revert` gives it up. */
-export interface TypedField {
+/**
+ * A single field's text typed and not yet sent: `send` sends it (false when
+ * its checks refuse it), `revert` gives it up. `value` is what the field
+ * holds, kept when a save the user left fails; `restore` puts it back.
+ */
+export interface TypedField<E = unknown> {
   typed: boolean;
   send: () => SaveResult;
   revert: () => void;
+  value: E;
+  restore: (kept: E) => void;
 }
 
 /**

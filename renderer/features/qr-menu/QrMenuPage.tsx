@@ -212,7 +212,7 @@ function QrMenuBody() {
   const [sendTableName] = useSentField(
     (sent: string) => saveTables({ kind: 'add', table: newTable(sent, new Date(), crypto.randomUUID()) }, 'add', () => setTableName((now) => afterAnswer(now, sent, ''))),
     'masa-adi',
-    { typed: tableName.trim() !== '', send: () => addTable(), revert: () => setTableName('') },
+    { typed: tableName.trim() !== '', send: () => addTable(), revert: () => setTableName(''), value: tableName, restore: setTableName },
   );
   const addTable = (): boolean | Promise<boolean> => {
     if (tableName.trim() === '') return false;
@@ -243,7 +243,7 @@ function QrMenuBody() {
         failed: (error) => toastApiError(error, p.autoFailed),
       }),
     'masa-bosaltma-suresi',
-    { typed: autoText !== null && autoText !== amountText(autoMinutes), send: () => saveAuto(), revert: () => setAutoText(null) },
+    { typed: autoText !== null && autoText !== amountText(autoMinutes), send: () => saveAuto(), revert: () => setAutoText(null), value: autoText, restore: setAutoText },
   );
   const saveAuto = (): boolean | Promise<boolean> => {
     if (autoValue === null) return false;

@@ -93,8 +93,9 @@ function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogR
         },
         // A failed reply stays in its box: the owner can try again.
       }),
-    'katalog-yorum-yaniti',
-    { typed: draft.trim() !== '', send: () => save(), revert: () => setDraft('') },
+    // One source a review: a kept reply goes back to the review it was typed for.
+    `katalog-yorum-yaniti:${review.id}`,
+    { typed: draft.trim() !== '', send: () => save(), revert: () => setDraft(''), value: draft, restore: setDraft },
   );
   const save = (): boolean | Promise<boolean> => {
     const body = catalogReply(review, draft);

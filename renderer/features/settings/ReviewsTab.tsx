@@ -255,8 +255,18 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
         },
         failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
       }),
-    'yorum-yaniti',
-    { typed: editing && draft.trim() !== (review?.reply ?? '').trim(), send: () => send(), revert: () => setEditing(false) },
+    // One source a review: a kept reply goes back to the review it was typed for.
+    `yorum-yaniti:${row.key}`,
+    {
+      typed: editing && draft.trim() !== (review?.reply ?? '').trim(),
+      send: () => send(),
+      revert: () => setEditing(false),
+      value: draft,
+      restore: (kept) => {
+        setDraft(kept);
+        setEditing(true);
+      },
+    },
   );
   const send = (): boolean | Promise<boolean> => {
     const id = review?.id;

@@ -78,6 +78,12 @@ export default function HandoverForm({
         setNote('');
         setPhoto('');
       },
+      value: { note, photo, texts },
+      restore: (kept) => {
+        setNote(kept.note);
+        setPhoto(kept.photo);
+        setTexts(kept.texts);
+      },
     },
   );
   const save = (): boolean | Promise<boolean> => {
