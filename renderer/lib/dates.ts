@@ -125,10 +125,10 @@ function numberFormat(locale: string, min: number, max: number): Intl.NumberForm
   return format;
 }
 
-/** A whole percentage in the language's notation: "%64" in Turkish, "64%" in English. */
-export function formatPercent(percent: number, language?: string): string {
+/** A percentage in the language's notation: "%64" in Turkish, "64%" in English; whole unless `fractionDigits` allows more. */
+export function formatPercent(percent: number, language?: string, fractionDigits = 0): string {
   const locale = NUMBER_LOCALES[lang(language ?? currentLanguage())];
-  return new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: 0 }).format(Number.isFinite(percent) ? percent / 100 : 0);
+  return new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: fractionDigits }).format(Number.isFinite(percent) ? percent / 100 : 0);
 }
 
 export function formatMoney(amount: unknown, language?: string, options: MoneyOptions = {}): string {

@@ -4,6 +4,7 @@ import {
   formatDateTime,
   formatListDate,
   formatMoney,
+  formatPercent,
   formatRelative,
   istanbulDateKey,
   istanbulTodayKey,
@@ -83,5 +84,18 @@ describe('formatMoney', () => {
     [99.999, 'en', { minimumFractionDigits: 3, maximumFractionDigits: 1 }, '99.999 ₺'],
   ])('%j in %s with %j gives %s', (amount, lang, options, expected) => {
     expect(formatMoney(amount, lang, options)).toBe(expected);
+  });
+});
+
+describe('formatPercent', () => {
+  it.each([
+    [64.4, 'tr', 0, '%64'],
+    [64.4, 'en', 0, '64%'],
+    [12.5, 'tr', 2, '%12,5'],
+    [12.5, 'en', 2, '12.5%'],
+    [10, 'az', 2, '10%'],
+    [Number.NaN, 'en', 0, '0%'],
+  ])('%d in %s with %d digits gives %s', (percent, lang, digits, expected) => {
+    expect(formatPercent(percent, lang, digits)).toBe(expected);
   });
 });

@@ -3,7 +3,8 @@ import { Banknote, CreditCard, Minus, Plus, ShoppingCart, Tag, Trash2, X } from 
 import { ActionButton } from '@/components/kit/Button';
 import { ReadFailureLine } from '@/components/kit/PageFrame';
 import type { ReadFailure } from '@/components/kit/sectionReads';
-import { formatMoney } from '@/lib/dates';
+import { formatMoney, formatPercent } from '@/lib/dates';
+import { storedNumber } from '@/lib/amount';
 import { usePageTexts } from '@/lib/pageTexts';
 import { hasServiceText, localName } from '@/lib/serviceText';
 import { quantityOf, type CartLine, type Coupon, type PaymentMethod } from '@/features/pos/pos';
@@ -42,7 +43,9 @@ export interface CartPanelProps {
 }
 
 function couponValue(c: Coupon, language: string): string {
-  return c.discountType === 'percentage' ? `%${String(c.discountValue)}` : formatMoney(c.discountValue, language);
+  if (c.discountType !== 'percentage') return formatMoney(c.discountValue, language);
+  const percent = storedNumber(c.discountValue);
+  return percent === null ? String(c.discountValue) : formatPercent(percent, language, 2);
 }
 
 export default function CartPanel(props: CartPanelProps) {
