@@ -60,7 +60,7 @@ describe('employees page', () => {
     // The staff list fails on a re-read: the invitation waits, its failure shown beside the form.
     h.state.failures['GET /api/vendor/staff'] = [500, {}];
     await page.evaluate(() => window.__movarkTest.revalidate());
-    await dialog.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
     assert.equal(await send.isDisabled(), true);
     delete h.state.failures['GET /api/vendor/staff'];
     await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
@@ -105,7 +105,7 @@ describe('employees page', () => {
     // The staff list fails on a re-read: the save waits, its failure shown beside the form.
     h.state.failures['GET /api/vendor/staff'] = [500, {}];
     await page.evaluate(() => window.__movarkTest.revalidate());
-    await dialog.getByTestId('read-failure').getByText('Sunucu şu an yanıt vermiyor').waitFor();
+    await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
     assert.equal(await dialog.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
     delete h.state.failures['GET /api/vendor/staff'];
     await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
