@@ -232,7 +232,8 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the payment methods',
-    // Put back in place, the tab's form keeps what its own save answered over the fresh data's read.
+    // Its form is seeded once per business and branch: put back in place, it keeps what the question
+    // before saved over the fresh data, so the page loads anew.
     reload: true,
     skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it" },
     start: async (ctx) => {
