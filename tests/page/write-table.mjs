@@ -70,8 +70,11 @@
 // b3 and f); between two the service's data is made fresh and the page put
 // back in the row's business, branch and page, its reads asked again (after
 // c, with its failed reads, the page loads anew).
-//   reload      true: the page remembers what a question did beyond its reads
-//               (a row it took off, a tab it chose): it loads anew between two
+//   reset(ctx)  (optional) puts back what the page remembers of a question
+//               beyond its reads (a tab it chose), after the way back and
+//               before ready(ctx)
+//   reload      true: what the page remembers cannot be put back in place
+//               (a row it took off): it loads anew between two
 // ctx: { h, page, slot } where slot is the page's own panel slot.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
@@ -125,8 +128,8 @@ function assertServiceClean(h) {
  * session and the realtime connections kept), the page back in the row's
  * business, branch and page, its reads answered again. `reload`: the page loads
  * anew, after a question that may leave failed reads or a dialog behind, for a
- * row whose page remembers more than its reads (a tab it chose), or when the
- * page, put back, does not come ready.
+ * row whose page remembers more than its reads and its `reset` puts back, or
+ * when the page, put back, does not come ready.
  */
 async function fresh(h, ctx, row, { reload = false } = {}) {
   await h.settled();
@@ -193,6 +196,7 @@ async function putBack(h, ctx, row) {
   await h.settled();
   page.setDefaultTimeout(10_000);
   if ((await page.locator(`[data-page="${row.page}"][aria-current="page"]`).count()) === 0) await h.goTo(page, row.page);
+  await row.reset?.(ctx);
   await row.ready(ctx);
   page.setDefaultTimeout(30_000);
 }

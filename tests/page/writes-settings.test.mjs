@@ -21,8 +21,11 @@ const generalReady = (ctx) => ctx.slot.getByTestId('general-tab').waitFor();
 const busyMark = (locator) => () => locator.evaluateAll((els) => els.some((e) => e.getAttribute('aria-busy') === 'true'));
 
 // The settings form of the central branch, saved per tab.
-// The tab a question chose stays chosen: the page loads anew between two.
-const branchForm = { page: 'ayarlar', business: 'b1', branch: 'br1', ready: generalReady, switchBranch: 'br2', shows: savedMark, failRead: BUSINESS_READ, reload: true };
+// The tab a question chose stays chosen: the general tab is chosen again between two.
+const branchForm = {
+  page: 'ayarlar', business: 'b1', branch: 'br1', ready: generalReady, switchBranch: 'br2', shows: savedMark, failRead: BUSINESS_READ,
+  reset: (ctx) => tab(ctx, 'Genel'),
+};
 const branchSave = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
 const businessSave = (method, path) => method === 'PUT' && path === '/api/vendor/businesses';
 
@@ -229,6 +232,9 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the payment methods',
+    // Its form is seeded once per business and branch: put back in place, it keeps what the question
+    // before saved over the fresh data, so the page loads anew.
+    reload: true,
     skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it" },
     start: async (ctx) => {
       await tab(ctx, 'Ödeme');
