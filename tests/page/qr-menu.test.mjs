@@ -207,7 +207,8 @@ describe('tables and QR page', () => {
 
   it('saves the auto-release time within its range and follows realtime table lists per branch', async () => {
     const { page } = await openTables();
-    const field = page.getByLabel('Otomatik boşalma süresi', { exact: true });
+    // The page's own field: on a return the page's last snapshot may still cover it, with the time it held then.
+    const field = page.locator('main#icerik [data-panel-slot="qr-menu"]').getByLabel('Otomatik boşalma süresi', { exact: true });
     assert.equal(await field.inputValue(), '90');
     for (const [typed, saved] of [['2', 5], ['1000', 480]]) {
       await field.fill(typed);
