@@ -134,7 +134,8 @@ describe('settings page', () => {
   it('keeps the values of a failed save and shows the service’s text, also when the user left while it ran', async () => {
     h.state.failures = { 'PATCH /api/vendor/businesses/branches': [500, { error: 'Şube kaydedilemedi' }] };
     const { page } = await openSettings();
-    const phone = page.getByTestId('field-phone');
+    // The page's own field: on the return the page's last snapshot may cover it a moment.
+    const phone = page.locator('[data-panel-slot]').getByTestId('field-phone');
     const error = page.getByTestId('settings-error').filter({ hasText: 'Şube kaydedilemedi' });
     await phone.fill('+90 555 111 22 33');
     await page.getByTestId('settings-save').click();

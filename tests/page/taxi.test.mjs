@@ -14,7 +14,8 @@ async function openTaxi(opts = {}) {
   return opened;
 }
 
-const root = (page) => page.getByTestId('taxi-page');
+// The page itself, not the snapshot that may cover it a moment on a return.
+const root = (page) => page.locator('[data-panel-slot]').getByTestId('taxi-page');
 const card = (page, id) => root(page).locator(`[data-request-id="${id}"]`);
 const posts = (path) => h.requests(path).filter((r) => r.method === 'POST');
 const toast = (page) => page.getByTestId('toast');
