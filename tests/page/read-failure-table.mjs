@@ -183,7 +183,8 @@ async function failingThrough(h, read, ctx) {
   delete h.state.failures[read.read];
   if (form?.waits) await pressRetry(line);
   else await page.evaluate(() => window.__movarkTest.revalidate());
-  await read.failure(ctx).waitFor({ state: 'hidden' });
+  // Every section drawn from the read shows its failure, so several may have to go.
+  await h.until(async () => (await read.failure(ctx).filter({ visible: true }).count()) === 0, 'the failure to go');
   if (form) {
     await typed.waitFor();
     assert.equal(await kept(), true, 'what was typed was lost');
