@@ -152,7 +152,7 @@ async function failingThrough(h, read, ctx) {
   delete h.state.failures[read.read];
   await pressRetry(failure);
   await read.drawn(ctx);
-  await read.failure(ctx).waitFor({ state: 'hidden' });
+  await h.until(async () => (await read.failure(ctx).filter({ visible: true }).count()) === 0, 'the failure to go');
 
   // 3. A form, typed into.
   const form = read.open ? await read.open(ctx) : null;
