@@ -5,12 +5,13 @@
 import { useEffect, useMemo } from 'react';
 import { dataOf, useApi, type ApiRead } from './api';
 import { businessListOf } from './panel';
+import { sessionGeneration } from './session';
 import { useStore, type BusinessEntry } from './store';
 
 export const BUSINESS_LIST_KEY = '/api/vendor/businesses';
 
-// Kept per user: another sign-in never sees it.
-let last: { user: string | null; list: BusinessEntry[] } | null = null;
+// Kept per session: a sign-in, even the same user's again, reads its own.
+let last: { session: number; list: BusinessEntry[] } | null = null;
 
 export interface BusinessList {
   read: ApiRead<unknown>;
@@ -22,15 +23,17 @@ export interface BusinessList {
 
 export function useBusinessList(): BusinessList {
   const read = useApi<unknown>(BUSINESS_LIST_KEY);
-  const user = useStore((s) => (s.user ? String(s.user.id) : null));
+  // A new session comes with a new user in the store, which draws the list again.
+  useStore((s) => s.user?.id);
+  const session = sessionGeneration.current();
   const data = read.ok ? dataOf(read) : undefined;
   const fresh = useMemo(() => (data === undefined ? null : businessListOf(data)), [data]);
   useEffect(() => {
     if (!fresh) return;
-    last = { user, list: fresh };
+    last = { session, list: fresh };
     // A business gone from the list was taken away elsewhere: what was kept for its forms goes with it.
     useStore.getState().keepListedEdits(fresh);
-  }, [fresh, user]);
-  const kept = fresh ?? (last !== null && last.user === user ? last.list : null);
+  }, [fresh, session]);
+  const kept = fresh ?? (last !== null && last.session === session ? last.list : null);
   return { read, list: kept ?? [], known: kept !== null };
 }

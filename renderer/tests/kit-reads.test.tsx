@@ -7,6 +7,7 @@ import { FormDialog } from '@/components/kit/Fields';
 import { FormReads, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { useWrite, type Write } from '@/components/kit/useWrite';
 import { ApiFetchError, apiClient, dataOf, useApi, type ApiRead } from '@/lib/api';
+import { useBusinessList, type BusinessList } from '@/lib/businessList';
 import { revalidateReads } from '@/lib/cache';
 import { useStore } from '@/lib/store';
 
@@ -219,5 +220,45 @@ describe('a section whose read fails on a re-read', () => {
     expect(got.write!.ready).toBe(false);
     render(<FormReads reads={[okRead()]}><Typed /></FormReads>);
     expect(got.write!.ready).toBe(true);
+  });
+});
+
+describe('the business list across sessions', () => {
+  it('offers none of the last sign-in’s businesses to the next, the same user’s included, until its own read answers', async () => {
+    let answer: ((businesses: unknown[]) => void) | null = null;
+    const before = apiClient.defaults.adapter;
+    apiClient.defaults.adapter = (config) =>
+      new Promise((resolve) => {
+        answer = (businesses) => resolve({ data: { businesses }, status: 200, statusText: 'OK', headers: {}, config });
+      });
+    let list!: BusinessList;
+    function Sidebar() {
+      list = useBusinessList();
+      return null;
+    }
+    const signIn = () => act(() => useStore.getState().login({ id: 'u1' } as never, 't1', 'r1'));
+    const answered = async (businesses: unknown[]) => {
+      await vi.waitFor(() => expect(answer).not.toBeNull());
+      const send = answer!;
+      answer = null;
+      await act(async () => send(businesses));
+      await act(async () => {});
+    };
+    try {
+      signIn();
+      render(<SWRConfig value={{ provider: () => new Map() }}><Sidebar /></SWRConfig>);
+      await answered([{ id: 'b1' }]);
+      expect(list.list.map((b) => b.id)).toEqual(['b1']);
+      render(null);
+      act(() => useStore.getState().logout());
+      signIn();
+      render(<SWRConfig value={{ provider: () => new Map() }}><Sidebar /></SWRConfig>);
+      expect(list).toMatchObject({ list: [], known: false });
+      await answered([{ id: 'b2' }]);
+      expect(list.list.map((b) => b.id)).toEqual(['b2']);
+    } finally {
+      apiClient.defaults.adapter = before;
+      act(() => useStore.getState().logout());
+    }
   });
 });

@@ -82,8 +82,15 @@ describe('exported pages inside the desktop program', () => {
   it('zooms through the shell by keyboard and wheel and tells the level', async () => {
     const { page, context, problems } = await openPage('/', { bridge: true });
     assert.deepEqual(await zoomCalls(page), [{ payload: 1 }]);
+    // The zoom's toast stays 1.2 s, shorter than a busy machine may take to look.
+    await page.evaluate(() => {
+      window.__toasts = [];
+      new MutationObserver(() => {
+        for (const el of document.querySelectorAll('[data-testid="toast"]')) window.__toasts.push(el.textContent);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
     await page.keyboard.press('Control+Equal');
-    await page.getByTestId('toast').getByText('Yakınlaştırma %110').waitFor();
+    await page.waitForFunction(() => window.__toasts.includes('Yakınlaştırma %110'));
     // Ten notches within a few milliseconds count once.
     const unhandled = await page.evaluate(() => {
       let passed = 0;

@@ -266,7 +266,10 @@ describe('orders page', () => {
     await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
     const stored = () => page.evaluate(() => Object.keys(localStorage).some((k) => k.startsWith('movark-panel-snap:v1:') && k.includes('|siparisler|')));
     await h.until(stored, 'a stored snapshot of the orders page', 20_000);
-    h.state.delayMs = 2_500;
+    // The orders read is held until the cover has been looked at: a busy machine may take longer than any delay.
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'GET' && path === '/api/vendor/orders' ? held : null);
     await page.reload();
     await page.getByTestId('panel').waitFor();
     await h.goTo(page, 'siparisler');
@@ -274,7 +277,9 @@ describe('orders page', () => {
     await h.until(() => cover.isVisible(), 'the cover');
     assert.match(await cover.innerText(), /#1042/);
     assert.ok((await page.locator('[data-panel-slot="siparisler"] [data-route-loading="page"]').count()) > 0);
-    await card(page, 'o2').waitFor();
+    release();
+    // The cover draws the same cards until it goes.
+    await page.locator('[data-panel-slot="siparisler"]').locator('[data-order-id="o2"]').waitFor();
     await h.until(async () => !(await cover.isVisible()), 'the cover to go once the orders are shown');
   });
 
