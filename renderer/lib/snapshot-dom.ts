@@ -129,7 +129,8 @@ export function tabSignature(slot: Element): string {
 export { DEFAULT_TAB_SIGNATURE };
 
 const DROPPED_ELEMENTS = 'canvas, iframe, video, audio, object, embed';
-const DROPPED_ATTRIBUTES = ['id', 'data-onboarding-id', 'autofocus'];
+// What addresses one element of the page (ids, tour anchors, test hooks) stays with the page, never its picture.
+const DROPPED_ATTRIBUTES = ['id', 'data-onboarding-id', 'data-testid', 'autofocus'];
 
 /** The slot's HTML for a snapshot, or null when it must not be taken now. */
 export function captureSnapshot(slot: Element): string | null {

@@ -104,9 +104,9 @@ function slotWith(html: string): HTMLElement {
 }
 
 describe('taking a snapshot', () => {
-  it('strips ids, tour anchors, autofocus and media elements', () => {
+  it('strips ids, tour anchors, test hooks, autofocus and media elements', () => {
     const slot = slotWith(
-      '<h2 id="t" data-onboarding-id="tour">Başlık</h2><input autofocus value="a">' +
+      '<h2 id="t" data-onboarding-id="tour" data-testid="title">Başlık</h2><input autofocus value="a">' +
         '<canvas></canvas><iframe></iframe><video></video><audio></audio><object></object><embed><p>son</p>',
     );
     expect(captureSnapshot(slot)).toBe('<h2>Başlık</h2><input value="a"><p>son</p>');
