@@ -1,6 +1,7 @@
 // "Barkod Tara": reads a barcode with the camera or from a picture and hands
 // the code over. The reader library loads only when the dialog is used.
-import { Camera, ImageUp, Loader2, RefreshCw } from 'lucide-react';
+import { ImageUp, Loader2, RefreshCw } from 'lucide-react';
+import { Camera } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { loadCodeReader, type CodeReader } from '@/lib/codeReader';
 import ModalDialog from '@/components/ModalDialog';

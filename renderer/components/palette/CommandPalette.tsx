@@ -1,5 +1,6 @@
 import { Command } from 'cmdk';
-import { Clock, Keyboard, Search, SunMoon, type LucideIcon } from 'lucide-react';
+import { Keyboard, Search, SunMoon, type LucideIcon } from 'lucide-react';
+import { Clock } from '@/lib/pageIcons';
 import { useId, useMemo, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ICONS as PAGE_ICONS } from '@/components/panel/Sidebar';

@@ -1,7 +1,8 @@
 // The orders page's "package-requests" tab: customers' requests for service
 // packages, with every answer the business can give. What is typed for a
 // request (and a file uploaded for it) stays with that request.
-import { MessageCircle, Package, RefreshCw, Upload } from 'lucide-react';
+import { Package, RefreshCw } from 'lucide-react';
+import { MessageCircle, Upload } from '@/lib/pageIcons';
 import { useEffect, useState, type FormEvent } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';

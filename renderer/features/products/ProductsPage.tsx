@@ -1,7 +1,8 @@
 // The products and services page: a branch's shared and own services and
 // products with their forms, option groups and the shared catalogue, the
 // business's categories, and the service packages tab.
-import { LayoutGrid, List, Plus, RefreshCw } from 'lucide-react';
+import { LayoutGrid, List, RefreshCw } from 'lucide-react';
+import { Plus } from '@/lib/pageIcons';
 import { useEffect, useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
