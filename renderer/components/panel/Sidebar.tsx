@@ -19,6 +19,7 @@ import { useStore, type BusinessEntry } from '@/lib/store';
 import { sidebarTourIds } from '@/lib/tour-marks';
 import { useTexts } from '@/lib/texts';
 import { countText, type CountForms } from '@/lib/plural';
+import { badgeText } from '@/lib/badge';
 
 export const SUMMARY_POLL_MS = 60_000;
 
@@ -227,7 +228,7 @@ export default function Sidebar() {
                       collapsed ? 'min-w-4 px-1 text-center text-[10px] leading-4' : 'px-1.5 text-[11px] leading-5'
                     }`}
                   >
-                    {n > 99 ? '99+' : n}
+                    {badgeText(n)}
                   </span>
                 )}
               </button>
