@@ -38,6 +38,10 @@ const nextConfig = {
       '**/axios/lib/axios.js': { loaders: ['./scripts/axios-statics-loader.cjs'], as: '*.js' },
       // The panel always passes its language's date words to date-fns.
       '**/date-fns/_lib/defaultLocale.js': { loaders: ['./scripts/date-fns-default-locale-loader.cjs'], as: '*.js' },
+      // The panel only formats dates: no parsing or distance words in its locales.
+      '**/date-fns/locale/tr.js': { loaders: ['./scripts/date-fns-locale-loader.cjs'], as: '*.js' },
+      '**/date-fns/locale/en-US.js': { loaders: ['./scripts/date-fns-locale-loader.cjs'], as: '*.js' },
+      '**/date-fns/locale/az.js': { loaders: ['./scripts/date-fns-locale-loader.cjs'], as: '*.js' },
       // The code reader uses a few classes of its bundled decoder library.
       '**/html5-qrcode/third_party/zxing-js.umd.js': { loaders: ['./scripts/prune-code-reader-loader.cjs'], as: '*.js' },
     },

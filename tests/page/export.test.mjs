@@ -45,6 +45,10 @@ describe('export size', () => {
       // Axios's cancel-token class and its table of status names: unused here.
       ["axios's cancel token", 'executor must be a function', 0],
       ["axios's status names", 'NetworkAuthenticationRequired', 0],
+      // date-fns's format reads a locale's month and day names only: its
+      // date-parsing patterns and its distance words stay out.
+      ["date-fns's parsing patterns", 'son) çeyrek', 0],
+      ["date-fns's distance words", 'less than a second', 0],
     ];
     for (const [what, marker, expected] of cases) {
       const found = chunksWith(marker);
@@ -58,7 +62,7 @@ describe('export size', () => {
       ['Turkish', "Movark'tan çık", true],
       ['English', 'Quit Movark', false],
       ['Azerbaijani', 'Movark-dan çıx', false],
-      ['English date words', 'less than a second', false],
+      ['English date words', 'Wednesday', false],
       // The category catalogue names each category in every language.
       ['the category catalogue', 'Construction & Renovation', false],
     ];
