@@ -11,6 +11,9 @@ const nextConfig = {
   reactStrictMode: true,
   images: { unoptimized: true },
   experimental: {
+    // The filter of app-router paths, for hard navigations to them: the
+    // panel has pages only, so it would ship an empty filter and its code.
+    clientRouterFilter: false,
     // Every chunk comes from the program's own scheme, so one more request
     // costs next to nothing, while a small shared module merged into each
     // page's chunk ships once per page. Keep small shared parts (the page kit)

@@ -49,6 +49,8 @@ describe('export size', () => {
       // date-parsing patterns and its distance words stay out.
       ["date-fns's parsing patterns", 'son) çeyrek', 0],
       ["date-fns's distance words", 'less than a second', 0],
+      // Next's filter of app-router paths: the panel has pages only.
+      ["Next's app-router path filter", 'numHashes', 0],
     ];
     for (const [what, marker, expected] of cases) {
       const found = chunksWith(marker);
