@@ -1,5 +1,6 @@
 import { Command } from 'cmdk';
-import { Keyboard, Search, SunMoon, type LucideIcon } from 'lucide-react';
+import { Keyboard, SunMoon, type LucideIcon } from 'lucide-react';
+import { Search } from '@/lib/frameIcons';
 import { Clock } from '@/lib/pageIcons';
 import { useId, useMemo, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';

@@ -1,8 +1,9 @@
+import type { LucideIcon } from 'lucide-react';
 import {
   BarChart3, Bell, Building2, CalendarDays, Car, ChevronsLeft, ChevronsRight, CreditCard, Gift, Hotel, LayoutDashboard,
   Megaphone, MessageSquare, Package, QrCode, Settings, ShieldAlert, ShoppingBag, ShoppingCart, Truck, UserCog, Users,
-  Wrench, BedDouble, CalendarCheck, Puzzle, LineChart, type LucideIcon,
-} from 'lucide-react';
+  Wrench, BedDouble, CalendarCheck, Puzzle, LineChart,
+} from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import { RetryButton } from '@/components/kit/PageFrame';

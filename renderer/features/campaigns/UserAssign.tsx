@@ -1,6 +1,6 @@
 // Assigning a campaign to one customer: a search 300 ms after typing stops,
 // once at least two characters are typed.
-import { X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
 import { UserCheck } from '@/lib/pageIcons';
 import { useEffect, useState } from 'react';
 import { useApi } from '@/lib/api';

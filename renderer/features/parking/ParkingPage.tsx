@@ -3,7 +3,8 @@
 // Every write built from the car park's read waits for it (a block of every
 // space is not: it is a new record); each row stays busy until its own
 // answer. An open form keeps what was typed while a re-read fails.
-import { CalendarPlus, RefreshCw } from 'lucide-react';
+import { CalendarPlus } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { Ban, SquareParking, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';

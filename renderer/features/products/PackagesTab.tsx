@@ -1,6 +1,7 @@
 // "Hizmet Paketleri": the business's fixed-price service packages.
 import { AmountField } from '@/components/kit/AmountField';
-import { ImageUp, Package, X } from 'lucide-react';
+import { ImageUp } from 'lucide-react';
+import { Package, X } from '@/lib/frameIcons';
 import { Pencil, Plus, Trash2 } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';

@@ -1,5 +1,5 @@
 // One room of the catalogue: cover photo, status, bed, name, capacity, area, price.
-import { BedDouble } from 'lucide-react';
+import { BedDouble } from '@/lib/frameIcons';
 import { Pencil, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';

@@ -1,5 +1,5 @@
 // The general tab: a live preview, the basic fields, contact and location.
-import { Loader2, Star } from 'lucide-react';
+import { Loader2, Star } from '@/lib/frameIcons';
 import { Camera, Upload } from '@/lib/pageIcons';
 import { useRef, useState } from 'react';
 import { TextAreaField, TextField } from '@/components/kit/Fields';

@@ -1,5 +1,5 @@
 // Working hours per sales channel, a week each.
-import { X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
 import { Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import Toggle from '@/components/kit/Toggle';
