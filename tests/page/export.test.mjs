@@ -22,7 +22,7 @@ describe('export size', () => {
     // The first load holds the document, its stylesheet and scripts, no font.
     assert.ok(firstLoad.count >= 3, `first load of ${firstLoad.count} files`);
     assert.ok(firstLoad.br <= FIRST_LOAD_BUDGET, `first load ${firstLoad.br} B Brotli over ${FIRST_LOAD_BUDGET}`);
-    assert.ok(all.br < WHOLE_EXPORT_BUDGET, `whole export ${all.br} B Brotli not under ${WHOLE_EXPORT_BUDGET}`);
+    assert.ok(all.br <= WHOLE_EXPORT_BUDGET, `whole export ${all.br} B Brotli over ${WHOLE_EXPORT_BUDGET}`);
     assert.ok(firstLoad.br < all.br);
   });
 
