@@ -56,6 +56,16 @@ describe('export size', () => {
       const found = chunksWith(marker);
       assert.equal(found.length, expected, `${what} in ${found.length} chunks: ${found.join(', ')}`);
     }
+    // Icons that several pages draw ship once, the confirm dialog's and a
+    // settings dialog's alert triangle among them; the frame's icons travel
+    // together in one chunk of the first load: the sidebar's staff icon and
+    // the text menu's scissors.
+    const triangle = chunksWith('m21.73 18-8-14a2 2 0 0 0-3.48 0l-8 14A2');
+    assert.equal(triangle.length, 1, `the alert triangle in ${triangle.length} chunks: ${triangle.join(', ')}`);
+    const staff = chunksWith('m14.305 16.53.923-.382');
+    const scissors = chunksWith('M20 4 8.12 15.88');
+    assert.deepEqual(scissors, staff, "the frame's icons in more than one chunk");
+    assert.equal(staff.length, 1);
   });
 
   it('loads the Turkish texts with the first page and the other languages after it', () => {
