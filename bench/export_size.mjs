@@ -1,9 +1,9 @@
 #!/usr/bin/env node
-// Size of the web export, Brotli (quality 11), against the project's budgets
-// and the targets that leave the kit room to grow: the first load of
-// /index.html without fonts (the document and the stylesheet and scripts it
-// references; pages load their own modules later) and the whole export (under
-// the seed build's figure; the target a tenth under it).
+// Size of the web export, Brotli (quality 11), against the project's budgets,
+// which the export's page test enforces: the first load of /index.html without
+// fonts (the document and the stylesheet and scripts it references; pages load
+// their own modules later) and the whole export, a tenth under the seed
+// build's figure, so that the kit has room to grow.
 //   node bench/export_size.mjs [renderer/out]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,10 +11,8 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 export const SEED_BROTLI_BYTES = 850_290;
-export const WHOLE_EXPORT_BUDGET = SEED_BROTLI_BYTES;
-export const FIRST_LOAD_BUDGET = 230_000;
-export const WHOLE_EXPORT_TARGET = Math.floor(SEED_BROTLI_BYTES * 0.9);
-export const FIRST_LOAD_TARGET = 207_000;
+export const WHOLE_EXPORT_BUDGET = Math.floor(SEED_BROTLI_BYTES * 0.9);
+export const FIRST_LOAD_BUDGET = 207_000;
 
 function walk(dir) {
   return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
@@ -55,9 +53,9 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const here = path.dirname(fileURLToPath(import.meta.url));
   const out = path.resolve(process.argv[2] ?? path.join(here, '..', 'renderer', 'out'));
   const { firstLoad, all } = exportReport(out);
-  const row = (name, m, budget, target) =>
+  const row = (name, m, budget) =>
     `${name.padEnd(30)} ${String(m.count).padStart(5)} files ${String(m.raw).padStart(10)} B raw ${String(m.br).padStart(10)} B brotli` +
-    `  budget ${budget} B: ${(m.br / budget).toFixed(3)}x  target ${target} B: ${(m.br / target).toFixed(3)}x`;
-  console.log(row('first load without fonts', firstLoad, FIRST_LOAD_BUDGET, FIRST_LOAD_TARGET));
-  console.log(row('whole export (seed build)', all, WHOLE_EXPORT_BUDGET, WHOLE_EXPORT_TARGET));
+    `  budget ${budget} B: ${(m.br / budget).toFixed(3)}x`;
+  console.log(row('first load without fonts', firstLoad, FIRST_LOAD_BUDGET));
+  console.log(row('whole export', all, WHOLE_EXPORT_BUDGET) + `  seed build ${SEED_BROTLI_BYTES} B: ${(all.br / SEED_BROTLI_BYTES).toFixed(3)}x`);
 }

@@ -11,6 +11,9 @@ const nextConfig = {
   reactStrictMode: true,
   images: { unoptimized: true },
   experimental: {
+    // The filter of app-router paths, for hard navigations to them: the
+    // panel has pages only, so it would ship an empty filter and its code.
+    clientRouterFilter: false,
     // Every chunk comes from the program's own scheme, so one more request
     // costs next to nothing, while a small shared module merged into each
     // page's chunk ships once per page. Keep small shared parts (the page kit)
@@ -38,6 +41,10 @@ const nextConfig = {
       '**/axios/lib/axios.js': { loaders: ['./scripts/axios-statics-loader.cjs'], as: '*.js' },
       // The panel always passes its language's date words to date-fns.
       '**/date-fns/_lib/defaultLocale.js': { loaders: ['./scripts/date-fns-default-locale-loader.cjs'], as: '*.js' },
+      // The panel only formats dates: no parsing or distance words in its locales.
+      '**/date-fns/locale/tr.js': { loaders: ['./scripts/date-fns-locale-loader.cjs'], as: '*.js' },
+      '**/date-fns/locale/en-US.js': { loaders: ['./scripts/date-fns-locale-loader.cjs'], as: '*.js' },
+      '**/date-fns/locale/az.js': { loaders: ['./scripts/date-fns-locale-loader.cjs'], as: '*.js' },
       // The code reader uses a few classes of its bundled decoder library.
       '**/html5-qrcode/third_party/zxing-js.umd.js': { loaders: ['./scripts/prune-code-reader-loader.cjs'], as: '*.js' },
     },

@@ -1,4 +1,4 @@
-import { Check, Moon, Sun } from 'lucide-react';
+import { Check, Moon, Sun } from '@/lib/frameIcons';
 import { useRef, useState } from 'react';
 import { LANGUAGE_NAMES } from '@/lib/i18n';
 import { usePopoverDismiss } from '@/lib/popover';

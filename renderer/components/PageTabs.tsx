@@ -1,4 +1,5 @@
-import { Check, LayoutGrid, type LucideIcon } from 'lucide-react';
+import { LayoutGrid, type LucideIcon } from 'lucide-react';
+import { Check } from '@/lib/frameIcons';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { usePopoverDismiss } from '@/lib/popover';
 import { useTexts } from '@/lib/texts';

@@ -1,4 +1,5 @@
-import { ClipboardPaste, Copy, Scissors, TextSelect, type LucideIcon } from 'lucide-react';
+import type { LucideIcon } from 'lucide-react';
+import { ClipboardPaste, Copy, Scissors, TextSelect } from '@/lib/frameIcons';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTexts } from '@/lib/texts';
 

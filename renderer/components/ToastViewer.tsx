@@ -1,4 +1,4 @@
-import { CircleAlert, CircleCheck, Info, X } from 'lucide-react';
+import { CircleAlert, CircleCheck, Info, X } from '@/lib/frameIcons';
 import { useEffect } from 'react';
 import { useTexts } from '@/lib/texts';
 import { hideToast, useToastStore } from '@/lib/toast';

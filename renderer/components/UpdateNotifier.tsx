@@ -1,4 +1,4 @@
-import { AlertCircle, CheckCircle2, Download, Loader2, RefreshCw, X } from 'lucide-react';
+import { AlertCircle, CheckCircle2, Download, Loader2, RefreshCw, X } from '@/lib/frameIcons';
 import { useEffect, useRef, useState } from 'react';
 import {
   CHECK_INTERVAL_MS,

@@ -1,4 +1,5 @@
-import { Pin, PinOff, RotateCw, X } from 'lucide-react';
+import { Pin, PinOff, RotateCw } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
 import { Component, useEffect, useMemo, useState, type ErrorInfo, type ReactNode } from 'react';
 import { getDesktopBridge, type WidgetData } from '@/lib/desktop';
 import { textsFor } from '@/lib/i18n';

@@ -22,7 +22,7 @@ describe('export size', () => {
     // The first load holds the document, its stylesheet and scripts, no font.
     assert.ok(firstLoad.count >= 3, `first load of ${firstLoad.count} files`);
     assert.ok(firstLoad.br <= FIRST_LOAD_BUDGET, `first load ${firstLoad.br} B Brotli over ${FIRST_LOAD_BUDGET}`);
-    assert.ok(all.br < WHOLE_EXPORT_BUDGET, `whole export ${all.br} B Brotli not under ${WHOLE_EXPORT_BUDGET}`);
+    assert.ok(all.br <= WHOLE_EXPORT_BUDGET, `whole export ${all.br} B Brotli over ${WHOLE_EXPORT_BUDGET}`);
     assert.ok(firstLoad.br < all.br);
   });
 
@@ -45,11 +45,27 @@ describe('export size', () => {
       // Axios's cancel-token class and its table of status names: unused here.
       ["axios's cancel token", 'executor must be a function', 0],
       ["axios's status names", 'NetworkAuthenticationRequired', 0],
+      // date-fns's format reads a locale's month and day names only: its
+      // date-parsing patterns and its distance words stay out.
+      ["date-fns's parsing patterns", 'son) çeyrek', 0],
+      ["date-fns's distance words", 'less than a second', 0],
+      // Next's filter of app-router paths: the panel has pages only.
+      ["Next's app-router path filter", 'numHashes', 0],
     ];
     for (const [what, marker, expected] of cases) {
       const found = chunksWith(marker);
       assert.equal(found.length, expected, `${what} in ${found.length} chunks: ${found.join(', ')}`);
     }
+    // Icons that several pages draw ship once, the confirm dialog's and a
+    // settings dialog's alert triangle among them; the frame's icons travel
+    // together in one chunk of the first load: the sidebar's staff icon and
+    // the text menu's scissors.
+    const triangle = chunksWith('m21.73 18-8-14a2 2 0 0 0-3.48 0l-8 14A2');
+    assert.equal(triangle.length, 1, `the alert triangle in ${triangle.length} chunks: ${triangle.join(', ')}`);
+    const staff = chunksWith('m14.305 16.53.923-.382');
+    const scissors = chunksWith('M20 4 8.12 15.88');
+    assert.deepEqual(scissors, staff, "the frame's icons in more than one chunk");
+    assert.equal(staff.length, 1);
   });
 
   it('loads the Turkish texts with the first page and the other languages after it', () => {
@@ -58,7 +74,7 @@ describe('export size', () => {
       ['Turkish', "Movark'tan çık", true],
       ['English', 'Quit Movark', false],
       ['Azerbaijani', 'Movark-dan çıx', false],
-      ['English date words', 'less than a second', false],
+      ['English date words', 'Wednesday', false],
       // The category catalogue names each category in every language.
       ['the category catalogue', 'Construction & Renovation', false],
     ];

@@ -1,6 +1,7 @@
 // The assistant's side sheet: ready options, page tours, the conversation
 // and the input. Answers are shown as text, whatever they hold.
-import { Loader2, SendHorizontal, Sparkles, X } from 'lucide-react';
+import { SendHorizontal, Sparkles } from 'lucide-react';
+import { Loader2, X } from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { useWrite } from '@/components/kit/useWrite';

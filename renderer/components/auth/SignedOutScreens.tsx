@@ -1,7 +1,9 @@
-import { Eye, EyeOff, MailCheck, CheckCircle2 } from 'lucide-react';
+import { Eye, EyeOff, MailCheck, CheckCircle2 } from '@/lib/frameIcons';
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
-import { closeRefusedSession, register, requestPasswordReset, resendVerification, signIn, verifyCode } from '@/lib/account';
+import {
+  closeRefusedSession, register, requestPasswordReset, resendVerification, signIn, verifyCode,
+} from '@/lib/account';
 import { apiErrorMessage } from '@/lib/api';
 import { openExternal } from '@/lib/navigation';
 import { isPanelRole, legalPageUrl } from '@/lib/panel';

@@ -1,5 +1,6 @@
 // A button that shows a spinner and stays disabled while its request runs.
-import { Loader2, type LucideIcon } from 'lucide-react';
+import type { LucideIcon } from 'lucide-react';
+import { Loader2 } from '@/lib/frameIcons';
 import type { ButtonHTMLAttributes, ReactNode } from 'react';
 
 type Variant = 'primary' | 'secondary' | 'ghost' | 'danger';

@@ -3,7 +3,8 @@
 // list as the service has it; `onStore` answers whether it was stored (the
 // field is emptied only then). One change at a time: a name typed while the
 // previous one is saving waits for it.
-import { Plus, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useRef, useState, type ReactNode } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { useSentField } from '@/components/kit/useDirtyForm';

@@ -1,5 +1,5 @@
 // Filter tabs and chips with their counts, count badges and the search box.
-import { Search, X } from 'lucide-react';
+import { Search, X } from '@/lib/frameIcons';
 import PageTabs from '@/components/PageTabs';
 import { badgeText, countText } from '@/lib/badge';
 import { useTexts } from '@/lib/texts';

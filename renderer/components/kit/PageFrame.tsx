@@ -1,6 +1,6 @@
 // The states every panel page passes through, drawn alike on every page:
 // no business chosen, loading, failed with a retry, empty, and the body.
-import { AlertCircle, Inbox, Loader2, Store } from 'lucide-react';
+import { AlertCircle, Inbox, Loader2, Store } from '@/lib/frameIcons';
 import type { ReactNode } from 'react';
 import { useTexts } from '@/lib/texts';
 

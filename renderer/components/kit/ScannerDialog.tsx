@@ -1,6 +1,8 @@
 // "Barkod Tara": reads a barcode with the camera or from a picture and hands
 // the code over. The reader library loads only when the dialog is used.
-import { Camera, ImageUp, Loader2, RefreshCw } from 'lucide-react';
+import { ImageUp } from 'lucide-react';
+import { Loader2, RefreshCw } from '@/lib/frameIcons';
+import { Camera } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { loadCodeReader, type CodeReader } from '@/lib/codeReader';
 import ModalDialog from '@/components/ModalDialog';

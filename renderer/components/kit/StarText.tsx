@@ -1,6 +1,6 @@
 // Text whose star characters ("⭐", "★") are drawn as an icon: the panel ships
 // only Inter, and a machine without an emoji font shows those as empty boxes.
-import { Star } from 'lucide-react';
+import { Star } from '@/lib/frameIcons';
 import { Fragment } from 'react';
 
 export default function StarText({ text }: { text: string }) {

@@ -1,6 +1,6 @@
 // The on/off switch of every page. A real button with the switch role, so
 // Space and Enter flip it and screen readers read its state.
-import { Loader2 } from 'lucide-react';
+import { Loader2 } from '@/lib/frameIcons';
 import type { ReactNode } from 'react';
 
 export interface ToggleProps {

@@ -1,6 +1,6 @@
 // The panel's yes/no question, asked from anywhere: `await confirmDialog({…})`
 // is true for the confirm button and false for cancel, the backdrop or Escape.
-import { AlertTriangle, Trash2 } from 'lucide-react';
+import { AlertTriangle, Trash2 } from '@/lib/pageIcons';
 import { createRoot } from 'react-dom/client';
 import { create } from 'zustand';
 import ModalDialog from '@/components/ModalDialog';

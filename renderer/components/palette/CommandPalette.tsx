@@ -1,5 +1,7 @@
 import { Command } from 'cmdk';
-import { Clock, Keyboard, Search, SunMoon, type LucideIcon } from 'lucide-react';
+import { Keyboard, SunMoon, type LucideIcon } from 'lucide-react';
+import { Search } from '@/lib/frameIcons';
+import { Clock } from '@/lib/pageIcons';
 import { useId, useMemo, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ICONS as PAGE_ICONS } from '@/components/panel/Sidebar';

@@ -1,4 +1,4 @@
-import { Search } from 'lucide-react';
+import { Search } from '@/lib/frameIcons';
 import { useMemo } from 'react';
 import { openPalette } from '@/lib/commandCenter';
 import { usePageTexts } from '@/lib/pageTexts';

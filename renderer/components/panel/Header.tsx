@@ -1,11 +1,14 @@
-import { Bell, Calendar, Info, LogOut, Megaphone, ShoppingBag, Star, User, Wrench, type LucideIcon } from 'lucide-react';
+import type { LucideIcon } from 'lucide-react';
+import { Bell, Calendar, Info, LogOut, Megaphone, ShoppingBag, Star, User, Wrench } from '@/lib/frameIcons';
 import { useRef, useState } from 'react';
 import { LanguageSelector, ThemeSwitch } from '@/components/HeaderControls';
 import { dataOf, loadErrorText, useApi } from '@/lib/api';
 import { formatRelative } from '@/lib/dates';
 import { openRoute } from '@/lib/door';
 import { fill } from '@/lib/i18n';
-import { NOTIFICATION_COUNT_KEY, NOTIFICATION_LIST_KEY, markNotificationsRead, type NotificationAnswer, type PanelNotification } from '@/lib/notifications';
+import {
+  NOTIFICATION_COUNT_KEY, NOTIFICATION_LIST_KEY, markNotificationsRead, type NotificationAnswer, type PanelNotification,
+} from '@/lib/notifications';
 import { notificationTarget, pageTitle } from '@/lib/panel';
 import { usePopoverDismiss } from '@/lib/popover';
 import { hasServiceText, localName } from '@/lib/serviceText';

@@ -1,8 +1,9 @@
+import type { LucideIcon } from 'lucide-react';
 import {
   BarChart3, Bell, Building2, CalendarDays, Car, ChevronsLeft, ChevronsRight, CreditCard, Gift, Hotel, LayoutDashboard,
   Megaphone, MessageSquare, Package, QrCode, Settings, ShieldAlert, ShoppingBag, ShoppingCart, Truck, UserCog, Users,
-  Wrench, BedDouble, CalendarCheck, Puzzle, LineChart, type LucideIcon,
-} from 'lucide-react';
+  Wrench, BedDouble, CalendarCheck, Puzzle, LineChart,
+} from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef } from 'react';
 import BrandLogo from '@/components/BrandLogo';
 import { RetryButton } from '@/components/kit/PageFrame';
@@ -19,6 +20,7 @@ import { useStore, type BusinessEntry } from '@/lib/store';
 import { sidebarTourIds } from '@/lib/tour-marks';
 import { useTexts } from '@/lib/texts';
 import { countText, type CountForms } from '@/lib/plural';
+import { badgeText } from '@/lib/badge';
 
 export const SUMMARY_POLL_MS = 60_000;
 
@@ -227,7 +229,7 @@ export default function Sidebar() {
                       collapsed ? 'min-w-4 px-1 text-center text-[10px] leading-4' : 'px-1.5 text-[11px] leading-5'
                     }`}
                   >
-                    {n > 99 ? '99+' : n}
+                    {badgeText(n)}
                   </span>
                 )}
               </button>

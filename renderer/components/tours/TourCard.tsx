@@ -1,6 +1,6 @@
 // The tour's step on screen: a dark backdrop, a frame around the step's
 // marked element and a card under it. Loaded only when a tour opens.
-import { X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { openRoute } from '@/lib/door';
 import { pushEscape } from '@/lib/navigation';

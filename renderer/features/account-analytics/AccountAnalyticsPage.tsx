@@ -1,11 +1,14 @@
 // The account analytics page: the same answer as the reports page in full
 // depth, with a custom date range that is read only once it is applied.
-import { CalendarRange, Download, RefreshCw } from 'lucide-react';
+import { CalendarRange } from 'lucide-react';
+import { Download, RefreshCw } from '@/lib/frameIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
-import { analyticsCsv, analyticsKey, csvFileName, readReport, type AnalyticsReport, type Period } from '@/lib/analytics';
+import {
+  analyticsCsv, analyticsKey, csvFileName, readReport, type AnalyticsReport, type Period,
+} from '@/lib/analytics';
 import { useApi } from '@/lib/api';
 import { formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';

@@ -1,6 +1,7 @@
 // The appointments page: one day of the selected business, its appointments
 // by status with their actions, a new appointment and the day's blocked times.
-import { ChevronLeft, ChevronRight, Eye, Plus, RefreshCw, Ban } from 'lucide-react';
+import { Eye, RefreshCw } from '@/lib/frameIcons';
+import { ChevronLeft, ChevronRight, Plus, Ban } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';

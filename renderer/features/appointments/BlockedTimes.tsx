@@ -1,5 +1,5 @@
 // The folding card of a day's blocked times, closed at first.
-import { Trash2 } from 'lucide-react';
+import { Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import type { BlockedTime } from '@/features/appointments/appointments';

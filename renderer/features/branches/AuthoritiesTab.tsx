@@ -2,7 +2,8 @@
 // each staff member offers and their personal hours. A member's services and
 // week are stored whole: a save puts the user's change on the member as
 // stored now. Each authority and member is busy only while its own request runs.
-import { Clock, ListChecks, Trash2, UserPlus } from 'lucide-react';
+import { ListChecks, UserPlus } from 'lucide-react';
+import { Clock, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';

@@ -2,7 +2,9 @@
 // reopening, publishing the shared catalogue in a branch and deleting. The
 // list and the opening states are drawn only from the branch and business
 // reads that answered; each branch is busy only while its own request runs.
-import { Pencil, Plus, RefreshCw, RotateCcw, Share2, Trash2 } from 'lucide-react';
+import { RotateCcw, Share2 } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
+import { Pencil, Plus, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, TextField } from '@/components/kit/Fields';

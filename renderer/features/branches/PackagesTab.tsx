@@ -1,5 +1,5 @@
 // The service packages, read only: the shared ones (no branch) and a branch's own.
-import { Package } from 'lucide-react';
+import { Package } from '@/lib/frameIcons';
 import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';
 import type { Branch } from '@/features/branches/branches';

@@ -3,7 +3,8 @@
 // shared entries with their form. Every write reads the catalogue afresh
 // (in the catalogue's turn); an edit lays only the user's change on the
 // stored entry; each entry is busy only while its own request runs.
-import { Pencil, Plus, Share2, Trash2 } from 'lucide-react';
+import { Share2 } from 'lucide-react';
+import { Pencil, Plus, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';

@@ -1,6 +1,7 @@
 // A staff member's services (from the shared catalogue, grouped by category)
 // and personal working hours. A cleared time is refused with its day named.
-import { Plus, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { FormDialog } from '@/components/kit/Fields';
 import { dayMissingTime, serviceKey, staffWeekOf, type StaffDay } from '@/features/branches/branches';

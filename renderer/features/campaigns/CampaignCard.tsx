@@ -1,5 +1,5 @@
 // One campaign: its state, discount, dates, scope, usage and switch.
-import { Pencil, Trash2, UserCheck } from 'lucide-react';
+import { Pencil, Trash2, UserCheck } from '@/lib/pageIcons';
 import Toggle from '@/components/kit/Toggle';
 import { campaignState, dottedDate, percentText } from '@/features/campaigns/campaigns';
 import type { Campaign } from '@/lib/campaigns';

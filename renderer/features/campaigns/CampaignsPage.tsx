@@ -1,7 +1,8 @@
 // The campaigns page: the discount campaigns of the business or of the
 // selected branch; owners and business administrators create, edit,
 // switch and delete them.
-import { Megaphone, Plus } from 'lucide-react';
+import { Megaphone } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { BranchScope } from '@/components/kit/BranchScope';
 import { ActionButton } from '@/components/kit/Button';

@@ -1,6 +1,6 @@
 // The products and services a campaign applies to, by category: whole
 // groups with items left out, or single items of unselected groups.
-import { ChevronDown, ChevronRight } from 'lucide-react';
+import { ChevronDown, ChevronRight } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { SearchBox } from '@/components/kit/Filters';
 import {

@@ -1,6 +1,7 @@
 // Assigning a campaign to one customer: a search 300 ms after typing stops,
 // once at least two characters are typed.
-import { UserCheck, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { UserCheck } from '@/lib/pageIcons';
 import { useEffect, useState } from 'react';
 import { useApi } from '@/lib/api';
 import { USER_SEARCH_DELAY_MS, userSearchPath } from '@/features/campaigns/campaigns';

@@ -1,6 +1,6 @@
 // The content alerts page: reports about the business's content that the
 // platform passed on, filtered by status. It only reads.
-import { ShieldAlert } from 'lucide-react';
+import { ShieldAlert } from '@/lib/frameIcons';
 import { useState } from 'react';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';

@@ -1,5 +1,6 @@
 // One customer's figures and recent orders, with blocking and unblocking.
-import { Ban, Crown } from 'lucide-react';
+import { Crown } from 'lucide-react';
+import { Ban } from '@/lib/pageIcons';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
 import { WaitingReadsFailure } from '@/components/kit/ReadGate';

@@ -1,6 +1,7 @@
 // The customers page: who bought from or booked with the business, their
 // totals, and blocking or unblocking one after a question.
-import { Crown, Loader2, RefreshCw } from 'lucide-react';
+import { Crown } from 'lucide-react';
+import { Loader2, RefreshCw } from '@/lib/frameIcons';
 import { useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

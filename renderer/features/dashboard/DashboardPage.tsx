@@ -1,28 +1,11 @@
 // The start page: the day's figures, shortcut tiles, set-up gaps, today's
 // appointments and the latest orders of the selected business.
+import { Boxes, CarTaxiFront, ChartColumn, TriangleAlert, type LucideIcon } from 'lucide-react';
 import {
-  Boxes,
-  Building2,
-  CalendarDays,
-  CarTaxiFront,
-  ChartColumn,
-  CreditCard,
-  Inbox,
-  Megaphone,
-  MessageSquare,
-  Package,
-  QrCode,
-  RefreshCw,
-  Settings,
-  ShoppingBag,
-  SquareParking,
-  TriangleAlert,
-  Truck,
-  UserCog,
-  Users,
-  Wrench,
-  type LucideIcon,
-} from 'lucide-react';
+  Building2, CalendarDays, CreditCard, Inbox, Megaphone, MessageSquare, Package, QrCode, RefreshCw, Settings,
+  ShoppingBag, Truck, UserCog, Users, Wrench,
+} from '@/lib/frameIcons';
+import { SquareParking } from '@/lib/pageIcons';
 import { ActionButton } from '@/components/kit/Button';
 import { FrameState, LoadError, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';

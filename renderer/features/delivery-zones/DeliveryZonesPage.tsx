@@ -1,7 +1,8 @@
 // The delivery zones page: the neighbourhoods of the business's city it
 // delivers to, each with a minimum basket and a fee, chosen in lists or on
 // the map and saved in one write under the unsaved-changes guard.
-import { Map as MapIcon, MapPinOff, RefreshCw } from 'lucide-react';
+import { Map as MapIcon, MapPinOff } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';

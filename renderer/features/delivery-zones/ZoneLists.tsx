@@ -1,6 +1,7 @@
 // The districts card and the neighbourhoods card of the delivery zones page.
 import { AmountInput } from '@/components/kit/AmountField';
-import { ChevronDown, ChevronRight, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { ChevronDown, ChevronRight } from '@/lib/pageIcons';
 import { useEffect, useState } from 'react';
 import { SearchBox } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';

@@ -2,7 +2,7 @@
 // today (Istanbul) on. Failures show inside the dialog; each day's removal
 // keeps only its own row busy. Built from the staff list: while its re-read
 // fails, the dialog stays with the failure beside it and its writes wait.
-import { Trash2 } from 'lucide-react';
+import { Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';

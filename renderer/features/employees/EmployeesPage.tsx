@@ -1,7 +1,9 @@
 // The employees page: the business's staff (invitations, the owner adding
 // themself, profiles, services, switching, removal, days off, schedules)
 // and, below, the branch managers.
-import { CalendarDays, CalendarOff, ListChecks, Pencil, RefreshCw, Trash2, UserPlus } from 'lucide-react';
+import { CalendarOff, ListChecks, UserPlus } from 'lucide-react';
+import { CalendarDays, RefreshCw } from '@/lib/frameIcons';
+import { Pencil, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

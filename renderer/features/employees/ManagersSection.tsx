@@ -3,7 +3,8 @@
 // The groups are titled from the branch read and wait for it; assigning
 // offers its branches, so the dialog's save waits for it; removing is built
 // from the manager row alone.
-import { Trash2, UserPlus } from 'lucide-react';
+import { UserPlus } from 'lucide-react';
+import { Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

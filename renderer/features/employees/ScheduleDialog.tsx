@@ -1,6 +1,6 @@
 // A member's appointments: the upcoming count, a day with its 14-day strip,
 // the day's timeline and list.
-import { ChevronLeft, ChevronRight } from 'lucide-react';
+import { ChevronLeft, ChevronRight } from '@/lib/pageIcons';
 import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ReadState } from '@/components/kit/ReadGate';

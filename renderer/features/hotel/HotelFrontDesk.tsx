@@ -1,6 +1,7 @@
 // The hotel front desk: rooms as occupied or vacant, stay requests to answer,
 // guests to check in and out with their folios, and the housekeeping board.
-import { Plus, RefreshCw } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

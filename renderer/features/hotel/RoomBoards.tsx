@@ -1,6 +1,7 @@
 // The rooms as occupied or vacant, and the housekeeping board (kept in page
 // state only: it starts over when the page is reloaded).
-import { BedDouble, Sparkles } from 'lucide-react';
+import { Sparkles } from 'lucide-react';
+import { BedDouble } from '@/lib/frameIcons';
 import { EmptyState } from '@/components/kit/PageFrame';
 import { nextCleaning, type CleaningState, type Room } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';

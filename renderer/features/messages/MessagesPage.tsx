@@ -2,7 +2,8 @@
 // right, live updates through the realtime connection, and answers sent
 // with a client message id that a retry after a lost answer reuses. A draft,
 // a failed send and its retry id belong to their own conversation.
-import { Loader2, RefreshCw, Send } from 'lucide-react';
+import { Send } from 'lucide-react';
+import { Loader2, RefreshCw } from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';

@@ -2,7 +2,7 @@
 // which decide the sidebar's entries. The choice is built from the business
 // as the service has it, and saved over it as stored then. Unsaved choices
 // are guarded.
-import { Check } from 'lucide-react';
+import { Check } from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

@@ -1,6 +1,7 @@
 // One order in the list: number, status, chips, items, time, total and the
 // buttons its status allows.
-import { Link2, Check } from 'lucide-react';
+import { Link2 } from 'lucide-react';
+import { Check } from '@/lib/frameIcons';
 import { memo } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import type { Dictionary } from '@/lib/i18n';

@@ -1,7 +1,7 @@
 // The orders page: orders by stage, each moved through its statuses, with
 // payment, payment links for table orders, products added to an open table
 // order, added items removed, and cargo tracking.
-import { RefreshCw } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { startEdit } from '@/components/kit/editStart';

@@ -1,7 +1,8 @@
 // The orders page's "package-requests" tab: customers' requests for service
 // packages, with every answer the business can give. What is typed for a
 // request (and a file uploaded for it) stays with that request.
-import { MessageCircle, Package, RefreshCw, Upload } from 'lucide-react';
+import { Package, RefreshCw } from '@/lib/frameIcons';
+import { MessageCircle, Upload } from '@/lib/pageIcons';
 import { useEffect, useState, type FormEvent } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
@@ -14,7 +15,9 @@ import { amountText, storedNumber } from '@/lib/amount';
 import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { openRecord } from '@/lib/door';
-import { bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking } from '@/lib/packages';
+import {
+  bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking,
+} from '@/lib/packages';
 import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 import { usePageTexts } from '@/lib/pageTexts';
 import { countText } from '@/lib/plural';

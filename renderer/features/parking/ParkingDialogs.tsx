@@ -4,7 +4,7 @@
 // on, and only while it is still the day's default. A form built from the
 // car park's read keeps its spaces while a re-read fails; its save waits,
 // the failure with its retry beside the fields.
-import { Plus, Trash2 } from 'lucide-react';
+import { Plus, Trash2 } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';

@@ -3,7 +3,9 @@
 // Every write built from the car park's read waits for it (a block of every
 // space is not: it is a new record); each row stays busy until its own
 // answer. An open form keeps what was typed while a re-read fails.
-import { Ban, CalendarPlus, ParkingSquare, RefreshCw, Trash2 } from 'lucide-react';
+import { CalendarPlus } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
+import { Ban, SquareParking, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';
@@ -189,7 +191,7 @@ export default function ParkingPage() {
         <LoadingPlaceholder />
       ) : notSetUp ? (
         <div className="card flex flex-col items-center gap-3 p-10 text-center" data-testid="parking-not-set-up">
-          <ParkingSquare className="h-10 w-10 text-primary" aria-hidden />
+          <SquareParking className="h-10 w-10 text-primary" aria-hidden />
           <h2 className="text-lg font-semibold">{p.notSetUp}</h2>
           <p className="text-sm text-muted-foreground">{p.notSetUpHint}</p>
           <ActionButton variant="primary" disabled={!ready} onClick={openSetup}>

@@ -1,5 +1,6 @@
 // The parking spaces as square tiles coloured by state, with a legend.
-import { Accessibility, Car, PlugZap, type LucideIcon } from 'lucide-react';
+import { Accessibility, PlugZap, type LucideIcon } from 'lucide-react';
+import { Car } from '@/lib/frameIcons';
 import { usePageTexts } from '@/lib/pageTexts';
 import { slotKind, type ParkingSlot } from '@/features/parking/parking';
 import texts from './texts';

@@ -2,7 +2,7 @@
 // accepts and its payment-related features. The form is the kit's, one per
 // scope; saving writes only the user's change (measured from the copy the
 // edit started from) over the values as stored now. Unsaved edits are guarded.
-import { RefreshCw } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';

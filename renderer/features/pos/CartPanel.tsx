@@ -1,5 +1,7 @@
 // The till's right side: cart lines, payment method, coupons, totals and the sale button.
-import { Banknote, CreditCard, Minus, Plus, ShoppingCart, Tag, Trash2, X } from 'lucide-react';
+import { Banknote } from 'lucide-react';
+import { CreditCard, ShoppingCart, X } from '@/lib/frameIcons';
+import { Minus, Plus, Tag, Trash2 } from '@/lib/pageIcons';
 import { ActionButton } from '@/components/kit/Button';
 import { ReadFailureLine } from '@/components/kit/PageFrame';
 import type { ReadFailure } from '@/components/kit/sectionReads';

@@ -1,5 +1,5 @@
 // One catalogue entry on the till: picture, marks, name, price and stock.
-import { Package, Wrench } from 'lucide-react';
+import { Package, Wrench } from '@/lib/frameIcons';
 import { isPlaceholderImage, resolveMediaUrl } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';

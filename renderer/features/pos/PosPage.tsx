@@ -2,7 +2,8 @@
 // into a cart by click or barcode, a coupon may come off, and the sale is
 // recorded as one paid order, retried with the same key after a failure.
 // A sale starts only while the business read it names its branch from is ok.
-import { Camera, ScanBarcode } from 'lucide-react';
+import { ScanBarcode } from 'lucide-react';
+import { Camera } from '@/lib/pageIcons';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { FilterChips, SearchBox } from '@/components/kit/Filters';
 import ScannerDialog from '@/components/kit/ScannerDialog';

@@ -1,7 +1,7 @@
 // Dialogs of the catalogue: the edit scope of a shared entry, an entry's
 // option groups with the copy dialog, and taking entries from the shared
 // catalogue (the inline pool and the dialog).
-import { Check, Copy } from 'lucide-react';
+import { Check, Copy } from '@/lib/frameIcons';
 import { useEffect, useMemo, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';

@@ -1,6 +1,7 @@
 // The services or products of the shown branch: shared entries, then own
 // ones, as cards or as list rows.
-import { ArrowUpToLine, Layers, Pencil, SlidersHorizontal, Trash2 } from 'lucide-react';
+import { ArrowUpToLine, Layers, SlidersHorizontal } from 'lucide-react';
+import { Pencil, Trash2 } from '@/lib/pageIcons';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';

@@ -1,6 +1,8 @@
 // "Hizmet Paketleri": the business's fixed-price service packages.
 import { AmountField } from '@/components/kit/AmountField';
-import { ImageUp, Package, Pencil, Plus, Trash2, X } from 'lucide-react';
+import { ImageUp } from 'lucide-react';
+import { Package, X } from '@/lib/frameIcons';
+import { Pencil, Plus, Trash2 } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { EmptyState, ReadFailureLine } from '@/components/kit/PageFrame';

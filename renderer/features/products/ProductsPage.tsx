@@ -1,7 +1,9 @@
 // The products and services page: a branch's shared and own services and
 // products with their forms, option groups and the shared catalogue, the
 // business's categories, and the service packages tab.
-import { LayoutGrid, List, Plus, RefreshCw } from 'lucide-react';
+import { LayoutGrid, List } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useEffect, useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
@@ -50,7 +52,9 @@ import { switchBranch } from '@/components/panel/Sidebar';
 import { packageReadKeys } from './packageKeys';
 import PackagesTab from './PackagesTab';
 import CategoriesTab from './CategoriesTab';
-import { ModifiersDialog, modifiersFailText, ScopeDialog, SharedPickDialog, SharedPool, type Scope } from './CatalogueDialogs';
+import {
+  ModifiersDialog, modifiersFailText, ScopeDialog, SharedPickDialog, SharedPool, type Scope,
+} from './CatalogueDialogs';
 import EntryList from './EntryList';
 import { ProductFormDialog, ServiceFormDialog } from '@/components/kit/catalogue/ItemForms';
 import { productTexts } from '@/components/kit/catalogue/texts';

@@ -3,7 +3,8 @@
 // collected for every order of this sheet and the table freed, or a payment
 // link handed out. The cart is locked while the order is sent, and the sheet
 // (with the orders it made) closes only by its own buttons.
-import { Minus, Plus, Trash2, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Minus, Plus, Trash2 } from '@/lib/pageIcons';
 import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';

@@ -1,7 +1,7 @@
 // A table's QR code: drawn on demand by the QR library (loaded only when a
 // dialog opens), with the chosen logo when it loads in time; downloadable as
 // PNG and its link copyable.
-import { Copy, Download } from 'lucide-react';
+import { Copy, Download } from '@/lib/frameIcons';
 import { useEffect, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import ModalDialog from '@/components/ModalDialog';

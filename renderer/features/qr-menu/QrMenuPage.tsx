@@ -2,7 +2,8 @@
 // guest orders, the staff's order sheet, auto-release, and each table's QR
 // code. Table list writes read the list afresh and apply only the user's
 // change, so tables changed elsewhere meanwhile stay as they are.
-import { Plus, RefreshCw, Settings } from 'lucide-react';
+import { RefreshCw, Settings } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { BranchScope } from '@/components/kit/BranchScope';

@@ -1,6 +1,8 @@
 // One table: its status, the time until it frees itself, its waiting guest
 // order (accept or reject), and its order sheet, customer page, QR and link.
-import { Check, ExternalLink, Link2, QrCode, ShoppingBag, Trash2, X } from 'lucide-react';
+import { ExternalLink, Link2 } from 'lucide-react';
+import { Check, QrCode, ShoppingBag, X } from '@/lib/frameIcons';
+import { Trash2 } from '@/lib/pageIcons';
 import { ActionButton } from '@/components/kit/Button';
 import { usePageTexts } from '@/lib/pageTexts';
 import { orderNumberText } from '@/lib/orders';

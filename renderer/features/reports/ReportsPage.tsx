@@ -1,12 +1,15 @@
 // The reports page: the period's figures in four tiles and three tabs, and
 // a CSV of the headline numbers. A new period's answer replaces the old
 // numbers only when it arrives.
-import { Download } from 'lucide-react';
+import { Download } from '@/lib/frameIcons';
 import { useState } from 'react';
 import { FilterTabs } from '@/components/kit/Filters';
 import { PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
-import { analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, readReport, reportsCsv, type AnalyticsReport, type Period } from '@/lib/analytics';
+import {
+  analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, readReport, reportsCsv, type AnalyticsReport,
+  type Period,
+} from '@/lib/analytics';
 import { useApi } from '@/lib/api';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';

@@ -1,6 +1,7 @@
 // Chosen amenities as chips, the catalogue as check boxes by group, and a
 // field for amenities the catalogue lacks.
-import { Plus, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { usePageTexts } from '@/lib/pageTexts';
 import { AMENITY_GROUPS, nameIn, roomAmenities } from '@/features/rooms/roomCatalogue';

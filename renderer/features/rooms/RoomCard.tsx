@@ -1,5 +1,6 @@
 // One room of the catalogue: cover photo, status, bed, name, capacity, area, price.
-import { BedDouble, Pencil, Trash2 } from 'lucide-react';
+import { BedDouble } from '@/lib/frameIcons';
+import { Pencil, Trash2 } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { resolveMediaUrl } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';

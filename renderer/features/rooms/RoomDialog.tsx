@@ -1,7 +1,8 @@
 // The room dialog: every field of a room, its photo addresses and amenities.
 // It stays open after a failed save so nothing typed is lost.
 import { AmountField } from '@/components/kit/AmountField';
-import { Plus, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import type { GateRead } from '@/components/kit/ReadGate';
 import { usePageTexts } from '@/lib/pageTexts';

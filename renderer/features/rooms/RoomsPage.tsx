@@ -1,7 +1,7 @@
 // The rooms page: the hotel's room catalogue and its booking settings.
 // Both are kept whole by the service: every write reads the stored one
 // afresh and puts only the user's change on it.
-import { Plus } from 'lucide-react';
+import { Plus } from '@/lib/pageIcons';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

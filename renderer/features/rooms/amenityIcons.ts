@@ -1,10 +1,11 @@
 // An icon per amenity of the catalogue; custom amenities get the tag.
 import {
-  Accessibility, AirVent, AlarmClock, AlarmSmoke, Baby, Bath, BedDouble, BriefcaseMedical, Building2, CigaretteOff,
-  CircleParking, Coffee, ConciergeBell, DoorOpen, Dumbbell, Feather, FireExtinguisher, Footprints, GlassWater, KeyRound,
-  Laptop, Lock, MonitorPlay, Package, PawPrint, Phone, Plug, Shirt, ShowerHead, Sofa, Sparkles, Sun, Tag, Tv, VolumeX,
-  Waves, Wifi, Wind, Wine, type LucideIcon,
+  Accessibility, AirVent, AlarmClock, AlarmSmoke, Baby, Bath, BriefcaseMedical, CigaretteOff, CircleParking, Coffee,
+  ConciergeBell, DoorOpen, Dumbbell, Feather, FireExtinguisher, Footprints, GlassWater, KeyRound, Lock, MonitorPlay,
+  PawPrint, Plug, Shirt, ShowerHead, Sofa, Sparkles, Tv, VolumeX, Waves, Wifi, Wind, Wine, type LucideIcon,
 } from 'lucide-react';
+import { BedDouble, Building2, Package, Sun } from '@/lib/frameIcons';
+import { Laptop, Phone, Tag } from '@/lib/pageIcons';
 
 const ICONS: Record<string, LucideIcon> = {
   wifi: Wifi, ac: AirVent, smart_tv: Tv, minibar: Wine, safe: Lock, hair_dryer: Wind,

@@ -1,6 +1,6 @@
 // A service request for a walk-in customer: guest or registered customer,
 // items picked from the catalogue or a manual entry, and the initial status.
-import { Minus, Plus } from 'lucide-react';
+import { Minus, Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';

@@ -1,7 +1,8 @@
 // The service tracking page: requests of a repair or service business moved
 // from request to hand-back, with notes, final amount, deposit and new
 // requests for walk-in customers.
-import { Eye, MessageCircle, Phone, Plus, RefreshCw } from 'lucide-react';
+import { Eye, RefreshCw } from '@/lib/frameIcons';
+import { MessageCircle, Phone, Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';

@@ -1,5 +1,6 @@
 // The program's version, the manual update check and the widget window.
-import { Download, PanelTop } from 'lucide-react';
+import { PanelTop } from 'lucide-react';
+import { Download } from '@/lib/frameIcons';
 import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { getDesktopBridge } from '@/lib/desktop';

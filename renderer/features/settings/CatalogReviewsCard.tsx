@@ -1,5 +1,5 @@
 // Reviews of single products, services and packages, each with its reply.
-import { ChevronDown } from 'lucide-react';
+import { ChevronDown } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';

@@ -1,5 +1,5 @@
 // The business's categories: at most three, one per group, one primary.
-import { Star } from 'lucide-react';
+import { Star } from '@/lib/frameIcons';
 import { useMemo, useState } from 'react';
 import { categoryTree, maxBusinessCategories, validateCategorySelection } from '@/lib/categories';
 import { usePageTexts } from '@/lib/pageTexts';

@@ -1,6 +1,7 @@
 // The sign-in QR another device scans, renewed while it waits, and the
 // approval of the device that scanned it.
-import { AlertTriangle, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { AlertTriangle } from '@/lib/pageIcons';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { QrPicture, QR_SIZE } from '@/components/auth/BridgeParts';
 import { ActionButton } from '@/components/kit/Button';

@@ -1,6 +1,6 @@
 // The account's signed-in devices: the list, one device's details, signing
 // devices out, and showing a sign-in QR that another device scans.
-import { RefreshCw } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { useEffect, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';

@@ -1,12 +1,15 @@
 // Fetching reviews from the map services' pages, and keeping Google's.
-import { CheckCircle2, XCircle } from 'lucide-react';
+import { XCircle } from 'lucide-react';
+import { CheckCircle2 } from '@/lib/frameIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { TextField } from '@/components/kit/Fields';
 import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult } from '@/features/settings/settings-reviews';
+import {
+  canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult,
+} from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
 import { countText } from '@/lib/plural';
 import StarText from '@/components/kit/StarText';

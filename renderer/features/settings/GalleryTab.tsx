@@ -1,5 +1,6 @@
 // The business's picture gallery and, read only, the pictures of reviews.
-import { ImagePlus, Loader2, X } from 'lucide-react';
+import { ImagePlus } from 'lucide-react';
+import { Loader2, X } from '@/lib/frameIcons';
 import { useRef } from 'react';
 import { ReadState } from '@/components/kit/ReadGate';
 import { resolveMediaUrl, useApi } from '@/lib/api';

@@ -1,5 +1,6 @@
 // The general tab: a live preview, the basic fields, contact and location.
-import { Camera, Loader2, Star, Upload } from 'lucide-react';
+import { Loader2, Star } from '@/lib/frameIcons';
+import { Camera, Upload } from '@/lib/pageIcons';
 import { useRef, useState } from 'react';
 import { TextAreaField, TextField } from '@/components/kit/Fields';
 import { dataOf, resolveMediaUrl, type ApiRead } from '@/lib/api';

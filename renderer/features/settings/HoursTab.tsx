@@ -1,5 +1,6 @@
 // Working hours per sales channel, a week each.
-import { Plus, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Plus } from '@/lib/pageIcons';
 import { useState } from 'react';
 import Toggle from '@/components/kit/Toggle';
 import { usePageTexts } from '@/lib/pageTexts';

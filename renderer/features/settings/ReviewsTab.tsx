@@ -1,6 +1,6 @@
 // What customers say about the business: site reviews with replies, reviews
 // kept from the map services, their photos, and catalog item reviews.
-import { X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
 import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';

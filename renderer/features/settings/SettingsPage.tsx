@@ -1,6 +1,6 @@
 // The settings page: one strip of tabs over the selected business or branch,
 // a save bar for the tabs that edit, and the unsaved-changes guard.
-import { RefreshCw } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { LoadError, LoadingPlaceholder, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
@@ -10,7 +10,9 @@ import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { localText, tabDirty, uploadBatch, uploadFolder, visibleChannels, type EditableKey } from '@/features/settings/settings';
+import {
+  localText, tabDirty, uploadBatch, uploadFolder, visibleChannels, type EditableKey,
+} from '@/features/settings/settings';
 import { useStore } from '@/lib/store';
 import PaymentForm from '@/components/kit/payment/PaymentForm';
 import AboutTab from './AboutTab';

@@ -1,5 +1,5 @@
 // The slug field with its availability mark for the address typed now.
-import { Check, Loader2, X } from 'lucide-react';
+import { Check, Loader2, X } from '@/lib/frameIcons';
 import { useEffect, useState } from 'react';
 import { useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';

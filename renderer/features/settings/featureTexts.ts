@@ -1,5 +1,6 @@
 // Labels and descriptions of the feature switches.
-import { Calendar, Car, Megaphone, Package, QrCode, Truck, Wrench, Boxes } from 'lucide-react';
+import { Boxes } from 'lucide-react';
+import { Calendar, Car, Megaphone, Package, QrCode, Truck, Wrench } from '@/lib/frameIcons';
 import { definePageTexts } from '@/lib/pageTexts';
 
 export const addonFeatures = ['appointment', 'parking', 'delivery', 'campaigns', 'serviceTracking', 'qrMenu', 'inventory', 'cargo'] as const;

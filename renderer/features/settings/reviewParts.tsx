@@ -1,5 +1,5 @@
 // Small pieces of the reviews tab: stars, source badges, photos.
-import { Star } from 'lucide-react';
+import { Star } from '@/lib/frameIcons';
 import { wholeStars, type ReviewPhoto, type ReviewSource } from '@/features/settings/settings-reviews';
 
 export function Stars({ rating }: { rating: number }) {

@@ -1,5 +1,7 @@
 // The settings page's tabs, in the order the strip shows them.
-import { Clock, CreditCard, Globe, Images, Info, MonitorSmartphone, Star, Store, type LucideIcon } from 'lucide-react';
+import { Globe, Images, MonitorSmartphone, type LucideIcon } from 'lucide-react';
+import { CreditCard, Info, Star, Store } from '@/lib/frameIcons';
+import { Clock } from '@/lib/pageIcons';
 
 export const settingsTabs = ['general', 'hours', 'features', 'payment', 'gallery', 'reviews', 'active-devices', 'about'] as const;
 export type SettingsTab = (typeof settingsTabs)[number];

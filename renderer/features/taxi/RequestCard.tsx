@@ -1,6 +1,7 @@
 // One ride request: customer, status, fare, pickup and drop-off, and for a
 // request still looking for a driver the assignment controls.
-import { MapPin, UserCheck } from 'lucide-react';
+import { MapPin } from 'lucide-react';
+import { UserCheck } from '@/lib/pageIcons';
 import { ActionButton } from '@/components/kit/Button';
 import { ReadFailureLine } from '@/components/kit/PageFrame';
 import { WaitingReadsFailure } from '@/components/kit/ReadGate';

@@ -1,7 +1,7 @@
 // The taxi calls page: ride requests of a taxi rank with driver assignment,
 // staff made drivers with a vehicle, drivers' availability and the deposit
 // customers pay when they call a taxi.
-import { RefreshCw } from 'lucide-react';
+import { RefreshCw } from '@/lib/frameIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs } from '@/components/kit/Filters';

@@ -2,9 +2,13 @@
 import { useState } from 'react';
 import type { AmountRules } from '@/lib/amountField';
 import { AmountInput } from '../AmountField';
-import { Plus, Trash2, X } from 'lucide-react';
+import { X } from '@/lib/frameIcons';
+import { Plus, Trash2 } from '@/lib/pageIcons';
 import { amountText } from '@/lib/amount';
-import { MAX_SELECTIONS_RULES, newGroup, newOption, OPTION_PRICE_RULES, readMaxSelections, readOptionPrice, type OptionGroup, type VariantRow } from '@/lib/products';
+import {
+  MAX_SELECTIONS_RULES, newGroup, newOption, OPTION_PRICE_RULES, readMaxSelections, readOptionPrice, type OptionGroup,
+  type VariantRow,
+} from '@/lib/products';
 import type { ProductTexts } from './texts';
 
 export function VariantsEditor({

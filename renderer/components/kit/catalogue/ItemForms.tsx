@@ -1,7 +1,8 @@
 // The service and product forms. The product form looks its barcode up and
 // fills what it learns; the scanner dialog reads a barcode.
 import { AmountField } from '../AmountField';
-import { Loader2, ScanBarcode, X } from 'lucide-react';
+import { ScanBarcode } from 'lucide-react';
+import { Loader2, X } from '@/lib/frameIcons';
 import { useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import ScannerDialog from '@/components/kit/ScannerDialog';
