@@ -68,9 +68,17 @@ class Program:
         self.pid = self.proc.pid
 
 
-def start(binary, env, log):
+def start(binary, env, log, host):
     p = Program(binary, env, log)
-    wait_until("the tray icon embedded in trayer", lambda: tray_icon(env) is not None, 30)
+
+    def embedded():
+        # A program or tray host gone ends the wait at once, saying which.
+        for name, proc in (("the program", p.proc), ("trayer", host)):
+            if proc.poll() is not None:
+                raise AssertionError(f"{name} exited with {proc.returncode} before the icon was embedded")
+        return tray_icon(env) is not None
+
+    wait_until("the tray icon embedded in trayer", embedded, 30)
     return p
 
 
@@ -83,7 +91,7 @@ def scenario(binary, env, out, log):
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
 
         # ---- first start: the icon, the menu, the widget at the default corner
-        p = start(binary, env, log)
+        p = start(binary, env, log, procs[0])
         procs.append(p.proc)
         icon = tray_icon(env)
         shot = os.path.join(out, "tray_screen.png")
@@ -167,7 +175,7 @@ def scenario(binary, env, out, log):
               (600, 400, True))
 
         # ---- second start: the widget reopens where it was left
-        p = start(binary, env, log)
+        p = start(binary, env, log, procs[0])
         procs.append(p.proc)
         wait_until("the widget window after the restart", lambda: widget_window(env, p.pid) is not None, 15)
         check("the widget reopens at its saved position", widget_window(env, p.pid)[1][:2], (600, 400))
