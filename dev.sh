@@ -49,9 +49,10 @@ cmd_run_production() {
   exec bash scripts/run-headless.sh build/release/desktop/movark_desktop "$@"
 }
 
-# Compiler flags of the test build: -O1 without debug info halves the compile
-# time on a small machine; benchmarks use the release build.
-TEST_FLAGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Compiler and flags of the test build: clang compiles the tests' templates in
+# half gcc's processor time, and -O1 without debug info halves it again on a
+# small machine; benchmarks use the release build (the system compiler).
+TEST_FLAGS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
   -DMOVARK_TEST_BUILD=ON)
 

@@ -375,7 +375,7 @@ TEST(UiPatchFaults, put_object_failures_keep_the_stored_object_and_leave_no_part
        {std::pair{FsStep::Write, "geçici dosya yazılamadı: injected write failure"},
         std::pair{FsStep::Sync, "geçici dosya yazılamadı: injected sync failure"},
         std::pair{FsStep::Rename, "nesne taşınamadı: injected rename failure"}}) {
-    folder.faults.fail = [step](FsStep s, const fs::path&) { return s == step; };
+    folder.faults.fail = [step = step](FsStep s, const fs::path&) { return s == step; };
     EXPECT_EQ(ui_patch_put_object(folder.env(), digest, "YWJj").error(), text);
     EXPECT_EQ(movark::testing::read_text_file(folder.objects() / digest), "abc");
     EXPECT_FALSE(fs::exists(folder.objects() / (digest + ".part")));
