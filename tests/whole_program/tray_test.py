@@ -93,16 +93,26 @@ def scenario(binary, env, out, log):
         # ---- first start: the icon, the menu, the widget at the default corner
         p = start(binary, env, log, procs[0])
         procs.append(p.proc)
-        icon = tray_icon(env)
         shot = os.path.join(out, "tray_screen.png")
         crop = os.path.join(out, "tray_icon.png")
-        subprocess.run(["import", "-window", "root", shot], env=env, check=True, timeout=30)
-        subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (icon[2], icon[3], icon[0], icon[1]),
-                        "+repage", crop], check=True, timeout=30)
-        print(f"tray icon at {icon}, crop: {crop}")
-        pixels = icon_pixels(crop)
-        check("the embedded tray icon is mostly the program icon's indigo",
-              pixels > icon[2] * icon[3] // 3, True)
+        seen = {}
+
+        def icon_drawn():
+            # Embedded first, then sized by trayer and painted: a busy machine
+            # shows the first moments, so look until the icon settles.
+            icon = tray_icon(env)
+            subprocess.run(["import", "-window", "root", shot], env=env, check=True, timeout=30)
+            subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (icon[2], icon[3], icon[0], icon[1]),
+                            "+repage", crop], check=True, timeout=30)
+            seen.update(icon=icon, pixels=icon_pixels(crop))
+            return seen["pixels"] > icon[2] * icon[3] // 3
+
+        try:
+            wait_until("the embedded tray icon to show mostly the program icon's indigo", icon_drawn, 15, 0.5)
+        finally:
+            print(f"tray icon at {seen.get('icon')}, {seen.get('pixels')} indigo pixels, crop: {crop}")
+        icon = seen["icon"]
+        print("ok - the embedded tray icon is mostly the program icon's indigo")
         check("no widget window before it is asked for", widget_window(env, p.pid), None)
 
         # ---- closing the main window hides it; a left click on the icon brings it back
