@@ -1,13 +1,15 @@
 // The HTTP client against the loopback fake service over real TLS, with the
 // desktop shell's refresh played by a recording bridge.
 import https from 'node:https';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 // @ts-expect-error: the fake service is plain JavaScript without declarations
 import { startFakeService } from '../../tests/fake-service/server.mjs';
-import { installFakeBridge, type FakeBridge } from './support/fakeBridge';
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from './support/fakeBridge';
 import { testCertificates } from './support/fixtures';
 
 const bridge: FakeBridge = installFakeBridge({ app_version: () => '1.0.21', device_label: () => '  ' + 'K'.repeat(70) });
+// The client reads the program version once, when it loads: load it anew over this bridge.
+vi.resetModules();
 const api = await import('@/lib/api');
 const { useStore } = await import('@/lib/store');
 const { sessionGeneration } = await import('@/lib/session');
@@ -47,6 +49,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await svc?.close();
+  removeFakeBridge();
 });
 
 beforeEach(() => {

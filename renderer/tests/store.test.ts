@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, removeFakeBridge } from './support/fakeBridge';
 
 const KEY = 'movark-desktop-store';
@@ -17,6 +17,7 @@ async function freshStore(record?: unknown) {
 const saved = () => JSON.parse(localStorage.getItem(KEY)!);
 
 beforeEach(() => removeFakeBridge());
+afterAll(() => removeFakeBridge());
 
 describe('loading the persisted record', () => {
   it('migrates an older version: session keys dropped, settings kept, written back as version 3', async () => {

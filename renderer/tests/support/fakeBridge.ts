@@ -69,12 +69,23 @@ export function installFakeBridge(answers: FakeBridge['answers'] = {}): FakeBrid
     },
   };
   const g = globalThis as unknown as { window?: Record<string, unknown> };
-  if (typeof g.window === 'undefined') g.window = {};
+  if (typeof g.window === 'undefined') {
+    g.window = {};
+    madeWindow = true;
+  }
   g.window.__native__ = fake;
   return fake;
 }
 
+// Without a document the fake makes a bare window; the next file in the same
+// worker must not find it.
+let madeWindow = false;
+
 export function removeFakeBridge(): void {
   const g = globalThis as unknown as { window?: Record<string, unknown> };
   if (g.window) delete g.window.__native__;
+  if (madeWindow) {
+    delete g.window;
+    madeWindow = false;
+  }
 }
