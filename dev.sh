@@ -16,6 +16,10 @@ jobs=$(nproc)
 
 install_deps() {
   bash scripts/install-deps.sh
+  install_node_modules
+}
+
+install_node_modules() {
   if [ -f renderer/package-lock.json ]; then
     (cd renderer && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; })
   fi
@@ -117,9 +121,19 @@ cmd_run() {
   cmd_run_local "$@"
 }
 
+# Test-build targets that need no node_modules: they build while npm ci
+# waits on the network.
+NATIVE_ONLY_TARGETS=(platform_tests gtk_smoke_app signed_text_fuzz ui_manifest_fuzz)
+
 cmd_test() {
-  install_deps
+  bash scripts/install-deps.sh
+  install_node_modules &
+  local npm_pid=$!
+  trap 'kill "$npm_pid" 2>/dev/null || true' EXIT
   configure_test_build
+  cmake --build "$BUILD" -j "$jobs" --target "${NATIVE_ONLY_TARGETS[@]}"
+  wait "$npm_pid"
+  trap - EXIT
   cmake --build "$BUILD" -j "$jobs"
   # A page test keeps about half a core busy (its cases wait on the page and
   # for the service to fall quiet): with one test more than there are cores,
