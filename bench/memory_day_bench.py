@@ -39,6 +39,7 @@ BUSINESSES = 2
 GROWTH_ROUNDS = 5
 PAGE_LIMIT = 10.0  # seconds a page may take to settle before the round goes on
 SETTLE = 1.5  # seconds after a round before reading memory
+QUIET = 15.0  # seconds without input after the rounds before the second reading
 FLOOR_PAGE = "data:text/html;charset=utf-8,<!doctype html><title>floor</title><p>floor</p>"
 
 SETTLED = """
@@ -179,6 +180,21 @@ def process_kinds(pid):
     return out
 
 
+def kinds_by_process(root_exe):
+    """process_kinds summed per kind of process (main, web, network) under root_exe."""
+    want = os.path.realpath(root_exe)
+    out = {}
+    for p in tree(root_exe):
+        try:
+            which = "main" if os.path.realpath(f"/proc/{p}/exe") == want else kind_of(p)
+        except OSError:
+            continue
+        sums = out.setdefault(which, {"data": 0, "code": 0, "gl": 0, "files": 0})
+        for k, v in process_kinds(p).items():
+            sums[k] += v
+    return out
+
+
 def kinds_text(kinds):
     names = {"data": "own data", "code": "compiled code", "gl": "software GL", "files": "engine and libraries"}
     return ", ".join(f"{names[k]} {v / 1024:.0f}" for k, v in kinds.items())
@@ -293,6 +309,12 @@ def program_case(binary, env, rounds, warm_up):
         after = median_memory(binary)
         web = web_process(binary)
         kinds = {"at sign-in": at_sign_in, "after the rounds": process_kinds(web) if web else None}
+        after["kinds"] = kinds_by_process(binary)
+        # What the engine gives back by itself once the user stops: its memory
+        # limits are checked every few seconds, its collector runs on a timer.
+        time.sleep(QUIET)
+        after["quiet"] = median_memory(binary)
+        after["quiet"]["kinds"] = kinds_by_process(binary)
         return readings, after, sorted(late), elements, figures, kinds
     finally:
         b.close()
@@ -316,6 +338,7 @@ def floor_case(bare, env, log):
         taken = median_memory(bare)
         web = web_process(bare)
         taken["kinds"] = process_kinds(web) if web else None
+        taken["by_process"] = kinds_by_process(bare)
         return taken
     finally:
         stop([proc])
@@ -391,6 +414,16 @@ def main():
               f"floor {floor['web_rss'] / 1024:.0f} MiB", flush=True)
         print(f"memory over a day, by process (MiB): program {breakdown_text(after['parts'])}; "
               f"floor {breakdown_text(floor['parts'])}", flush=True)
+        quiet = after["quiet"]
+        print(f"memory over a day, all processes after {QUIET:.0f} s without input: program "
+              f"{quiet['total'] / 1024:.0f} MiB = {quiet['total'] / max(floor['total'], 1):.2f} x; by process (MiB): "
+              f"{breakdown_text(quiet['parts'])}", flush=True)
+        for who, by in (("program after the rounds", after["kinds"]),
+                        (f"program after {QUIET:.0f} s without input", quiet["kinds"]),
+                        ("floor", floor["by_process"])):
+            for which in sorted(by):
+                print(f"memory over a day, {who}, {which} process by kind (PSS MiB): {kinds_text(by[which])}",
+                      flush=True)
         for when, k in kinds.items():
             if k:
                 print(f"memory over a day, web process by kind {when} (PSS MiB): {kinds_text(k)}", flush=True)
