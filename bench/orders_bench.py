@@ -7,6 +7,7 @@ showing a page of its own), both driven by WebKitWebDriver under Xvfb in the
 same run.
 
 usage: orders_bench.py <local build's movark_desktop> <fixtures dir> <server.mjs> [--runs N] [--sizes 3000,10000]
+                       [--lists orders,customers,products]
 
 The local service is started with a bench-only seed of N extra pending
 orders. Timed in the page, from the action to the first animation frame
@@ -17,6 +18,9 @@ after its result is in the document (so a frozen page counts in full):
 The customers and products pages, with as many customers and products of
 their own, are timed for the keystroke and the clearing alone (they have no
 tab that loads their list).
+A keystroke's time is also split where it goes: the act itself (the event
+and the page's render in it), then the first frame after it, then the frame
+that shows its result drawn.
 Memory is VmRSS of the web process (the largest one of the program's, the
 page's one of MiniBrowser's) once the list was shown and searched.
 Medians of the runs; each ratio is program / floor.
@@ -46,14 +50,17 @@ SEEDED_CUSTOMERS, SEEDED_CUSTOMER_MATCHES = 5, 4
 SEEDED_PRODUCTS, SEEDED_PRODUCT_MATCHES = 6, 2
 
 # Runs `act` (a statement), then resolves with the ms until the first frame
-# after `done` (an expression) holds.
+# after `done` (an expression) holds: [total, the act's own, to the first frame].
 TIMED = """
 const t0 = performance.now();
 %s;
+const acted = performance.now() - t0;
+let first = -1;
 const limit = t0 + 120000;
 const frame = () => requestAnimationFrame(() => {
-  if (%s) requestAnimationFrame(() => done(performance.now() - t0));
-  else if (performance.now() > limit) done(-1);
+  if (first < 0) first = performance.now() - t0;
+  if (%s) requestAnimationFrame(() => done([performance.now() - t0, acted, first]));
+  else if (performance.now() > limit) done([-1, acted, first]);
   else frame();
 });
 frame();
@@ -153,12 +160,15 @@ class Browser:
         self.d.session = self.d.call("POST", "/session", caps, timeout=120)["sessionId"]
         self.d.s("POST", "/timeouts", {"script": 180000})
 
-    def timed(self, act, done):
+    def timed(self, act, done, split=None):
+        """ms from `act` to the frame after `done`; `split` gets [act, to the first frame]."""
         script = "const done = arguments[arguments.length - 1];\n" + TIMED % (act, done)
-        ms = self.d.s("POST", "/execute/async", {"script": script, "args": []}, timeout=200)
-        if ms is None or ms < 0:
+        got = self.d.s("POST", "/execute/async", {"script": script, "args": []}, timeout=200)
+        if got is None or got[0] < 0:
             raise RuntimeError(f"no result in time for: {done}")
-        return ms
+        if split is not None:
+            split.append(got[1:])
+        return got[0]
 
     def close(self):
         try:
@@ -212,9 +222,9 @@ def list_case(binary, env, runs, name, total, matches):
         count_is = lambda n: f"({what['count']}) === {n}"
         wait_until(f"the {name}", lambda: d.eval(count_is(total)), 180)
         box = f"document.querySelector('{what['box']}')"
-        out = {"key": [], "clear": []}
+        out = {"key": [], "clear": [], "split": []}
         for _ in range(runs):
-            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
+            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
             out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(total)))
         return out
     finally:
@@ -235,11 +245,11 @@ def program_case(binary, env, runs, pending, matches):
         if not d.eval(f"{tab('active')} !== null && {tab('pending')} !== null"):
             raise RuntimeError("the orders page's tabs are not where the benchmark looks")
         box = "document.querySelector('[data-testid=\"order-search\"] input, input[data-testid=\"order-search\"]')"
-        out = {"show": [], "key": [], "clear": []}
+        out = {"show": [], "key": [], "clear": [], "split": []}
         for _ in range(runs):
             b.timed(f"{tab('active')}.click()", f"{tab('active')}.getAttribute('aria-selected') === 'true' && !({cards})")
             out["show"].append(b.timed(f"{tab('pending')}.click()", f"{count_is(pending)} && {cards}"))
-            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
+            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
             out["clear"].append(b.timed(SET_SEARCH % (box, '""'), f"{count_is(pending)} && {cards}"))
         time.sleep(2)
         out["rss"] = web_process_rss(binary)
@@ -258,7 +268,7 @@ def floor_case(env, runs, numbers, matches, tmp, show=True):
         d.s("POST", "/url", {"url": "file://" + page}, timeout=120)
         count_is = lambda n: f"document.getElementById('count').textContent === '{n} orders'"
         box = "document.getElementById('search')"
-        out = {"show": [], "key": [], "clear": []}
+        out = {"show": [], "key": [], "clear": [], "split": []}
         if not show:
             b.timed("document.getElementById('tab').click()", count_is(len(numbers)))
         for _ in range(runs):
@@ -266,13 +276,22 @@ def floor_case(env, runs, numbers, matches, tmp, show=True):
                 b.timed("document.getElementById('list').replaceChildren(); document.getElementById('count').textContent = ''",
                         "document.getElementById('list').childElementCount === 0")
                 out["show"].append(b.timed("document.getElementById('tab').click()", count_is(len(numbers))))
-            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches)))
+            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
             out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(len(numbers))))
         time.sleep(2)
         out["rss"] = web_process_rss(MINIBROWSER)
         return out
     finally:
         b.close()
+
+
+def print_split(what, prog, floor):
+    """Where a keystroke's time went, medians of the runs: the act itself, then the frames."""
+    def parts(runs):
+        act = statistics.median(r[0] for r in runs)
+        first = statistics.median(r[1] for r in runs)
+        return f"act {act:5.1f} ms, first frame at {first:5.1f} ms"
+    print(f"{what}, one keystroke split: program {parts(prog['split'])}; floor {parts(floor['split'])}", flush=True)
 
 
 def start_service(server, fixtures, port, extra, log):
@@ -317,6 +336,11 @@ def main():
         i = args.index("--sizes")
         sizes = [int(s) for s in args[i + 1].split(",")]
         del args[i:i + 2]
+    chosen = {"orders", "customers", "products"}
+    if "--lists" in args:
+        i = args.index("--lists")
+        chosen = set(args[i + 1].split(","))
+        del args[i:i + 2]
     if len(args) != 3:
         print(__doc__)
         return 2
@@ -346,39 +370,41 @@ def main():
             with open(os.path.join(tmp, "service.log"), "a") as log:
                 service = start_service(server, fixtures, port, extra, log)
             procs.append(service)
-            customers, products = extra + SEEDED_CUSTOMERS, extra + SEEDED_PRODUCTS
             try:
-                prog = program_case(binary, env, runs, pending, matches)
-                floor = floor_case(env, runs, numbers, matches, tmp)
-                lists = {
-                    "customers": (customers, list_case(binary, env, runs, "customers", customers, matches + SEEDED_CUSTOMER_MATCHES),
-                                  floor_case(env, runs, bench_numbers + [9] * SEEDED_CUSTOMER_MATCHES
-                                             + [1] * (SEEDED_CUSTOMERS - SEEDED_CUSTOMER_MATCHES),
-                                             matches + SEEDED_CUSTOMER_MATCHES, tmp, show=False)),
-                    "products": (products, list_case(binary, env, runs, "products", products, matches + SEEDED_PRODUCT_MATCHES),
-                                 floor_case(env, runs, bench_numbers + [9] * SEEDED_PRODUCT_MATCHES
-                                            + [1] * (SEEDED_PRODUCTS - SEEDED_PRODUCT_MATCHES),
-                                            matches + SEEDED_PRODUCT_MATCHES, tmp, show=False)),
-                }
+                if "orders" in chosen:
+                    prog = program_case(binary, env, runs, pending, matches)
+                    floor = floor_case(env, runs, numbers, matches, tmp)
+                lists = {}
+                for name, (seeded, seeded_matches) in (("customers", (SEEDED_CUSTOMERS, SEEDED_CUSTOMER_MATCHES)),
+                                                       ("products", (SEEDED_PRODUCTS, SEEDED_PRODUCT_MATCHES))):
+                    if name not in chosen:
+                        continue
+                    total, found = extra + seeded, matches + seeded_matches
+                    lists[name] = (total, list_case(binary, env, runs, name, total, found),
+                                   floor_case(env, runs, bench_numbers + [9] * seeded_matches + [1] * (seeded - seeded_matches),
+                                              found, tmp, show=False))
             finally:
                 stop([service, xvfb])
                 lock.close()
-            # A keystroke's result is seen as immediate within two frames at 60 Hz.
-            for what, label, aim in (("show", "click to cards shown", "<= 2"),
-                                     ("key", "one keystroke to its result", "<= 1, within 33 ms"),
-                                     ("clear", "clearing the search", "<= 2")):
-                p, f = statistics.median(prog[what]), statistics.median(floor[what])
-                print(f"orders {pending} pending, {label}: program {p:8.1f} ms, floor {f:7.1f} ms "
-                      f"= {p / f:.2f} x (aim {aim})", flush=True)
-            print(f"orders {pending} pending, web process VmRSS: program {prog['rss'] / 1024:.0f} MiB, floor "
-                  f"{floor['rss'] / 1024:.0f} MiB = {prog['rss'] / max(floor['rss'], 1):.2f} x (aim <= 1.5 at 10,000)",
-                  flush=True)
+            if "orders" in chosen:
+                # A keystroke's result is seen as immediate within two frames at 60 Hz.
+                for what, label, aim in (("show", "click to cards shown", "<= 2"),
+                                         ("key", "one keystroke to its result", "<= 1, within 33 ms"),
+                                         ("clear", "clearing the search", "<= 2")):
+                    p, f = statistics.median(prog[what]), statistics.median(floor[what])
+                    print(f"orders {pending} pending, {label}: program {p:8.1f} ms, floor {f:7.1f} ms "
+                          f"= {p / f:.2f} x (aim {aim})", flush=True)
+                print_split(f"orders {pending} pending", prog, floor)
+                print(f"orders {pending} pending, web process VmRSS: program {prog['rss'] / 1024:.0f} MiB, floor "
+                      f"{floor['rss'] / 1024:.0f} MiB = {prog['rss'] / max(floor['rss'], 1):.2f} x (aim <= 1.5 at 10,000)",
+                      flush=True)
             for name, (total, lp, lf) in lists.items():
                 for what, label in (("key", "one keystroke to its result"), ("clear", "clearing the search")):
                     p, f = statistics.median(lp[what]), statistics.median(lf[what])
                     print(f"{name} {total}, {label}: program {p:8.1f} ms, floor {f:7.1f} ms = {p / f:.2f} x "
                           f"(aim {'<= 1, within 33 ms' if what == 'key' else '<= 2'})",
                           flush=True)
+                print_split(f"{name} {total}", lp, lf)
         print("machine: " + load_text() + " at the end")
         return 0
     finally:

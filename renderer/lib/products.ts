@@ -6,7 +6,7 @@ import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
 import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
-import { foldedMatcher, foldedNeedle } from './text-fold';
+import { foldedFilter, foldedNeedle } from './text-fold';
 
 // ---- records --------------------------------------------------------------
 
@@ -227,14 +227,13 @@ export function branchView(business: Record<string, unknown> | null, shared: Sha
 }
 
 /** Search by name, products also by barcode, ignoring Turkish letters and case. */
-const byName = foldedMatcher((item: Entry) => [item.name]);
-const byBarcode = foldedMatcher((item: Entry) => [item.barcode]);
+const byName = foldedFilter((e: ListEntry) => [e.item.name]);
+const byNameOrBarcode = foldedFilter((e: ListEntry) => [e.item.name, e.item.barcode]);
 
 export function searchEntries(list: ListEntry[], search: string, kind: Kind): ListEntry[] {
   const q = search.trim();
   if (!q) return list;
-  const needle = foldedNeedle(q);
-  return list.filter(({ item }) => byName(item, needle) || (kind === 'product' && byBarcode(item, needle)));
+  return (kind === 'product' ? byNameOrBarcode : byName)(list, foldedNeedle(q));
 }
 
 export function lowestVariantPrice(item: Entry): number | null {

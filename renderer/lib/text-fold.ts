@@ -42,3 +42,27 @@ export function foldedMatcher<T extends object>(textsOf: (record: T) => readonly
     return texts.some((t) => t.includes(needle));
   };
 }
+
+// Between a record's folded texts: a search never holds it, so no match spans two texts.
+const APART = '\u0000';
+
+/**
+ * The records of a list whose texts hold the folded needle, as `foldedMatcher`
+ * finds them. Each list's texts are folded and joined once per list object (a
+ * read's lists are never changed in place), so that a keystroke is one pass of
+ * `includes` over plain strings.
+ */
+export function foldedFilter<T extends object>(textsOf: (record: T) => readonly unknown[]): (list: readonly T[], needle: string) => T[] {
+  const folded = new WeakMap<readonly T[], string[]>();
+  return (list, needle) => {
+    let texts = folded.get(list);
+    if (!texts) {
+      texts = list.map((record) => textsOf(record).flatMap(variantsOf).map(foldedNeedle).join(APART));
+      folded.set(list, texts);
+    }
+    const found: T[] = [];
+    if (needle.includes(APART)) return found;
+    for (let i = 0; i < list.length; i++) if (texts[i].includes(needle)) found.push(list[i]);
+    return found;
+  };
+}

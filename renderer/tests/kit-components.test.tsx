@@ -9,6 +9,7 @@ import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
+import WindowedGrid from '@/components/kit/WindowedGrid';
 import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
 import { SWRConfig } from 'swr';
@@ -803,5 +804,32 @@ describe('a form dialog while its save runs', () => {
     expect(controls().filter((c) => !c.matches(':disabled')).map((c) => c.outerHTML)).toEqual([]);
     render(<Dialog busy={false} />);
     expect(controls().filter((c) => c.matches(':disabled')).map((c) => c.outerHTML)).toEqual([]);
+  });
+});
+
+describe('a windowed list', () => {
+  // Without layout the list takes a screen of 1000 px: ten rows of 100 px, then 400 px beyond it.
+  const names = (from: number, n: number) => Array.from({ length: n }, (_, i) => `r${from + i}`);
+  const grid = (items: string[]) => (
+    <WindowedGrid items={items} itemKey={(s) => s} renderItem={(s) => <p data-name={s}>{s}</p>} estimateRowHeight={100} rowGap={0} rowClassName="" />
+  );
+  const drawn = () => [...host.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name'));
+  const afterFrames = () => act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+
+  it('draws a new list on the screen first and beyond it after the frame, and keeps a list read again drawn', async () => {
+    render(grid(names(0, 50)));
+    expect(drawn()).toEqual(names(0, 10));
+    await afterFrames();
+    expect(drawn()).toEqual(names(0, 14));
+
+    // The same rows from a new read: nothing is taken away and drawn again.
+    render(grid(names(0, 50)));
+    expect(drawn()).toEqual(names(0, 14));
+
+    // A search's result: its first screen at once, the rows beyond it after.
+    render(grid(names(20, 30)));
+    expect(drawn()).toEqual(names(20, 10));
+    await afterFrames();
+    expect(drawn()).toEqual(names(20, 14));
   });
 });

@@ -6,7 +6,7 @@ import { IdempotencyKeys } from '@/lib/idempotency';
 import { msToIstanbulMidnight } from '@/lib/useIstanbulToday';
 import { NO_IDLE_DELAY_MS, IDLE_TIMEOUT_MS, prefetchMissing, whenIdle } from '@/lib/prefetch';
 import { statusText, statusTone } from '@/lib/status';
-import { foldTurkish, foldedContains, foldedMatcher, foldedNeedle } from '@/lib/text-fold';
+import { foldTurkish, foldedContains, foldedFilter, foldedMatcher, foldedNeedle } from '@/lib/text-fold';
 
 describe('reading an amount typed in Turkish', () => {
   it.each<[string, number | null]>([
@@ -101,6 +101,25 @@ describe('folded search', () => {
     const record = { name: { tr: 'Türk Kahvesi', en: 'Turkish Coffee' }, code: 4711 };
     expect(['turk', 'COFFEE', '4711', 'null', 'çay'].map((q) => matches(record, foldedNeedle(q)))).toEqual([true, true, true, false, false]);
     expect(matches({ name: null }, foldedNeedle('null'))).toBe(false);
+  });
+
+  it('filters a list as the matcher does, never across two texts of a record, afresh for a new list', () => {
+    const texts = (r: { name: unknown; code?: unknown }) => [r.name, r.code];
+    const matches = foldedMatcher(texts);
+    const filter = foldedFilter(texts);
+    const list = [
+      { name: 'Şule Kafe', code: 'ab12' },
+      { name: { tr: 'Türk Kahvesi', en: 'Turkish Coffee' }, code: 4711 },
+      { name: 'Ayran' },
+      { name: null, code: 'kafe' },
+    ];
+    for (const search of ['sule', 'KAFE', 'coffee', '4711', 'ayran', 'e ab', 'kafeab', 'ayranundefined', 'null', 'ş']) {
+      const needle = foldedNeedle(search);
+      expect([search, filter(list, needle)]).toEqual([search, list.filter((r) => matches(r, needle))]);
+    }
+    // A re-read brings a new list: its texts are its own, not the last list's.
+    expect(filter([{ name: 'Çay' }], foldedNeedle('cay'))).toEqual([{ name: 'Çay' }]);
+    expect(filter(list, foldedNeedle('cay'))).toEqual([]);
   });
 });
 

@@ -25,9 +25,21 @@ interface Props<T> {
   scrollArea?: ScrollArea;
 }
 
+// A media query list is made once per query and read at each render: making one parses and
+// evaluates its query, and a keystroke renders every windowed list of the page.
+const mediaLists = new Map<string, MediaQueryList>();
+function mediaList(query: string): MediaQueryList {
+  let list = mediaLists.get(query);
+  if (!list) {
+    list = window.matchMedia(query);
+    mediaLists.set(query, list);
+  }
+  return list;
+}
+
 function subscribeMedia(rules: readonly ColumnRule[]) {
   return (changed: () => void) => {
-    const lists = rules.map((r) => window.matchMedia(r.query));
+    const lists = rules.map((r) => mediaList(r.query));
     lists.forEach((l) => l.addEventListener('change', changed));
     return () => lists.forEach((l) => l.removeEventListener('change', changed));
   };
@@ -37,13 +49,13 @@ function useColumns(rules: readonly ColumnRule[]): number {
   const subscribe = useMemo(() => subscribeMedia(rules), [rules]);
   return useSyncExternalStore(
     subscribe,
-    () => rules.find((r) => window.matchMedia(r.query).matches)?.columns ?? 1,
+    () => rules.find((r) => mediaList(r.query).matches)?.columns ?? 1,
     () => 1,
   );
 }
 
 const subscribeQuery = (query: string) => (changed: () => void) => {
-  const list = window.matchMedia(query);
+  const list = mediaList(query);
   list.addEventListener('change', changed);
   return () => list.removeEventListener('change', changed);
 };
@@ -51,7 +63,7 @@ const subscribeQuery = (query: string) => (changed: () => void) => {
 /** Whether a media query holds now; a long list hidden at some widths draws only where it shows. */
 export function useMatchesMedia(query: string): boolean {
   const subscribe = useMemo(() => subscribeQuery(query), [query]);
-  return useSyncExternalStore(subscribe, () => window.matchMedia(query).matches, () => false);
+  return useSyncExternalStore(subscribe, () => mediaList(query).matches, () => false);
 }
 
 /** Splits a list into rows of `columns` items. */

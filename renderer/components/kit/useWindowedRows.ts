@@ -1,13 +1,22 @@
 // The rows of a long list that are near the visible part of the panel's
 // scroll area (@tanstack/react-virtual), for the kit's windowed lists.
 import { defaultRangeExtractor, measureElement, useVirtualizer, type Range, type Virtualizer } from '@tanstack/react-virtual';
-import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 
 // Rows drawn beyond the screen, so that scrolling shows drawn rows before the list catches up:
 // about this far in pixels, at most this many rows. Every row drawn is drawn again at each
 // keystroke, and a few tall cards reach as far as many short rows.
 const OVERSCAN_PX = 400;
 const OVERSCAN_ROWS = 4;
+
+type RowKey = string | number;
+
+/** Whether the rows are those of `keys`, in that order. */
+function sameRows(keys: readonly RowKey[], count: number, rowKey: (index: number) => RowKey): boolean {
+  if (keys.length !== count) return false;
+  for (let i = 0; i < count; i++) if (keys[i] !== rowKey(i)) return false;
+  return true;
+}
 
 /** Where a list scrolls: with the panel's content area, or in a box of its own (a side column). */
 export type ScrollArea = 'panel' | 'own-box';
@@ -83,6 +92,34 @@ export function useWindowedRows<E extends HTMLElement>({
     return () => observer.disconnect();
   }, [scrollArea]);
 
+  // Rows of a list not drawn before (a keystroke's result, a tab's list) are drawn on the
+  // screen first, and those beyond it once that is shown: the keystroke's frame styles, lays
+  // out and paints only what is seen. A list read again with the same rows is not new.
+  const [settledKeys, setSettledKeys] = useState<readonly RowKey[]>([]);
+  const fresh = !sameRows(settledKeys, count, rowKey);
+  const latestRows = useRef({ count, rowKey });
+  useLayoutEffect(() => {
+    latestRows.current = { count, rowKey };
+  });
+  useEffect(() => {
+    if (!fresh) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // After the frame that shows the new rows and the one after it (a frame's callbacks run
+    // before it is laid out and painted): the rows beyond the screen hold up neither.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => {
+        timer = setTimeout(() => {
+          const { count: n, rowKey: keyOf } = latestRows.current;
+          setSettledKeys(Array.from({ length: n }, (_, i) => keyOf(i)));
+        });
+      });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  });
+
   // The row holding focus stays drawn, so that scrolling away does not drop the focus.
   const rangeExtractor = useCallback(
     (range: Range) => {
@@ -100,7 +137,7 @@ export function useWindowedRows<E extends HTMLElement>({
     getScrollElement: () => scroller,
     estimateSize: () => measuredHeight.current ?? estimateRowHeight,
     measureElement: measure,
-    overscan: Math.max(1, Math.min(OVERSCAN_ROWS, Math.ceil(OVERSCAN_PX / (estimateRowHeight + rowGap)))),
+    overscan: fresh ? 0 : Math.max(1, Math.min(OVERSCAN_ROWS, Math.ceil(OVERSCAN_PX / (estimateRowHeight + rowGap)))),
     gap: rowGap,
     scrollMargin: margin,
     getItemKey: rowKey,

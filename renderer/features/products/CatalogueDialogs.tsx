@@ -2,7 +2,7 @@
 // option groups with the copy dialog, and taking entries from the shared
 // catalogue (the inline pool and the dialog).
 import { Check, Copy } from '@/lib/frameIcons';
-import { useEffect, useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog } from '@/components/kit/Fields';
@@ -315,7 +315,8 @@ function CategorySelect({ value, onChange, categories, p }: { value: string; onC
   );
 }
 
-export function SharedPool({ kind, shared, taken, fallbackCategory, busy, p, language, onTake }: PoolProps) {
+// Memoised: a keystroke in the page's search renders the page, and the pool has its own search.
+export const SharedPool = memo(function SharedPool({ kind, shared, taken, fallbackCategory, busy, p, language, onTake }: PoolProps) {
   const f = usePoolFilter(shared, fallbackCategory);
   const [chosen, setChosen] = useState<Set<string>>(new Set());
   const open = f.filtered.filter((e) => !taken.has(e.id));
@@ -378,7 +379,7 @@ export function SharedPool({ kind, shared, taken, fallbackCategory, busy, p, lan
       </ul>
     </section>
   );
-}
+});
 
 export function SharedPickDialog({ open, kind, shared, taken, fallbackCategory, busy, p, language, onTake, onClose }: PoolProps & { open: boolean; onClose: () => void }) {
   const f = usePoolFilter(shared, fallbackCategory);

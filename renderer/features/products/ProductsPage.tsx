@@ -4,7 +4,7 @@
 import { LayoutGrid, List } from 'lucide-react';
 import { RefreshCw } from '@/lib/frameIcons';
 import { Plus } from '@/lib/pageIcons';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, LoadError, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
@@ -324,6 +324,16 @@ export default function ProductsPage() {
     return ended.status;
   };
 
+  // The pool is memoised: it takes the same callback at every render, which takes with the latest.
+  const latestTake = useRef(takeFromShared);
+  useLayoutEffect(() => {
+    latestTake.current = takeFromShared;
+  });
+  const takeInto = useMemo<Record<Kind, (list: Entry[]) => ReturnType<ReturnType<typeof takeFromShared>>>>(
+    () => ({ service: (list) => latestTake.current('service')(list), product: (list) => latestTake.current('product')(list) }),
+    [],
+  );
+
   const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
     const loaded = v.customCategories;
     const edited = change(loaded);
@@ -395,7 +405,7 @@ export default function ProductsPage() {
             busy={write.isBusy(TAKE_ROW)}
             p={p}
             language={language}
-            onTake={takeFromShared(kind)}
+            onTake={takeInto[kind]}
           />
         )}
         {all.length === 0 ? (
