@@ -135,15 +135,20 @@ def kind_of(pid):
     return "other"
 
 
-def breakdown(root_exe):
-    """PSS (else VmRSS) in KiB per kind of process under root_exe."""
+def processes_by_kind(root_exe):
+    """(pid, kind of process: main, web, network, other) of every live process under root_exe."""
     want = os.path.realpath(root_exe)
-    out = {}
     for p in tree(root_exe):
         try:
-            kind = "main" if os.path.realpath(f"/proc/{p}/exe") == want else kind_of(p)
+            yield p, "main" if os.path.realpath(f"/proc/{p}/exe") == want else kind_of(p)
         except OSError:
             continue
+
+
+def breakdown(root_exe):
+    """PSS (else VmRSS) in KiB per kind of process under root_exe."""
+    out = {}
+    for p, kind in processes_by_kind(root_exe):
         size = field_kib(f"/proc/{p}/smaps_rollup", "Pss") or field_kib(f"/proc/{p}/status", "VmRSS") or 0
         out[kind] = out.get(kind, 0) + size
     return out
@@ -182,13 +187,8 @@ def process_kinds(pid):
 
 def kinds_by_process(root_exe):
     """process_kinds summed per kind of process (main, web, network) under root_exe."""
-    want = os.path.realpath(root_exe)
     out = {}
-    for p in tree(root_exe):
-        try:
-            which = "main" if os.path.realpath(f"/proc/{p}/exe") == want else kind_of(p)
-        except OSError:
-            continue
+    for p, which in processes_by_kind(root_exe):
         sums = out.setdefault(which, {"data": 0, "code": 0, "gl": 0, "files": 0})
         for k, v in process_kinds(p).items():
             sums[k] += v
