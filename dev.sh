@@ -70,6 +70,11 @@ use_ccache() {
 
 configure_test_build() {
   use_ccache
+  # A folder configured with another compiler: CMake would drop its cache and
+  # configure again without this build's settings, so start it afresh.
+  if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$BUILD/CMakeCache.txt"; then
+    rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+  fi
   bash scripts/make-test-fixtures.sh "$root/$BUILD/fixtures"
   cmake -S . -B "$BUILD" -G Ninja "${TEST_FLAGS[@]}" -DMOVARK_SERVICE_PORT="$SERVICE_PORT" \
     -DMOVARK_UPDATER_PUBKEY_FILE="$root/$BUILD/fixtures/updater.pub" \
