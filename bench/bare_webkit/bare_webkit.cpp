@@ -3,8 +3,7 @@
 // files served by a scheme handler from the same Brotli streams, nothing else
 // (no bridge, no policy, no start-up work). The web context is set up as the
 // program's is (web process sandbox, document-viewer cache model, a data
-// folder, the same memory limits and script engine options), so that the
-// comparison is like with like.
+// folder, the same memory limits), so that the comparison is like with like.
 // Calls GTK and WebKit directly; it is a yardstick, not part of the system.
 // Written in C style; C++ only because the embedded tables are C++. Writes the
 // same timing marks as the program when PLATFORM_TRACE_FILE names a file.
@@ -107,7 +106,6 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
   trace_mark("main");
-  platform::gtk::set_script_engine_options();
   gtk_init(&argc, &argv);
   trace_mark("toolkit ready");
   const char* url = argc > 1 ? argv[1] : "zozavaza://localhost/index.html";

@@ -33,7 +33,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer handler) {
 }  // namespace
 
 Result<std::unique_ptr<Backend>> make_gtk_backend(GtkBackendOptions options) {
-  set_script_engine_options();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   trace::mark("toolkit ready");
   return std::unique_ptr<Backend>(std::make_unique<GtkBackend>(std::move(options)));

@@ -38,9 +38,8 @@ struct GtkBackendOptions {
   bool ephemeral_webview_data = false;
 };
 
-// Initialises GTK on the calling thread, which becomes the UI thread, and sets
-// the script engine's options for the web processes (so call it before other
-// threads start). Fails when there is no display.
+// Initialises GTK on the calling thread, which becomes the UI thread. Fails
+// when there is no display.
 Result<std::unique_ptr<Backend>> make_gtk_backend(GtkBackendOptions options = {});
 
 }  // namespace platform::gtk

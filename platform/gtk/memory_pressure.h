@@ -8,8 +8,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <utility>
-
 namespace platform::gtk {
 
 struct MemoryPressure {
@@ -32,24 +30,6 @@ inline constexpr MemoryPressure kWebProcessMemoryPressure{400, 0.2, 0.3, 5.0};
 // The network process holds 15-25 MB of its own; releasing its caches and
 // trimming its allocator every poll is cheap and keeps it near that.
 inline constexpr MemoryPressure kNetworkProcessMemoryPressure{100, 0.1, 0.3, 10.0};
-
-// The script engine lets its heap grow to several times what survived its
-// last full collection before it collects the old objects again: on a working
-// day the page's heap went from about 15 MB alive to over 100 MB between full
-// collections. Its small-heap mode, made for processes that must stay small,
-// collects again much sooner; the page's heap stayed under 40 MB and the web
-// process about 30 MB smaller, with the compilers still on. The engine reads
-// its options from the environment, which the web process inherits from us; a
-// value the user has set is kept.
-inline constexpr std::pair<const char*, const char*> kWebProcessScriptOptions[] = {
-    {"JSC_forceMiniVMMode", "1"},
-};
-
-// Before any thread starts (the environment is not safe to change beside
-// threads that read it) and before the first web process.
-inline void set_script_engine_options() {
-  for (const auto& [name, value] : kWebProcessScriptOptions) g_setenv(name, value, FALSE);
-}
 
 inline WebKitMemoryPressureSettings* new_memory_pressure_settings(const MemoryPressure& p) {
   WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
