@@ -71,6 +71,24 @@
     return target.dispatchEvent(new CustomEvent(name, { detail: text, cancelable: !!cancelable }));
   }
 
+  // The same on the private line, where no other script can hold an event:
+  // one event of each kind is made once and initialised afresh for each use,
+  // as a new event (and its wrapper in the other world) costs more than the
+  // rest of a small call. One still being dispatched is never re-used (a send
+  // from inside a listener gets a new one), and the text is held here until
+  // the next send of its kind, so the event never keeps the only reference.
+  var lineEvents = {};
+  function sendOnLine(name, text, cancelable) {
+    var slot = lineEvents[name] || (lineEvents[name] = { event: null, text: "" });
+    var event = slot.event || doc.createEvent("CustomEvent");
+    slot.event = null;
+    slot.text = text;
+    event.initCustomEvent(name, false, !!cancelable, text);
+    var result = line.dispatchEvent(event);
+    slot.event = event;
+    return result;
+  }
+
   function parse(text) {
     if (typeof text !== "string") return undefined;
     try {
@@ -113,21 +131,21 @@
       try {
         sent = native.postMessage(call[1]);
       } catch (err) {
-        return send(line, REPLY, head + "!" + message(err));
+        return sendOnLine(REPLY, head + "!" + message(err));
       }
       // The value's JSON text goes on unparsed: the page's one parse checks it.
       Promise.resolve(sent).then(
         function (text) {
-          send(line, REPLY, head + (typeof text === "string"
+          sendOnLine(REPLY, head + (typeof text === "string"
             ? "=" + text : "!invalid answer from the native side"));
         },
         function (err) {
-          send(line, REPLY, head + "!" + message(err));
+          sendOnLine(REPLY, head + "!" + message(err));
         });
     });
     // The native side calls this with the JSON text of one message.
     globalThis.__nativeRelayDeliver = function (text) {
-      if (typeof text === "string") send(line, MESSAGE, text);
+      if (typeof text === "string") sendOnLine(MESSAGE, text);
     };
     return;
   }
@@ -194,7 +212,7 @@
         return reject("invalid args for command " + cmd + ": " + (err && err.message));
       }
       pending.set(id, { resolve: resolve, reject: reject });
-      if (!line || send(line, CALL, id + " " + text, true)) {
+      if (!line || sendOnLine(CALL, id + " " + text, true)) {
         // Nobody took the call: this page has no native side.
         pending.delete(id);
         reject("native bridge unavailable");

@@ -29,6 +29,23 @@ class FocusEvent extends Event {
   }
 }
 
+// The engine's legacy CustomEvent initialiser, as far as the bridge uses it:
+// an event that is being dispatched cannot be initialised again.
+class LegacyCustomEvent extends Event {
+  #detail = null;
+  constructor() {
+    super("");
+  }
+  get detail() {
+    return this.#detail;
+  }
+  initCustomEvent(type, bubbles, cancelable, detail) {
+    if (this.eventPhase !== Event.NONE) return;
+    this.initEvent(type, bubbles, cancelable);
+    this.#detail = detail;
+  }
+}
+
 // A page with the relay world, the page world and a scripted native side.
 // `answer(cmd, args)` returns a value, throws (an error message), or returns a
 // promise; every call is recorded. The native side answers with the value's
@@ -36,6 +53,10 @@ class FocusEvent extends Event {
 // runs the page world's script before the relay's (the engine may do either).
 function makePage(answer = () => null, { relay = true, raw = false, pageFirst = false } = {}) {
   const document = new EventTarget();
+  document.createEvent = (kind) => {
+    if (kind !== "CustomEvent") throw new Error("unsupported event kind " + kind);
+    return new LegacyCustomEvent();
+  };
   const calls = [];
   const relayWorld = vm.createContext({
     document,
@@ -157,6 +178,17 @@ test("a channel in args serialises as its reference and gets messages in order",
   page.deliver({ kind: "other", id, message: "not a channel message" });
   page.relayWorld.__nativeRelayDeliver("{broken");
   assert.deepEqual(got.map((m) => m.n), [1, 2, 3, 4, 5]);
+});
+
+test("a message sent while another is being delivered arrives as well, in order", () => {
+  const page = makePage();
+  const got = [];
+  const channel = new page.api.Channel((m) => {
+    got.push(m);
+    if (m === "first") page.deliver({ kind: "channel", id: channel.id, message: "inner" });
+  });
+  for (const message of ["before", "first", "last"]) page.deliver({ kind: "channel", id: channel.id, message });
+  assert.deepEqual(got, ["before", "first", "inner", "last"]);
 });
 
 test("listen registers a channel, delivers the event envelope, and unlisten stops it", async () => {
