@@ -10,6 +10,7 @@ import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
 import WindowedGrid from '@/components/kit/WindowedGrid';
+import { DataTable, type Column } from '@/components/kit/Rows';
 import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
 import { SWRConfig } from 'swr';
@@ -831,5 +832,36 @@ describe('a windowed list', () => {
     expect(drawn()).toEqual(names(20, 10));
     await afterFrames();
     expect(drawn()).toEqual(names(20, 14));
+  });
+});
+
+describe('a table', () => {
+  interface Person {
+    id: string;
+    name: string;
+  }
+  const columnsFor = (busy: string | null): Column<Person>[] => [
+    { key: 'name', header: 'Name', render: (r) => r.name },
+    { key: 'state', header: 'State', render: (r) => (r.id === busy ? 'busy' : 'idle') },
+  ];
+  const table = (rows: Person[], columns: Column<Person>[]) => <DataTable columns={columns} rows={rows} rowKey={(r) => r.id} />;
+  const row = (id: string) => host.querySelector(`[data-row-id="${id}"]`) as HTMLTableRowElement;
+  const cells = () => [...host.querySelectorAll('tbody tr')].map((tr) => tr.textContent);
+
+  it('keeps a row whose record and columns stay, and draws it again when either changes', () => {
+    const ada = { id: 'a', name: 'Ada' };
+    const bo = { id: 'b', name: 'Bo' };
+    const idle = columnsFor(null);
+    render(table([ada, bo], idle));
+    const first = row('a');
+    // A new list of the same records, as a keystroke's filter hands it.
+    render(table([ada, bo], idle));
+    expect(row('a')).toBe(first);
+    expect(cells()).toEqual(['Adaidle', 'Boidle']);
+
+    render(table([ada, bo], columnsFor('a')));
+    expect(cells()).toEqual(['Adabusy', 'Boidle']);
+    render(table([{ ...ada, name: 'Ada Lovelace' }, bo], columnsFor('a')));
+    expect(cells()).toEqual(['Ada Lovelacebusy', 'Boidle']);
   });
 });
