@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AmountInput } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
@@ -9,7 +9,7 @@ import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
-import WindowedGrid from '@/components/kit/WindowedGrid';
+import WindowedGrid, { useMatchesMedia } from '@/components/kit/WindowedGrid';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
@@ -832,6 +832,35 @@ describe('a windowed list', () => {
     expect(drawn()).toEqual(names(20, 10));
     await afterFrames();
     expect(drawn()).toEqual(names(20, 14));
+  });
+
+  it('follows its media query when the window crosses it, in its columns and in who asks the query', () => {
+    // A media query list of its own, whose answer the test turns.
+    const query = '(min-width: 123rem)';
+    const heard = new Set<() => void>();
+    const list = { matches: false, media: query, addEventListener: (_: string, f: () => void) => heard.add(f), removeEventListener: (_: string, f: () => void) => heard.delete(f) };
+    vi.stubGlobal('matchMedia', (q: string) => (q === query ? list : { matches: false, media: q, addEventListener() {}, removeEventListener() {} }));
+    try {
+      function Probe() {
+        return <span data-wide={String(useMatchesMedia(query))} />;
+      }
+      const rows = () => [...host.querySelectorAll('[data-row-index]')].map((r) => [...r.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name')).join());
+      const rules = [{ query, columns: 2 }];
+      render(
+        <>
+          <Probe />
+          <WindowedGrid items={names(0, 4)} itemKey={(s) => s} renderItem={(s) => <p data-name={s}>{s}</p>} estimateRowHeight={100} rowGap={0} columnRules={rules} rowClassName="" />
+        </>,
+      );
+      expect([host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['false', ['r0', 'r1', 'r2', 'r3']]);
+      act(() => {
+        list.matches = true;
+        heard.forEach((f) => f());
+      });
+      expect([host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['true', ['r0,r1', 'r2,r3']]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 
