@@ -193,6 +193,22 @@ def sign_in(d):
     wait_until("the panel", lambda: present(d, '[data-testid="panel"]'), 60)
 
 
+def open_page(d, page):
+    """Opens a panel page from its sidebar entry. The sidebar can still move while
+    the panel settles after signing in, and a click that opened another page is
+    made again."""
+    entry = f'[data-testid="sidebar-entries"] [data-page="{page}"]'
+    shown = f"document.querySelector('{entry}[aria-current=\"page\"]') !== null"
+    for _ in range(5):
+        click(d, entry)
+        end = time.time() + 10
+        while time.time() < end:
+            if d.eval(shown):
+                return
+            time.sleep(0.1)
+    raise RuntimeError(f"the sidebar entry {page} does not open its page")
+
+
 # A long list other than the orders: its page, the tab that shows it (if
 # any), its search box and the number of entries it says it shows.
 LISTS = {
@@ -215,7 +231,7 @@ def list_case(binary, env, runs, name, total, matches):
     try:
         d = b.d
         sign_in(d)
-        click(d, f'[data-testid="sidebar-entries"] [data-page="{what["page"]}"]')
+        open_page(d, what["page"])
         if what["tab"]:
             wait_until(f"the {name} tab", lambda: present(d, what["tab"]), 60)
             click(d, what["tab"])
@@ -236,7 +252,7 @@ def program_case(binary, env, runs, pending, matches):
     try:
         d = b.d
         sign_in(d)
-        click(d, '[data-testid="sidebar-entries"] [data-page="siparisler"]')
+        open_page(d, "siparisler")
         count_is = lambda n: ("(document.querySelector('[data-testid=\"count-line\"]')?.textContent ?? '')"
                               f".startsWith('{n} ')")
         cards = "document.querySelector('[data-order-id^=\"bench-\"]') !== null"

@@ -4,7 +4,7 @@
 
 import { storedNumber } from './amount';
 import { hasServiceText, serviceText, type ServiceText } from './serviceText';
-import { foldedContains, foldTurkish } from './text-fold';
+import { foldedContains, foldedNeedle, foldedTexts, holdsNeedle } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
 export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
@@ -212,25 +212,17 @@ export function orderCounts(open: Order[], paged: PagedOrders | null): Record<Op
 }
 
 /** What an open tab lists, filtered by the search. */
+// Each read's order numbers and ids folded once, so that a keystroke is one pass over plain strings.
+const numbersAndIds = foldedTexts((o: Order) => [o.orderNumber, o.id]);
+
 export function tabOrders(tab: OpenTab, open: Order[], search: string): Order[] {
-  const needle = foldedSearch(search.trim());
-  return open
-    .filter((o) => stageOf(o.status) === tab)
-    .filter((o) => !needle || searchTextsOf(o).some((text) => text.includes(needle)));
-}
-
-const foldedSearch = (text: unknown) => foldTurkish(typeof text === 'string' ? text : text == null ? '' : String(text)).toLowerCase();
-
-// Folded once per order read, not once per keystroke: a read's orders are never changed in place.
-const searchTexts = new WeakMap<Order, readonly string[]>();
-
-function searchTextsOf(order: Order): readonly string[] {
-  let texts = searchTexts.get(order);
-  if (!texts) {
-    texts = [foldedSearch(order.orderNumber ?? ''), foldedSearch(order.id)];
-    searchTexts.set(order, texts);
+  const needle = foldedNeedle(search.trim());
+  const texts = needle === '' ? null : numbersAndIds(open);
+  const found: Order[] = [];
+  for (let i = 0; i < open.length; i++) {
+    if (stageOf(open[i].status) === tab && (texts === null || holdsNeedle(texts[i], needle))) found.push(open[i]);
   }
-  return texts;
+  return found;
 }
 
 // ---- adding a product ------------------------------------------------------------

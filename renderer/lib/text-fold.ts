@@ -47,19 +47,30 @@ export function foldedMatcher<T extends object>(textsOf: (record: T) => readonly
 const APART = '\u0000';
 
 /**
- * The records of a list whose texts hold the folded needle, as `foldedMatcher`
- * finds them. Each list's texts are folded and joined once per list object (a
+ * Each record's texts of a list folded and joined, once per list object (a
  * read's lists are never changed in place), so that a keystroke is one pass of
- * `includes` over plain strings.
+ * `includes` over plain strings; `holdsNeedle` asks one of them.
  */
-export function foldedFilter<T extends object>(textsOf: (record: T) => readonly unknown[]): (list: readonly T[], needle: string) => T[] {
+export function foldedTexts<T extends object>(textsOf: (record: T) => readonly unknown[]): (list: readonly T[]) => readonly string[] {
   const folded = new WeakMap<readonly T[], string[]>();
-  return (list, needle) => {
+  return (list) => {
     let texts = folded.get(list);
     if (!texts) {
       texts = list.map((record) => textsOf(record).flatMap(variantsOf).map(foldedNeedle).join(APART));
       folded.set(list, texts);
     }
+    return texts;
+  };
+}
+
+/** Whether a record's joined texts from `foldedTexts` hold the folded needle, as `foldedMatcher` finds it. */
+export const holdsNeedle = (texts: string, needle: string): boolean => texts.includes(needle) && !needle.includes(APART);
+
+/** The records of a list whose texts hold the folded needle, as `foldedMatcher` finds them. */
+export function foldedFilter<T extends object>(textsOf: (record: T) => readonly unknown[]): (list: readonly T[], needle: string) => T[] {
+  const textsOfList = foldedTexts(textsOf);
+  return (list, needle) => {
+    const texts = textsOfList(list);
     const found: T[] = [];
     if (needle.includes(APART)) return found;
     for (let i = 0; i < list.length; i++) if (texts[i].includes(needle)) found.push(list[i]);

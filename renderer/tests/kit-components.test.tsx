@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AmountInput } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { FrameState, PageBody } from '@/components/kit/PageFrame';
@@ -9,7 +9,8 @@ import SaveBar from '@/components/kit/SaveBar';
 import Toggle, { type ToggleProps } from '@/components/kit/Toggle';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField, { readClock } from '@/components/kit/TimeField';
-import WindowedGrid from '@/components/kit/WindowedGrid';
+import WindowedGrid, { useMatchesMedia } from '@/components/kit/WindowedGrid';
+import { DataTable, type Column } from '@/components/kit/Rows';
 import { useDirtyForm, useRunningSave, useSentField, useUnsavedSource, type DirtyForm } from '@/components/kit/useDirtyForm';
 import { takeKeptEdit } from '@/components/kit/leftSave';
 import { SWRConfig } from 'swr';
@@ -831,5 +832,65 @@ describe('a windowed list', () => {
     expect(drawn()).toEqual(names(20, 10));
     await afterFrames();
     expect(drawn()).toEqual(names(20, 14));
+  });
+
+  it('follows its media query when the window crosses it, in its columns and in who asks the query', () => {
+    // A media query list of its own, whose answer the test turns.
+    const query = '(min-width: 123rem)';
+    const heard = new Set<() => void>();
+    const list = { matches: false, media: query, addEventListener: (_: string, f: () => void) => heard.add(f), removeEventListener: (_: string, f: () => void) => heard.delete(f) };
+    vi.stubGlobal('matchMedia', (q: string) => (q === query ? list : { matches: false, media: q, addEventListener() {}, removeEventListener() {} }));
+    try {
+      function Probe() {
+        return <span data-wide={String(useMatchesMedia(query))} />;
+      }
+      const rows = () => [...host.querySelectorAll('[data-row-index]')].map((r) => [...r.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name')).join());
+      const rules = [{ query, columns: 2 }];
+      render(
+        <>
+          <Probe />
+          <WindowedGrid items={names(0, 4)} itemKey={(s) => s} renderItem={(s) => <p data-name={s}>{s}</p>} estimateRowHeight={100} rowGap={0} columnRules={rules} rowClassName="" />
+        </>,
+      );
+      expect([host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['false', ['r0', 'r1', 'r2', 'r3']]);
+      act(() => {
+        list.matches = true;
+        heard.forEach((f) => f());
+      });
+      expect([host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['true', ['r0,r1', 'r2,r3']]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
+describe('a table', () => {
+  interface Person {
+    id: string;
+    name: string;
+  }
+  const columnsFor = (busy: string | null): Column<Person>[] => [
+    { key: 'name', header: 'Name', render: (r) => r.name },
+    { key: 'state', header: 'State', render: (r) => (r.id === busy ? 'busy' : 'idle') },
+  ];
+  const table = (rows: Person[], columns: Column<Person>[]) => <DataTable columns={columns} rows={rows} rowKey={(r) => r.id} />;
+  const row = (id: string) => host.querySelector(`[data-row-id="${id}"]`) as HTMLTableRowElement;
+  const cells = () => [...host.querySelectorAll('tbody tr')].map((tr) => tr.textContent);
+
+  it('keeps a row whose record and columns stay, and draws it again when either changes', () => {
+    const ada = { id: 'a', name: 'Ada' };
+    const bo = { id: 'b', name: 'Bo' };
+    const idle = columnsFor(null);
+    render(table([ada, bo], idle));
+    const first = row('a');
+    // A new list of the same records, as a keystroke's filter hands it.
+    render(table([ada, bo], idle));
+    expect(row('a')).toBe(first);
+    expect(cells()).toEqual(['Adaidle', 'Boidle']);
+
+    render(table([ada, bo], columnsFor('a')));
+    expect(cells()).toEqual(['Adabusy', 'Boidle']);
+    render(table([{ ...ada, name: 'Ada Lovelace' }, bo], columnsFor('a')));
+    expect(cells()).toEqual(['Ada Lovelacebusy', 'Boidle']);
   });
 });

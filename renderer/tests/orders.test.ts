@@ -139,6 +139,8 @@ describe('amounts, numbers and lists', () => {
       ['104', ['x2']],
       ['4', ['şube-İ7', 'x2']],
       ['zz', []],
+      // The number and the id are two texts: a search never runs from one into the other.
+      ['41sube', []],
     ] as const) expect(tabOrders('pending', first, search).map((o) => o.id)).toEqual(ids);
     // A new read of the same order carries its new number.
     const second = [order({ id: 'x2', orderNumber: 2077 })];

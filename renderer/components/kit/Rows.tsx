@@ -1,5 +1,5 @@
 // Tables and list rows of the panel pages.
-import { Fragment, type ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import WindowedTableBody, { WINDOWED_TABLE_FROM } from './WindowedTableBody';
 
 export interface Column<T> {
@@ -8,6 +8,48 @@ export interface Column<T> {
   render: (row: T) => ReactNode;
   className?: string;
 }
+
+interface RowProps<T> {
+  row: T;
+  rowId: string;
+  index?: number;
+  measure?: (el: HTMLTableRowElement | null) => void;
+  columns: Column<T>[];
+  onRowClick?: (row: T) => void;
+  rowFooter?: (row: T) => ReactNode;
+}
+
+// Memoised: a keystroke redraws the table, and a row drawn before stays as it is while its
+// record, its place and the page's columns are the same (a page that keeps its columns).
+const TableRow = memo(function TableRow<T>({ row, rowId, index, measure, columns, onRowClick, rowFooter }: RowProps<T>) {
+  const main = (
+    <tr
+      data-row-id={rowId}
+      data-index={index}
+      data-row-index={index}
+      ref={measure}
+      className={`${rowFooter ? '' : 'border-b border-border last:border-0'} ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
+      onClick={onRowClick ? () => onRowClick(row) : undefined}
+    >
+      {columns.map((c) => (
+        <td key={c.key} className={`px-2.5 py-2 align-middle ${c.className ?? ''}`}>
+          {c.render(row)}
+        </td>
+      ))}
+    </tr>
+  );
+  if (!rowFooter) return main;
+  return (
+    <>
+      {main}
+      <tr data-row-footer={rowId} data-row-index={index} className="border-b border-border last:border-0">
+        <td colSpan={columns.length} className="px-2.5 pb-2.5 pt-0">
+          {rowFooter(row)}
+        </td>
+      </tr>
+    </>
+  );
+}) as <T>(props: RowProps<T>) => ReactNode;
 
 export function DataTable<T>({
   columns,
@@ -27,33 +69,17 @@ export function DataTable<T>({
 }) {
   const renderRow = (row: T, index?: number, measure?: (el: HTMLTableRowElement | null) => void) => {
     const key = rowKey(row);
-    const main = (
-      <tr
-        key={key}
-        data-row-id={key}
-        data-index={index}
-        data-row-index={index}
-        ref={measure}
-        className={`${rowFooter ? '' : 'border-b border-border last:border-0'} ${onRowClick ? 'cursor-pointer hover:bg-muted/60' : ''}`}
-        onClick={onRowClick ? () => onRowClick(row) : undefined}
-      >
-        {columns.map((c) => (
-          <td key={c.key} className={`px-2.5 py-2 align-middle ${c.className ?? ''}`}>
-            {c.render(row)}
-          </td>
-        ))}
-      </tr>
-    );
-    if (!rowFooter) return main;
     return (
-      <Fragment key={key}>
-        {main}
-        <tr data-row-footer={key} data-row-index={index} className="border-b border-border last:border-0">
-          <td colSpan={columns.length} className="px-2.5 pb-2.5 pt-0">
-            {rowFooter(row)}
-          </td>
-        </tr>
-      </Fragment>
+      <TableRow
+        key={key}
+        row={row}
+        rowId={key}
+        index={index}
+        measure={measure}
+        columns={columns}
+        onRowClick={onRowClick}
+        rowFooter={rowFooter}
+      />
     );
   };
   return (

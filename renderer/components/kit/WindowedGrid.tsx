@@ -25,21 +25,32 @@ interface Props<T> {
   scrollArea?: ScrollArea;
 }
 
-// A media query list is made once per query and read at each render: making one parses and
-// evaluates its query, and a keystroke renders every windowed list of the page.
-const mediaLists = new Map<string, MediaQueryList>();
-function mediaList(query: string): MediaQueryList {
-  let list = mediaLists.get(query);
-  if (!list) {
-    list = window.matchMedia(query);
-    mediaLists.set(query, list);
+// A media query list is made once per query and its answer kept until it changes: making one
+// parses and evaluates its query, asking it evaluates it again, and a keystroke renders every
+// windowed list of the page (and asks again once the new rows are in the document).
+interface Media {
+  list: MediaQueryList;
+  matches: boolean;
+}
+const media = new Map<string, Media>();
+function mediaOf(query: string): Media {
+  let entry = media.get(query);
+  if (!entry) {
+    const list = window.matchMedia(query);
+    const made: Media = { list, matches: list.matches };
+    // Listens first, so that the answer is new before any list that follows the query redraws.
+    list.addEventListener('change', () => {
+      made.matches = list.matches;
+    });
+    media.set(query, made);
+    entry = made;
   }
-  return list;
+  return entry;
 }
 
 function subscribeMedia(rules: readonly ColumnRule[]) {
   return (changed: () => void) => {
-    const lists = rules.map((r) => mediaList(r.query));
+    const lists = rules.map((r) => mediaOf(r.query).list);
     lists.forEach((l) => l.addEventListener('change', changed));
     return () => lists.forEach((l) => l.removeEventListener('change', changed));
   };
@@ -49,13 +60,13 @@ function useColumns(rules: readonly ColumnRule[]): number {
   const subscribe = useMemo(() => subscribeMedia(rules), [rules]);
   return useSyncExternalStore(
     subscribe,
-    () => rules.find((r) => mediaList(r.query).matches)?.columns ?? 1,
+    () => rules.find((r) => mediaOf(r.query).matches)?.columns ?? 1,
     () => 1,
   );
 }
 
 const subscribeQuery = (query: string) => (changed: () => void) => {
-  const list = mediaList(query);
+  const list = mediaOf(query).list;
   list.addEventListener('change', changed);
   return () => list.removeEventListener('change', changed);
 };
@@ -63,7 +74,7 @@ const subscribeQuery = (query: string) => (changed: () => void) => {
 /** Whether a media query holds now; a long list hidden at some widths draws only where it shows. */
 export function useMatchesMedia(query: string): boolean {
   const subscribe = useMemo(() => subscribeQuery(query), [query]);
-  return useSyncExternalStore(subscribe, () => mediaList(query).matches, () => false);
+  return useSyncExternalStore(subscribe, () => mediaOf(query).matches, () => false);
 }
 
 /** Splits a list into rows of `columns` items. */

@@ -2,11 +2,12 @@
 // totals, and blocking or unblocking one after a question.
 import { Crown } from 'lucide-react';
 import { Loader2, RefreshCw } from '@/lib/frameIcons';
-import { useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
+import { SpriteIcon, useIconSprite } from '@/components/kit/IconSprite';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
@@ -31,10 +32,14 @@ import { useStore } from '@/lib/store';
 import CustomerAvatar from './CustomerAvatar';
 import CustomerDetailDialog from './CustomerDetailDialog';
 import { customerTexts } from './texts';
+import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';
 
 const customerKey = (c: Customer) => c.id;
 const SORT_KEYS = { lastVisit: 'sortLastVisit', spent: 'sortSpent', orders: 'sortOrders' } as const;
+// The VIP mark's crown, drawn once per list and referred to from each VIP row.
+const ICONS = { vip: Crown };
+type Texts = (typeof customerTexts)['tr'];
 
 export default function CustomersPage() {
   const { p, t, language } = usePageTexts(customerTexts);
@@ -53,8 +58,8 @@ export default function CustomersPage() {
   const data = read.status === 'ok' ? read.data : undefined;
   // The same customers while the read stays, so that their search texts and sorts are worked out once.
   const loaded = useMemo(() => (data === undefined ? null : customersOf(data)), [data]);
-  const counts = loaded && tabCounts(loaded.customers);
-  const found = loaded?.customers.find((c) => c.id === detailId) ?? null;
+  const counts = useMemo(() => loaded && tabCounts(loaded.customers), [loaded]);
+  const found = (detailId !== null && loaded?.customers.find((c) => c.id === detailId)) || null;
   // An open detail keeps what it drew while the list reads again or fails; a fresh list replaces it.
   const kept = useKeptWhileOpen(found, detailId !== null);
   const detail = loaded ? found : kept;
@@ -62,8 +67,15 @@ export default function CustomersPage() {
   // rows near the screen drawn it is cheap, and a deferred list took a second render and frame.
   const shown = useMemo(() => (loaded ? shownCustomers(loaded.customers, tab, search, sort) : []), [loaded, tab, search, sort]);
 
-  const date = (v: string | null | undefined) => (v ? formatDateTime(v, 'dd MMM yyyy', language) || '-' : '-');
-  const money = (v: number | null | undefined) => (typeof v === 'number' ? formatMoney(v, language) : '-');
+  const { sprite, href } = useIconSprite(ICONS);
+  const vipIcon = href('vip');
+  const isBusy = write.isBusy;
+  // The same columns and card while the texts and busy rows stay, so a row drawn before is kept at a keystroke.
+  const columns = useMemo(() => customerColumns(p, language, vipIcon, isBusy, setDetailId), [p, language, vipIcon, isBusy]);
+  const renderCard = useCallback(
+    (c: Customer) => <CustomerCard c={c} p={p} language={language} vipIcon={vipIcon} busy={isBusy(c.id)} onDetail={setDetailId} />,
+    [p, language, vipIcon, isBusy],
+  );
 
   const toggleBlock = async (c: Customer) => {
     if (!canBlock(c) || write.isBusy(c.id)) return;
@@ -93,52 +105,6 @@ export default function CustomersPage() {
       </PageBody>
     );
   }
-
-  const columns: Column<Customer>[] = [
-    {
-      key: 'customer',
-      header: p.colCustomer,
-      render: (c) => (
-        <div className="flex min-w-0 items-center gap-3">
-          <CustomerAvatar name={c.name} avatar={c.avatar} />
-          <div className="min-w-0">
-            <div className="flex items-center gap-1.5">
-              <span className="max-w-[9rem] truncate font-medium xl:max-w-[12rem]" title={c.name ?? ''}>{c.name ?? '-'}</span>
-              {c.isVip && <VipBadge text={p.vip} />}
-            </div>
-            {c.joinedAt && <div className="text-xs text-muted-foreground">{`${p.member} ${date(c.joinedAt)}`}</div>}
-          </div>
-        </div>
-      ),
-    },
-    {
-      key: 'contact',
-      header: p.colContact,
-      render: (c) => (
-        <div className="min-w-0 text-xs">
-          <div className="max-w-[9rem] truncate xl:max-w-[11rem]" title={c.email ?? ''}>{c.email || '-'}</div>
-          <div className="text-muted-foreground">{c.phone || '-'}</div>
-        </div>
-      ),
-    },
-    { key: 'orders', header: p.colOrders, className: 'tabular-nums', render: (c) => c.totalOrders ?? 0 },
-    { key: 'spent', header: p.colSpent, className: 'tabular-nums whitespace-nowrap', render: (c) => money(c.totalSpent) },
-    // Rating and last visit (also in the detail dialog) give way below 1280 px, so the row fits with its button.
-    { key: 'rating', header: p.colRating, className: 'hidden xl:table-cell', render: (c) => (typeof c.rating === 'number' ? c.rating.toFixed(1) : '-') },
-    { key: 'visit', header: p.colLastVisit, className: 'hidden whitespace-nowrap xl:table-cell', render: (c) => date(c.lastVisit) },
-    {
-      key: 'actions',
-      header: p.colActions,
-      render: (c) => (
-        <span className="inline-flex items-center gap-1.5">
-          <button type="button" className="whitespace-nowrap text-sm font-medium text-primary hover:underline" onClick={() => setDetailId(c.id)}>
-            {p.detail}
-          </button>
-          <RowBusy busy={write.isBusy(c.id)} />
-        </span>
-      ),
-    },
-  ];
 
   const searching = search.trim() !== '';
   const empty = searching ? (
@@ -195,9 +161,10 @@ export default function CustomersPage() {
           ) : (
             <>
               {/* Table from md: on, cards below: a list of thousands is drawn only where it shows. */}
+              {sprite}
               {wide && (
                 <div className="hidden md:block">
-                  <DataTable columns={columns} rows={shown} rowKey={(c) => c.id} testId="customer-table" />
+                  <DataTable columns={columns} rows={shown} rowKey={customerKey} testId="customer-table" />
                 </div>
               )}
               {!wide && (
@@ -208,22 +175,7 @@ export default function CustomersPage() {
                     estimateRowHeight={64}
                     rowGap={8}
                     rowClassName=""
-                    renderItem={(c) => (
-                      <div className="card flex items-center gap-3 p-3" data-row-id={c.id}>
-                        <CustomerAvatar name={c.name} avatar={c.avatar} />
-                        <div className="min-w-0 flex-1">
-                          <div className="flex items-center gap-1.5">
-                            <span className="truncate font-medium">{c.name ?? '-'}</span>
-                            {c.isVip && <VipBadge text={p.vip} />}
-                          </div>
-                          <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${money(c.totalSpent)} · ${date(c.lastVisit)}`}</div>
-                        </div>
-                        <RowBusy busy={write.isBusy(c.id)} />
-                        <button type="button" className="text-sm font-medium text-primary" onClick={() => setDetailId(c.id)}>
-                          {p.detail}
-                        </button>
-                      </div>
-                    )}
+                    renderItem={renderCard}
                   />
                 </div>
               )}
@@ -244,16 +196,109 @@ export default function CustomersPage() {
   );
 }
 
+const dateText = (v: string | null | undefined, language: Language) => (v ? formatDateTime(v, 'dd MMM yyyy', language) || '-' : '-');
+const moneyText = (v: number | null | undefined, language: Language) => (typeof v === 'number' ? formatMoney(v, language) : '-');
+
+/** The table's columns; the page keeps them while its texts and busy rows stay. */
+function customerColumns(
+  p: Texts,
+  language: Language,
+  vipIcon: string,
+  isBusy: (id: string) => boolean,
+  onDetail: (id: string) => void,
+): Column<Customer>[] {
+  return [
+    {
+      key: 'customer',
+      header: p.colCustomer,
+      render: (c) => (
+        <div className="flex min-w-0 items-center gap-3">
+          <CustomerAvatar name={c.name} avatar={c.avatar} />
+          <div className="min-w-0">
+            <div className="flex items-center gap-1.5">
+              <span className="max-w-[9rem] truncate font-medium xl:max-w-[12rem]" title={c.name ?? ''}>{c.name ?? '-'}</span>
+              {c.isVip && <VipBadge text={p.vip} icon={vipIcon} />}
+            </div>
+            {c.joinedAt && <div className="text-xs text-muted-foreground">{`${p.member} ${dateText(c.joinedAt, language)}`}</div>}
+          </div>
+        </div>
+      ),
+    },
+    {
+      key: 'contact',
+      header: p.colContact,
+      render: (c) => (
+        <div className="min-w-0 text-xs">
+          <div className="max-w-[9rem] truncate xl:max-w-[11rem]" title={c.email ?? ''}>{c.email || '-'}</div>
+          <div className="text-muted-foreground">{c.phone || '-'}</div>
+        </div>
+      ),
+    },
+    { key: 'orders', header: p.colOrders, className: 'tabular-nums', render: (c) => c.totalOrders ?? 0 },
+    { key: 'spent', header: p.colSpent, className: 'tabular-nums whitespace-nowrap', render: (c) => moneyText(c.totalSpent, language) },
+    // Rating and last visit (also in the detail dialog) give way below 1280 px, so the row fits with its button.
+    { key: 'rating', header: p.colRating, className: 'hidden xl:table-cell', render: (c) => (typeof c.rating === 'number' ? c.rating.toFixed(1) : '-') },
+    { key: 'visit', header: p.colLastVisit, className: 'hidden whitespace-nowrap xl:table-cell', render: (c) => dateText(c.lastVisit, language) },
+    {
+      key: 'actions',
+      header: p.colActions,
+      render: (c) => (
+        <span className="inline-flex items-center gap-1.5">
+          <button type="button" className="whitespace-nowrap text-sm font-medium text-primary hover:underline" onClick={() => onDetail(c.id)}>
+            {p.detail}
+          </button>
+          <RowBusy busy={isBusy(c.id)} />
+        </span>
+      ),
+    },
+  ];
+}
+
+// Memoised: a keystroke redraws the list, and a card drawn before is kept unless its record,
+// busy state or texts changed.
+const CustomerCard = memo(function CustomerCard({
+  c,
+  p,
+  language,
+  vipIcon,
+  busy,
+  onDetail,
+}: {
+  c: Customer;
+  p: Texts;
+  language: Language;
+  vipIcon: string;
+  busy: boolean;
+  onDetail: (id: string) => void;
+}) {
+  return (
+    <div className="card flex items-center gap-3 p-3" data-row-id={c.id}>
+      <CustomerAvatar name={c.name} avatar={c.avatar} />
+      <div className="min-w-0 flex-1">
+        <div className="flex items-center gap-1.5">
+          <span className="truncate font-medium">{c.name ?? '-'}</span>
+          {c.isVip && <VipBadge text={p.vip} icon={vipIcon} />}
+        </div>
+        <div className="truncate text-xs text-muted-foreground">{`${c.totalOrders ?? 0} · ${moneyText(c.totalSpent, language)} · ${dateText(c.lastVisit, language)}`}</div>
+      </div>
+      <RowBusy busy={busy} />
+      <button type="button" className="text-sm font-medium text-primary" onClick={() => onDetail(c.id)}>
+        {p.detail}
+      </button>
+    </div>
+  );
+});
+
 /** A row whose block or unblock is on its way. */
 function RowBusy({ busy }: { busy: boolean }) {
   if (!busy) return null;
   return <Loader2 className="h-3.5 w-3.5 animate-spin text-muted-foreground" aria-hidden data-row-busy />;
 }
 
-function VipBadge({ text }: { text: string }) {
+function VipBadge({ text, icon }: { text: string; icon: string }) {
   return (
     <span className="inline-flex shrink-0 items-center gap-0.5 rounded-full bg-amber-100 px-1.5 text-[10px] font-semibold text-amber-800 dark:bg-amber-950 dark:text-amber-300">
-      <Crown className="h-2.5 w-2.5" aria-hidden />
+      <SpriteIcon href={icon} className="h-2.5 w-2.5" />
       {text}
     </span>
   );

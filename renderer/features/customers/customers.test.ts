@@ -33,6 +33,8 @@ describe('search, tab and sort', () => {
     ['dotted and dotless i fold alike', 'ismail isik', 'active', ['3']],
     ['e-mail, case ignored', 'mert@ornek', 'active', ['2']],
     ['a phone is matched literally, not folded', '0544000', 'active', []],
+    ['a search never spans the name and the e-mail', 'dogansule', 'active', []],
+    ['the e-mail is found after the name', 'sule@ex', 'active', ['1']],
   ])('%s', (_, search, tab, expected) => {
     expect(ids(shownCustomers(list, tab, search, 'lastVisit'))).toEqual(expected);
   });
@@ -51,6 +53,11 @@ describe('search, tab and sort', () => {
     const next = list.map((c) => (c.id === '3' ? { ...c, totalSpent: 5000 } : c));
     expect(ids(shownCustomers(next, 'active', '', 'spent'))).toEqual(['3', '1', '2']);
     expect(ids(shownCustomers(list, 'active', 'e', 'spent'))).toEqual(before.filter((id) => id !== '3'));
+    // Its names are searched as they now read, the read before's as they read then.
+    const renamed = list.map((c) => (c.id === '2' ? { ...c, name: 'Zeynep Ak', email: null } : c));
+    expect(ids(shownCustomers(renamed, 'active', 'zeynep', 'spent'))).toEqual(['2']);
+    expect(ids(shownCustomers(list, 'active', 'zeynep', 'spent'))).toEqual([]);
+    expect(ids(shownCustomers(renamed, 'active', 'mert', 'spent'))).toEqual([]);
   });
 
   it('keeps the list order among equal figures', () => {

@@ -1,6 +1,6 @@
 // The customers page's rules: the two answer shapes, the active and blocked
 // tabs, the search, the three sorts and the block and unblock requests.
-import { foldedMatcher, foldedNeedle } from '@/lib/text-fold';
+import { foldedMatcher, foldedNeedle, foldedTexts, holdsNeedle } from '@/lib/text-fold';
 
 export { initialsOf } from '@/lib/messages';
 
@@ -100,10 +100,22 @@ function sortedOf(list: Customer[], sort: CustomerSort): Customer[] {
   return sorted;
 }
 
+// Each sorted list's names and e-mails folded once, so that a keystroke is one pass over plain strings.
+const namesAndEmails = foldedTexts((c: Customer) => [c.name, c.email]);
+
 export function shownCustomers(list: Customer[], tab: CustomerTab, search: string, sort: CustomerSort): Customer[] {
   const s = search.trim();
   const needle = foldedNeedle(s);
-  return sortedOf(list, sort).filter((c) => (c.isBlocked === true) === (tab === 'blocked') && matchesTrimmed(c, s, needle));
+  const blocked = tab === 'blocked';
+  const sorted = sortedOf(list, sort);
+  const texts = s === '' ? null : namesAndEmails(sorted);
+  const found: Customer[] = [];
+  for (let i = 0; i < sorted.length; i++) {
+    const c = sorted[i];
+    if ((c.isBlocked === true) !== blocked) continue;
+    if (texts === null || holdsNeedle(texts[i], needle) || (typeof c.phone === 'string' && c.phone.includes(s))) found.push(c);
+  }
+  return found;
 }
 
 export interface BlockRequest {
