@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
+#include "bench/support/best_run.h"
 #include "desktop/src/common/base64.h"
 #include "desktop/src/ui_patch/signed_text.h"
 
@@ -132,34 +132,27 @@ void BM_FloorEd25519(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentSize));
 }
 
-BENCHMARK(BM_VerifySignedTextPrehashed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_FloorBlake2bAndEd25519)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_VerifySignedTextLegacy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_FloorEd25519)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
-// Keeps the median real time of each benchmark for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        median[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> median;
-};
+// Repetitions run interleaved and the best of each is compared, so that load
+// from other processes does not fall on one side of a ratio only.
+BENCHMARK(BM_VerifySignedTextPrehashed)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9);
+BENCHMARK(BM_FloorBlake2bAndEd25519)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9);
+BENCHMARK(BM_VerifySignedTextLegacy)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9);
+BENCHMARK(BM_FloorEd25519)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  movark::bench::BestRunReporter reporter;
+  movark::bench::run_interleaved(argc, argv, reporter);
   auto ratio = [&](const char* label, const char* measured, const char* floor) {
-    auto m = reporter.median.find(measured), f = reporter.median.find(floor);
-    if (m == reporter.median.end() || f == reporter.median.end()) return;
-    std::printf("ratio %-28s %.3f (verify %.1f us / floor %.1f us, aim <= 1.1)\n", label,
-                m->second / f->second, m->second, f->second);
+    auto m = reporter.seconds(measured), f = reporter.seconds(floor);
+    auto r = reporter.ratio(measured, floor);
+    if (!m || !f || !r) {
+      std::printf("ratio %-28s unavailable\n", label);
+      return;
+    }
+    std::printf("ratio %-28s %.3f (verify %.1f us / floor %.1f us, best of each; aim <= 1.1)\n", label,
+                *r, *m * 1e6, *f * 1e6);
   };
   ratio("prehashed \"ED\", 1 MiB:", "BM_VerifySignedTextPrehashed", "BM_FloorBlake2bAndEd25519");
   ratio("legacy \"Ed\", 1 MiB:", "BM_VerifySignedTextLegacy", "BM_FloorEd25519");
