@@ -72,7 +72,7 @@ export function attachRealtime(server, state, allowedOrigins) {
     }
     if (action === 'clients') {
       const sockets = await io.fetchSockets();
-      return [200, sockets.map((s) => ({ userId: s.data.userId, rooms: rooms(s), transport: s.conn.transport.name }))];
+      return [200, sockets.map((s) => ({ id: s.id, userId: s.data.userId, rooms: rooms(s), transport: s.conn.transport.name }))];
     }
     if (action === 'disconnect') {
       // {how: "server"} ends the connection from the server ("io server disconnect");

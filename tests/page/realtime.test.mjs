@@ -1,7 +1,7 @@
 // The realtime connection, alerts, snapshots and the bridge sign-ins in
 // Chromium against the fake service and its socket.io server.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
 import { createState } from '../fake-service/server.mjs';
 import { SERVICE_ORIGIN, fetchService as fetchTestService, launchChromium, markToursSeen, startWorld, tourSeenKeys } from './harness.mjs';
 
@@ -26,6 +26,15 @@ beforeEach(async () => {
   const fresh = createState();
   for (const key of Object.keys(service.state)) delete service.state[key];
   Object.assign(service.state, fresh);
+});
+
+// A failed case never reaches its own close: its page would go on connecting
+// and count in the next case.
+const openContexts = new Set();
+afterEach(async () => {
+  const open = [...openContexts];
+  openContexts.clear();
+  await Promise.all(open.map((c) => c.close().catch(() => {})));
 });
 
 const fetchService = (p, body) => fetchTestService(service, p, body);
@@ -72,6 +81,7 @@ function storedSession(userId = 'u1') {
  */
 async function openPanel({ session = null, context = null, init = null, wait = true } = {}) {
   context ??= await browser.newContext({ ignoreHTTPSErrors: true });
+  openContexts.add(context);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
@@ -91,11 +101,12 @@ async function openPanel({ session = null, context = null, init = null, wait = t
 const calls = (page, cmd) => page.evaluate((c) => window.__calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 const requests = (p) => service.state.log.filter((r) => r.path === p);
 
-async function connected(page) {
+/** Waits for a connection in the business room other than those in `besides` (ids). */
+async function connected(page, { besides = [] } = {}) {
   await page.waitForFunction(async () => true);
   for (let i = 0; i < 100; i++) {
     const clients = await fetchService('/__test/realtime/clients', {});
-    if (clients.some((c) => c.rooms.includes('business:b1-uuid'))) return clients;
+    if (clients.some((c) => !besides.includes(c.id) && c.rooms.includes('business:b1-uuid'))) return clients;
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error('the page never joined its business room');
@@ -349,7 +360,7 @@ async function waitUntil(probe, ms = 10_000) {
 describe('a role change', () => {
   it('joins the business room again on the new connection, so business events keep coming', async () => {
     const { page, context, problems } = await openPanel({ session: storedSession() });
-    await connected(page);
+    const first = (await connected(page)).map((c) => c.id);
     const tokens = requests('/api/socket-token').length;
     // What a session refresh does when the service answers with a new role.
     await page.evaluate(() => {
@@ -358,8 +369,14 @@ describe('a role change', () => {
     });
     for (let i = 0; i < 100 && requests('/api/socket-token').length === tokens; i++) await new Promise((r) => setTimeout(r, 50));
     assert.ok(requests('/api/socket-token').length > tokens, 'a new connection');
-    await connected(page);
-    const clients = await fetchService('/__test/realtime/clients', {});
+    // The old connection's end can reach the server after the new one's start.
+    await connected(page, { besides: first });
+    let clients = [];
+    for (let i = 0; i < 50; i++) {
+      clients = await fetchService('/__test/realtime/clients', {});
+      if (!clients.some((c) => first.includes(c.id))) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
     assert.equal(clients.length, 1, JSON.stringify(clients));
     await emit('business:b1-uuid', 'new-order', { id: 'after-role' });
     await page.waitForFunction(() => window.__socketEvents.some((e) => e.id === 'after-role'));
