@@ -65,8 +65,9 @@ export function customerMatches(c: Customer, search: string): boolean {
   return matchesTrimmed(c, s, foldedNeedle(s));
 }
 
-const matchesTrimmed = (c: Customer, s: string, needle: string): boolean =>
-  s === '' || byNameOrEmail(c, needle) || (typeof c.phone === 'string' && c.phone.includes(s));
+const matchesTrimmed = (c: Customer, s: string, needle: string): boolean => s === '' || byNameOrEmail(c, needle) || phoneHolds(c, s);
+
+const phoneHolds = (c: Customer, s: string): boolean => typeof c.phone === 'string' && c.phone.includes(s);
 
 const visitTime = (c: Customer): number => {
   const t = c.lastVisit ? new Date(c.lastVisit).getTime() : Number.NaN;
@@ -113,7 +114,7 @@ export function shownCustomers(list: Customer[], tab: CustomerTab, search: strin
   for (let i = 0; i < sorted.length; i++) {
     const c = sorted[i];
     if ((c.isBlocked === true) !== blocked) continue;
-    if (texts === null || holdsNeedle(texts[i], needle) || (typeof c.phone === 'string' && c.phone.includes(s))) found.push(c);
+    if (texts === null || holdsNeedle(texts[i], needle) || phoneHolds(c, s)) found.push(c);
   }
   return found;
 }
