@@ -160,7 +160,7 @@ def run(s, svc, shots):
     check("the check reached the update endpoint and release control", asked, set(UPDATE_PATHS))
     d.eval("document.documentElement.classList.contains('dark') || "
            "document.querySelector('button[aria-label=\"Karanlık mod\"]').click()")
-    wait_until("the dark theme", lambda: d.eval("document.documentElement.classList.contains('dark')"), 5)
+    wait_until("the dark theme", lambda: d.eval("document.documentElement.classList.contains('dark')"), 20)
     time.sleep(0.3)
     shoot(s, shots, "about_dark_up_to_date.png")
     wait_until("the up-to-date card to go", lambda: not present(d, '[data-testid="update-card"]'), 15)

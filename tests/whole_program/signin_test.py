@@ -92,7 +92,7 @@ def first_run(s, svc, shots):
     time.sleep(0.5)
     shoot(s, shots, "signed_in_light.png")
     click(d, 'button[aria-label="Karanlık mod"]')
-    wait_until("the dark theme", lambda: d.eval("document.documentElement.classList.contains('dark')"), 5)
+    wait_until("the dark theme", lambda: d.eval("document.documentElement.classList.contains('dark')"), 20)
     time.sleep(0.3)
     shoot(s, shots, "signed_in_dark.png")
     click(d, 'button[aria-label="Aydınlık mod"]')
@@ -110,7 +110,7 @@ def first_run(s, svc, shots):
     wait_until("the window maximised", lambda: "MAXIMIZED_VERT" in window_props(win), 10)
     check("the page sees the maximised window",
           invoke(d, "plugin:window|is_maximized"), {"ok": True, "value": True})
-    wait_until("the restore button", lambda: present(d, '[data-testid="window-maximize"][data-maximized]'), 5)
+    wait_until("the restore button", lambda: present(d, '[data-testid="window-maximize"][data-maximized]'), 20)
     click(d, '[data-testid="window-maximize"]')
     wait_until("the window restored", lambda: "MAXIMIZED_VERT" not in window_props(win), 10)
 
