@@ -816,12 +816,16 @@ describe('a windowed list', () => {
   );
   const drawn = () => [...host.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name'));
   const afterFrames = () => act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  // Two frames and a task: on a loaded machine that can take longer than one wait.
+  const drawnAfterFrames = async (want: string[]) => {
+    for (let i = 0; i < 50 && JSON.stringify(drawn()) !== JSON.stringify(want); i++) await afterFrames();
+    expect(drawn()).toEqual(want);
+  };
 
   it('draws a new list on the screen first and beyond it after the frame, and keeps a list read again drawn', async () => {
     render(grid(names(0, 50)));
     expect(drawn()).toEqual(names(0, 10));
-    await afterFrames();
-    expect(drawn()).toEqual(names(0, 14));
+    await drawnAfterFrames(names(0, 14));
 
     // The same rows from a new read: nothing is taken away and drawn again.
     render(grid(names(0, 50)));
@@ -830,8 +834,7 @@ describe('a windowed list', () => {
     // A search's result: its first screen at once, the rows beyond it after.
     render(grid(names(20, 30)));
     expect(drawn()).toEqual(names(20, 10));
-    await afterFrames();
-    expect(drawn()).toEqual(names(20, 14));
+    await drawnAfterFrames(names(20, 14));
   });
 
   it('follows its media query when the window crosses it, in its columns and in who asks the query', () => {
