@@ -123,14 +123,19 @@ describe('token refresh', () => {
     const stale = useStore.getState().token!;
     const fresh = (await api.apiClient.post('/api/auth/login', { email: 'ayse@example.com', password: 'dogru-sifre' })).data.token;
     svc.state.tokens.delete(stale);
-    svc.state.delayMs = 150;
+    // The stale request's answer waits until the token has been renewed, however slow the machine.
+    let release!: () => void;
+    let answers = 0;
+    svc.state.holdAnswer = (_method: string, path: string) =>
+      path === '/api/vendor/businesses' && answers++ === 0 ? new Promise<void>((r) => (release = r)) : null;
     try {
       const pending = api.fetchJson('/api/vendor/businesses'); // leaves with the stale token
-      await new Promise((r) => setTimeout(r, 40));
+      await vi.waitFor(() => expect(svc.state.heldRequests).toBe(1));
       useStore.getState().setToken(fresh); // renewed meanwhile
+      release();
       await expect(pending).resolves.toMatchObject({ businesses: expect.any(Array) });
     } finally {
-      svc.state.delayMs = 0;
+      svc.state.holdAnswer = null;
     }
     expect(refreshCalls()).toHaveLength(0);
     expect(svc.state.log.slice(-2).map((e: { authorization: string }) => e.authorization)).toEqual([`Bearer ${stale}`, `Bearer ${fresh}`]);
