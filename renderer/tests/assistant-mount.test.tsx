@@ -1,16 +1,13 @@
 // @vitest-environment jsdom
 // The assistant's conversation belongs to one signed-in user and business.
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import AssistantMount from '@/components/assistant/AssistantMount';
 import { appendMessage, startInspect, useAssistant } from '@/components/assistant/state';
 import { useStore } from '@/lib/store';
+import { rootPerTest } from './support/rootPerTest';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
+const view = rootPerTest();
 
 const settle = () =>
   act(async () => {
@@ -20,14 +17,6 @@ const settle = () =>
 
 beforeEach(() => {
   useStore.setState({ user: { id: 'u1', email: 'a@b.c', name: 'A', role: 'vendor' }, isAuthenticated: true, businessId: 'b1' });
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
 });
 
 describe('assistant mount', () => {
@@ -35,9 +24,9 @@ describe('assistant mount', () => {
     ['signing out', () => useStore.getState().logout()],
     ['leaving every business', () => useStore.setState({ businessId: null })],
   ])('drops the conversation on %s, so the next user never sees it', async (_name, leave) => {
-    act(() => root.render(<AssistantMount />));
+    act(() => view.root.render(<AssistantMount />));
     await settle();
-    expect(host.querySelector('[data-testid="assistant-button"]')).not.toBeNull();
+    expect(view.host.querySelector('[data-testid="assistant-button"]')).not.toBeNull();
     const conversation = useAssistant.getState().conversation;
     act(() => {
       appendMessage('user', 'Bekleyen siparişleri göster.');
@@ -46,7 +35,7 @@ describe('assistant mount', () => {
     });
     act(() => leave());
     await settle();
-    expect(host.querySelector('[data-testid="assistant-button"]')).toBeNull();
+    expect(view.host.querySelector('[data-testid="assistant-button"]')).toBeNull();
     const after = useAssistant.getState();
     expect([after.messages, after.inspecting, after.sheetOpen, after.waiting]).toEqual([[], false, false, false]);
     expect(after.conversation).toBe(conversation + 1);

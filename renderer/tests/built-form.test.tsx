@@ -1,18 +1,15 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useBuiltForm } from '@/components/kit/useBuiltForm';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { rootPerTest } from './support/rootPerTest';
 
 interface Form {
   name: string;
   date: string;
 }
 
-let host: HTMLDivElement;
-let root: Root;
+const view = rootPerTest();
 let form: ReturnType<typeof useBuiltForm<Form, 'name'>>;
 
 function Probe({ open, day }: { open: boolean; day: string }) {
@@ -27,27 +24,16 @@ function Probe({ open, day }: { open: boolean; day: string }) {
   return null;
 }
 
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
-
 describe('a built form', () => {
   it('changes from what it is now with update, keeping what was typed, and starts fresh when opened again', () => {
-    act(() => root.render(<Probe open day="2026-03-01" />));
+    act(() => view.root.render(<Probe open day="2026-03-01" />));
     act(() => form.set('name', 'Hakan Yurt'));
     // A default that moves on while the form is open: only the date.
     act(() => form.update((f) => (f.date === '2026-03-01' ? { ...f, date: '2026-03-02' } : f)));
     expect(form.form).toEqual({ name: 'Hakan Yurt', date: '2026-03-02' });
 
-    act(() => root.render(<Probe open={false} day="2026-03-02" />));
-    act(() => root.render(<Probe open day="2026-03-02" />));
+    act(() => view.root.render(<Probe open={false} day="2026-03-02" />));
+    act(() => view.root.render(<Probe open day="2026-03-02" />));
     expect(form.form).toEqual({ name: '', date: '2026-03-02' });
   });
 });

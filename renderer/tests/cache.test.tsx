@@ -1,25 +1,11 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import useSWR from 'swr';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { forgetRead } from '@/lib/cache';
+import { rootPerTest } from './support/rootPerTest';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = rootPerTest();
 
 const settle = () => act(() => new Promise((r) => setTimeout(r, 20)));
 
@@ -35,21 +21,21 @@ describe('forgetting one cached read', () => {
       const { data } = useSWR(shown ? '/thread/c1' : null, fetcher, { dedupingInterval: 60_000 });
       return <p>{data ?? 'loading'}</p>;
     }
-    act(() => root.render(<Thread shown />));
+    act(() => view.root.render(<Thread shown />));
     await settle();
-    expect(host.textContent).toBe('before the reply');
+    expect(view.host.textContent).toBe('before the reply');
 
     // Hidden, then shown again: the cached answer stands and is not asked again.
-    act(() => root.render(<Thread shown={false} />));
-    act(() => root.render(<Thread shown />));
+    act(() => view.root.render(<Thread shown={false} />));
+    act(() => view.root.render(<Thread shown />));
     await settle();
-    expect([host.textContent, asked]).toEqual(['before the reply', 1]);
+    expect([view.host.textContent, asked]).toEqual(['before the reply', 1]);
 
-    act(() => root.render(<Thread shown={false} />));
+    act(() => view.root.render(<Thread shown={false} />));
     stored = 'with the reply';
     forgetRead('/thread/c1');
-    act(() => root.render(<Thread shown />));
+    act(() => view.root.render(<Thread shown />));
     await settle();
-    expect([host.textContent, asked]).toEqual(['with the reply', 2]);
+    expect([view.host.textContent, asked]).toEqual(['with the reply', 2]);
   });
 });

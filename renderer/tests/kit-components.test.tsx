@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { act, useState } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AmountInput } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
@@ -22,24 +21,11 @@ import { knowBusinesses, openRecord } from '@/lib/door';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore, type BusinessEntry } from '@/lib/store';
 import { useToastStore } from '@/lib/toast';
+import { rootPerTest } from './support/rootPerTest';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+const view = rootPerTest();
 
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
-
-const render = (node: React.ReactNode) => act(() => root.render(node));
+const render = (node: React.ReactNode) => act(() => view.root.render(node));
 const button = (text: string) =>
   [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === text) as HTMLButtonElement;
 
@@ -56,22 +42,22 @@ describe('frame states', () => {
         <FrameState {...props}>İçerik</FrameState>
       </PageBody>,
     );
-    expect(host.querySelector('[data-onboarding-id="page-tour-body"]')?.textContent).toContain(text);
+    expect(view.host.querySelector('[data-onboarding-id="page-tour-body"]')?.textContent).toContain(text);
   });
 
   it('marks the loading picture for the keep-alive and offers a retry on failure', () => {
     render(<FrameState loading />);
-    expect(host.querySelector('[data-route-loading="page"]')).not.toBeNull();
+    expect(view.host.querySelector('[data-route-loading="page"]')).not.toBeNull();
     let retried = 0;
     render(<FrameState error="Bağlantı yok" onRetry={() => (retried += 1)} retryLabel="Tekrar Dene" />);
-    expect(host.querySelector('[data-route-loading]')).toBeNull();
+    expect(view.host.querySelector('[data-route-loading]')).toBeNull();
     act(() => button('Tekrar Dene').click());
     expect(retried).toBe(1);
   });
 });
 
 describe('on/off switch', () => {
-  const sw = () => host.querySelector<HTMLButtonElement>('[role="switch"]');
+  const sw = () => view.host.querySelector<HTMLButtonElement>('[role="switch"]');
 
   it.each<[string, Partial<ToggleProps>, string | null, string]>([
     ['the label names it and stands beside it', { label: 'Aktif' }, 'Aktif', 'Aktif'],
@@ -82,7 +68,7 @@ describe('on/off switch', () => {
     render(<Toggle on onChange={() => {}} {...props} />);
     expect(sw()?.getAttribute('aria-label')).toBe(name);
     expect(sw()?.getAttribute('aria-labelledby')).toBe(props.labelledBy ?? null);
-    expect(host.textContent).toBe(shown);
+    expect(view.host.textContent).toBe(shown);
   });
 
   it('flips from the switch and from its text, never while disabled or busy', () => {
@@ -95,14 +81,14 @@ describe('on/off switch', () => {
     expect(sw()?.getAttribute('aria-checked')).toBe('false');
     act(() => sw()!.click());
     expect(sw()?.getAttribute('aria-checked')).toBe('true');
-    act(() => host.querySelector('label > span')!.dispatchEvent(new MouseEvent('click', { bubbles: true })));
+    act(() => view.host.querySelector('label > span')!.dispatchEvent(new MouseEvent('click', { bubbles: true })));
     expect(seen).toEqual([true, false]);
     render(<Host disabled />);
     act(() => sw()!.click());
     expect(seen).toEqual([true, false]);
     render(<Host busy />);
     expect(sw()).toBeNull();
-    expect(host.querySelector('[aria-label="Yayında"]')).not.toBeNull();
+    expect(view.host.querySelector('[aria-label="Yayında"]')).not.toBeNull();
   });
 });
 
@@ -197,12 +183,12 @@ describe('dirty tracking over the unsaved-changes guard', () => {
 
   const edit = (text: string) =>
     act(() => {
-      const input = host.querySelector('input')!;
+      const input = view.host.querySelector('input')!;
       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
       set.call(input, text);
       input.dispatchEvent(new Event('input', { bubbles: true }));
     });
-  const value = () => host.querySelector('[data-testid="value"]')!.textContent;
+  const value = () => view.host.querySelector('[data-testid="value"]')!.textContent;
 
   beforeEach(() => {
     saveResult = true;
@@ -213,10 +199,10 @@ describe('dirty tracking over the unsaved-changes guard', () => {
   it('is clean until edited, and the save bar shows while dirty', () => {
     render(<Form loaded="Kafe" />);
     expect(useUnsavedGuard.getState().isDirty).toBe(false);
-    expect(host.querySelector('[data-testid="save-bar"]')).toBeNull();
+    expect(view.host.querySelector('[data-testid="save-bar"]')).toBeNull();
     edit('Kafe 2');
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
-    expect(host.querySelector('[data-testid="save-bar"]')).not.toBeNull();
+    expect(view.host.querySelector('[data-testid="save-bar"]')).not.toBeNull();
     edit('Kafe');
     expect(useUnsavedGuard.getState().isDirty).toBe(false);
   });
@@ -414,7 +400,7 @@ describe('a dirty form: its baseline and what a save refills', () => {
       await finish(false);
       const kept = () => Object.keys(useStore.getState().keptEdits);
       expect(kept()).toHaveLength(1);
-      await act(async () => root.render(<SWRConfig value={{ provider: () => new Map() }}><Sidebar /></SWRConfig>));
+      await act(async () => view.root.render(<SWRConfig value={{ provider: () => new Map() }}><Sidebar /></SWRConfig>));
       // Listed by its other id, or not read at all: the change waits.
       await readAgain([{ id: 'b2' }, { uuid: 'b1' }]);
       await readAgain(null);
@@ -476,7 +462,7 @@ describe('a single field sent on its own', () => {
 
   const typeDeposit = (text: string) =>
     act(() => {
-      const input = host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!;
+      const input = view.host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!;
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
       input.dispatchEvent(new Event('input', { bubbles: true }));
     });
@@ -498,7 +484,7 @@ describe('a single field sent on its own', () => {
     // Back in the business the save was for: the typed deposit is there, still unsaved.
     act(() => useStore.setState({ businessId: 'b1', activePage: 'taksi' }));
     render(<Deposit />);
-    expect(host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!.value).toBe('75');
+    expect(view.host.querySelector<HTMLInputElement>('input[aria-label="Depozito"]')!.value).toBe('75');
     expect(useUnsavedGuard.getState().isDirty).toBe(true);
   });
 
@@ -521,7 +507,7 @@ describe('a single field sent on its own', () => {
         </>
       );
     }
-    const field = () => host.querySelector<HTMLInputElement>('input[aria-label="Not"]')!;
+    const field = () => view.host.querySelector<HTMLInputElement>('input[aria-label="Not"]')!;
     const typeNote = (text: string) =>
       act(() => {
         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field(), text);
@@ -612,7 +598,7 @@ describe('a single field sent on its own', () => {
     act(() => type('Zile basmayın'));
     act(() => navigateTo('taksi'));
     act(() => guardRevert());
-    expect(host.querySelector('output')!.textContent).toBe('');
+    expect(view.host.querySelector('output')!.textContent).toBe('');
     expect(useStore.getState().activePage).toBe('taksi');
     expect(sent).toEqual(['Kapıda teslim']);
   });
@@ -638,14 +624,14 @@ describe("a form's checks on every way it is saved", () => {
 
   const typeInto = (label: string, text: string) =>
     act(() => {
-      const input = host.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!;
+      const input = view.host.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!;
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
       input.dispatchEvent(new Event('input', { bubbles: true }));
     });
 
   const ways: [string, () => Promise<void>][] = [
     ['its button', async () => act(() => button('Kaydet').click())],
-    ["the form's own submit", async () => act(() => host.querySelector('form')!.requestSubmit())],
+    ["the form's own submit", async () => act(() => view.host.querySelector('form')!.requestSubmit())],
     [
       '"Kaydet ve Devam Et"',
       async () => {
@@ -682,7 +668,7 @@ describe("a form's checks on every way it is saved", () => {
       await save();
       expect(sent).toEqual([]);
       expect(useStore.getState().activePage).toBe('ayarlar');
-      expect(host.querySelector('[role="alert"]')?.textContent ?? null).toBe(named);
+      expect(view.host.querySelector('[role="alert"]')?.textContent ?? null).toBe(named);
     },
   );
 
@@ -707,8 +693,8 @@ describe('the amount field', () => {
     ['0,250', null],
   ])('names %j with %j', (typed, message) => {
     render(<AmountInput aria-label="Stok" value={typed} onChange={() => {}} />);
-    expect(host.querySelector('[role="alert"]')?.textContent ?? null).toBe(message);
-    expect(host.querySelector('input')!.getAttribute('aria-invalid')).toBe(message ? 'true' : null);
+    expect(view.host.querySelector('[role="alert"]')?.textContent ?? null).toBe(message);
+    expect(view.host.querySelector('input')!.getAttribute('aria-invalid')).toBe(message ? 'true' : null);
   });
 });
 
@@ -761,21 +747,21 @@ describe('24-hour time field', () => {
     (typed, _way, send) => {
       const sent: string[] = [];
       render(<TimeForm sent={sent} />);
-      const input = host.querySelector('input')!;
+      const input = view.host.querySelector('input')!;
       typeInto(input, typed);
       act(() => input.blur());
       act(() => send(input));
       expect(sent).toEqual([]);
       expect(input.value).toBe(typed);
       expect(input.getAttribute('aria-invalid')).toBe('true');
-      expect(host.querySelector('[role="alert"]')?.textContent).toBe('Saat okunamadı (ör. 17:30)');
+      expect(view.host.querySelector('[role="alert"]')?.textContent).toBe('Saat okunamadı (ör. 17:30)');
     },
   );
 
   it('sends a time it reads once the field loses its focus', () => {
     const sent: string[] = [];
     render(<TimeForm sent={sent} />);
-    const input = host.querySelector('input')!;
+    const input = view.host.querySelector('input')!;
     typeInto(input, '1730');
     act(() => input.blur());
     act(() => button('Kaydet').click());
@@ -814,7 +800,7 @@ describe('a windowed list', () => {
   const grid = (items: string[]) => (
     <WindowedGrid items={items} itemKey={(s) => s} renderItem={(s) => <p data-name={s}>{s}</p>} estimateRowHeight={100} rowGap={0} rowClassName="" />
   );
-  const drawn = () => [...host.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name'));
+  const drawn = () => [...view.host.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name'));
   const afterFrames = () => act(() => new Promise((resolve) => setTimeout(resolve, 100)));
   // Two frames and a task: on a loaded machine that can take longer than one wait.
   const drawnAfterFrames = async (want: string[]) => {
@@ -847,7 +833,7 @@ describe('a windowed list', () => {
       function Probe() {
         return <span data-wide={String(useMatchesMedia(query))} />;
       }
-      const rows = () => [...host.querySelectorAll('[data-row-index]')].map((r) => [...r.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name')).join());
+      const rows = () => [...view.host.querySelectorAll('[data-row-index]')].map((r) => [...r.querySelectorAll('[data-name]')].map((el) => el.getAttribute('data-name')).join());
       const rules = [{ query, columns: 2 }];
       render(
         <>
@@ -855,12 +841,12 @@ describe('a windowed list', () => {
           <WindowedGrid items={names(0, 4)} itemKey={(s) => s} renderItem={(s) => <p data-name={s}>{s}</p>} estimateRowHeight={100} rowGap={0} columnRules={rules} rowClassName="" />
         </>,
       );
-      expect([host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['false', ['r0', 'r1', 'r2', 'r3']]);
+      expect([view.host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['false', ['r0', 'r1', 'r2', 'r3']]);
       act(() => {
         list.matches = true;
         heard.forEach((f) => f());
       });
-      expect([host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['true', ['r0,r1', 'r2,r3']]);
+      expect([view.host.querySelector('[data-wide]')?.getAttribute('data-wide'), rows()]).toEqual(['true', ['r0,r1', 'r2,r3']]);
     } finally {
       vi.unstubAllGlobals();
     }
@@ -877,8 +863,8 @@ describe('a table', () => {
     { key: 'state', header: 'State', render: (r) => (r.id === busy ? 'busy' : 'idle') },
   ];
   const table = (rows: Person[], columns: Column<Person>[]) => <DataTable columns={columns} rows={rows} rowKey={(r) => r.id} />;
-  const row = (id: string) => host.querySelector(`[data-row-id="${id}"]`) as HTMLTableRowElement;
-  const cells = () => [...host.querySelectorAll('tbody tr')].map((tr) => tr.textContent);
+  const row = (id: string) => view.host.querySelector(`[data-row-id="${id}"]`) as HTMLTableRowElement;
+  const cells = () => [...view.host.querySelectorAll('tbody tr')].map((tr) => tr.textContent);
 
   it('keeps a row whose record and columns stay, and draws it again when either changes', () => {
     const ada = { id: 'a', name: 'Ada' };

@@ -1,8 +1,7 @@
 // @vitest-environment jsdom
 import { act, useState } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import useSWR, { SWRConfig } from 'swr';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { FormDialog } from '@/components/kit/Fields';
 import { FormReads, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { useWrite, type Write } from '@/components/kit/useWrite';
@@ -10,24 +9,11 @@ import { ApiFetchError, apiClient, dataOf, useApi, type ApiRead } from '@/lib/ap
 import { useBusinessList, type BusinessList } from '@/lib/businessList';
 import { revalidateReads } from '@/lib/cache';
 import { useStore } from '@/lib/store';
+import { rootPerTest } from './support/rootPerTest';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+const view = rootPerTest();
 
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
-
-const render = (node: React.ReactNode) => act(() => root.render(node));
+const render = (node: React.ReactNode) => act(() => view.root.render(node));
 
 function failedRead(error: unknown): ApiRead<string[]> {
   return { key: '/x', mutate: (async () => undefined) as never, isValidating: false, retry: () => {}, status: 'error', ok: false, stale: false, error };
@@ -41,11 +27,11 @@ describe('a failed read', () => {
     ['no text of its own', new ApiFetchError('x', 500), 'Yüklenemedi'],
   ])('%s', (_name, error, text) => {
     render(<ReadState read={failedRead(error)}>{() => 'içerik'}</ReadState>);
-    expect(host.textContent).toContain(text);
-    expect(host.textContent).not.toContain('Gösterilen veriler güncel olmayabilir');
+    expect(view.host.textContent).toContain(text);
+    expect(view.host.textContent).not.toContain('Gösterilen veriler güncel olmayabilir');
     render(<ReadGate reads={[failedRead(error)]}>içerik</ReadGate>);
-    expect(host.textContent).toContain(text);
-    expect(host.querySelector('[data-testid="load-error"] button')).not.toBeNull();
+    expect(view.host.textContent).toContain(text);
+    expect(view.host.querySelector('[data-testid="load-error"] button')).not.toBeNull();
   });
 });
 
@@ -57,7 +43,7 @@ describe('reading again after a write', () => {
       return <span>{data}</span>;
     }
     await act(async () => {
-      root.render(
+      view.root.render(
         <>
           <Reader k="/fund/history?page=1" />
           <Reader k="/fund/history?page=2" />
@@ -95,7 +81,7 @@ describe('a patch of a read', () => {
       got.read = useApi<{ n: number }>('/api/counter');
       return null;
     }
-    await act(async () => root.render(<SWRConfig value={{ provider: () => new Map() }}><Probe /></SWRConfig>));
+    await act(async () => view.root.render(<SWRConfig value={{ provider: () => new Map() }}><Probe /></SWRConfig>));
     return () => got.read!;
   }
 
@@ -147,7 +133,7 @@ describe('a section whose read fails on a re-read', () => {
     );
   }
   const typed = () => document.querySelector<HTMLButtonElement>('[data-testid="typed"]');
-  const failure = () => host.querySelector('[data-testid="load-error"]');
+  const failure = () => view.host.querySelector('[data-testid="load-error"]');
 
   it.each<[string, (read: ApiRead<string[]>) => React.ReactNode]>([
     ['ReadGate', (read) => <ReadGate reads={[read]}><Typed /></ReadGate>],

@@ -1,14 +1,12 @@
 // @vitest-environment jsdom
 import { act, useState, type RefObject } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { rootPerTest } from './support/rootPerTest';
 
 vi.mock('@/lib/cache', () => ({ revalidateAll: vi.fn(), clearReadCache: vi.fn() }));
 const { revalidateAll } = await import('@/lib/cache');
 const { default: PageKeepAlive } = await import('@/components/panel/PageKeepAlive');
 const { clearSnapshots, SNAPSHOT_PREFIX } = await import('@/lib/snapshots');
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 // A page whose loading state the test controls; it counts its own mounts.
 const loading = new Map<string, boolean>();
@@ -30,13 +28,11 @@ function TestPage({ id }: { id: string }) {
   );
 }
 
-let root: Root;
-let host: HTMLElement;
 const content: RefObject<HTMLElement | null> = { current: null };
 
 function show(page: string, scope = 's1', userId: string | null = 'u1') {
   act(() =>
-    root.render(
+    view.root.render(
       <main ref={(el) => void (content.current = el)}>
         <PageKeepAlive page={page} userId={userId} scope={scope} business={scope} content={content} render={(id) => <TestPage id={id} />} />
       </main>,
@@ -44,8 +40,8 @@ function show(page: string, scope = 's1', userId: string | null = 'u1') {
   );
 }
 
-const slots = () => Array.from(host.querySelectorAll('[data-panel-slot]')).map((el) => el.getAttribute('data-panel-slot'));
-const cover = () => host.querySelector<HTMLElement>('[data-panel-cover]')!;
+const slots = () => Array.from(view.host.querySelectorAll('[data-panel-slot]')).map((el) => el.getAttribute('data-panel-slot'));
+const cover = () => view.host.querySelector<HTMLElement>('[data-panel-cover]')!;
 const tick = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
 
 beforeEach(() => {
@@ -55,28 +51,25 @@ beforeEach(() => {
   loading.clear();
   mounts.clear();
   vi.mocked(revalidateAll).mockClear();
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
+
+const view = rootPerTest();
 
 describe('kept pages', () => {
   it('keeps the last eight of nine pages with their state, and only the shown one after a scope change', () => {
     const pages = ['p1', 'p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'p8', 'p9'];
     show('p1');
-    act(() => host.querySelector<HTMLButtonElement>('[data-testid="count-p1"]')!.click());
+    act(() => view.host.querySelector<HTMLButtonElement>('[data-testid="count-p1"]')!.click());
     show('p2');
     show('p1');
-    expect(host.querySelector('[data-testid="count-p1"]')!.textContent).toBe('1/1');
+    expect(view.host.querySelector('[data-testid="count-p1"]')!.textContent).toBe('1/1');
     pages.slice(1).forEach((p) => show(p));
     expect(slots()).toEqual(['p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'p8', 'p9']);
     show('p1');
-    expect(host.querySelector('[data-testid="count-p1"]')!.textContent).toBe('0/2');
+    expect(view.host.querySelector('[data-testid="count-p1"]')!.textContent).toBe('0/2');
     show('p5', 's2');
     expect(slots()).toEqual(['p5']);
   });
@@ -190,13 +183,13 @@ describe('snapshots around dialogs and tabs', () => {
     dialog.textContent = 'Müşteri: Ayşe Yılmaz, 0532 000 00 00';
     document.body.append(dialog);
     show('kampanyalar');
-    await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!.click());
+    await act(async () => view.host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!.click());
     tick(10_000);
     expect(stored('kampanyalar')).toBeNull();
     expect(stored('kampanyalar', '-')).toBeNull();
 
     dialog.remove();
-    await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!.click());
+    await act(async () => view.host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!.click());
     tick(10_000);
     expect(stored('kampanyalar', '-')).toMatch(/>2\/1<\/button>/);
   });
@@ -207,7 +200,7 @@ describe('snapshots around dialogs and tabs', () => {
     vi.stubGlobal('cancelIdleCallback', () => {});
     try {
       show('kampanyalar');
-      const button = () => host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!;
+      const button = () => view.host.querySelector<HTMLButtonElement>('[data-testid="count-kampanyalar"]')!;
       await act(async () => button().click());
       // Typing for longer than a burst of changes may last: nothing is saved between keystrokes.
       for (let t = 0; t < 12_000; t += 300) {
@@ -230,7 +223,7 @@ describe('snapshots around dialogs and tabs', () => {
 
   function showTabbed() {
     act(() =>
-      root.render(
+      view.root.render(
         <main ref={(el) => void (content.current = el)}>
           <PageKeepAlive page="raporlar" userId="u1" scope="s1" business="b1" content={content} render={() => <TabbedPage />} />
         </main>,
@@ -247,7 +240,7 @@ describe('snapshots around dialogs and tabs', () => {
     showTabbed();
     tick(2_000);
     expect(cover().style.display).toBe('none');
-    const tab = host.querySelector<HTMLButtonElement>('[data-scroll-item="aylik"]')!;
+    const tab = view.host.querySelector<HTMLButtonElement>('[data-scroll-item="aylik"]')!;
     if (byClick) {
       tabLoading.set('aylik', true);
       await act(async () => tab.click());
@@ -255,7 +248,7 @@ describe('snapshots around dialogs and tabs', () => {
       await act(async () => tab.click());
       tick(1_000);
       tabLoading.set('aylik', true);
-      await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="reload"]')!.click());
+      await act(async () => view.host.querySelector<HTMLButtonElement>('[data-testid="reload"]')!.click());
     }
     expect(cover().style.display).toBe(byClick ? 'block' : 'none');
     if (byClick) expect(cover().textContent).toBe('aylık rakamlar (eski)');

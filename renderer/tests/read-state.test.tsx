@@ -1,25 +1,11 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { ReadState } from '@/components/kit/ReadGate';
 import { ApiFetchError, type ApiRead } from '@/lib/api';
+import { rootPerTest } from './support/rootPerTest';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = rootPerTest();
 
 function failedRead(onRetry: () => void): ApiRead<string[]> {
   return {
@@ -41,14 +27,14 @@ describe('a failed read as drawn', () => {
   ])('names its retry with %s and reads again on it', (_name, retryLabel, shown) => {
     let retried = 0;
     act(() =>
-      root.render(
+      view.root.render(
         <ReadState read={failedRead(() => (retried += 1))} failedText="Veriler yüklenemedi." retryLabel={retryLabel}>
           {(list) => list.join(', ')}
         </ReadState>,
       ),
     );
-    expect(host.querySelector('[data-testid="load-error"]')?.textContent).toContain('Veriler yüklenemedi.');
-    const retry = [...host.querySelectorAll('button')].find((b) => b.textContent === shown);
+    expect(view.host.querySelector('[data-testid="load-error"]')?.textContent).toContain('Veriler yüklenemedi.');
+    const retry = [...view.host.querySelectorAll('button')].find((b) => b.textContent === shown);
     expect(retry).toBeDefined();
     act(() => retry!.click());
     expect(retried).toBe(1);

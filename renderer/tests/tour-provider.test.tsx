@@ -1,16 +1,12 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import TourProvider, { AUTO_START_MS } from '@/components/tours/TourProvider';
 import { useStore } from '@/lib/store';
 import { useTour, type TourApi } from '@/lib/tour-context';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { rootPerTest } from './support/rootPerTest';
 
 const SEEN = 'kolvu_onboarding_seen:u1:b1';
-let host: HTMLDivElement;
-let root: Root;
 let tour: TourApi;
 
 function Probe() {
@@ -28,18 +24,15 @@ beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
   useStore.setState({ user: { id: 'u1' }, businessId: 'b1', activePage: 'dashboard' });
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
 
-const mount = () => act(() => root.render(<TourProvider><Probe /></TourProvider>));
+const view = rootPerTest();
+
+const mount = () => act(() => view.root.render(<TourProvider><Probe /></TourProvider>));
 
 describe('auto start of the general tour', () => {
   it('opens it after the delay for a user and business that have not seen it', async () => {

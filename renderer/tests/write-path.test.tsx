@@ -3,8 +3,8 @@
 // built from, fresh records and lists, field notation, and dialogs that
 // belong to the scope they were opened in.
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { createRoot } from 'react-dom/client';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import TimeField from '@/components/kit/TimeField';
 import { startEdit } from '@/components/kit/editStart';
@@ -16,22 +16,12 @@ import { applyListChange, applyRecordChange, changedFields } from '@/lib/listWri
 import { sessionGeneration } from '@/lib/session';
 import { StatusChanged } from '@/lib/status';
 import { useStore } from '@/lib/store';
+import { rootPerTest } from './support/rootPerTest';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
+const view = rootPerTest();
 
 beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
   useStore.setState({ businessId: 'b1', selectedBranchId: 'br1', businessFeatures: { delivery: true }, modules: {}, businessType: 'cafe' });
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
 });
 
 /** A promise the test settles by hand. */
@@ -51,7 +41,7 @@ function mountWrite(needs: ReadyRead[] = [], level?: 'business' | 'branch') {
     got.write = useWrite({ needs: n, level });
     return null;
   }
-  const render = (n: ReadyRead[]) => act(() => root.render(<Probe n={n} />));
+  const render = (n: ReadyRead[]) => act(() => view.root.render(<Probe n={n} />));
   render(needs);
   return { current: () => got.write!, render };
 }
@@ -457,7 +447,7 @@ describe('the time field', () => {
     let value = initial;
     const draw = () =>
       act(() =>
-        root.render(
+        view.root.render(
           <form
             onSubmit={(e) => {
               e.preventDefault();
@@ -475,7 +465,7 @@ describe('the time field', () => {
         ),
       );
     draw();
-    return { input: host.querySelector('input')!, sent };
+    return { input: view.host.querySelector('input')!, sent };
   }
 
   const type = (input: HTMLInputElement, text: string) =>
