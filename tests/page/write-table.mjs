@@ -186,10 +186,10 @@ async function fresh(h, ctx, row) {
       await putBack(h, ctx, row);
       ctx.reloaded = 'put-back';
       return;
-    } catch {
+    } catch (e) {
       // Put back in place, the page did not come ready: it loads anew below.
       page.setDefaultTimeout(30_000);
-      ctx.reloaded = 'put-back failed, reload';
+      ctx.reloaded = `put-back failed (${e.message.split('\n')[0]}), reload`;
     }
   }
   // The stored record the page opened with is written again as it loads.
