@@ -102,16 +102,19 @@ function treeSeconds() {
   walk(process.pid);
   return ticks / 100;
 }
-function timer(name) {
+/** `log`: the service's request log, for the requests of each step (a fresh one starts at none). */
+function timer(name, log) {
   const spent = [];
   let wall = Date.now();
   let cpu = TIMES ? treeSeconds() : 0;
+  let [seen, asked] = [log, log.length];
   return {
-    lap(step) {
+    lap(step, now) {
       if (!TIMES) return;
       const [w, c] = [Date.now(), treeSeconds()];
-      spent.push(`${step} ${((w - wall) / 1000).toFixed(1)}s/${(c - cpu).toFixed(1)}cpu`);
-      [wall, cpu] = [w, c];
+      const requests = now === seen ? now.length - asked : now.length;
+      spent.push(`${step} ${((w - wall) / 1000).toFixed(1)}s/${(c - cpu).toFixed(1)}cpu/${requests}req`);
+      [wall, cpu, seen, asked] = [w, c, now, now.length];
     },
     print() {
       if (TIMES) console.log(`times ${name}: ${spent.join(', ')}`);
@@ -569,18 +572,18 @@ export function writeTable(h, rows) {
       it('asks every question of the write', async () => {
         assert.deepEqual(unanswered(row), [], 'a question of the table is neither asked nor skipped with its reason');
         if (steps.length === 0) return;
-        const time = timer(row.name);
+        const time = timer(row.name, h.state.log);
         const { ctx, problems } = await open(h, row);
-        time.lap('open');
+        time.lap('open', h.state.log);
         for (const [i, [q, run]] of steps.entries()) {
           if (i > 0) {
             await fresh(h, ctx, row);
-            time.lap(ctx.reloaded);
+            time.lap(ctx.reloaded, h.state.log);
           }
           const seen = problems.length;
           try {
             await run(ctx);
-            time.lap(q);
+            time.lap(q, h.state.log);
             // A read made to fail may leave the page's own complaint of it.
             if (q !== 'c') assert.deepEqual(problems.slice(seen), [], 'the page failed');
           } catch (e) {
