@@ -69,7 +69,8 @@
 // Every question of a row runs in one opened panel (c, a, b, b2, e, d, then
 // b3 and f); between two the service's data is made fresh and the page put
 // back in the row's business, branch and page, the dialogs a question left
-// open closed and its reads asked again (after c, its failed reads too).
+// open closed and its reads asked again (after c, its failed reads too; a
+// row with a form, whose edits c may leave, loads anew after c).
 //   reset(ctx)  (optional) puts back what the page remembers of a question
 //               beyond its reads (a tab it chose), after the way back and
 //               before ready(ctx)
@@ -169,11 +170,11 @@ function assertServiceClean(h) {
  * The next question starts as a case of its own would: fresh data (the signed-in
  * session and the realtime connections kept), the page back in the row's
  * business, branch and page, its reads answered again: a reload costs the
- * renderer a second of processor time more. The page loads anew for a row
- * whose page remembers more than its reads and its `reset` puts back, or when
- * the page, put back, does not come ready.
+ * renderer a second of processor time more. The page loads anew when asked
+ * (`reload`), for a row whose page remembers more than its reads and its
+ * `reset` puts back, or when the page, put back, does not come ready.
  */
-async function fresh(h, ctx, row) {
+async function fresh(h, ctx, row, { reload = false } = {}) {
   await h.settled();
   assertServiceClean(h);
   const before = h.state;
@@ -184,7 +185,7 @@ async function fresh(h, ctx, row) {
   seed(h, row);
   const { page } = ctx;
   ctx.reloaded = 'reload';
-  if (!row.reload) {
+  if (!reload && !row.reload) {
     try {
       await putBack(h, ctx, row);
       ctx.reloaded = 'put-back';
@@ -577,7 +578,8 @@ export function writeTable(h, rows) {
         time.lap('open', h.state.log);
         for (const [i, [q, run]] of steps.entries()) {
           if (i > 0) {
-            await fresh(h, ctx, row);
+            // c may leave a form's edits behind, which reads answered again keep: such a row loads anew.
+            await fresh(h, ctx, row, { reload: steps[i - 1][0] === 'c' && Boolean(row.edit) });
             time.lap(ctx.reloaded, h.state.log);
           }
           const seen = problems.length;
