@@ -78,8 +78,8 @@
 //               (a row it took off): it loads anew between two
 // ctx: { h, page, slot } where slot is the page's own panel slot.
 import assert from 'node:assert/strict';
-import { describe, it } from 'node:test';
 import fs from 'node:fs';
+import { describe, it } from 'node:test';
 import { createState } from '../fake-service/server.mjs';
 
 // MOVARK_PAGE_TIMES=1: where a row's time goes (wall and processor seconds of
@@ -398,9 +398,9 @@ export function writeTable(h, rows) {
         await row.ready(ctx);
       };
 
-      // The questions in the order they run in one panel. c comes
-      // first, on the page as it opened: it counts a control it cannot reach as refused, so nothing the page
-      // remembers of another question may hide one.
+      // The questions in the order they run in one panel. c comes first, on the page as it opened: it
+      // counts a control it cannot reach as refused, so nothing the page remembers of another question may
+      // hide one.
       const steps = [];
       if (row.failRead) {
         steps.push(['c', async (ctx) => {
