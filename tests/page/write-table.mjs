@@ -68,8 +68,9 @@
 //               reason starts with "fault:" names a fault still to mend.
 // Every question of a row runs in one opened panel (c, a, b, b2, e, d, then
 // b3 and f); between two the service's data is made fresh and the page put
-// back in the row's business, branch and page, its reads asked again (after
-// c, with its failed reads, the page loads anew).
+// back in the row's business, branch and page, the dialogs a question left
+// open closed and its reads asked again (after c, its failed reads too; a
+// row with a form, whose edits c may leave, loads anew after c).
 //   reset(ctx)  (optional) puts back what the page remembers of a question
 //               beyond its reads (a tab it chose), after the way back and
 //               before ready(ctx)
@@ -77,8 +78,50 @@
 //               (a row it took off): it loads anew between two
 // ctx: { h, page, slot } where slot is the page's own panel slot.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { describe, it } from 'node:test';
 import { createState } from '../fake-service/server.mjs';
+
+// MOVARK_PAGE_TIMES=1: where a row's time goes (wall and processor seconds of
+// the test and its browser, per step), printed as each row ends.
+const TIMES = Boolean(process.env.MOVARK_PAGE_TIMES);
+/** The processor seconds of this process and every living process below it. */
+function treeSeconds() {
+  let ticks = 0;
+  const walk = (pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(f[11]) + Number(f[12]);
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        for (const child of fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean)) walk(child);
+      }
+    } catch {
+      // Gone meanwhile.
+    }
+  };
+  walk(process.pid);
+  return ticks / 100;
+}
+/** `log`: the service's request log, for the requests of each step (a fresh one starts at none). */
+function timer(name, log) {
+  const spent = [];
+  let wall = Date.now();
+  let cpu = TIMES ? treeSeconds() : 0;
+  let [seen, asked] = [log, log.length];
+  return {
+    lap(step, now) {
+      if (!TIMES) return;
+      const [w, c] = [Date.now(), treeSeconds()];
+      const requests = now === seen ? now.length - asked : now.length;
+      spent.push(`${step} ${((w - wall) / 1000).toFixed(1)}s/${(c - cpu).toFixed(1)}cpu/${requests}req`);
+      [wall, cpu, seen, asked] = [w, c, now, now.length];
+    },
+    print() {
+      if (TIMES) console.log(`times ${name}: ${spent.join(', ')}`);
+    },
+  };
+}
 
 const FAILED = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
 const STATUS_CHANGED = 'Bu kaydın durumu bu arada değişti; liste yenilendi.';
@@ -126,10 +169,10 @@ function assertServiceClean(h) {
 /**
  * The next question starts as a case of its own would: fresh data (the signed-in
  * session and the realtime connections kept), the page back in the row's
- * business, branch and page, its reads answered again. `reload`: the page loads
- * anew, after a question that may leave failed reads or a dialog behind, for a
- * row whose page remembers more than its reads and its `reset` puts back, or
- * when the page, put back, does not come ready.
+ * business, branch and page, its reads answered again: a reload costs the
+ * renderer a second of processor time more. The page loads anew when asked
+ * (`reload`), for a row whose page remembers more than its reads and its
+ * `reset` puts back, or when the page, put back, does not come ready.
  */
 async function fresh(h, ctx, row, { reload = false } = {}) {
   await h.settled();
@@ -141,13 +184,16 @@ async function fresh(h, ctx, row, { reload = false } = {}) {
   h.service.reset(next);
   seed(h, row);
   const { page } = ctx;
+  ctx.reloaded = 'reload';
   if (!reload && !row.reload) {
     try {
       await putBack(h, ctx, row);
+      ctx.reloaded = 'put-back';
       return;
-    } catch {
+    } catch (e) {
       // Put back in place, the page did not come ready: it loads anew below.
       page.setDefaultTimeout(30_000);
+      ctx.reloaded = `put-back failed (${e.message.split('\n')[0]}), reload`;
     }
   }
   // The stored record the page opened with is written again as it loads.
@@ -178,9 +224,28 @@ export async function moveTo(h, page, pageId) {
   await shown.waitFor({ state: 'attached' });
 }
 
+/**
+ * Closes the dialogs a question left open, the top one first, as the user
+ * would; one that stays open throws (the page then loads anew).
+ */
+async function closeDialogs(page) {
+  const guard = page.getByTestId('unsaved-dialog');
+  for (let tries = 0, open = await page.locator('[aria-modal="true"]').count(); open > 0; tries++) {
+    if (tries === 6) throw new Error('a dialog stays open');
+    if (await guard.isVisible()) await leaveAsked(guard);
+    else await page.keyboard.press('Escape');
+    const left = await page.waitForFunction((n) => {
+      const now = document.querySelectorAll('[aria-modal="true"]').length;
+      return now !== n && { now };
+    }, open, { polling: 50, timeout: 2_000 });
+    open = (await left.jsonValue()).now;
+  }
+}
+
 async function putBack(h, ctx, row) {
   const { page } = ctx;
   const guard = page.getByTestId('unsaved-dialog');
+  await closeDialogs(page);
   const choose = async (testId, target) => {
     const select = page.getByTestId(testId);
     if (target === undefined || (await select.count()) === 0 || (await select.inputValue()) === target) return;
@@ -333,9 +398,9 @@ export function writeTable(h, rows) {
         await row.ready(ctx);
       };
 
-      // The questions in the order they run in one panel; `reload`: the page loads anew after it. c comes
-      // first, on the page as it opened: it counts a control it cannot reach as refused, so nothing the page
-      // remembers of another question may hide one.
+      // The questions in the order they run in one panel. c comes first, on the page as it opened: it
+      // counts a control it cannot reach as refused, so nothing the page remembers of another question may
+      // hide one.
       const steps = [];
       if (row.failRead) {
         steps.push(['c', async (ctx) => {
@@ -352,7 +417,7 @@ export function writeTable(h, rows) {
           ctx.page.setDefaultTimeout(30_000);
           await h.settled();
           assert.deepEqual(writesOf(h, row), [], 'a write was sent after its read failed');
-        }, { reload: true }]);
+        }]);
       }
 
       if (businessSwitch || branchSwitch) {
@@ -508,12 +573,19 @@ export function writeTable(h, rows) {
       it('asks every question of the write', async () => {
         assert.deepEqual(unanswered(row), [], 'a question of the table is neither asked nor skipped with its reason');
         if (steps.length === 0) return;
+        const time = timer(row.name, h.state.log);
         const { ctx, problems } = await open(h, row);
+        time.lap('open', h.state.log);
         for (const [i, [q, run]] of steps.entries()) {
-          if (i > 0) await fresh(h, ctx, row, { reload: Boolean(steps[i - 1][2]?.reload) });
+          if (i > 0) {
+            // c may leave a form's edits behind, which reads answered again keep: such a row loads anew.
+            await fresh(h, ctx, row, { reload: steps[i - 1][0] === 'c' && Boolean(row.edit) });
+            time.lap(ctx.reloaded, h.state.log);
+          }
           const seen = problems.length;
           try {
             await run(ctx);
+            time.lap(q, h.state.log);
             // A read made to fail may leave the page's own complaint of it.
             if (q !== 'c') assert.deepEqual(problems.slice(seen), [], 'the page failed');
           } catch (e) {
@@ -521,6 +593,7 @@ export function writeTable(h, rows) {
             throw e;
           }
         }
+        time.print();
       });
     });
   }

@@ -18,6 +18,10 @@ const branches = (tab, shown) => ({
   business: 'b1',
   switchTo: 'b2',
   failRead: true,
+  // The tab a question chose stays chosen: the branch list's own is chosen again between two.
+  reset: async ({ slot }) => {
+    if (tab) await slot.getByRole('tab', { name: 'Şubeler', exact: true }).click();
+  },
   ready: async ({ slot }) => {
     await card(slot, 'br2').waitFor();
     if (tab) {

@@ -315,6 +315,8 @@ describe('writes of the service pages', () => {
       page: 'mesajlar',
       business: 'b1',
       ready: ({ slot }) => slot.locator('[data-message-id="m3"]').waitFor(),
+      // The conversation a question chose stays chosen: the first one's is chosen again between two.
+      reset: ({ slot }) => slot.locator('[data-conversation-id="c1"]').click(),
       start: async ({ slot }, i = 0) => {
         await slot.locator(`[data-conversation-id="${['c1', 'c3'][i]}"]`).click();
         await slot.getByTestId('composer').fill('Masanız hazır, bekliyoruz.');
