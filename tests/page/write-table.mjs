@@ -103,16 +103,16 @@ function treeSeconds() {
   walk(process.pid);
   return ticks / 100;
 }
-/** `log`: the service's request log, for the requests of each step (a fresh one starts at none). */
+/** `log()`: the service's request log, a fresh one after each reset (its requests start at none). */
 function timer(name, log) {
   const spent = [];
   let wall = Date.now();
   let cpu = TIMES ? treeSeconds() : 0;
-  let [seen, asked] = [log, log.length];
+  let [seen, asked] = [log(), log().length];
   return {
-    lap(step, now) {
+    lap(step) {
       if (!TIMES) return;
-      const [w, c] = [Date.now(), treeSeconds()];
+      const [w, c, now] = [Date.now(), treeSeconds(), log()];
       const requests = now === seen ? now.length - asked : now.length;
       spent.push(`${step} ${((w - wall) / 1000).toFixed(1)}s/${(c - cpu).toFixed(1)}cpu/${requests}req`);
       [wall, cpu, seen, asked] = [w, c, now, now.length];
@@ -573,19 +573,19 @@ export function writeTable(h, rows) {
       it('asks every question of the write', async () => {
         assert.deepEqual(unanswered(row), [], 'a question of the table is neither asked nor skipped with its reason');
         if (steps.length === 0) return;
-        const time = timer(row.name, h.state.log);
+        const time = timer(row.name, () => h.state.log);
         const { ctx, problems } = await open(h, row);
-        time.lap('open', h.state.log);
+        time.lap('open');
         for (const [i, [q, run]] of steps.entries()) {
           if (i > 0) {
             // c may leave a form's edits behind, which reads answered again keep: such a row loads anew.
             await fresh(h, ctx, row, { reload: steps[i - 1][0] === 'c' && Boolean(row.edit) });
-            time.lap(ctx.reloaded, h.state.log);
+            time.lap(ctx.reloaded);
           }
           const seen = problems.length;
           try {
             await run(ctx);
-            time.lap(q, h.state.log);
+            time.lap(q);
             // A read made to fail may leave the page's own complaint of it.
             if (q !== 'c') assert.deepEqual(problems.slice(seen), [], 'the page failed');
           } catch (e) {
