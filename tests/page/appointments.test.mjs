@@ -122,7 +122,7 @@ describe('appointments page', () => {
     await page.getByTestId('blocked-error').getByText('Kapatılmış saatler yüklenemedi — bu gün için kapalı aralık olabilir.').waitFor();
 
     h.state.failures = { 'POST /api/vendor/appointments': [500, {}], 'PATCH /api/vendor/appointments': [500, {}] };
-    await page.getByTestId('blocked-error').getByRole('button', { name: 'Yenile' }).click();
+    await h.pressRetry(page.getByTestId('blocked-error'), 'Yenile');
     await page.getByTestId('blocked-error').waitFor({ state: 'detached' });
     await root(page).getByRole('button', { name: 'Yenile', exact: true }).click();
     await row(page, 'a2').waitFor();

@@ -85,7 +85,7 @@ describe('branches page', () => {
     assert.equal(await page.getByText('Şube Yok').count(), 0);
 
     h.state.failures = {};
-    await page.getByRole('button', { name: 'Yenile' }).click();
+    await h.pressRetry(page.getByTestId('branches-tab').getByRole('alert'), 'Yenile');
     await card(page, 'br1').waitFor();
     assert.equal(await page.getByTestId('branches-tab').getByRole('alert').count(), 0);
   });

@@ -410,6 +410,26 @@ export function pageHarness() {
     }, 'the page to stop asking the service', 60_000, () => 25);
   };
 
+  /**
+   * Presses the retry of a failure shown in `where`, once the read can answer.
+   * A failed read is also tried again on its own a few seconds later: when
+   * that answer lands first, the failure is gone and there is nothing left to
+   * press.
+   */
+  h.pressRetry = async (where, name) => {
+    const deadline = Date.now() + 60_000;
+    for (;;) {
+      if (!(await where.first().isVisible())) return;
+      try {
+        await where.getByRole('button', name ? { name } : {}).first().click({ timeout: 2_000 });
+        return;
+      } catch (e) {
+        // Drawn anew while pressed: look again.
+        if (Date.now() > deadline) throw e;
+      }
+    }
+  };
+
   /** Saves a screenshot beside the test output and returns its path. */
   h.screenshot = async (page, name, options = {}) => {
     fs.mkdirSync(SHOTS, { recursive: true });

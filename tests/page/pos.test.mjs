@@ -268,7 +268,7 @@ describe('quick sale page', () => {
     const failed = page.getByTestId('load-error');
     await failed.getByText('Yüklenemedi').waitFor();
     delete h.state.failures['GET /api/vendor/businesses?businessId'];
-    await failed.getByRole('button', { name: 'Yenile' }).click();
+    await h.pressRetry(failed, 'Yenile');
     await page.getByTestId('pos-items').waitFor();
   });
 

@@ -52,25 +52,6 @@ async function failureShown(row, ctx) {
   return failure;
 }
 
-/**
- * Presses the retry of a failure shown in `where`. A failed read is also
- * tried again on its own a few seconds later: when that answer lands first,
- * the failure is gone and there is nothing left to press.
- */
-async function pressRetry(where) {
-  const deadline = Date.now() + 60_000;
-  for (;;) {
-    if (!(await where.first().isVisible())) return;
-    try {
-      await where.getByRole('button').first().click({ timeout: 2_000 });
-      return;
-    } catch (e) {
-      // Drawn anew while pressed: look again.
-      if (Date.now() > deadline) throw e;
-    }
-  }
-}
-
 /** A screenshot with the failure in view. */
 async function shoot(h, page, failure, name) {
   await failure.first().scrollIntoViewIfNeeded();
@@ -150,7 +131,7 @@ async function failingThrough(h, read, ctx) {
 
   // 2. Its retry reads it again.
   delete h.state.failures[read.read];
-  await pressRetry(failure);
+  await h.pressRetry(failure);
   await read.drawn(ctx);
   await h.until(async () => (await read.failure(ctx).filter({ visible: true }).count()) === 0, 'the failure to go');
 
@@ -181,7 +162,7 @@ async function failingThrough(h, read, ctx) {
 
   // 5. Answered again: through the retry beside a waiting form, else as the connection comes back.
   delete h.state.failures[read.read];
-  if (form?.waits) await pressRetry(line);
+  if (form?.waits) await h.pressRetry(line);
   else await page.evaluate(() => window.__movarkTest.revalidate());
   // Every section drawn from the read shows its failure, so several may have to go.
   await h.until(async () => (await read.failure(ctx).filter({ visible: true }).count()) === 0, 'the failure to go');

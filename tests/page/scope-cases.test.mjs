@@ -84,7 +84,7 @@ describe('taxi deposit across a business switch', () => {
     await h.screenshot(page, 'taxi-deposit-read-failed');
 
     delete h.state.failures['GET /api/vendor/businesses?businessId'];
-    await card.getByTestId('load-error').getByRole('button', { name: 'Yenile' }).click();
+    await h.pressRetry(card.getByTestId('load-error'), 'Yenile');
     await h.until(async () => (await card.getByLabel('Kapora tutarı (TRY)').count()) === 1, 'the field');
     await h.until(async () => (await card.getByLabel('Kapora tutarı (TRY)').inputValue()) === '100', 'the stored deposit');
     assert.deepEqual(writes('/api/vendor/businesses'), []);
