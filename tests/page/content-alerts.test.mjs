@@ -55,7 +55,7 @@ describe('content alerts page', () => {
     await page.getByTestId('load-error').getByText('Veriler yüklenemedi.').waitFor();
     delete h.state.failures['GET /api/vendor/content-reports'];
     h.state.contentReports = [];
-    await page.getByTestId('load-error').getByRole('button').click();
+    await h.pressRetry(page.getByTestId('load-error'));
     await page.getByTestId('empty-state').getByText('Henüz içerik uyarısı yok.').waitFor();
   });
 

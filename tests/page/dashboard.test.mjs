@@ -113,7 +113,7 @@ describe('dashboard', () => {
     await page.getByRole('button', { name: 'Tekrar Dene' }).click();
     await page.getByTestId('load-error').getByText('Veriler yüklenemedi.').waitFor();
     delete h.state.failures['GET /api/vendor/dashboard'];
-    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await h.pressRetry(page.getByTestId('load-error'), 'Tekrar Dene');
     await page.getByTestId('stat-cards').waitFor();
   });
 

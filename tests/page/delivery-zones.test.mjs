@@ -63,7 +63,7 @@ describe('delivery zones page', () => {
     const failed = page.getByTestId('district-card').getByTestId('load-error');
     await failed.getByText('Yüklenemedi').waitFor();
     delete h.state.failures['GET /api/geo/boundaries'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await page.getByTestId('district-list').getByLabel('Keçiören').waitFor();
   });
 
@@ -209,7 +209,7 @@ describe('delivery zones refreshed while the service fails', () => {
     assert.equal(await page.getByText('Yüklenemedi').count(), 0);
 
     delete h.state.failures['GET /api/vendor/businesses?businessId'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await page.locator('path.zone-hood-ankaya-ayranci-mah').waitFor();
     assert.equal(await status(page).textContent(), 'Kaydedilmemiş değişiklikler');
     assert.deepEqual(await ticked(page), ['ankaya-ayranci-mah', 'ankaya-bahcelievler-mah', 'ankaya-kizilay-mah']);

@@ -63,7 +63,7 @@ describe('employees page', () => {
     await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
     assert.equal(await send.isDisabled(), true);
     delete h.state.failures['GET /api/vendor/staff'];
-    await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(dialog.getByTestId('read-failure'), 'Tekrar dene');
     await h.until(() => send.isEnabled(), 'the staff list read again');
     await send.click();
     await page.getByTestId('toast').getByText('+90 555 777 88 99 kullanıcısına davet iletildi.').waitFor();
@@ -108,7 +108,7 @@ describe('employees page', () => {
     await dialog.getByText('Çalışanlar yüklenemedi').waitFor();
     assert.equal(await dialog.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
     delete h.state.failures['GET /api/vendor/staff'];
-    await dialog.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(dialog.getByTestId('read-failure'), 'Tekrar dene');
     await h.until(() => dialog.getByRole('button', { name: 'Kaydet' }).isEnabled(), 'the staff list read again');
     assert.equal(await dialog.getByLabel('Kıdem (yıl)').inputValue(), '');
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
@@ -149,7 +149,7 @@ describe('employees page', () => {
     assert.equal(await dialog.getByText('Henüz hizmet eklenmemiş.').count(), 0);
     assert.equal(await dialog.getByRole('button', { name: 'Kaydet' }).isDisabled(), true);
     h.state.failures = {};
-    await dialog.getByTestId('load-error').getByRole('button').click();
+    await h.pressRetry(dialog.getByTestId('load-error'));
     await dialog.locator('[data-service-id="ortak_svc_2"] input').check();
     await dialog.getByRole('button', { name: 'Kaydet' }).click();
     await page.getByTestId('toast').getByText('Hizmetler kaydedildi').waitFor();

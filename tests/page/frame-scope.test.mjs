@@ -90,7 +90,7 @@ describe('the business list read again', () => {
     await palette.waitFor({ state: 'detached' });
 
     delete h.state.failures['GET /api/vendor/businesses?businessId='];
-    await failure.getByRole('button').click();
+    await h.pressRetry(failure);
     await failure.waitFor({ state: 'detached' });
     assert.equal(await page.locator('[data-page="otel"][aria-current="page"]').count(), 1);
     assert.deepEqual(problems, []);

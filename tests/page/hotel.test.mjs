@@ -171,7 +171,7 @@ describe('hotel page', () => {
     assert.equal(await page.getByRole('button', { name: "Folio'yu Kapat" }).count(), 0);
 
     h.state.failReads = null;
-    await folio.getByTestId('load-error').getByRole('button').click();
+    await h.pressRetry(folio.getByTestId('load-error'));
     await h.until(async () => (await text(page.getByTestId('folio-guest'))) === 'Hakan Erdem', 'the folio after the retry');
     assert.equal(await folio.getByTestId('load-error').count(), 0);
   });
@@ -194,7 +194,7 @@ describe('hotel page', () => {
     assert.equal(await tab(page, 'Rezervasyon Talepleri').locator('[data-count]').count(), 0);
 
     delete h.state.failures['GET /api/businesses/stays'];
-    await failure.getByRole('button').click();
+    await h.pressRetry(failure);
     await page.getByTestId('stay-guests').waitFor();
     await tab(page, 'Konaklamalar').click();
     await h.until(async () => (await page.locator('[data-room-id="r204"]').getAttribute('data-occupied')) === 'true', 'room 204 occupied');

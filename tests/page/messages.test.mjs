@@ -195,7 +195,7 @@ describe('messages page', () => {
     await branchesFailed.getByText('Şubeler okunamadı').waitFor();
     assert.equal(await page.getByTestId('branch-choice').count(), 0);
     h.state.businessesError = null;
-    await branchesFailed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(branchesFailed, 'Tekrar dene');
     await page.getByTestId('branch-choice').waitFor();
 
     // A branch's conversations: their failure, not the list of every branch nor an empty inbox.
@@ -206,7 +206,7 @@ describe('messages page', () => {
     assert.equal(await page.locator('[data-conversation-id]').count(), 0, "the other branches' conversations show under the filter");
     assert.equal(await page.getByTestId('empty-state').count(), 0);
     h.state.failures = {};
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await h.until(async () => (await page.locator('[data-conversation-id]').count()) === 1, "the branch's conversation");
   });
 

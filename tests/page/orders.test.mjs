@@ -301,7 +301,7 @@ describe('orders page', () => {
     // Unknown figures are not zero.
     assert.deepEqual(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').allTextContents(), ['–', '–', '–', '–']);
     delete h.state.failures['GET /api/vendor/orders'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await card(page, 'o2').waitFor();
     assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').first().textContent(), '3');
   });
@@ -320,7 +320,7 @@ describe('orders page', () => {
     assert.equal(await page.getByTestId('count-line').isVisible(), false);
     assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').nth(2).textContent(), '–');
     delete h.state.failures['GET /api/vendor/orders'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await card(page, 'o5').waitFor();
     assert.equal(await page.getByTestId('count-line').textContent(), '3 sipariş');
   });

@@ -144,7 +144,7 @@ describe('package requests', () => {
     const error = page.getByTestId('package-requests').getByTestId('load-error');
     await error.getByText('Talepler okunamadı').waitFor();
     delete h.state.failures['GET /api/vendor/business-service-bookings'];
-    await error.getByRole('button').click();
+    await h.pressRetry(error);
     await request(page, 'bk1').waitFor();
     await page.getByRole('button', { name: 'Tümü' }).click();
     await request(page, 'bk5').waitFor();

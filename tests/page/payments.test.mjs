@@ -130,7 +130,7 @@ describe('payments page', () => {
     assert.equal(await page.getByTestId('payments-page').getByText('Gösterilen veriler güncel olmayabilir', { exact: false }).count(), 0);
     assert.equal(await page.getByTestId('method-cash').isVisible(), false);
     await page.unroute('**/api/vendor/payment-settings**');
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await ready(page);
   });
 

@@ -308,7 +308,7 @@ describe('products page', () => {
     const error = page.getByTestId('load-error');
     await error.getByText('İşletme kaydı okunamadı').waitFor();
     delete h.state.failures['GET /api/vendor/businesses?businessId'];
-    await error.getByRole('button').click();
+    await h.pressRetry(error);
     await page.getByRole('tab', { name: 'Hizmetler (2)' }).waitFor();
   });
 

@@ -39,7 +39,7 @@ describe('tables and QR page', () => {
     const bar = page.getByTestId('load-error-bar');
     await bar.getByText('Yüklenemedi').waitFor();
     delete h.state.failures['GET /api/vendor/orders'];
-    await bar.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(bar, 'Tekrar dene');
     await bar.waitFor({ state: 'detached' });
     await card(page, 'table_4').getByText('Bekleyen Sipariş #1041').waitFor();
   });
@@ -367,7 +367,7 @@ describe('the staff order sheet while it works', () => {
     await sheet.getByRole('button', { name: 'Ödeme Linki' }).waitFor();
     assert.equal(await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).isDisabled(), true);
     delete h.state.failures['GET /api/vendor/businesses?businessId'];
-    await readError.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(readError, 'Tekrar dene');
     await readError.waitFor({ state: 'detached' });
     await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click();
     await sheet.waitFor({ state: 'detached' });

@@ -138,7 +138,7 @@ describe('reports page', () => {
     assert.equal(await tileText(page, 'tile-revenue'), 'Toplam Gelir\n--');
     assert.equal(await page.getByRole('button', { name: 'CSV İndir' }).isDisabled(), true);
     delete h.state.failures['GET /api/vendor/analytics'];
-    await failed.getByRole('button').click();
+    await h.pressRetry(failed);
     await untilTile(page, 'tile-revenue', '199.500,00 ₺');
   });
 
@@ -245,7 +245,7 @@ describe('account analytics page', () => {
     await failed.getByRole('button', { name: 'Tekrar Dene' }).click();
     await failed.getByText('Veriler yüklenemedi.').waitFor();
     delete h.state.failures['GET /api/vendor/analytics'];
-    await failed.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await h.pressRetry(failed, 'Tekrar Dene');
     await untilTile(page, 'a-revenue', '199.500,00 ₺');
   });
 

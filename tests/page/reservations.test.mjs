@@ -154,7 +154,7 @@ describe('reservations page', () => {
     await page.getByTestId('load-error').waitFor();
     assert.match(await page.getByTestId('reservations-page').textContent(), /Rezervasyonlar yüklenemedi\./);
     delete h.state.failures['GET /api/vendor/reservations'];
-    await page.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(page.getByTestId('load-error'), 'Tekrar dene');
     await page.getByTestId('reservation-list').waitFor();
   });
 

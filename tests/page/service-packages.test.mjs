@@ -75,7 +75,7 @@ describe('packages tab', () => {
     const failed = page.getByTestId('load-error');
     await failed.getByText('Yüklenemedi').waitFor();
     delete h.state.failures['GET /api/vendor/business-service-packages'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await page.getByTestId('package-list').waitFor();
   });
 

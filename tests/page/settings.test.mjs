@@ -508,7 +508,7 @@ describe('settings: what stays through a failed re-read and a branch change', ()
     await first.getByText('İşletme okunamadı').waitFor();
     assert.equal(await page.getByRole('tab', { name: 'Yorumlar', exact: true }).count(), 0);
     delete h.state.failures[BUSINESS_READ];
-    await first.getByRole('button').click();
+    await h.pressRetry(first);
     await page.getByTestId('general-tab').waitFor();
 
     const link = page.getByTestId('external-reviews').getByPlaceholder('https://maps.app.goo.gl/...');
@@ -528,7 +528,7 @@ describe('settings: what stays through a failed re-read and a branch change', ()
     await page.getByTestId('general-tab').waitFor();
 
     delete h.state.failures[BUSINESS_READ];
-    await beside.getByRole('button').click();
+    await h.pressRetry(beside);
     await beside.waitFor({ state: 'detached' });
     await tab(page, 'Yorumlar').click();
     assert.equal(await replyOf(page).inputValue(), 'Teşekkürler, yine bekleriz.');

@@ -23,7 +23,7 @@ describe('failed reads after a success', () => {
     assert.doesNotMatch(await revenue.innerText(), /199\.500,00/);
     assert.equal(await page.getByRole('button', { name: 'CSV İndir' }).isDisabled(), true);
     h.state.failReads = null;
-    await loadError(page).getByRole('button').click();
+    await h.pressRetry(loadError(page));
     await loadError(page).waitFor({ state: 'detached' });
     assert.equal(await page.getByRole('button', { name: 'CSV İndir' }).isDisabled(), false);
   });
@@ -46,7 +46,7 @@ describe('failed reads after a success', () => {
     await loadError(page).waitFor();
     assert.equal(await page.locator('[data-reservation-id]').count(), 0);
     h.state.failReads = null;
-    await loadError(page).getByRole('button').click();
+    await h.pressRetry(loadError(page));
     await page.locator('[data-reservation-id="rv1"]').waitFor();
     assert.deepEqual(writes('/api/vendor/reservations'), []);
   });
@@ -59,7 +59,7 @@ describe('failed reads after a success', () => {
     assert.equal(await page.getByText('Henüz kategori yok.').count(), 0);
     assert.equal(await page.getByPlaceholder('Yeni kategori adı...').count(), 0);
     h.state.failReads = null;
-    await loadError(page).getByRole('button').click();
+    await h.pressRetry(loadError(page));
     await page.getByTestId('category-list').getByText('Soğuk İçecekler').waitFor();
     assert.deepEqual(writes('/api/vendor/businesses'), []);
   });
@@ -83,7 +83,7 @@ describe('failed reads after a success', () => {
     // Kept behind the failure, not shown.
     assert.equal(await form.getByLabel('Çıkış saati').isVisible(), false);
     h.state.failReads = null;
-    await form.getByTestId('load-error').getByRole('button').click();
+    await h.pressRetry(form.getByTestId('load-error'));
     await form.getByLabel('Çıkış saati').waitFor();
     assert.equal(await form.getByLabel('Çıkış saati').inputValue(), '10:30');
   });

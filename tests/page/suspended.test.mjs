@@ -48,7 +48,7 @@ describe('suspended products page', () => {
     const failed = page.getByTestId('load-error');
     await failed.getByText('Yüklenemedi').waitFor();
     delete h.state.failures['GET /api/businesses/:slug/suspended-fund'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await page.getByTestId('feature-switch').waitFor();
   });
 
@@ -161,7 +161,7 @@ describe('suspended products: history and titles', () => {
     // No counts of a page that was not read.
     assert.equal(await history.getByRole('tab', { name: 'Bağışlar', exact: true }).count(), 1);
     delete h.state.failures['GET /api/businesses/:slug/suspended-fund/history'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await history.getByRole('tab', { name: 'Bağışlar (4)' }).waitFor();
     assert.equal(await history.getByTestId('history-page').innerText(), 'Sayfa 2');
   });

@@ -128,7 +128,7 @@ describe('taxi calls page', () => {
     await h.screenshot(page, 'taxi-drivers-read-failed');
 
     delete h.state.failures['GET /api/vendor/rides/drivers'];
-    await failed.getByRole('button', { name: 'Tekrar dene' }).click();
+    await h.pressRetry(failed, 'Tekrar dene');
     await drivers.locator('[data-profile-id="dp1"]').waitFor();
     await card(page, 'rr1').getByLabel('Sürücü seç').locator('option[value="dp1"]').waitFor({ state: 'attached' });
     assert.deepEqual(problems, []);
