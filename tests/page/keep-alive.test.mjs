@@ -43,9 +43,12 @@ describe('kept pages', () => {
     const main = page.locator('main#icerik');
     await page.getByTestId('dashboard-stats').or(page.locator('[data-onboarding-id="dashboard-stats"]')).first().waitFor();
     await h.until(async () => (await main.evaluate((el) => el.scrollHeight - el.clientHeight)) > 250, 'a dashboard taller than the window');
-    await main.evaluate((el) => el.scrollTo(0, 240));
-    await h.until(async () => (await main.evaluate((el) => el.scrollTop)) === 240, 'the scrolled dashboard');
-    await page.waitForTimeout(150);
+    // Resolved by the scroll event, after the page's own listener has kept the position.
+    await main.evaluate((el) => new Promise((resolve) => {
+      el.addEventListener('scroll', resolve, { once: true });
+      el.scrollTo(0, 240);
+    }));
+    assert.equal(await main.evaluate((el) => el.scrollTop), 240, 'the scrolled dashboard');
 
     await h.goTo(page, 'kampanyalar');
     assert.equal(await main.evaluate((el) => el.scrollTop), 0, 'another page starts at its top');

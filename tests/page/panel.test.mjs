@@ -123,8 +123,8 @@ describe('sidebar', () => {
       await page.waitForFunction(() => document.querySelector('[data-testid="business-select"]')?.value === 'b1');
       await page.locator('[data-page="dashboard"]').waitFor();
       // The entries settle once the global settings have answered as well.
-      while (requests('/api/settings/global').length === 0) await new Promise((r) => setTimeout(r, 20));
-      await page.waitForTimeout(100);
+      await h.until(() => requests('/api/settings/global').length > 0, 'the global settings read');
+      await h.settled();
       const got = await entries(page);
       for (const id of ALWAYS) assert.ok(got.includes(id), `${id} missing in ${got}`);
       for (const id of c.has) assert.ok(got.includes(id), `${id} missing in ${got}`);

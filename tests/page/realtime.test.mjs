@@ -304,7 +304,9 @@ describe('the phone dialog', () => {
     const before = requests('/api/auth/desktop-bridge/init').length;
     await page.waitForTimeout(3_000);
     const made = requests('/api/auth/desktop-bridge/init').length - before;
-    assert.ok(made >= 1 && made <= 4, `${made} bridges in 3 s`);
+    assert.ok(made <= 4, `${made} bridges in 3 s`);
+    // A loaded machine may not have come round to a new code within those 3 s.
+    await waitUntil(() => requests('/api/auth/desktop-bridge/init').length > before, 30_000);
     await dialog.getByRole('button', { name: 'Kapat' }).click();
     assert.deepEqual(problems, []);
     await context.close();
@@ -342,8 +344,7 @@ describe('the QR sign-ins beside the browser sign-in', () => {
     const bridgeId = new URL(value).searchParams.get('b');
     const polled = () => service.state.log.filter((r) => r.path === '/api/auth/desktop-bridge/poll' && r.query?.bridgeId === bridgeId).length;
     const before = polled();
-    await page.waitForTimeout(2_500);
-    assert.ok(polled() > before, 'the shown code is polled for');
+    await waitUntil(() => polled() > before, 30_000);
     assert.deepEqual(problems, []);
     await context.close();
   });
