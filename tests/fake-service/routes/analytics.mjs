@@ -1,9 +1,9 @@
 // The analytics answer of the reports pages: every section filled, with
 // figures that grow with the period so that a test can tell periods apart.
 import { needUser } from '../router.mjs';
+import { istanbulDate } from '../clock.mjs';
 import { injectedFailure } from './failures.mjs';
 
-const DAY = 86_400_000;
 const SCALE = { daily: 1, weekly: 7, monthly: 30, yearly: 365, custom: 10 };
 const DAYS = { daily: 1, weekly: 7, monthly: 30, yearly: 12, custom: 10 };
 const WEEKDAYS = ['Pazartesi', 'Salı', 'Çarşamba', 'Perşembe', 'Cuma', 'Cumartesi', 'Pazar'];
@@ -28,7 +28,7 @@ export function analyticsAnswer(period, now) {
       appointmentRevenue, serviceRevenue, cancelledCount: k, cancelledRevenueLost: 180 * k,
     },
     revenueTimeSeries: Array.from({ length: days }, (_, i) => {
-      const date = new Date(now.getTime() - (days - 1 - i) * DAY).toISOString().slice(0, 10);
+      const date = istanbulDate(now, i - (days - 1));
       const wave = [0.6, 0.9, 1.3, 0.8, 1.1, 1.6, 0.7][i % 7];
       return { date, total: Math.round((totalRevenue / days) * wave), orders: Math.round((orders / days) * wave), appointments: Math.round((appointments / days) * (1.7 - wave)) };
     }),
