@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "desktop/src/common/base64.h"
+#include "desktop/src/common/openssl_ptr.h"
 #include "desktop/src/common/utf8.h"
 
 namespace movark::ui_patch {
@@ -95,15 +96,8 @@ platform::Result<Signature> parse_signature(std::string_view file) {
   return sig;
 }
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
-
 bool ed25519_verify(EVP_PKEY* key, const uint8_t* sig, const uint8_t* msg, std::size_t len) {
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  common::EvpMdCtxPtr ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1) return false;
   return EVP_DigestVerify(ctx.get(), sig, kSignatureLen, msg, len) == 1;
 }
@@ -111,7 +105,7 @@ bool ed25519_verify(EVP_PKEY* key, const uint8_t* sig, const uint8_t* msg, std::
 platform::Result<void> verify(std::string_view document, const Signature& sig,
                               const PublicKey& key) {
   if (sig.key_id != key.key_id) return platform::make_error(kOtherKey);
-  std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
+  common::EvpPkeyPtr pkey(
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.key.data(), key.key.size()));
   if (!pkey) return platform::make_error(kVerifyFailed);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "desktop/src/common/openssl_ptr.h"
 #include "desktop/src/common/utf8.h"
 #include "desktop/src/ui_patch/manifest.h"
 #include "desktop/src/ui_patch/paths.h"
@@ -30,10 +31,6 @@ namespace {
 constexpr std::size_t kSmallFileLimit = 1 << 20;
 // A stored manifest or signature is read whole; this only bounds a broken file.
 constexpr std::size_t kActiveFileLimit = 64u << 20;
-
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
 
 std::string hex_of(const unsigned char* digest, unsigned len) {
   static const char* kHex = "0123456789abcdef";
@@ -73,7 +70,7 @@ std::string sha256_hex(std::string_view bytes) {
 std::optional<std::string> file_sha256_hex(const fs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  common::EvpMdCtxPtr ctx(EVP_MD_CTX_new());
   bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
   std::vector<unsigned char> buf(1 << 20);
   while (ok) {

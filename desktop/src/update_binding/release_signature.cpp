@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/src/common/base64.h"
+#include "desktop/src/common/openssl_ptr.h"
 #include "desktop/src/common/utf8.h"
 
 namespace movark::update_binding {
@@ -37,18 +38,11 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
-
 bool ed25519_verify(const ReleaseKey& key, const std::string& signature64, const void* message,
                     std::size_t length) {
-  std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
+  common::EvpPkeyPtr pkey(
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data() + 10, 32));
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  common::EvpMdCtxPtr ctx(EVP_MD_CTX_new());
   if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
     return false;
   return EVP_DigestVerify(ctx.get(), reinterpret_cast<const uint8_t*>(signature64.data()),
