@@ -56,9 +56,13 @@ cmd_run_production() {
 # Compiler and flags of the test build: clang compiles the tests' templates in
 # half gcc's processor time, and -O1 without debug info halves it again on a
 # small machine; benchmarks use the release build (the system compiler).
+# The test build compiles its sources in batches (a unity build): each file's
+# headers were parsed once per file, close to half its processor time. The
+# production build still compiles every file on its own, so a file that leans
+# on another's includes fails there.
 TEST_FLAGS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
-  -DMOVARK_TEST_BUILD=ON)
+  -DMOVARK_TEST_BUILD=ON -DCMAKE_UNITY_BUILD=ON)
 
 # With ccache (paths relative to the checkout) a fresh build folder or another
 # worktree of the same sources takes its objects from the cache.

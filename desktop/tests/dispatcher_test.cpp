@@ -21,7 +21,7 @@ using platform::Json;
 
 namespace {
 
-const char* kOwn = "zozavaza://localhost/index.html";
+const char* kOwnPage = "zozavaza://localhost/index.html";
 
 // The program, started: set-up has run.
 struct Shell : movark::testing::ShellApp {
@@ -42,7 +42,7 @@ struct DirectCall {
     call.args = std::move(args);
     call.bytes_payload = bytes;
     call.window_label = "main";
-    call.page_url = kOwn;
+    call.page_url = kOwnPage;
     call.responder =
         platform::Responder(app, call.command, [o = outcome, n = answers](bool ok, const Json& v) {
           ++*n;
@@ -320,6 +320,6 @@ TEST(Dispatcher, tasks_run_on_the_run_time_and_every_call_gets_one_answer) {
 }
 
 TEST(Dispatcher, ok_reply_is_one_compact_member) {
-  EXPECT_EQ(write_ok_reply(true).dump(), R"({"ok":true})");
-  EXPECT_EQ(write_ok_reply(false).dump(), R"({"ok":false})");
+  EXPECT_EQ(movark::shell::write_ok_reply(true).dump(), R"({"ok":true})");
+  EXPECT_EQ(movark::shell::write_ok_reply(false).dump(), R"({"ok":false})");
 }

@@ -17,7 +17,7 @@ using platform::Json;
 namespace {
 
 // The program's registrations; set-up runs when the test starts it.
-using Shell = movark::testing::ShellApp;
+using CommandsShell = movark::testing::ShellApp;
 
 const platform::Image& large(const char* text) { return badge_icon(text)->large; }
 
@@ -30,14 +30,14 @@ const uint8_t* pixel(const platform::Image& image, int x, int y) {
 TEST(Badge, count_chooses_the_digit_nine_plus_or_no_badge) {
   {
     // Called as the main page before set-up has built the window: answered, nothing happens.
-    Shell before;
+    CommandsShell before;
     auto out = before.t.invoke("main", "app_set_badge", {{"payload", 3}},
                                "zozavaza://localhost/index.html");
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(out.value, Json(nullptr));
     EXPECT_TRUE(before.t.app().window_labels().empty());
   }
-  Shell s;
+  CommandsShell s;
   ASSERT_TRUE(s.t.start());
   struct Case {
     uint64_t count;
@@ -93,7 +93,7 @@ TEST(Badge, images_are_red_anti_aliased_circles_with_white_text) {
 }
 
 TEST(Zoom, factors_from_half_to_three_are_set_on_the_calling_window) {
-  Shell s;
+  CommandsShell s;
   ASSERT_TRUE(s.t.start());
   struct Case {
     Json factor;
@@ -123,14 +123,14 @@ TEST(Zoom, factors_from_half_to_three_are_set_on_the_calling_window) {
 }
 
 TEST(VersionAndPlatform, answer_plain_strings) {
-  Shell s;
+  CommandsShell s;
   ASSERT_TRUE(s.t.start());
   EXPECT_EQ(s.t.invoke("main", "app_version").value.dump(), "\"1.0.21\"");
   EXPECT_EQ(s.t.invoke("main", "app_platform").value.dump(), "\"windows\"");
 }
 
 TEST(WidgetOpenMain, brings_main_forward_and_navigates_only_for_known_pages) {
-  Shell s;
+  CommandsShell s;
   ASSERT_TRUE(s.t.start());
   s.open_widget();
   s.t.listen("main", "widget:navigate");
@@ -163,7 +163,7 @@ TEST(WidgetOpenMain, brings_main_forward_and_navigates_only_for_known_pages) {
 }
 
 TEST(OpenExternal, answers_ok_only_when_an_allowed_link_was_handed_over) {
-  Shell s;
+  CommandsShell s;
   ASSERT_TRUE(s.t.start());
   const std::string site = build_options::kSiteHost;
   const std::string chat = build_options::kChatHost;

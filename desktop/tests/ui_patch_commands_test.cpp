@@ -28,12 +28,12 @@ const std::string kA = kHashA, kB = kHashB;
 
 // The whole program on the in-memory backend over a data root that outlives
 // each start, with the test key as the configured updater key.
-struct Program {
+struct PatchProgram {
   fs::path root;
   std::unique_ptr<movark::config::AppContext> context = movark::config::build_app_context();
   std::unique_ptr<platform::testing::TestApp> t;
 
-  explicit Program(fs::path data_root) : root(std::move(data_root)) {
+  explicit PatchProgram(fs::path data_root) : root(std::move(data_root)) {
     context->config.plugins["updater"]["pubkey"] = shared_keys().public_key_text();
     t = std::make_unique<platform::testing::TestApp>([this](platform::Builder& b) {
       b.app_data_root(root);
@@ -69,7 +69,7 @@ Json put_args(const std::string& content) {
 
 TEST(UiPatchProgram, prepare_put_activate_serve_confirm_then_survive_restarts) {
   TempRoot root;
-  const std::string embedded_index = Program(root.path).page("/index.html");
+  const std::string embedded_index = PatchProgram(root.path).page("/index.html");
   fs::remove_all(root.path);
 
   ManifestDoc doc(kA);
@@ -77,7 +77,7 @@ TEST(UiPatchProgram, prepare_put_activate_serve_confirm_then_survive_restarts) {
   const std::string text = doc.text(), signature = shared_keys().sign(text);
   const std::string sig = "\n" + signature + "  \n";  // as downloaded, blanks around
   {
-    Program p(root.path);
+    PatchProgram p(root.path);
     auto status = p.call("ui_patch_status");
     ASSERT_TRUE(status.ok);
     EXPECT_EQ(
@@ -122,13 +122,13 @@ TEST(UiPatchProgram, prepare_put_activate_serve_confirm_then_survive_restarts) {
     EXPECT_EQ(status.value["pendingHash"], kA);
   }
   {
-    Program p(root.path);  // first start: counted, still served; the page confirms
+    PatchProgram p(root.path);  // first start: counted, still served; the page confirms
     EXPECT_EQ(p.page("/index.html"), "<html>patched aaaaaaaa</html>");
     EXPECT_EQ(p.call("ui_patch_confirm").value, Json(true));
     EXPECT_EQ(p.call("ui_patch_confirm").value, Json(false));
   }
   {
-    Program p(root.path);  // confirmed: stays active
+    PatchProgram p(root.path);  // confirmed: stays active
     EXPECT_EQ(p.page("/index.html"), "<html>patched aaaaaaaa</html>");
     EXPECT_EQ(p.call("ui_patch_status").value["pendingHash"], nullptr);
 
@@ -154,13 +154,13 @@ TEST(UiPatchProgram, a_patch_never_confirmed_is_blocked_at_the_next_start) {
   ManifestDoc doc(kB);
   const std::string text = doc.text(), sig = shared_keys().sign(text);
   {
-    Program p(root.path);
+    PatchProgram p(root.path);
     for (const auto& [digest, content] : doc.objects)
       ASSERT_TRUE(p.call("ui_patch_put_object", put_args(content)).ok);
     ASSERT_TRUE(p.call("ui_patch_activate", {{"manifest", text}, {"signature", sig}}).ok);
   }
-  { Program p(root.path); }  // the first start crashes before the page confirms
-  Program p(root.path);
+  { PatchProgram p(root.path); }  // the first start crashes before the page confirms
+  PatchProgram p(root.path);
   auto status = p.call("ui_patch_status").value;
   EXPECT_EQ(status["activeHash"], nullptr);
   EXPECT_EQ(status["blocked"], Json::array({kB}));
@@ -173,7 +173,7 @@ TEST(UiPatchProgram, a_patch_never_confirmed_is_blocked_at_the_next_start) {
 
 TEST(UiPatchCommands, arguments_are_read_by_key_before_the_body_runs) {
   TempRoot root;
-  Program p(root.path);
+  PatchProgram p(root.path);
   auto missing = p.call("ui_patch_prepare", {{"signature", "s"}});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.error().rfind("invalid args `manifest` for command `ui_patch_prepare`", 0), 0u)

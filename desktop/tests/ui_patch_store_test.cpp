@@ -20,7 +20,7 @@ using movark::testing::UiFolder;
 
 namespace {
 
-const std::string kA = kHashA;
+const std::string kObjectA = kHashA;
 
 // A patch on disk as activation leaves it, with its objects.
 void install(const UiFolder& folder, const ManifestDoc& doc, std::optional<std::string> pending) {
@@ -55,26 +55,26 @@ TEST(UiPatchStore, pending_marker_text) {
     std::string text;
     std::optional<uint32_t> attempts;  // none: no marker
   } cases[] = {
-      {kA + ":0", 0u},
-      {kA + ":1", 1u},
-      {" " + kA + ":7\n", 7u},
-      {kA, 0u},
-      {kA + ":x", 0u},
-      {kA + ":", 0u},
-      {kA + ":+5", 5u},
-      {kA + ":-1", 0u},
-      {kA + ":4294967296", 0u},
-      {kA + ":4294967295", 4294967295u},
-      {kA + ": 1", 0u},
+      {kObjectA + ":0", 0u},
+      {kObjectA + ":1", 1u},
+      {" " + kObjectA + ":7\n", 7u},
+      {kObjectA, 0u},
+      {kObjectA + ":x", 0u},
+      {kObjectA + ":", 0u},
+      {kObjectA + ":+5", 5u},
+      {kObjectA + ":-1", 0u},
+      {kObjectA + ":4294967296", 0u},
+      {kObjectA + ":4294967295", 4294967295u},
+      {kObjectA + ": 1", 0u},
       {"zz:1", std::nullopt},
-      {kA.substr(1) + ":1", std::nullopt},
+      {kObjectA.substr(1) + ":1", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
     auto marker = parse_pending_marker(c.text);
     ASSERT_EQ(marker.has_value(), c.attempts.has_value()) << c.text;
     if (marker) {
-      EXPECT_EQ(marker->hash, kA);
+      EXPECT_EQ(marker->hash, kObjectA);
       EXPECT_EQ(marker->attempts, *c.attempts) << c.text;
     }
   }
@@ -119,25 +119,25 @@ TEST(UiPatchStore, directory_size_counts_regular_files_directly_inside) {
 
 TEST(UiPatchBoot, first_start_counts_the_attempt_and_serves_the_patch) {
   UiFolder folder;
-  install(folder, ManifestDoc(kA), kA + ":0");
+  install(folder, ManifestDoc(kObjectA), kObjectA + ":0");
   boot(folder);
-  EXPECT_EQ(folder.read("pending"), kA + ":1");
-  EXPECT_EQ(active_hash(folder), kA);
+  EXPECT_EQ(folder.read("pending"), kObjectA + ":1");
+  EXPECT_EQ(active_hash(folder), kObjectA);
   // A marker without a count is a first start too.
   UiFolder bare;
-  install(bare, ManifestDoc(kA), kA);
+  install(bare, ManifestDoc(kObjectA), kObjectA);
   boot(bare);
-  EXPECT_EQ(bare.read("pending"), kA + ":1");
+  EXPECT_EQ(bare.read("pending"), kObjectA + ":1");
 }
 
 TEST(UiPatchBoot, an_unconfirmed_start_blocks_the_patch_and_falls_back) {
   for (const char* attempts : {":1", ":7"}) {
     UiFolder folder;
-    install(folder, ManifestDoc(kA), kA + attempts);
+    install(folder, ManifestDoc(kObjectA), kObjectA + attempts);
     folder.write("blocked.json", std::string("[\"") + kHashB + "\"]");
     folder.state.active = std::make_shared<const UiManifest>();
     boot(folder);
-    EXPECT_EQ(folder.read("blocked.json"), "[\"" + kA + "\",\"" + kHashB + "\"]");
+    EXPECT_EQ(folder.read("blocked.json"), "[\"" + kObjectA + "\",\"" + kHashB + "\"]");
     EXPECT_TRUE(patch_files_gone(folder));
     EXPECT_EQ(active_hash(folder), "none");
     EXPECT_FALSE(fs::is_empty(folder.objects()));  // objects stay for a later patch
@@ -154,7 +154,7 @@ TEST(UiPatchBoot, stored_patch_that_no_longer_checks_out_is_deleted_or_left) {
        [](UiFolder& f) { f.write("active.sig", shared_keys().sign("another text")); }, true},
       {"older program version",
        [](UiFolder& f) {
-         ManifestDoc old(kA);
+         ManifestDoc old(kObjectA);
          old.json["nativeVersion"] = "1.0.20";
          install(f, old, std::nullopt);
        },
@@ -170,7 +170,7 @@ TEST(UiPatchBoot, stored_patch_that_no_longer_checks_out_is_deleted_or_left) {
   };
   for (const auto& c : cases) {
     UiFolder folder;
-    install(folder, ManifestDoc(kA), std::nullopt);
+    install(folder, ManifestDoc(kObjectA), std::nullopt);
     c.arrange(folder);
     boot(folder);
     EXPECT_EQ(active_hash(folder), "none") << c.name;
@@ -180,18 +180,18 @@ TEST(UiPatchBoot, stored_patch_that_no_longer_checks_out_is_deleted_or_left) {
 
 TEST(UiPatchBoot, marker_without_manifest_and_malformed_marker) {
   UiFolder folder;
-  folder.write("pending", kA + ":0");
+  folder.write("pending", kObjectA + ":0");
   boot(folder);
-  EXPECT_EQ(folder.read("pending"), kA + ":1");
+  EXPECT_EQ(folder.read("pending"), kObjectA + ":1");
   boot(folder);
   EXPECT_FALSE(folder.exists("pending"));
-  EXPECT_EQ(folder.read("blocked.json"), "[\"" + kA + "\"]");
+  EXPECT_EQ(folder.read("blocked.json"), "[\"" + kObjectA + "\"]");
 
   UiFolder odd;
-  install(odd, ManifestDoc(kA), "not-a-hash:1");
+  install(odd, ManifestDoc(kObjectA), "not-a-hash:1");
   boot(odd);
   EXPECT_EQ(odd.read("pending"), "not-a-hash:1");
-  EXPECT_EQ(active_hash(odd), kA);
+  EXPECT_EQ(active_hash(odd), kObjectA);
   EXPECT_FALSE(odd.exists("blocked.json"));
 
   // No folder `ui`: nothing is touched.
@@ -205,13 +205,13 @@ TEST(UiPatchBoot, marker_without_manifest_and_malformed_marker) {
 TEST(UiPatchBootFaults, failed_writes_keep_the_crash_list_and_the_marker_whole) {
   // The crash list cannot be replaced: the old list stays whole, the patch still goes.
   UiFolder folder;
-  install(folder, ManifestDoc(kA), kA + ":1");
+  install(folder, ManifestDoc(kObjectA), kObjectA + ":1");
   folder.write("blocked.json", std::string("[\"") + kHashB + "\"]");
   for (auto step : {platform::os::FsStep::Write, platform::os::FsStep::Rename}) {
     folder.faults.fail = [step](platform::os::FsStep s, const fs::path& p) {
       return s == step && p.string().find("blocked.json") != std::string::npos;
     };
-    install(folder, ManifestDoc(kA), kA + ":1");
+    install(folder, ManifestDoc(kObjectA), kObjectA + ":1");
     boot(folder);
     EXPECT_EQ(folder.read("blocked.json"), std::string("[\"") + kHashB + "\"]");
     EXPECT_FALSE(folder.exists("blocked.json.tmp"));
@@ -223,18 +223,18 @@ TEST(UiPatchBootFaults, failed_writes_keep_the_crash_list_and_the_marker_whole) 
   for (auto step :
        {platform::os::FsStep::Write, platform::os::FsStep::Sync, platform::os::FsStep::Rename}) {
     UiFolder marker;
-    install(marker, ManifestDoc(kA), kA + ":0");
+    install(marker, ManifestDoc(kObjectA), kObjectA + ":0");
     marker.faults.fail = [step](platform::os::FsStep s, const fs::path& p) {
       return s == step && p.filename().string().starts_with("pending");
     };
     boot(marker);
-    EXPECT_EQ(marker.read("pending"), kA + ":0");
+    EXPECT_EQ(marker.read("pending"), kObjectA + ":0");
     EXPECT_EQ(active_hash(marker), "none");
     // Once the attempt can be counted, the patch gets its first start.
     marker.faults.fail = nullptr;
     boot(marker);
-    EXPECT_EQ(marker.read("pending"), kA + ":1");
-    EXPECT_EQ(active_hash(marker), kA);
+    EXPECT_EQ(marker.read("pending"), kObjectA + ":1");
+    EXPECT_EQ(active_hash(marker), kObjectA);
   }
 }
 
@@ -243,23 +243,23 @@ TEST(UiPatchBootFaults, read_only_folder_serves_the_built_in_interface) {
   // the block of an unconfirmed start can be recorded, so no start serves it.
   for (const char* attempts : {":0", ":1"}) {
     UiFolder folder;
-    install(folder, ManifestDoc(kA), kA + attempts);
+    install(folder, ManifestDoc(kObjectA), kObjectA + attempts);
     {
       ReadOnlyFolder locked(folder.ui());
       boot(folder);
     }
     EXPECT_EQ(active_hash(folder), "none") << attempts;
-    EXPECT_EQ(folder.read("pending"), kA + attempts);
+    EXPECT_EQ(folder.read("pending"), kObjectA + attempts);
     EXPECT_TRUE(folder.exists("active.json")) << attempts;
     EXPECT_FALSE(folder.exists("blocked.json")) << attempts;
   }
 
   // A confirmed patch (no marker) needs nothing written: it is still served.
   UiFolder confirmed;
-  install(confirmed, ManifestDoc(kA), std::nullopt);
+  install(confirmed, ManifestDoc(kObjectA), std::nullopt);
   {
     ReadOnlyFolder locked(confirmed.ui());
     boot(confirmed);
   }
-  EXPECT_EQ(active_hash(confirmed), kA);
+  EXPECT_EQ(active_hash(confirmed), kObjectA);
 }

@@ -19,7 +19,7 @@ using platform::os::write_atomic;
 
 namespace {
 
-void write(const fs::path& p, const std::string& bytes) {
+void write_file(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -39,7 +39,7 @@ TEST(WriteAtomic, a_failed_step_fails_the_write_and_keeps_the_old_file) {
     movark::testing::TempDir dir("fs-test");
     ASSERT_FALSE(dir.path().empty());
     const fs::path target = dir.path() / "record.json";
-    write(target, "old");
+    write_file(target, "old");
     FsFaults faults;
     faults.fail = [&](FsStep s, const fs::path&) { return s == c.step; };
     AtomicStage stage = AtomicStage::Open;
@@ -60,7 +60,7 @@ TEST(WriteAtomic, syncs_the_twin_before_the_rename_and_the_folder_after_it) {
   ASSERT_FALSE(dir.path().empty());
   const fs::path target = dir.path() / "record.json";
   const fs::path twin = dir.path() / "record.part";
-  write(target, "old");
+  write_file(target, "old");
   std::vector<std::pair<FsStep, fs::path>> steps;
   FsFaults faults;
   faults.fail = [&](FsStep s, const fs::path& p) {
