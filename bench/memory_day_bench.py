@@ -313,8 +313,12 @@ def program_case(binary, env, rounds, warm_up):
         # What the engine gives back by itself once the user stops: its memory
         # limits are checked every few seconds, its collector runs on a timer.
         time.sleep(QUIET)
-        after["quiet"] = median_memory(binary)
-        after["quiet"]["kinds"] = kinds_by_process(binary)
+        # A program that ended meanwhile has no memory to read: that is a crash, not a figure.
+        if tree(binary):
+            after["quiet"] = median_memory(binary)
+            after["quiet"]["kinds"] = kinds_by_process(binary)
+        else:
+            after["quiet"] = None
         return readings, after, sorted(late), elements, figures, kinds
     finally:
         b.close()
@@ -415,11 +419,15 @@ def main():
         print(f"memory over a day, by process (MiB): program {breakdown_text(after['parts'])}; "
               f"floor {breakdown_text(floor['parts'])}", flush=True)
         quiet = after["quiet"]
-        print(f"memory over a day, all processes after {QUIET:.0f} s without input: program "
-              f"{quiet['total'] / 1024:.0f} MiB = {quiet['total'] / max(floor['total'], 1):.2f} x; by process (MiB): "
-              f"{breakdown_text(quiet['parts'])}", flush=True)
+        if quiet:
+            print(f"memory over a day, all processes after {QUIET:.0f} s without input: program "
+                  f"{quiet['total'] / 1024:.0f} MiB = {quiet['total'] / max(floor['total'], 1):.2f} x; by process (MiB): "
+                  f"{breakdown_text(quiet['parts'])}", flush=True)
+        else:
+            print(f"memory over a day: FAILED, the program ended by itself within {QUIET:.0f} s without input "
+                  "after the rounds (the system log says whether it crashed)", flush=True)
         for who, by in (("program after the rounds", after["kinds"]),
-                        (f"program after {QUIET:.0f} s without input", quiet["kinds"]),
+                        (f"program after {QUIET:.0f} s without input", quiet["kinds"] if quiet else {}),
                         ("floor", floor["by_process"])):
             for which in sorted(by):
                 print(f"memory over a day, {who}, {which} process by kind (PSS MiB): {kinds_text(by[which])}",
@@ -431,7 +439,7 @@ def main():
             print(f"memory over a day, floor's web process by kind (PSS MiB): {kinds_text(floor['kinds'])}", flush=True)
         print(f"memory over a day, what the page holds after the rounds: {page_figures_text(figures)}", flush=True)
         print("machine: " + load_text() + " at the end")
-        return 0
+        return 0 if quiet else 1
     finally:
         stop(procs)
         shutil.rmtree(tmp, ignore_errors=True)
