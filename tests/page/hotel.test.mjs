@@ -176,6 +176,24 @@ describe('hotel page', () => {
     assert.equal(await folio.getByTestId('load-error').count(), 0);
   });
 
+  it('keeps the tabs in place when the day figures arrive, so a click at that moment lands on its tab', async () => {
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    h.state.holdAnswer = (method, path) => (method === 'GET' && path === '/api/businesses/deniz-otel/stays' ? held : null);
+    const { page, problems } = await openHotel();
+    const requests = tab(page, 'Rezervasyon Talepleri');
+    await requests.waitFor();
+    const before = await requests.boundingBox();
+    release();
+    h.state.holdAnswer = null;
+    await page.getByTestId('hotel-figures').waitFor();
+    const after = await requests.boundingBox();
+    assert.deepEqual([after.x, after.y], [before.x, before.y], 'the tab moved when the figures arrived');
+    assert.deepEqual(problems, []);
+  });
+
   it('shows a failed stays read with its retry instead of free rooms or empty lists, and offers no new stay', async () => {
     h.state.failures['GET /api/businesses/stays'] = [500, { error: 'Sunucu şu an yanıt vermiyor' }];
     const { page, problems } = await openHotel();

@@ -166,7 +166,7 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
       </div>
       {/* Every stay's read draws the figures: its failure stands in their place on every tab. */}
       <ReadFailureOf reads={stayReads} failedText={p.loadFailed} testId="hotel-figures-failure">
-        {all !== null && <Figures stays={all} />}
+        <Figures stays={all} />
       </ReadFailureOf>
       <FilterTabs
         idPrefix="hotel"
@@ -248,14 +248,19 @@ function RoomNamesFailure({ reads }: { reads: GateRead[] }) {
   return <ReadFailureOf reads={reads} failedText={p.loadFailed} testId="room-names-failure" />;
 }
 
-function Figures({ stays }: { stays: Stay[] }) {
+/**
+ * Before the stays answer, the cards hold their place with a dash, so that the
+ * tabs below do not move under a click when the figures arrive.
+ */
+function Figures({ stays }: { stays: Stay[] | null }) {
   const { p } = usePageTexts(texts);
-  const figures = hotelFigures(stays);
+  const figures = stays === null ? null : hotelFigures(stays);
+  const id = (name: string) => (figures ? name : undefined);
   return (
-    <div className="grid grid-cols-3 gap-3" data-testid="hotel-figures">
-      <StatCard label={p.figureOccupied} value={figures.occupied} testId="figure-occupied" />
-      <StatCard label={p.figureArrivals} value={figures.arrivals} testId="figure-arrivals" />
-      <StatCard label={p.figureDepartures} value={figures.departures} testId="figure-departures" />
+    <div className="grid grid-cols-3 gap-3" data-testid={id('hotel-figures')}>
+      <StatCard label={p.figureOccupied} value={figures?.occupied ?? '–'} testId={id('figure-occupied')} />
+      <StatCard label={p.figureArrivals} value={figures?.arrivals ?? '–'} testId={id('figure-arrivals')} />
+      <StatCard label={p.figureDepartures} value={figures?.departures ?? '–'} testId={id('figure-departures')} />
     </div>
   );
 }
