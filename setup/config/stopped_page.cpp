@@ -101,10 +101,9 @@ std::string stopped_page_html(StoppedPageKind kind, std::string_view lang, std::
     html += "</p>\n";
   }
   if (!t.link.empty()) {
-    // The setup page keeps the language, and after a finished install its end.
+    // The setup page keeps the language; it asks the program where the install stands.
     html += "<a class=\"primary\" href=\"/index.html#lang=";
     html += l.tag;
-    if (kind == StoppedPageKind::Installed) html += "&amp;state=done";
     html += "\">";
     append_html_escaped(html, t.link, HtmlPlace::Attribute);
     html += "</a>\n";

@@ -251,7 +251,7 @@ TEST_F(HeldInstallTest, a_page_that_ends_during_an_install_gives_way_to_the_buil
     const char* end_heading;
     const char* end_detail;  // the error text, or the link back with the end
   } cases[] = {
-      {"finished", true, "az", "Quraşdırma tamamlandı", "/index.html#lang=az&amp;state=done"},
+      {"finished", true, "az", "Quraşdırma tamamlandı", "href=\"/index.html#lang=az\""},
       {"failed", false, "tr", "Kurulum tamamlanamadı",
        "registered version is None, expected 1.0.21"},
   };
@@ -271,7 +271,11 @@ TEST_F(HeldInstallTest, a_page_that_ends_during_an_install_gives_way_to_the_buil
     }
     auto& window = *app_->backend().window("main");
     window.url = kPage + "#lang=" + c.lang;  // the page keeps its language in its address
+    // A page loaded again asks where the install stands, before, while and after it runs.
+    auto state = [&] { return call("install_state", {{"ignored", 1}}).value; };
+    EXPECT_EQ(state(), (platform::Json{{"state", "idle"}, {"error", nullptr}}));
     auto install = start_install();
+    EXPECT_EQ(state(), (platform::Json{{"state", "running"}, {"error", nullptr}}));
 
     // The engine forgets the page's address once its process has ended.
     window.url.clear();
@@ -302,6 +306,10 @@ TEST_F(HeldInstallTest, a_page_that_ends_during_an_install_gives_way_to_the_buil
     EXPECT_TRUE(has(ended, c.end_heading)) << ended;
     EXPECT_TRUE(has(ended, c.end_detail)) << ended;
     EXPECT_FALSE(has(ended, "<script")) << ended;
+    const platform::Json end =
+        c.installs ? platform::Json{{"state", "done"}, {"error", nullptr}}
+                   : platform::Json{{"state", "failed"}, {"error", install->error()}};
+    EXPECT_EQ(state(), end);
 
     // Over: closing ends the setup.
     EXPECT_FALSE(app_->backend().request_close("main"));

@@ -71,7 +71,7 @@ TEST(SetupGrant, admits_the_listed_operations_for_main_only) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(platform::acl_admits(acl, key, "main", true));
   }
-  for (const char* own : {"install", "launch", "version", "fallback_classic"}) {
+  for (const char* own : {"install", "install_state", "launch", "version", "fallback_classic"}) {
     SCOPED_TRACE(own);
     EXPECT_TRUE(platform::acl_admits(acl, own, "main", true));
     EXPECT_TRUE(platform::acl_admits(acl, own, "Main", true));

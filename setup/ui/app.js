@@ -32,23 +32,26 @@
   }
 
   // The address keeps the language ("#lang=az"): a page loaded again after
-  // its process ended, and the window's built-in pages, speak it too. A
-  // built-in page that saw the install finish sends "state=done".
-  function fromAddress() {
-    var found = {};
+  // its process ended, and the window's built-in pages, speak it too.
+  function addressLanguage() {
     var parts = location.hash.slice(1).split("&");
     for (var i = 0; i < parts.length; i++) {
-      var eq = parts[i].indexOf("=");
-      if (eq > 0) found[parts[i].slice(0, eq)] = parts[i].slice(eq + 1);
+      if (parts[i].indexOf("lang=") === 0) return parts[i].slice(5);
     }
-    return found;
+    return "";
   }
 
-  var given = fromAddress();
-  var state = given.state === "done" ? "done" : "welcome";
-  var lang = TEXT.hasOwnProperty(given.lang) ? given.lang : detectLang();
+  // Nothing is shown until the program has said where the install stands: a
+  // page loaded again after the install must not offer it again.
+  var state = null;
+  var given = addressLanguage();
+  var lang = TEXT.hasOwnProperty(given) ? given : detectLang();
+  // While an install this page did not start runs (its page ended meanwhile),
+  // the page asks again until it has ended.
+  var ASK_AGAIN_MS = 500;
 
   function render() {
+    if (!state) return;
     var t = TEXT[lang];
     document.documentElement.lang = lang;
     if (location.hash !== "#lang=" + lang) history.replaceState(null, "", "#lang=" + lang);
@@ -71,6 +74,19 @@
     render();
   }
 
+  function askState() {
+    invoke("install_state").then(function (answer) {
+      if (answer.state === "failed") return fail(answer.error);
+      state = { idle: "welcome", running: "installing", done: "done" }[answer.state] || "welcome";
+      render();
+      if (state === "installing") setTimeout(askState, ASK_AGAIN_MS);
+    }, function () {
+      // No answer: offer the install; a second one is refused while one runs.
+      state = "welcome";
+      render();
+    });
+  }
+
   function runInstall() {
     state = "installing";
     render();
@@ -81,6 +97,7 @@
   }
 
   $("primary").addEventListener("click", function () {
+    if (!state || state === "installing") return;
     if (state !== "done") {
       runInstall();
     } else if (!$("launch").checked) {
@@ -103,6 +120,6 @@
   });
 
   $("lang").value = lang;
-  render();
+  askState();
   invoke("version").then(function (v) { $("ver").textContent = "v" + v; }, function () {});
 })();

@@ -58,6 +58,17 @@ void fallback_classic(platform::App& app, platform::Invoke& inv, const InstallSl
 
 }  // namespace
 
+platform::Json install_state_json(const InstallState& state) {
+  using Phase = InstallState::Phase;
+  const char* name = state.phase == Phase::Running  ? "running"
+                     : state.phase == Phase::Done   ? "done"
+                     : state.phase == Phase::Failed ? "failed"
+                                                    : "idle";
+  platform::Json error = nullptr;
+  if (state.phase == Phase::Failed) error = state.error;
+  return platform::Json{{"state", name}, {"error", error}};
+}
+
 platform::InvokeHandler setup_command_dispatch(std::shared_ptr<InstallSlot> slot,
                                                std::span<const uint8_t> package,
                                                std::filesystem::path folder) {
@@ -69,6 +80,8 @@ platform::InvokeHandler setup_command_dispatch(std::shared_ptr<InstallSlot> slot
       fallback_classic(app, inv, *slot, package, folder);
     } else if (name == "install") {
       install(app, inv, slot, package, folder);
+    } else if (name == "install_state") {
+      inv.responder.resolve(install_state_json(slot->state()));
     } else if (name == "version") {
       inv.responder.resolve(kExpectedAppVersion);
     } else {

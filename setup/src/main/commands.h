@@ -1,13 +1,16 @@
 #pragma once
-// The page's four commands: install, launch, version, fallback_classic. None
-// reads an argument; failures are English texts that the page shows as they are.
+// The page's five commands: install, install_state, launch, version,
+// fallback_classic. None reads an argument; failures are English texts that
+// the page shows as they are.
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <string>
 
 #include "platform/core/app.h"
 #include "platform/os/process.h"
@@ -15,6 +18,19 @@
 namespace movark::setup {
 
 inline constexpr char kInstallRunning[] = "an install is already running";
+
+// Where the install stands. The page asks for it when it loads: a page
+// loaded again after its process ended must show the install's end, and only
+// this program saw it.
+struct InstallState {
+  enum class Phase { Idle, Running, Done, Failed };
+  Phase phase = Phase::Idle;
+  std::string error;  // the last install's failure text (Failed only)
+};
+
+// The page's answer to install_state: {"state": "idle" | "running" | "done" |
+// "failed", "error": text or null}.
+platform::Json install_state_json(const InstallState& state);
 
 // One install at a time. While one runs, a second install, launch and
 // fallback_classic are refused: they would start the same package file or
@@ -25,8 +41,19 @@ class InstallSlot {
   // Frees the slot, then tells the listener the install's result (on the
   // install's thread, before the page has its answer).
   void end(platform::App& app, const platform::Result<void>& result) {
+    {
+      std::lock_guard lock(last_mutex_);
+      last_ = {result ? InstallState::Phase::Done : InstallState::Phase::Failed,
+               result ? std::string() : result.error()};
+    }
     running_.store(false);
     if (on_end_) on_end_(app, result);
+  }
+  // Running while an install runs, else the last install's end (any thread).
+  InstallState state() const {
+    if (running()) return {InstallState::Phase::Running, {}};
+    std::lock_guard lock(last_mutex_);
+    return last_;
   }
   // Set before the application runs.
   void on_end(std::function<void(platform::App&, const platform::Result<void>&)> listener) {
@@ -39,6 +66,8 @@ class InstallSlot {
 
  private:
   std::atomic<bool> running_{false};
+  mutable std::mutex last_mutex_;  // guards last_
+  InstallState last_;
   platform::os::WaitCancel cancel_;
   std::function<void(platform::App&, const platform::Result<void>&)> on_end_;
 };
