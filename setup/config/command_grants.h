@@ -1,6 +1,6 @@
 #pragma once
 // The window grant of the setup page: which of the framework's operations the
-// window "main" may call. The program's own four commands need none (the
+// window "main" may call. The program's own five commands need none (the
 // permission layer lets its own pages call them).
 
 #include <string>

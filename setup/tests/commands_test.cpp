@@ -1,4 +1,4 @@
-// The page's four commands on the in-memory backend, with the real package
+// The page's five commands on the in-memory backend, with the real package
 // where it installs and a stand-in where the package must be held running.
 #include <sys/stat.h>
 
