@@ -23,7 +23,17 @@ and the page's render in it), then the first frame after it, then the frame
 that shows its result drawn.
 Memory is VmRSS of the web process (the largest one of the program's, the
 page's one of MiniBrowser's) once the list was shown and searched.
-Medians of the runs; each ratio is program / floor.
+Each run times the tab once and the keystroke (with its clearing) three
+times, so the default three runs give nine keystrokes.
+
+Beside the floor, the orders are timed the same way in the browser a user
+would otherwise use (bench/support/browser_peer.py: a full Chromium on the
+same screen, the same export against the same service; its page's renderer
+stands for the web process). And the keystroke's floor in the engine: in the
+program's window, a redraw of the whole window with no layout (a full-window
+layer's colour changed, to the frame after the next one).
+Medians of the runs; each ratio is program / floor, program / browser and
+program / redraw.
 """
 import json
 import os
@@ -36,13 +46,16 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "whole_program"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from harness import (Driver, free_port, hermetic_env, mark_tours_seen, missing_tools, page_ready, port_lock,  # noqa: E402
                      present, start_xvfb, stop, type_into, click, wait_until)
+import browser_peer  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 FIRST_NUMBER = 100_000  # tests/fake-service/bench-orders.mjs
 SEEDED_PENDING = 3  # the local world's own pending orders of the first business
 KEY = "9"
+KEYS_PER_RUN = 3  # keystrokes (each with its clearing) after each showing of the list
 # The local world's own records of the first business: customers on the
 # active tab and those whose phone has the key's digit; products of its first
 # branch with the shared ones it lists, and those whose barcode has it.
@@ -65,6 +78,22 @@ const frame = () => requestAnimationFrame(() => {
 });
 frame();
 """
+
+# A layer over the whole window that takes no input: changing its colour
+# redraws every pixel of the page and lays nothing out.
+REDRAW_LAYER = """
+let layer = document.getElementById('bench-redraw');
+if (!layer) {
+  layer = document.createElement('div');
+  layer.id = 'bench-redraw';
+  layer.style.cssText = 'position:fixed;inset:0;pointer-events:none;z-index:2147483647;'
+    + 'will-change:transform;background-color:rgba(0, 0, 0, 0.01)';
+  document.body.appendChild(layer);
+}
+"""
+REDRAW = ("const layer = document.getElementById('bench-redraw');"
+          "layer.style.backgroundColor = layer.style.backgroundColor === 'rgba(0, 0, 0, 0.01)'"
+          " ? 'rgba(0, 0, 0, 0.02)' : 'rgba(0, 0, 0, 0.01)'")
 
 SET_SEARCH = """
 const box = %s;
@@ -146,6 +175,24 @@ def web_process_rss(ui_binary):
     return best
 
 
+def timed(d, act, done, split=None):
+    """ms from `act` to the frame after `done`; `split` gets [act, to the first frame]."""
+    script = "const done = arguments[arguments.length - 1];\n" + TIMED % (act, done)
+    got = d.s("POST", "/execute/async", {"script": script, "args": []}, timeout=200)
+    if got is None or got[0] < 0:
+        raise RuntimeError(f"no result in time for: {done}")
+    if split is not None:
+        split.append(got[1:])
+    return got[0]
+
+
+def redraws(d, count):
+    """ms of `count` redraws of the whole window, each to the frame after the next one."""
+    d.s("POST", "/execute/sync", {"script": REDRAW_LAYER + "return true;", "args": []})
+    timed(d, "", "true")  # the layer drawn once
+    return [timed(d, REDRAW, "true") for _ in range(count)]
+
+
 class Browser:
     """WebKitWebDriver with one session on `binary`, on env's display."""
 
@@ -161,14 +208,7 @@ class Browser:
         self.d.s("POST", "/timeouts", {"script": 180000})
 
     def timed(self, act, done, split=None):
-        """ms from `act` to the frame after `done`; `split` gets [act, to the first frame]."""
-        script = "const done = arguments[arguments.length - 1];\n" + TIMED % (act, done)
-        got = self.d.s("POST", "/execute/async", {"script": script, "args": []}, timeout=200)
-        if got is None or got[0] < 0:
-            raise RuntimeError(f"no result in time for: {done}")
-        if split is not None:
-            split.append(got[1:])
-        return got[0]
+        return timed(self.d, act, done, split)
 
     def close(self):
         try:
@@ -182,8 +222,14 @@ def expected_matches(extra):
     return sum(1 for i in range(extra) if KEY in str(FIRST_NUMBER + i))
 
 
-def sign_in(d):
-    wait_until("the sign-in screen", lambda: page_ready(d), 90)
+def browser_ready(d):
+    """The browser's page has loaded and shows the sign-in card or the panel."""
+    return (d.eval("document.readyState") == "complete"
+            and (present(d, '[data-testid="auth-card"]') or present(d, '[data-testid="panel"]')))
+
+
+def sign_in(d, ready=page_ready):
+    wait_until("the sign-in screen", lambda: ready(d), 90)
     if present(d, '[data-testid="panel"]'):
         return  # signed in by a case before, whose session the program kept
     mark_tours_seen(d)
@@ -239,7 +285,7 @@ def list_case(binary, env, runs, name, total, matches):
         wait_until(f"the {name}", lambda: d.eval(count_is(total)), 180)
         box = f"document.querySelector('{what['box']}')"
         out = {"key": [], "clear": [], "split": []}
-        for _ in range(runs):
+        for _ in range(runs * KEYS_PER_RUN):
             out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
             out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(total)))
         return out
@@ -247,28 +293,48 @@ def list_case(binary, env, runs, name, total, matches):
         b.close()
 
 
+def orders_case(b, runs, pending, matches, ready=page_ready):
+    """The orders timed in the panel of `b` (the program or the browser), and redraws of its window."""
+    d = b.d
+    sign_in(d, ready)
+    open_page(d, "siparisler")
+    count_is = lambda n: ("(document.querySelector('[data-testid=\"count-line\"]')?.textContent ?? '')"
+                          f".startsWith('{n} ')")
+    cards = "document.querySelector('[data-order-id^=\"bench-\"]') !== null"
+    wait_until("the orders", lambda: d.eval(f"{count_is(pending)} && {cards}"), 180)
+    tab = lambda name: f"document.querySelector('#orders-tab-{name}')"
+    if not d.eval(f"{tab('active')} !== null && {tab('pending')} !== null"):
+        raise RuntimeError("the orders page's tabs are not where the benchmark looks")
+    box = "document.querySelector('[data-testid=\"order-search\"] input, input[data-testid=\"order-search\"]')"
+    out = {"show": [], "key": [], "clear": [], "split": []}
+    for _ in range(runs):
+        timed(d, f"{tab('active')}.click()", f"{tab('active')}.getAttribute('aria-selected') === 'true' && !({cards})")
+        out["show"].append(timed(d, f"{tab('pending')}.click()", f"{count_is(pending)} && {cards}"))
+        for _ in range(KEYS_PER_RUN):
+            out["key"].append(timed(d, SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
+            out["clear"].append(timed(d, SET_SEARCH % (box, '""'), f"{count_is(pending)} && {cards}"))
+    # The same window with the whole list shown: a redraw of all of it, nothing laid out.
+    out["redraw"] = redraws(d, runs * KEYS_PER_RUN)
+    time.sleep(2)
+    return out
+
+
 def program_case(binary, env, runs, pending, matches):
     b = Browser(binary, ["--automation"], env)
     try:
-        d = b.d
-        sign_in(d)
-        open_page(d, "siparisler")
-        count_is = lambda n: ("(document.querySelector('[data-testid=\"count-line\"]')?.textContent ?? '')"
-                              f".startsWith('{n} ')")
-        cards = "document.querySelector('[data-order-id^=\"bench-\"]') !== null"
-        wait_until("the orders", lambda: d.eval(f"{count_is(pending)} && {cards}"), 180)
-        tab = lambda name: f"document.querySelector('#orders-tab-{name}')"
-        if not d.eval(f"{tab('active')} !== null && {tab('pending')} !== null"):
-            raise RuntimeError("the orders page's tabs are not where the benchmark looks")
-        box = "document.querySelector('[data-testid=\"order-search\"] input, input[data-testid=\"order-search\"]')"
-        out = {"show": [], "key": [], "clear": [], "split": []}
-        for _ in range(runs):
-            b.timed(f"{tab('active')}.click()", f"{tab('active')}.getAttribute('aria-selected') === 'true' && !({cards})")
-            out["show"].append(b.timed(f"{tab('pending')}.click()", f"{count_is(pending)} && {cards}"))
-            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
-            out["clear"].append(b.timed(SET_SEARCH % (box, '""'), f"{count_is(pending)} && {cards}"))
-        time.sleep(2)
+        out = orders_case(b, runs, pending, matches)
         out["rss"] = web_process_rss(binary)
+        return out
+    finally:
+        b.close()
+
+
+def browser_case(env, origin, runs, pending, matches):
+    """The same orders in the browser, at the export's local origin."""
+    b = browser_peer.ChromiumBrowser(env, origin)
+    try:
+        out = orders_case(b, runs, pending, matches, browser_ready)
+        out["rss"] = browser_peer.largest_renderer_rss(b.pids())
         return out
     finally:
         b.close()
@@ -292,8 +358,9 @@ def floor_case(env, runs, numbers, matches, tmp, show=True):
                 b.timed("document.getElementById('list').replaceChildren(); document.getElementById('count').textContent = ''",
                         "document.getElementById('list').childElementCount === 0")
                 out["show"].append(b.timed("document.getElementById('tab').click()", count_is(len(numbers))))
-            out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
-            out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(len(numbers))))
+            for _ in range(KEYS_PER_RUN):
+                out["key"].append(b.timed(SET_SEARCH % (box, json.dumps(KEY)), count_is(matches), out["split"]))
+                out["clear"].append(b.timed(SET_SEARCH % (box, '""'), count_is(len(numbers))))
         time.sleep(2)
         out["rss"] = web_process_rss(MINIBROWSER)
         return out
@@ -301,19 +368,23 @@ def floor_case(env, runs, numbers, matches, tmp, show=True):
         b.close()
 
 
-def print_split(what, prog, floor):
+def print_split(what, prog, floor, browser=None):
     """Where a keystroke's time went, medians of the runs: the act itself, then the frames."""
     def parts(runs):
         act = statistics.median(r[0] for r in runs)
         first = statistics.median(r[1] for r in runs)
         return f"act {act:5.1f} ms, first frame at {first:5.1f} ms"
-    print(f"{what}, one keystroke split: program {parts(prog['split'])}; floor {parts(floor['split'])}", flush=True)
+    peer = f"; browser {parts(browser['split'])}" if browser else ""
+    print(f"{what}, one keystroke split: program {parts(prog['split'])}; floor {parts(floor['split'])}{peer}",
+          flush=True)
 
 
-def start_service(server, fixtures, port, extra, log):
+def start_service(server, fixtures, port, extra, log, origins=()):
+    """The local service; `origins`: pages of other origins it answers (the browser's)."""
     proc = subprocess.Popen(["node", server, "--cert", os.path.join(fixtures, "server.pem"),
                              "--key", os.path.join(fixtures, "server.key"), "--port", str(port),
-                             "--pending-orders", str(extra), "--customers", str(extra), "--products", str(extra)],
+                             "--pending-orders", str(extra), "--customers", str(extra), "--products", str(extra)]
+                            + [a for o in origins for a in ("--origin", o)],
                             stdout=subprocess.PIPE, stderr=log, text=True)
     first = proc.stdout.readline()
     if "listening" not in first:
@@ -336,7 +407,12 @@ def in_own_network():
     if not ok:
         return False
     env = dict(os.environ, ORDERS_BENCH_OWN_NETWORK="1")
-    script = 'ip link set lo up && exec "$0" "$@"'
+    # A link beside loopback (a pair of virtual ends, leading nowhere): with
+    # loopback alone Chromium counts itself offline, and the panel then shows
+    # its connection-lost banner.
+    script = ('ip link set lo up && { ip link add movark0 type veth peer name movark1 '
+              '&& ip addr add 10.254.0.1/24 dev movark0 && ip link set movark1 up && ip link set movark0 up '
+              '|| true; } && exec "$0" "$@"')
     os.execvpe("unshare", ["unshare", "--net", "sh", "-c", script, sys.executable] + sys.argv, env)
 
 
@@ -373,6 +449,14 @@ def main():
     procs = []
     try:
         print("machine: " + load_text() + " at the start", flush=True)
+        origin = None
+        export = browser_peer.export_of(os.path.dirname(os.path.dirname(binary)))
+        if "orders" in chosen and browser_peer.available() and os.path.isfile(os.path.join(export, "index.html")):
+            site, origin = browser_peer.serve_export(export)
+            procs.append(site)
+        elif "orders" in chosen:
+            print(f"orders: no browser beside the program (needs {browser_peer.CHROMIUM}, "
+                  f"{browser_peer.CHROMEDRIVER} and the build's export)", flush=True)
         for extra in sizes:
             pending = extra + SEEDED_PENDING
             matches = expected_matches(extra)
@@ -384,12 +468,13 @@ def main():
             # The port is shared with the local build's whole-program test; one at a time.
             lock = port_lock(port)
             with open(os.path.join(tmp, "service.log"), "a") as log:
-                service = start_service(server, fixtures, port, extra, log)
+                service = start_service(server, fixtures, port, extra, log, [origin] if origin else [])
             procs.append(service)
             try:
                 if "orders" in chosen:
                     prog = program_case(binary, env, runs, pending, matches)
                     floor = floor_case(env, runs, numbers, matches, tmp)
+                    browser = browser_case(env, origin, runs, pending, matches) if origin else None
                 lists = {}
                 for name, (seeded, seeded_matches) in (("customers", (SEEDED_CUSTOMERS, SEEDED_CUSTOMER_MATCHES)),
                                                        ("products", (SEEDED_PRODUCTS, SEEDED_PRODUCT_MATCHES))):
@@ -405,15 +490,32 @@ def main():
             if "orders" in chosen:
                 # A keystroke's result is seen as immediate within two frames at 60 Hz.
                 for what, label, aim in (("show", "click to cards shown", "<= 2"),
-                                         ("key", "one keystroke to its result", "<= 1, within 33 ms"),
+                                         ("key", f"one keystroke to its result ({len(prog['key'])} keystrokes)",
+                                          "<= 1, within 33 ms"),
                                          ("clear", "clearing the search", "<= 2")):
                     p, f = statistics.median(prog[what]), statistics.median(floor[what])
+                    peer = ""
+                    if browser:
+                        w = statistics.median(browser[what])
+                        peer = f"; browser {w:8.1f} ms = {p / w:.2f} x" + (" (aim <= 0.6)" if what == "key" else "")
                     print(f"orders {pending} pending, {label}: program {p:8.1f} ms, floor {f:7.1f} ms "
-                          f"= {p / f:.2f} x (aim {aim})", flush=True)
-                print_split(f"orders {pending} pending", prog, floor)
+                          f"= {p / f:.2f} x (aim {aim}){peer}", flush=True)
+                key, redraw = statistics.median(prog["key"]), statistics.median(prog["redraw"])
+                peer = ""
+                if browser:
+                    w, wr = statistics.median(browser["key"]), statistics.median(browser["redraw"])
+                    peer = f"; browser's keystroke {w:.1f} ms against its redraw {wr:.1f} ms = {w / wr:.2f} x"
+                print(f"orders {pending} pending, one keystroke against a redraw of the whole window with no layout "
+                      f"in the same window: program {key:.1f} ms, redraw {redraw:.1f} ms = {key / redraw:.2f} x "
+                      f"(aim <= 1.3){peer}", flush=True)
+                print_split(f"orders {pending} pending", prog, floor, browser)
+                peer = ""
+                if browser:
+                    peer = (f"; browser's page renderer {browser['rss'] / 1024:.0f} MiB = "
+                            f"{prog['rss'] / max(browser['rss'], 1):.2f} x")
                 print(f"orders {pending} pending, web process VmRSS: program {prog['rss'] / 1024:.0f} MiB, floor "
-                      f"{floor['rss'] / 1024:.0f} MiB = {prog['rss'] / max(floor['rss'], 1):.2f} x (aim <= 1.5 at 10,000)",
-                      flush=True)
+                      f"{floor['rss'] / 1024:.0f} MiB = {prog['rss'] / max(floor['rss'], 1):.2f} x (aim <= 1.5 at 10,000)"
+                      f"{peer}", flush=True)
             for name, (total, lp, lf) in lists.items():
                 for what, label in (("key", "one keystroke to its result"), ("clear", "clearing the search")):
                     p, f = statistics.median(lp[what]), statistics.median(lf[what])
