@@ -167,11 +167,13 @@ cmd_bench() {
   cmake --build build/release --target benchmarks -j "$jobs"
   for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done
   # The orders page with thousands of orders runs on the test build against the
-  # local service (seeded for it), so it needs that build's program.
+  # local service (seeded for it), so it needs that build's program; the
+  # browser beside it shows that build's export.
   configure_test_build
   cmake --build "$BUILD" --target movark_desktop -j "$jobs"
   python3 bench/orders_bench.py "$BUILD/desktop/movark_desktop" "$BUILD/fixtures" tests/fake-service/server.mjs
-  # Memory over a working day: the same program against the bare engine program.
+  # Memory over a working day: the same program against the bare engine program
+  # and the browser.
   cmake --build "$BUILD" --target bare_webkit -j "$jobs"
   python3 bench/memory_day_bench.py "$BUILD/desktop/movark_desktop" "$BUILD/bench/bare_webkit/bare_webkit" \
     "$BUILD/fixtures" tests/fake-service/server.mjs

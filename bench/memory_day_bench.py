@@ -19,6 +19,12 @@ processes (its own, the web and network processes and the sandbox's
 helpers), PSS where readable (shared pages counted once), read three times
 after the rounds; the median counts. The floor's is read the same way.
 Warm-up rounds (not counted in the growth) fill the caches a day starts with.
+
+Beside the floor, the browser a user would otherwise use goes through the same
+day in the same run (bench/support/browser_peer.py: a full Chromium on the
+same screen, the same export against a fresh start of the same service); its
+processes are summed the same way and shown by kind (browser, renderer, gpu,
+utility, zygote), as the program's are (UI, web, network).
 """
 import os
 import shutil
@@ -31,9 +37,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "whole_program"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from harness import (hermetic_env, mark_tours_seen, missing_tools, page_ready, port_lock, present,  # noqa: E402
                      start_xvfb, stop, type_into, click, wait_until)
-from orders_bench import Browser, build_port, in_own_network, load_text, start_service  # noqa: E402
+from orders_bench import Browser, browser_ready, build_port, in_own_network, load_text, start_service  # noqa: E402
+import browser_peer  # noqa: E402
 
 BUSINESSES = 2
 GROWTH_ROUNDS = 5
@@ -242,8 +250,8 @@ def growth_per_round(values):
     return 100.0 * statistics.median(slopes) / statistics.median(values)
 
 
-def sign_in(d):
-    wait_until("the sign-in screen", lambda: page_ready(d), 90)
+def sign_in(d, ready=page_ready):
+    wait_until("the sign-in screen", lambda: ready(d), 90)
     mark_tours_seen(d)
     type_into(d, 'input[type="email"]', "ayse@example.com")
     type_into(d, 'input[autocomplete="current-password"]', "dogru-sifre")
@@ -285,8 +293,7 @@ def program_case(binary, env, rounds, warm_up):
     try:
         d = b.d
         sign_in(d)
-        businesses = d.eval("Array.from(document.querySelectorAll('[data-testid=\"business-select\"] option'))"
-                            f".slice(0, {BUSINESSES}).map((o) => o.value)")
+        businesses = first_businesses(d)
         time.sleep(SETTLE)
         web = web_process(binary)
         at_sign_in = process_kinds(web) if web else None
@@ -320,6 +327,36 @@ def program_case(binary, env, rounds, warm_up):
         else:
             after["quiet"] = None
         return readings, after, sorted(late), elements, figures, kinds
+    finally:
+        b.close()
+
+
+def first_businesses(d):
+    return d.eval("Array.from(document.querySelectorAll('[data-testid=\"business-select\"] option'))"
+                  f".slice(0, {BUSINESSES}).map((o) => o.value)")
+
+
+def browser_case(env, origin, rounds, warm_up):
+    """The same day in the browser: {"total", "parts" (by kind of process), "pss", "late"}."""
+    b = browser_peer.ChromiumBrowser(env, origin)
+    try:
+        d = b.d
+        sign_in(d, browser_ready)
+        businesses = first_businesses(d)
+        late = set()
+        for n in range(1, warm_up + rounds + 1):
+            t0 = time.time()
+            late.update(one_round(d, businesses))
+            print(f"memory over a day: browser round {n}{'' if n > warm_up else ' (warm-up)'} in "
+                  f"{time.time() - t0:.0f} s", flush=True)
+        time.sleep(SETTLE)
+        taken = []
+        for i in range(3):
+            if i:
+                time.sleep(1.0)
+            taken.append(browser_peer.memory_by_kind(b.pids(), browser_peer.chromium_kind))
+        parts, total, pss = sorted(taken, key=lambda t: t[1])[1]
+        return {"total": total, "parts": parts, "pss": all(t[2] for t in taken), "late": sorted(late)}
     finally:
         b.close()
 
@@ -381,15 +418,37 @@ def main():
         print("machine: " + load_text() + " at the start", flush=True)
         env = hermetic_env(os.path.join(tmp, "home"))
         procs.append(start_xvfb(env))
+        origin = None
+        export = browser_peer.export_of(os.path.dirname(os.path.dirname(binary)))
+        if browser_peer.available() and os.path.isfile(os.path.join(export, "index.html")):
+            site, origin = browser_peer.serve_export(export)
+            procs.append(site)
+        else:
+            print(f"memory over a day: no browser beside the program (needs {browser_peer.CHROMIUM}, "
+                  f"{browser_peer.CHROMEDRIVER} and the build's export)", flush=True)
         lock = port_lock(port)  # the port is shared with the local build's whole-program tests
+        service = None
         try:
             with open(os.path.join(tmp, "service.log"), "a") as log:
                 service = start_service(server, fixtures, port, 0, log)
-            procs.append(service)
             readings, after, late, elements, figures, kinds = program_case(binary, env, rounds, warm_up)
         finally:
-            stop(procs[1:])
+            if service:
+                stop([service])
             lock.close()
+        browser = None
+        if origin:
+            # A fresh service: the browser's day starts from the same data as the program's.
+            lock = port_lock(port)
+            try:
+                with open(os.path.join(tmp, "service.log"), "a") as log:
+                    service = start_service(server, fixtures, port, 0, log, [origin])
+                try:
+                    browser = browser_case(env, origin, rounds, warm_up)
+                finally:
+                    stop([service])
+            finally:
+                lock.close()
         with open(os.path.join(tmp, "floor.log"), "a+") as log:
             try:
                 floor = floor_case(bare, env, log)
@@ -400,6 +459,8 @@ def main():
                       flush=True)
                 procs.append(start_xvfb(env))
                 floor = floor_case(bare, env, log)
+        # The program's processes by kind, named as the browser's are.
+        named = {"main": "UI"}
         if late:
             print(f"memory over a day: pages that did not settle within {PAGE_LIMIT:.0f} s: {', '.join(late)}")
         key = "web_rss"
@@ -418,6 +479,18 @@ def main():
               f"floor {floor['web_rss'] / 1024:.0f} MiB", flush=True)
         print(f"memory over a day, by process (MiB): program {breakdown_text(after['parts'])}; "
               f"floor {breakdown_text(floor['parts'])}", flush=True)
+        if browser:
+            kind = "PSS" if after["pss"] and browser["pss"] else "VmRSS"
+            print(f"memory over a day, all processes after {rounds} rounds ({kind}): program "
+                  f"{after['total'] / 1024:.0f} MiB, browser {browser['total'] / 1024:.0f} MiB = "
+                  f"{after['total'] / max(browser['total'], 1):.2f} x (aim <= 0.6); beside the floor "
+                  f"{after['total'] / max(floor['total'], 1):.2f} x", flush=True)
+            program_parts = {named.get(k, k): v for k, v in after["parts"].items()}
+            print(f"memory over a day, by kind of process after the rounds (PSS MiB): program "
+                  f"{breakdown_text(program_parts)}; browser {breakdown_text(browser['parts'])}", flush=True)
+            if browser["late"]:
+                print(f"memory over a day: browser pages that did not settle within {PAGE_LIMIT:.0f} s: "
+                      f"{', '.join(browser['late'])}", flush=True)
         quiet = after["quiet"]
         if quiet:
             print(f"memory over a day, all processes after {QUIET:.0f} s without input: program "

@@ -14,6 +14,7 @@ packages=(
   minisign openssl
   python3-fonttools python3-brotli  # the export's fonts, cut at build time
   chromium-headless-shell
+  chromium chromium-driver  # the browser beside the program in the benchmarks
 )
 # The machine's Node.js brings its own npm; Debian's nodejs only where none is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
