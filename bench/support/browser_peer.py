@@ -66,7 +66,10 @@ class ChromiumBrowser:
         caps = {"capabilities": {"alwaysMatch": {
             "browserName": "chrome", "acceptInsecureCerts": True,  # the service's test certificate
             # No "controlled by automated software" bar: the page gets the window's full height.
-            "goog:chromeOptions": {"binary": CHROMIUM, "args": args, "excludeSwitches": ["enable-automation"]}}}}
+            # Nor its offer to save the password over the panel once signed in (a user dismisses it).
+            "goog:chromeOptions": {"binary": CHROMIUM, "args": args, "excludeSwitches": ["enable-automation"],
+                                   "prefs": {"credentials_enable_service": False,
+                                             "profile.password_manager_enabled": False}}}}}
         self.d.session = self.d.call("POST", "/session", caps, timeout=120)["sessionId"]
         self.d.s("POST", "/timeouts", {"script": 180000})
         self.d.s("POST", "/url", {"url": origin + "/"}, timeout=120)
