@@ -15,7 +15,7 @@ root=$(pwd)
 jobs=$(nproc)
 
 install_deps() {
-  bash scripts/install-deps.sh
+  bash scripts/install-deps.sh "$@"
   install_node_modules
 }
 
@@ -161,7 +161,7 @@ cmd_page() {
 }
 
 cmd_bench() {
-  install_deps
+  install_deps --bench
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   # Only the benchmarks and the programs they start; no tests, no fuzz targets.
   cmake --build build/release --target benchmarks -j "$jobs"

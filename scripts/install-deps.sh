@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Idempotent and
-# quick when everything is present.
+# Installs every Debian package the build and the tests need (with --bench,
+# the benchmarks too). Idempotent and quick when everything is present.
 set -euo pipefail
 
 packages=(
@@ -14,8 +14,9 @@ packages=(
   minisign openssl
   python3-fonttools python3-brotli  # the export's fonts, cut at build time
   chromium-headless-shell
-  chromium chromium-driver  # the browser beside the program in the benchmarks
 )
+# The benchmarks set the program beside the browser a user would otherwise use.
+[ "${1:-}" = "--bench" ] && packages+=(chromium chromium-driver)
 # The machine's Node.js brings its own npm; Debian's nodejs only where none is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
