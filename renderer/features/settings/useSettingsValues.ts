@@ -331,6 +331,14 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       // Until everything its answer changes is applied, leaving counts it as unsaved.
       setRunning((n) => n + 1);
       leftStarted();
+      // The payment settings once stored, though the features' step after them fails.
+      let paymentStored: Saved['payment'] | undefined;
+      const takeStoredPayment = ({ sent, stored }: NonNullable<Saved['payment']>) => {
+        setPaymentBaseline(copy(stored));
+        // Edits made while the save ran stay on top of what was stored.
+        setPaymentEdit((now) => (now ? copy(applyRecordChange(stored, sent, now)) : now));
+        void rereadPayment();
+      };
       const outcome = await runWrite<Saved>({
         row: key,
         needs: key === 'payment' ? [payRead] : [],
@@ -340,10 +348,10 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
             if (d.payment && pay && payBase) {
               const stored = applyRecordChange(paymentSettingsOf(await kit.fresh(paymentKey)), payBase, pay);
               await kit.send('put', '/api/vendor/payment-settings', { businessId, paymentSettings: stored, ...(branchId ? { branchId } : {}) });
-              saved.payment = { sent: pay, stored };
+              saved.payment = paymentStored = { sent: pay, stored };
             }
-            // The payment tab switches features too: they are saved with it.
-            if (d.features && kit.current()) saved.features = await saveFeatures(kit);
+            // The payment tab switches features too: they are saved with it, in the scope the save started in.
+            if (d.features) saved.features = await saveFeatures(kit);
             return saved;
           }
           if (key === 'features') return { ...saved, features: await saveFeatures(kit) };
@@ -378,13 +386,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
             if (saved.payment) forgetRead(paymentKey);
             return;
           }
-          if (saved.payment) {
-            const { sent, stored } = saved.payment;
-            setPaymentBaseline(copy(stored));
-            // Edits made while the save ran stay on top of what was stored.
-            setPaymentEdit((now) => (now ? copy(applyRecordChange(stored, sent, now)) : now));
-            void rereadPayment();
-          }
+          if (saved.payment) takeStoredPayment(saved.payment);
           // The sent values are stored: they take the next read unless typed into meanwhile.
           setForm((now) => {
             if (!now) return now;
@@ -397,6 +399,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
           }
         },
         failed: (error) => {
+          if (paymentStored) takeStoredPayment(paymentStored);
           const text =
             error instanceof RecordGone
               ? texts.notFound
