@@ -460,6 +460,25 @@ describe('settings: values that would be saved as something else', () => {
     await monday.getByText('1 çalışma saati', { exact: true }).waitFor();
   });
 
+  it('refuses a closing time it cannot read when the question saves on leaving, and keeps the page', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await tab(page, 'Saatler').click();
+    await page.getByTestId('preset-weekdays8').click();
+    await page.getByTestId('settings-save').click();
+    await h.until(() => writes('PUT', '/api/vendor/businesses').length === 1, 'the hours saved');
+    await page.getByTestId('day-0').getByLabel('Kapanış').first().fill('25:00');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await guard.waitFor({ state: 'hidden' });
+    await page.getByTestId('settings-error').filter({ hasText: 'Saat okunamadı: saatleri 17:30 gibi yazın.' }).waitFor();
+    await page.getByTestId('hours-tab').getByText('Saat okunamadı (ör. 17:30)').waitFor();
+    await h.settled();
+    assert.equal(writes('PUT', '/api/vendor/businesses').length, 1, 'saved with a time it cannot read');
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().activePage), 'ayarlar');
+  });
+
   it('changes only the Turkish name of a name kept per language', async () => {
     withoutBranches();
     const { page } = await openSettings();

@@ -421,7 +421,14 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   );
 
   const saveTab = useCallback((tab: EditableKey) => runSave(tab, true), [runSave]);
-  const saveEverything = useCallback(() => saveAll(latest.current.dirty, (key) => runSave(key, false)), [runSave]);
+  // Every way of saving runs the tabs' checks: a time typed that reads as none is refused though no value changed.
+  const saveEverything = useCallback(async () => {
+    if (unreadRef.current()) {
+      setPageError(texts.hoursUnread);
+      return false;
+    }
+    return saveAll(latest.current.dirty, (key) => runSave(key, false));
+  }, [runSave, texts]);
 
   /** A tab back to what is stored as last read. */
   const revertTab = useCallback((tab: EditableKey) => {
