@@ -307,6 +307,26 @@ describe('settings page', () => {
     assert.equal(await page.getByTestId('settings-revert').isDisabled(), true);
   });
 
+  it("sends the payment tab's features too when the user left its save for another business", async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    await page.getByTestId('provider-status').filter({ hasText: 'iyzico: aktif' }).waitFor();
+    await page.getByTestId('method-online').click();
+    await page.getByTestId('feature-takeAway').click();
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'PUT' && path === '/api/vendor/payment-settings' ? held : null);
+    await page.getByTestId('settings-save').click();
+    await h.until(() => writes('PUT', '/api/vendor/payment-settings').length === 1, 'the methods sent');
+    await page.getByTestId('business-select').selectOption('b2');
+    await page.getByTestId('unsaved-dialog').getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await page.getByTestId('business-select').inputValue()) === 'b2', 'the hotel');
+    h.state.holdAnswer = null;
+    release();
+    await h.settled();
+    assert.deepEqual(writes('PATCH', '/api/vendor/businesses/branches').map((b) => [b.id, b.features?.takeAway]), [['br1', true]], "the features' change was dropped");
+  });
+
   it('keeps the branch overlay in the store, follows only a pending devices tab, and refreshes', async () => {
     const { page } = await openSettings();
     const store = (fn) => page.evaluate(fn);
