@@ -307,6 +307,23 @@ describe('settings page', () => {
     assert.equal(await page.getByTestId('settings-revert').isDisabled(), true);
   });
 
+  it('counts the payment methods stored when the features after them fail, and "Geri Al" draws them', async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    await page.getByTestId('provider-status').filter({ hasText: 'iyzico: aktif' }).waitFor();
+    await page.getByTestId('method-online').click();
+    await page.getByTestId('feature-takeAway').click();
+    h.state.failures = { 'PATCH /api/vendor/businesses/branches': [500, { error: 'Sunucu bakımda' }] };
+    await page.getByTestId('settings-save').click();
+    await page.getByTestId('settings-error').filter({ hasText: 'Sunucu bakımda' }).waitFor();
+    assert.equal(h.state.paymentSettings['b1|br1'].online.enabled, false);
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    await page.getByTestId('settings-revert').click();
+    await waitForText(page, 'Değişiklik yok.');
+    assert.equal(await page.getByTestId('feature-takeAway').getAttribute('aria-checked'), 'false');
+    assert.equal(await page.getByTestId('method-online').getAttribute('aria-checked'), 'false', 'the methods drawn are not the stored ones');
+  });
+
   it("sends the payment tab's features too when the user left its save for another business", async () => {
     const { page } = await openSettings();
     await tab(page, 'Ödeme').click();

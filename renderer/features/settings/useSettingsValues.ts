@@ -331,8 +331,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       // Until everything its answer changes is applied, leaving counts it as unsaved.
       setRunning((n) => n + 1);
       leftStarted();
-      // The payment settings once stored, though the features' step after them fails.
-      let paymentStored: Saved['payment'] | undefined;
+      // The payment settings once stored, though the features' step after them fails, and the scope they were stored for.
+      let paymentStored: { payment: NonNullable<Saved['payment']>; scope: Scope } | undefined;
       const takeStoredPayment = ({ sent, stored }: NonNullable<Saved['payment']>) => {
         setPaymentBaseline(copy(stored));
         // Edits made while the save ran stay on top of what was stored.
@@ -348,7 +348,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
             if (d.payment && pay && payBase) {
               const stored = applyRecordChange(paymentSettingsOf(await kit.fresh(paymentKey)), payBase, pay);
               await kit.send('put', '/api/vendor/payment-settings', { businessId, paymentSettings: stored, ...(branchId ? { branchId } : {}) });
-              saved.payment = paymentStored = { sent: pay, stored };
+              saved.payment = { sent: pay, stored };
+              paymentStored = { payment: saved.payment, scope: kit.scope };
             }
             // The payment tab switches features too: they are saved with it, in the scope the save started in.
             if (d.features) saved.features = await saveFeatures(kit);
@@ -399,7 +400,9 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
           }
         },
         failed: (error) => {
-          if (paymentStored) takeStoredPayment(paymentStored);
+          // Only the branch they were stored for takes them; another branch reads its own afresh.
+          if (paymentStored && stillIn(paymentStored.scope, 'branch')) takeStoredPayment(paymentStored.payment);
+          else if (paymentStored) forgetRead(paymentKey);
           const text =
             error instanceof RecordGone
               ? texts.notFound
