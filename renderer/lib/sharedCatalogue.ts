@@ -1,7 +1,9 @@
 // Writes to the shared catalogue. The service stores the whole list, so a
 // write reads it afresh first and applies only this change: another
 // window's edit made meanwhile survives. Through the write kit's `fresh`, the
-// read takes the catalogue's turn: two writes of it run one after the other.
+// read takes the turn of the business record that holds the catalogue: its
+// writes and the suspended products' marks, which store the same products,
+// run one after the other.
 import { applyRecordChange, writeListChange } from './listWrite';
 import type { ListWriteIo } from './listWriteIo';
 import { sharedOf, type Entry, type Kind } from './products';

@@ -96,6 +96,47 @@ describe('payments page', () => {
     await h.until(async () => sidebarHas(page, 'siparisler'), 'the orders entry');
   });
 
+  it('sends every step of a save the user left for another branch', async () => {
+    const { page } = await openPayments();
+    await ready(page);
+    await page.getByTestId('method-cash').click();
+    await page.getByTestId('feature-order').click();
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'PUT' && path === '/api/vendor/payment-settings' ? held : null);
+    await page.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => saves().length === 1, 'the methods sent');
+    await page.getByTestId('branch-select').selectOption('br2');
+    await page.getByTestId('unsaved-dialog').getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await page.getByTestId('branch-select').inputValue()) === 'br2', 'the seaside branch');
+    h.state.holdAnswer = null;
+    release();
+    await h.settled();
+    assert.deepEqual(saves().map((r) => `${r.method} ${r.path}`), ['PUT /api/vendor/payment-settings', 'PATCH /api/vendor/businesses/branches']);
+    const central = h.state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1');
+    assert.equal(central.features.order, true, "the feature's change was dropped");
+    assert.equal(h.state.paymentSettings['b1|br1'].cash.enabled, false);
+  });
+
+  it('counts the stored step of a save as saved when the next step fails', async () => {
+    const { page } = await openPayments();
+    await ready(page);
+    await page.getByTestId('method-cash').click();
+    await page.getByTestId('feature-order').click();
+    h.state.failures = { 'PATCH /api/vendor/businesses/branches': [500, { error: 'Sunucu bakımda' }] };
+    await page.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByRole('alert').getByText('Sunucu bakımda').waitFor();
+    assert.equal(h.state.paymentSettings['b1|br1'].cash.enabled, false);
+    // Only the feature is left to save: "Geri Al" takes it back and draws the stored methods.
+    await footer(page).getByText('Kaydedilmemiş değişiklikler var.').waitFor();
+    await page.getByRole('button', { name: 'Geri Al' }).click();
+    await footer(page).getByText('Değişiklik yok.').waitFor();
+    assert.equal(await checked(page, 'feature-order'), 'false');
+    assert.equal(await checked(page, 'method-cash'), 'false', 'the methods drawn are not the stored ones');
+    await h.settled();
+    assert.equal(await checked(page, 'method-cash'), 'false', 'a re-read drew the old methods');
+  });
+
   it('asks before leaving with unsaved changes and reverts on "Geri Al"', async () => {
     const { page } = await openPayments();
     await ready(page);

@@ -177,6 +177,26 @@ describe('rooms page', () => {
     assert.equal(settingsPatches().length, 3);
   });
 
+  it('refuses a check-in time it cannot read after its tab was left, however the save starts', async () => {
+    const { page } = await openRooms();
+    await page.getByRole('tab', { name: 'Otel ayarları' }).click();
+    const form = page.getByTestId('hotel-settings');
+    await form.locator('[data-facility="sauna"]').check();
+    await form.getByLabel('Giriş saati').fill('25:00');
+    // A look at the catalogue takes the field away, not what was typed into it.
+    await page.getByRole('tab', { name: 'Oda kataloğu' }).click();
+    await form.waitFor({ state: 'detached' });
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await guard.waitFor({ state: 'hidden' });
+    await form.getByText('Saat okunamadı (ör. 17:30)').waitFor();
+    await h.settled();
+    assert.deepEqual(settingsPatches().map((r) => r.body.checkInTime), [], 'saved with a time it cannot read');
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().activePage), 'otel-odalar');
+    assert.equal(await form.getByLabel('Giriş saati').inputValue(), '25:00');
+  });
+
   for (const theme of ['light', 'dark']) {
     it(`is drawn in the ${theme} theme`, async () => {
       const { page } = await openRooms({ theme, viewport: { width: 1280, height: 900 } });

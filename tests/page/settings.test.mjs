@@ -307,6 +307,43 @@ describe('settings page', () => {
     assert.equal(await page.getByTestId('settings-revert').isDisabled(), true);
   });
 
+  it('counts the payment methods stored when the features after them fail, and "Geri Al" draws them', async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    await page.getByTestId('provider-status').filter({ hasText: 'iyzico: aktif' }).waitFor();
+    await page.getByTestId('method-online').click();
+    await page.getByTestId('feature-takeAway').click();
+    h.state.failures = { 'PATCH /api/vendor/businesses/branches': [500, { error: 'Sunucu bakımda' }] };
+    await page.getByTestId('settings-save').click();
+    await page.getByTestId('settings-error').filter({ hasText: 'Sunucu bakımda' }).waitFor();
+    assert.equal(h.state.paymentSettings['b1|br1'].online.enabled, false);
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    await page.getByTestId('settings-revert').click();
+    await waitForText(page, 'Değişiklik yok.');
+    assert.equal(await page.getByTestId('feature-takeAway').getAttribute('aria-checked'), 'false');
+    assert.equal(await page.getByTestId('method-online').getAttribute('aria-checked'), 'false', 'the methods drawn are not the stored ones');
+  });
+
+  it("sends the payment tab's features too when the user left its save for another business", async () => {
+    const { page } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    await page.getByTestId('provider-status').filter({ hasText: 'iyzico: aktif' }).waitFor();
+    await page.getByTestId('method-online').click();
+    await page.getByTestId('feature-takeAway').click();
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdAnswer = (method, path) => (method === 'PUT' && path === '/api/vendor/payment-settings' ? held : null);
+    await page.getByTestId('settings-save').click();
+    await h.until(() => writes('PUT', '/api/vendor/payment-settings').length === 1, 'the methods sent');
+    await page.getByTestId('business-select').selectOption('b2');
+    await page.getByTestId('unsaved-dialog').getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await page.getByTestId('business-select').inputValue()) === 'b2', 'the hotel');
+    h.state.holdAnswer = null;
+    release();
+    await h.settled();
+    assert.deepEqual(writes('PATCH', '/api/vendor/businesses/branches').map((b) => [b.id, b.features?.takeAway]), [['br1', true]], "the features' change was dropped");
+  });
+
   it('keeps the branch overlay in the store, follows only a pending devices tab, and refreshes', async () => {
     const { page } = await openSettings();
     const store = (fn) => page.evaluate(fn);
@@ -458,6 +495,25 @@ describe('settings: values that would be saved as something else', () => {
     assert.equal(writes('PUT', '/api/vendor/businesses').length, 0);
     // The day keeps its range, waiting for the time; it does not read closed.
     await monday.getByText('1 çalışma saati', { exact: true }).waitFor();
+  });
+
+  it('refuses a closing time it cannot read when the question saves on leaving, and keeps the page', async () => {
+    withoutBranches();
+    const { page } = await openSettings();
+    await tab(page, 'Saatler').click();
+    await page.getByTestId('preset-weekdays8').click();
+    await page.getByTestId('settings-save').click();
+    await h.until(() => writes('PUT', '/api/vendor/businesses').length === 1, 'the hours saved');
+    await page.getByTestId('day-0').getByLabel('Kapanış').first().fill('25:00');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await guard.waitFor({ state: 'hidden' });
+    await page.getByTestId('settings-error').filter({ hasText: 'Saat okunamadı: saatleri 17:30 gibi yazın.' }).waitFor();
+    await page.getByTestId('hours-tab').getByText('Saat okunamadı (ör. 17:30)').waitFor();
+    await h.settled();
+    assert.equal(writes('PUT', '/api/vendor/businesses').length, 1, 'saved with a time it cannot read');
+    assert.equal(await page.evaluate(() => window.__movarkTest.store.getState().activePage), 'ayarlar');
   });
 
   it('changes only the Turkish name of a name kept per language', async () => {

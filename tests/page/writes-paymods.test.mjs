@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
-import { leaveAsked, writeTable } from './write-table.mjs';
+import { leaveAsked, moveTo, writeTable } from './write-table.mjs';
 
 const h = pageHarness();
 
@@ -190,16 +190,28 @@ const switchOff = ({ slot }) => slot.getByTestId('feature-switch').getByLabel('A
 const switchSaved = ({ slot }) => shown(slot.getByTestId('feature-switch').getByText('Kaydedildi.'));
 const mark = ({ slot }, id) => slot.getByTestId('donatable').locator(`[data-product-id="${id}"]`).getByLabel('Askıya alınabilir');
 const saveMarks = ({ slot }) => slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }).click();
-const MARKED = ['ortak_2', 'ortak_1'];
+// Row 1 of the marks is the branches page's write of the same list; row 2 marks the first product.
+const MARKED = ['ortak_2', null, 'ortak_1'];
 const markSecond = async (ctx) => {
   await mark(ctx, 'ortak_2').check();
   await saveMarks(ctx);
 };
+/** The branches page renames a shared product: its write stores the same products, whole. */
+const renameShared = async (ctx) => {
+  await moveTo(ctx.h, ctx.page, 'subeler');
+  const branches = ctx.page.locator('main#icerik [data-panel-slot="subeler"]');
+  await branches.getByRole('tab', { name: 'Ortak Ürünler' }).click();
+  await branches.getByTestId('shared-entries').getByRole('button', { name: 'Düzenle Etiyopya Kahve Çekirdeği' }).click();
+  const dialog = ctx.page.getByRole('dialog').filter({ hasText: 'Ortak Ürünü Düzenle' });
+  await dialog.getByLabel('Ad *').fill('Etiyopya Yirgacheffe');
+  await dialog.getByRole('button', { name: 'Kaydet' }).click();
+};
+const sharedPut = (method, path) => method === 'PUT' && path === '/api/vendor/businesses/shared-catalog';
 
 const suspendedRows = [
   {
     name: 'suspended products: switch the feature',
-    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'asked by the row of the switch and the marks at once', e: "asked by the row of the switch and the marks at once: no other page writes the fund's record", f: 'no form: a single press' },
+    skip: { b2: 'not a status change', b3: 'no form: a single press', d: 'asked by the row of the switch and the marks at once', e: 'asked by the row of the switch and the marks at once (one business record) and by the row of the marks (a list the branches page writes too)', f: 'no form: a single press' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: switchReady, request: fundUpdate,
     // Off; for the business switch, on again.
@@ -221,20 +233,27 @@ const suspendedRows = [
   },
   {
     name: 'suspended products: save the donatable marks',
-    skip: { b2: 'not a status change', d: 'asked by the row of the switch and the marks at once', e: "asked by the row of the switch and the marks at once: no other page writes the fund's record" },
+    skip: { b2: 'not a status change', d: 'asked by the row of the switch and the marks at once' },
     page: 'askida-urun', business: 'b1', branch: 'br1', prepare: enableFund,
     ready: ({ slot }) => slot.getByTestId('donatable').locator('[data-product-id="ortak_2"]').waitFor(),
     // The second product marked; for the business switch, the first.
     start: async (ctx, i = 0) => {
+      if (i === 1) return renameShared(ctx);
       await mark(ctx, MARKED[i]).check();
       await saveMarks(ctx);
     },
-    request: fundUpdate,
+    // The marks and the branches page's shared catalogue are one stored list, each written whole.
+    request: (method, path) => fundUpdate(method, path) || sharedPut(method, path),
+    twoAtOnce: true,
+    bothKept: (state) => {
+      const list = business(state, 'b1').defaultProducts;
+      return list.find((p) => p.id === 'ortak_2').suspendable === true && list.find((p) => p.id === 'ortak_4').name === 'Etiyopya Yirgacheffe';
+    },
     switchTo: 'b5',
     // The marks are the business's: saved in one branch, they show in the other.
     branchTo: 'br2',
     wide: true,
-    again: 1,
+    again: 2,
     landed: async (ctx, i) =>
       (await mark(ctx, MARKED[i]).isChecked()) && (await shown(ctx.slot.getByTestId('donatable').getByRole('button', { name: 'Kaydet' }))),
     shows: ({ slot }) => shown(slot.getByTestId('donatable').getByText('Kaydedildi.')),

@@ -23,6 +23,12 @@ export function readClock(text: string): string | null {
 type Props = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'type'> & {
   value: string;
   onChange: (value: string) => void;
+  /**
+   * The form keeps what is typed: `value` is the text itself, a time once the
+   * field reads it (on leaving it, on Enter). A text it cannot read outlives
+   * the field, so the form's checks refuse it after the field is gone.
+   */
+  keepsText?: boolean;
 };
 
 /**
@@ -33,19 +39,26 @@ export function unreadTimeField(root: ParentNode | null | undefined): HTMLInputE
   return root?.querySelector<HTMLInputElement>('input[data-time-unread]') ?? null;
 }
 
-export default function TimeField({ value, onChange, className = 'input w-32', onBlur, onKeyDown, onInvalid, ...rest }: Props) {
+export default function TimeField({ value, onChange, keepsText = false, className = 'input w-32', onBlur, onKeyDown, onInvalid, ...rest }: Props) {
   const { p } = usePageTexts(timeTexts);
   const id = useId();
   const input = useRef<HTMLInputElement>(null);
   // What is being typed; the stored value changes once it reads as a time.
   // A text that is no time stays, named, until it is mended or the value is
   // set from outside: dropping it would send the old time as if it were typed.
-  const [draft, setDraft] = useState<string | null>(null);
-  const [named, setNamed] = useState(false);
+  const [ownDraft, setOwnDraft] = useState<string | null>(null);
+  // Kept by the form, a text that is no time yet is the value itself.
+  const draft = keepsText ? (readClock(value) === value ? null : value) : ownDraft;
+  const setDraft = (text: string | null) => {
+    if (!keepsText) setOwnDraft(text);
+  };
+  const unread = draft !== null && draft.trim() !== '' && readClock(draft) === null;
+  // Typed before the field was shown again: its problem is named at once.
+  const [named, setNamed] = useState(() => keepsText && unread);
   // The value as this field last knew it: another one was set from outside
   // (a preset, a fresh form), and that one is shown.
   const [known, setKnown] = useState(value);
-  if (value !== known) {
+  if (!keepsText && value !== known) {
     setKnown(value);
     if (draft !== null) setDraft(null);
   }
@@ -53,7 +66,6 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
     setKnown(clock);
     onChange(clock);
   };
-  const unread = draft !== null && draft.trim() !== '' && readClock(draft) === null;
 
   // However the form is sent (Enter, a click on its button, its own submit),
   // it is not sent while this field holds a text that is no time.
@@ -93,6 +105,10 @@ export default function TimeField({ value, onChange, className = 'input w-32', o
         }}
         onChange={(e) => {
           const text = e.target.value;
+          if (keepsText) {
+            onChange(text);
+            return;
+          }
           setDraft(text);
           // An emptied field is empty, so that a required time reads as missing.
           if (text.trim() === '') emit('');

@@ -230,7 +230,7 @@ interface Sending<T> {
  */
 export function useDirtyForm<T>(
   loaded: T,
-  onSave: (value: T, base: T) => SaveResult,
+  onSave: (value: T, base: T, stepStored: (storedSoFar: T) => void) => SaveResult,
   name: string,
   differs: (value: T, base: T) => boolean = (a, b) => !same(a, b),
   options: FormOptions<T> = {},
@@ -263,8 +263,13 @@ export function useDirtyForm<T>(
     setSending(pending);
     started();
     let ok = false;
+    // A save of several steps tells each step stored: the value with the changes stored so far.
+    let storedSoFar = null as { value: T } | null;
+    const stepStored = (value: T) => {
+      storedSoFar = { value };
+    };
     try {
-      ok = saveStored(await state.current.onSave(sent, from));
+      ok = saveStored(await state.current.onSave(sent, from, stepStored));
       if (ok) {
         // A read that came while the save ran is taken by the sent fields not typed into since.
         const readMeanwhile = state.current.loadedKey !== keyBefore ? (JSON.parse(state.current.loadedKey ?? 'null') as T) : null;
@@ -279,8 +284,12 @@ export function useDirtyForm<T>(
     } finally {
       state.current.sending = null;
       setSending(null);
+      // Failed after some steps were stored: their change is saved, only the rest stays unsaved.
+      const part = ok ? null : storedSoFar;
+      const withPart = (f: { base: T; value: T }) => (part ? { base: afterSaved(f.base, from, part.value), value: f.value } : f);
+      if (part) setForm(withPart);
       // A failure of a save the user left: the typed change waits for the form's return.
-      ended(ok, () => state.current.form);
+      ended(ok, () => withPart(state.current.form));
     }
   }, [started, ended]);
   const setValue = useCallback((next: T | ((prev: T) => T)) => {

@@ -21,7 +21,9 @@ import { useStore, type BusinessEntry, type ValueScope } from '@/lib/store';
 import type { EditStart } from './editStart';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
-import { HeldTurn } from './writeTurns';
+import { HeldTurn, turnOf, type RecordRef } from './writeTurns';
+
+export type { RecordRef } from './writeTurns';
 
 export type WriteMethod = 'post' | 'put' | 'patch' | 'delete';
 
@@ -54,12 +56,12 @@ export interface WriteKit {
   send: <T = unknown>(method: WriteMethod, path: string, body?: unknown, options?: SendOptions) => Promise<T>;
   /**
    * The stored value as the service has it now, never a cached copy. The read
-   * takes the turn of what the write changes (see writeTurns): by default the
-   * value at `path` itself (a whole record or list); a write of one record of
-   * a list names that record (`recordTurn`), so writes of other records of the
-   * list need not wait for it.
+   * takes the turn of what the write changes (`turnOf`): by default the value
+   * at `path` itself (a whole record or list); a write of one record of a list
+   * names that record, so writes of other records of the list need not wait
+   * for it.
    */
-  fresh: <T = unknown>(path: string, resource?: string) => Promise<T>;
+  fresh: <T = unknown>(path: string, record?: RecordRef) => Promise<T>;
   /**
    * The stored record read afresh (`read`, through `fresh`) with the user's
    * change laid on it: the change from the copy the edit started from to
@@ -80,22 +82,9 @@ export interface WriteKit {
    * (it goes on to `fresh` and `change` in the same turn).
    */
   expectStatus: (check: StatusCheck) => Promise<void>;
-  /** Whether the user is still in the write's scope (a write of several steps stops between them when not). */
+  /** Whether the user is still in the write's scope (a write of several steps runs all of them either way). */
   current: () => boolean;
 }
-
-/** A stored record, named alike whichever page or list read it. */
-export interface RecordRef {
-  kind: string;
-  id: string;
-}
-
-/**
- * The turn of one stored record: the same key from every page and every list
- * it is read from (a day's appointments, the dashboard's), so that two writes
- * of it always take turns.
- */
-export const recordTurn = ({ kind, id }: RecordRef): string => `record:${kind}#${id}`;
 
 interface StatusRead {
   /** Where the record is read afresh: a list holding it, or the record itself. */
@@ -201,8 +190,8 @@ export function boundStore(scope: ValueScope): ScopedStore {
 }
 
 function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
-  const fresh = async <T,>(path: string, resource: string = path) => {
-    await turn.take(resource);
+  const fresh = async <T,>(path: string, record?: RecordRef) => {
+    await turn.take(turnOf(path, record));
     return fetchJson<T>(path);
   };
   const send = async <T,>(method: WriteMethod, path: string, body?: unknown, options: SendOptions = {}) => {
@@ -218,7 +207,7 @@ function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
   };
   /** The stored answer, once its status is the one drawn. */
   const checked = async ({ path, record, status, drawnFor, allows }: StatusCheck): Promise<unknown> => {
-    const answer = await fresh(path, recordTurn(record));
+    const answer = await fresh(path, record);
     const stored = status(answer) ?? null;
     if (allows ? !allows(stored) : stored !== drawnFor) throw new StatusChanged(stored, useStore.getState().language);
     return answer;

@@ -2,8 +2,50 @@
 // that reads a list or record afresh to change it holds that resource's turn
 // until its answer: a second write of it (from this page or any other) reads
 // only after the first has stored, so two changes made at once both stay.
+// The turn comes from the resource itself (`turnOf`), never from a page.
 
 const tails = new Map<string, Promise<void>>();
+
+/** A stored record, named alike whichever page or list read it. */
+export interface RecordRef {
+  kind: string;
+  id: string;
+}
+
+// Addresses that read or write one stored record under another name: the
+// business record holds its products (the shared catalogue, the suspended
+// marks' update) and its branches, so their writes wait for each other.
+const RECORD_OF_PATH: Readonly<Record<string, string>> = {
+  '/api/vendor/businesses/update': '/api/vendor/businesses',
+  '/api/vendor/businesses/shared-catalog': '/api/vendor/businesses',
+  '/api/vendor/businesses/branches': '/api/vendor/businesses',
+};
+
+/**
+ * The turn of what a write reads afresh to change: the record it names (one
+ * record of a list, the same key from every page and list it is read from),
+ * else the stored value at `path`. Two spellings of one address (query order,
+ * escapes, a trailing slash, another name of the same record) share a turn;
+ * no page picks a turn of its own.
+ */
+export function turnOf(path: string, record?: RecordRef): string {
+  if (record) return `record:${record.kind}#${record.id}`;
+  const url = new URL(path, 'http://turn.invalid');
+  const trimmed = url.pathname.replace(/\/{2,}/g, '/').replace(/(.)\/$/, '$1');
+  const pathname = trimmed
+    .split('/')
+    .map((part) => {
+      try {
+        return decodeURIComponent(part);
+      } catch {
+        return part;
+      }
+    })
+    .join('/');
+  const query = [...url.searchParams].sort(([a, x], [b, y]) => (a === b ? (x < y ? -1 : x > y ? 1 : 0) : a < b ? -1 : 1));
+  const shown = query.map(([k, v]) => `${k}=${v}`).join('&');
+  return `${RECORD_OF_PATH[pathname] ?? pathname}${shown ? `?${shown}` : ''}`;
+}
 
 /** Waits for the resource's turn; the returned function gives it up (once). */
 export async function takeTurn(resource: string): Promise<() => void> {

@@ -9,7 +9,7 @@ import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
 import { FormReads, ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
-import { recordTurn, useWrite, type RecordRef } from '@/components/kit/useWrite';
+import { useWrite, type RecordRef, type WriteKit } from '@/components/kit/useWrite';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
 import { toastApiError, useApi } from '@/lib/api';
 import { useIdlePrefetch } from '@/lib/prefetch';
@@ -242,8 +242,8 @@ export default function OrdersPage() {
   };
 
   /** The order as the service has it now; a guest may have changed it since the list was read. */
-  const freshOrder = async (fresh: (path: string, resource?: string) => Promise<unknown>, id: string): Promise<Order> => {
-    const found = openKey ? ordersOf(await fresh(openKey, recordTurn(orderRecord(id)))).find((o) => o.id === id) : undefined;
+  const freshOrder = async (fresh: WriteKit['fresh'], id: string): Promise<Order> => {
+    const found = openKey ? ordersOf(await fresh(openKey, orderRecord(id))).find((o) => o.id === id) : undefined;
     if (!found) throw new Error('order gone');
     return found;
   };

@@ -70,20 +70,26 @@ function PaymentsOfScope({ businessId, branchId }: { businessId: string; branchI
   );
 
   // `from`: the copy the edit started from, whatever the page read since.
-  const send = async (value: PaymentValues | null, from: PaymentValues | null): Promise<SaveAnswer> => {
+  // Every step runs in the scope the save started in, even after the user
+  // left it; each one stored counts as saved, whatever the next one answers.
+  const send = async (value: PaymentValues | null, from: PaymentValues | null, stepStored: (stored: PaymentValues | null) => void): Promise<SaveAnswer> => {
     if (!value || !from) return false;
     const steps = saveSteps(businessId, branchId, from, value);
     if (steps.length === 0) return true;
     setError(null);
+    let storedSoFar = from;
+    // The payment settings' answer as stored by its step: drawn at once if a later step fails.
+    let storedSettings: unknown;
     return write.run({
       work: async (kit) => {
         let features: Record<string, unknown> | null = null;
         for (const step of steps) {
-          // The user left for another scope between the two parts: the rest is theirs to redo.
-          if (!kit.current()) break;
           const fresh = await kit.fresh(step.freshPath);
           const request = step.request(fresh);
           await kit.send(request.method, request.path, request.body);
+          storedSoFar = { ...storedSoFar, [step.part]: value[step.part] };
+          stepStored(storedSoFar);
+          if (step.part === 'paymentSettings') storedSettings = { ...(fresh as object), paymentSettings: request.body.paymentSettings };
           if (step.part === 'features') {
             features = featuresAfterSave(businessOfAnswer(fresh), branchId, request.body.features as Record<string, unknown>);
           }
@@ -100,7 +106,11 @@ function PaymentsOfScope({ businessId, branchId }: { businessId: string; branchI
         // The sidebar's branch switch lays the branch's features from the list.
         void revalidateReads('/api/vendor/businesses');
       },
-      failed: (e) => setError(apiErrorMessage(e, p.saveFailed, { allowRawMessage: true })),
+      failed: (e) => {
+        setError(apiErrorMessage(e, p.saveFailed, { allowRawMessage: true }));
+        // A step was stored before the failure: what it stored is drawn, then read again.
+        if (storedSettings !== undefined) void payment.mutate(storedSettings);
+      },
     });
   };
   const form = useDirtyForm<PaymentValues | null>(loaded, send, 'odeme');

@@ -12,7 +12,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { afterAnswer } from '@/components/kit/sentField';
 import { useSentField } from '@/components/kit/useDirtyForm';
-import { recordTurn, useWrite, type RecordRef } from '@/components/kit/useWrite';
+import { useWrite, type RecordRef } from '@/components/kit/useWrite';
 import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
@@ -166,7 +166,7 @@ function QrMenuBody() {
       work: async (kit) => {
         const { businessId: id, branchId: branchNow } = kit.scope;
         if (!businessKey || !id || !branchNow) throw new Error('no branch');
-        const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(businessKey, recordTurn(tableList(branchNow))), id), branchNow)?.qrTables;
+        const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(businessKey, tableList(branchNow)), id), branchNow)?.qrTables;
         const qrTables = applyTableChange(fresh, change);
         await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrTables });
       },

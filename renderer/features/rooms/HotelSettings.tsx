@@ -63,7 +63,7 @@ export default function HotelSettings({
               <div className="grid max-w-md grid-cols-2 gap-3">
                 {(['checkInTime', 'checkOutTime'] as const).map((key) => (
                   <div key={key} className="flex flex-col gap-1">
-                    <LabelledTimeField label={key === 'checkInTime' ? p.checkIn : p.checkOut} value={form[key]} onChange={(v) => set(key, v)} />
+                    <LabelledTimeField label={key === 'checkInTime' ? p.checkIn : p.checkOut} value={form[key]} onChange={(v) => set(key, v)} keepsText />
                     {form[key] === '' && (
                       <span role="alert" className="text-xs text-destructive">
                         {p.timeRequired}

@@ -119,8 +119,14 @@ export default function RoomsPage() {
     saveSettings,
     'rooms-hotel',
     (form, base) => (form !== null && base !== null ? settingsDirty(form, base) : form !== base),
-    // The field names what it cannot read; nothing is sent in its place.
-    { check: (form) => form !== null && settingsBody(form) !== null },
+    // The field names what it cannot read, shown again when the user is on another tab; nothing is sent in its place.
+    {
+      check: (form) => {
+        if (form !== null && settingsBody(form) !== null) return true;
+        setTab('settings');
+        return false;
+      },
+    },
   );
 
   /** Writes one room's change over the list as the service has it now. */

@@ -171,9 +171,13 @@ describe('hotel settings form', () => {
     expect(settingsDirty({ ...stored, ...change }, stored)).toBe(dirty);
   });
 
-  it('refuses a cleared time instead of sending it empty', () => {
+  it('refuses a cleared time or a text that reads as none, and sends a typed time as a time', () => {
     expect(settingsBody({ ...stored, checkInTime: '' })).toBeNull();
     expect(settingsBody({ ...stored, checkOutTime: '' })).toBeNull();
+    // The form keeps what was typed: a time its field could not read is never sent as the one before it.
+    expect(settingsBody({ ...stored, checkInTime: '25:00' })).toBeNull();
+    expect(settingsBody({ ...stored, checkOutTime: '11:6x' })).toBeNull();
+    expect(settingsBody({ ...stored, checkInTime: '930' })).toMatchObject({ checkInTime: '09:30' });
   });
 
   it('sends only the chosen mode’s figure', () => {

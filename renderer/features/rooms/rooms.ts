@@ -2,6 +2,7 @@
 // images, amenity texts against the catalogue, the entry a room dialog
 // saves, one room's change applied to a freshly read list, and the hotel
 // settings form with its dirty test and the change it makes to the stored one.
+import { readClock } from '@/components/kit/TimeField';
 import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { isPlaceholderImage } from '@/lib/api';
@@ -316,18 +317,20 @@ export function percentOver(text: string): boolean {
   return n !== null && n > MAX_PERCENT;
 }
 
-/** The settings to send; null while the chosen deposit's field does not read or a time is cleared. */
+/** The settings to send; null while the chosen deposit's field or a time does not read. */
 export function settingsBody(form: SettingsForm): Record<string, unknown> | null {
   const fixed = form.depositMode === 'fixed' ? amountValue(form.depositAmount) : 0;
   const percent = form.depositMode === 'percent' ? amountValue(form.depositPercent) : 0;
   if (fixed === null || percent === null || percent > MAX_PERCENT) return null;
-  // A cleared time is refused (its field says so), never sent as "".
-  if (form.checkInTime === '' || form.checkOutTime === '') return null;
+  // A cleared time, or a text that reads as no time, is refused (its field says so), never sent in its place.
+  const checkIn = readClock(form.checkInTime);
+  const checkOut = readClock(form.checkOutTime);
+  if (checkIn === null || checkOut === null) return null;
   return {
     reservationDepositAmount: fixed,
     reservationDepositPercent: percent,
-    checkInTime: form.checkInTime,
-    checkOutTime: form.checkOutTime,
+    checkInTime: checkIn,
+    checkOutTime: checkOut,
     facilities: form.facilities,
   };
 }

@@ -10,7 +10,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, StatCard, type Column } from '@/components/kit/Rows';
 import { startEdit, type EditStart } from '@/components/kit/editStart';
-import { recordTurn, useWrite, type RecordRef, type WriteKit } from '@/components/kit/useWrite';
+import { useWrite, type RecordRef, type WriteKit } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import { CHAT_HOST } from '@/lib/config';
 import { formatDateTime, formatMoney } from '@/lib/dates';
@@ -114,7 +114,7 @@ export default function ServiceTrackingPage() {
       async (kit, body) => {
         // A new status chosen in the dialog is a status change: only from the status it showed.
         if (edited.status !== start.from.status) await kit.expectStatus(statusCheck(order, start.from.status));
-        const stored = storedOf(await kit.fresh(listPath, recordTurn(recordOf(order))), order.id);
+        const stored = storedOf(await kit.fresh(listPath, recordOf(order)), order.id);
         const now = stored ? orderFieldsOf(stored) : null;
         const next = await kit.change(async () => now, start, edited);
         return kit.send('patch', ORDERS, body(updateBody(next, now ?? next, typed)));

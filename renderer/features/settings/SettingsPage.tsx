@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { LoadError, LoadingPlaceholder, PageBody, ReadFailureLine } from '@/components/kit/PageFrame';
 import { unreadTimeField } from '@/components/kit/TimeField';
-import { useUnsavedSource } from '@/components/kit/useDirtyForm';
+import { fieldsRead, useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -48,11 +48,7 @@ export default function SettingsPage() {
   const { p: labels } = usePageTexts(tabTexts);
   // The hours are saved from the bar, not a form's submit: a time that reads as none stops the save here.
   const hoursPanel = useRef<HTMLDivElement>(null);
-  const hoursUnread = () => {
-    const field = unreadTimeField(hoursPanel.current);
-    field?.focus();
-    return field !== null;
-  };
+  const hoursUnread = () => !fieldsRead(hoursPanel.current);
   const hoursHeld = () => unreadTimeField(hoursPanel.current) !== null;
   const s = useSettingsValues(p, hoursUnread);
   const { businessId, branchId, values } = s;

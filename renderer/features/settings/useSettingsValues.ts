@@ -331,6 +331,14 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       // Until everything its answer changes is applied, leaving counts it as unsaved.
       setRunning((n) => n + 1);
       leftStarted();
+      // The payment settings once stored, though the features' step after them fails, and the scope they were stored for.
+      let paymentStored: { payment: NonNullable<Saved['payment']>; scope: Scope } | undefined;
+      const takeStoredPayment = ({ sent, stored }: NonNullable<Saved['payment']>) => {
+        setPaymentBaseline(copy(stored));
+        // Edits made while the save ran stay on top of what was stored.
+        setPaymentEdit((now) => (now ? copy(applyRecordChange(stored, sent, now)) : now));
+        void rereadPayment();
+      };
       const outcome = await runWrite<Saved>({
         row: key,
         needs: key === 'payment' ? [payRead] : [],
@@ -341,9 +349,10 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
               const stored = applyRecordChange(paymentSettingsOf(await kit.fresh(paymentKey)), payBase, pay);
               await kit.send('put', '/api/vendor/payment-settings', { businessId, paymentSettings: stored, ...(branchId ? { branchId } : {}) });
               saved.payment = { sent: pay, stored };
+              paymentStored = { payment: saved.payment, scope: kit.scope };
             }
-            // The payment tab switches features too: they are saved with it.
-            if (d.features && kit.current()) saved.features = await saveFeatures(kit);
+            // The payment tab switches features too: they are saved with it, in the scope the save started in.
+            if (d.features) saved.features = await saveFeatures(kit);
             return saved;
           }
           if (key === 'features') return { ...saved, features: await saveFeatures(kit) };
@@ -378,13 +387,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
             if (saved.payment) forgetRead(paymentKey);
             return;
           }
-          if (saved.payment) {
-            const { sent, stored } = saved.payment;
-            setPaymentBaseline(copy(stored));
-            // Edits made while the save ran stay on top of what was stored.
-            setPaymentEdit((now) => (now ? copy(applyRecordChange(stored, sent, now)) : now));
-            void rereadPayment();
-          }
+          if (saved.payment) takeStoredPayment(saved.payment);
           // The sent values are stored: they take the next read unless typed into meanwhile.
           setForm((now) => {
             if (!now) return now;
@@ -397,6 +400,9 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
           }
         },
         failed: (error) => {
+          // Only the branch they were stored for takes them; another branch reads its own afresh.
+          if (paymentStored && stillIn(paymentStored.scope, 'branch')) takeStoredPayment(paymentStored.payment);
+          else if (paymentStored) forgetRead(paymentKey);
           const text =
             error instanceof RecordGone
               ? texts.notFound
@@ -418,7 +424,14 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   );
 
   const saveTab = useCallback((tab: EditableKey) => runSave(tab, true), [runSave]);
-  const saveEverything = useCallback(() => saveAll(latest.current.dirty, (key) => runSave(key, false)), [runSave]);
+  // Every way of saving runs the tabs' checks: a time typed that reads as none is refused though no value changed.
+  const saveEverything = useCallback(async () => {
+    if (unreadRef.current()) {
+      setPageError(texts.hoursUnread);
+      return false;
+    }
+    return saveAll(latest.current.dirty, (key) => runSave(key, false));
+  }, [runSave, texts]);
 
   /** A tab back to what is stored as last read. */
   const revertTab = useCallback((tab: EditableKey) => {
