@@ -563,6 +563,20 @@ describe('settings: what stays through a failed re-read and a branch change', ()
     assert.deepEqual(problems, []);
   });
 
+  it('an untouched payment tab follows the stored methods when they are read again', async () => {
+    const { page, problems } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    const cash = page.getByTestId('method-cash');
+    await h.until(async () => (await cash.getAttribute('aria-checked')) === 'true', 'cash taken');
+    // Switched off elsewhere (the payments page, another device).
+    h.state.paymentSettings ??= {};
+    h.state.paymentSettings['b1|br1'] = { cash: { enabled: false }, online: { enabled: true } };
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await h.until(async () => (await cash.getAttribute('aria-checked')) === 'false', 'the stored cash switch');
+    assert.equal(await barText(page), 'Değişiklik yok.');
+    assert.deepEqual(problems, []);
+  });
+
   it('adds the pictures of a gallery upload answered after a branch change', async () => {
     const { page } = await openSettings();
     await tab(page, 'Galeri').click();
