@@ -74,6 +74,13 @@ const ROWS = [
     answered: (page) => page.getByTestId('customer-stats').waitFor(),
   },
   {
+    name: 'appointments: the day\'s list draws the tabs\' counts',
+    page: 'randevular',
+    held: (method, path) => method === 'GET' && path === '/api/vendor/appointments',
+    controls: (page) => ({ 'İptal': tab(page, 'İptal'), 'Tamamlandı': tab(page, 'Tamamlandı'), search: page.getByTestId('appointment-search') }),
+    answered: (page) => counted(page, 'Tümü'),
+  },
+  {
     name: 'service tracking: the requests draw the figures and the tabs\' counts',
     page: 'servis-takip',
     record: GARAGE,
