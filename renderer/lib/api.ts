@@ -6,6 +6,7 @@ import { useCallback, useEffect, useRef } from 'react';
 import useSWR, { useSWRConfig, type SWRConfiguration, type SWRResponse } from 'swr';
 import { API_BASE_URL, SITE_ORIGIN, WEB_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
+import { useAwaitingReadAgain } from './rereads';
 import { normalizeLanguage } from './i18n';
 import { sessionGeneration } from './session';
 import { useStore, type StoredUser } from './store';
@@ -310,8 +311,10 @@ export function useApi<T = unknown>(key: string | null, options: SWRConfiguratio
   const { keepPreviousData, ...rest } = options;
   const swr = useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...rest });
   const business = useStore((s) => s.businessId);
+  // Changed by a stored write and not read again yet: the answer from before the write is not drawn.
+  const awaiting = useAwaitingReadAgain(key);
   const last = useRef<ShownAnswer<T> | null>(null);
-  const current = key !== null && swr.error === undefined && swr.data !== undefined;
+  const current = key !== null && !awaiting && swr.error === undefined && swr.data !== undefined;
   useEffect(() => {
     if (current && key !== null) last.current = { key, business, data: swr.data as T };
   });
@@ -330,7 +333,7 @@ export function useApi<T = unknown>(key: string | null, options: SWRConfiguratio
   if (swr.error !== undefined) return { ...common, status: 'error', ok: false, stale: false, error: swr.error };
   if (current) return { ...common, status: 'ok', ok: true, stale: false, data: swr.data as T };
   const previous = last.current;
-  if (keepPreviousData && previous !== null && previous.key !== key && previous.business === business) {
+  if (keepPreviousData && !awaiting && previous !== null && previous.key !== key && previous.business === business) {
     return { ...common, status: 'ok', ok: false, stale: true, data: previous.data };
   }
   return { ...common, status: 'loading', ok: false, stale: false };

@@ -201,13 +201,17 @@ export type OrderTab = 'scheduled' | 'pending' | 'active' | 'completed';
 /** The tabs listed from the open read; the completed tab has a paged read of its own. */
 export type OpenTab = Exclude<OrderTab, 'completed'>;
 
-/** Orders per tab; completed is known only from the paged read (null until it answered). */
-export function orderCounts(open: Order[], paged: PagedOrders | null): Record<OpenTab, number> & { completed: number | null } {
+/**
+ * Orders per tab; completed is the paged read's total, or, where that read
+ * failed (`closedFallback`), the closed orders the open list holds; null
+ * until one of them is known.
+ */
+export function orderCounts(open: Order[], paged: PagedOrders | null, closedFallback = false): Record<OpenTab, number> & { completed: number | null } {
   return {
     scheduled: open.filter((o) => o.status === 'scheduled').length,
     pending: open.filter((o) => o.status === 'pending').length,
     active: open.filter((o) => stageOf(o.status) === 'active').length,
-    completed: paged ? paged.total : null,
+    completed: paged ? paged.total : closedFallback ? open.filter((o) => stageOf(o.status) === 'closed').length : null,
   };
 }
 
@@ -215,7 +219,7 @@ export function orderCounts(open: Order[], paged: PagedOrders | null): Record<Op
 // Each read's order numbers and ids folded once, so that a keystroke is one pass over plain strings.
 const numbersAndIds = foldedTexts((o: Order) => [o.orderNumber, o.id]);
 
-export function tabOrders(tab: OpenTab, open: Order[], search: string): Order[] {
+export function tabOrders(tab: OpenTab | 'closed', open: Order[], search: string): Order[] {
   const needle = foldedNeedle(search.trim());
   const texts = needle === '' ? null : numbersAndIds(open);
   const found: Order[] = [];

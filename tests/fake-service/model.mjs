@@ -288,7 +288,7 @@ function baseState(now) {
     revokedRefresh: new Set(),
     counter: 0,
     delayMs: 0, // answer delay, for tests that need a request in flight
-    holdAnswer: null, // (method, path) => a promise the answer waits for, or null
+    holdAnswer: null, // (method, path, query) => a promise the answer waits for, or null
     holdRequest: null, // (method, path) => a promise the request waits for before the service acts on it, or null
     log: [], // {method, path, query, body, authorization, client}
     openRequests: 0, // requests not yet answered (heldRequests of them held by a test's gate)

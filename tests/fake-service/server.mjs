@@ -149,7 +149,7 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     }
     const [status, json] = result;
     if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
-    const held = state.holdAnswer?.(req.method, url.pathname);
+    const held = state.holdAnswer?.(req.method, url.pathname, url.searchParams);
     if (held) await heldWhile(began, held);
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
   }

@@ -251,11 +251,11 @@ describe('branches page', () => {
   const gates = [
     [
       'GET /api/vendor/businesses?businessId',
-      [['Şubeler', 'branch-list'], ['Ortak Ürünler', 'branch-entries'], ['Ortak Hizmetler', 'branch-entries'], ['Kategoriler', 'categories-tab']],
+      [['Ortak Ürünler', 'branch-entries'], ['Ortak Hizmetler', 'branch-entries'], ['Kategoriler', 'categories-tab']],
       // The shared lists are built from the shared catalogue alone.
       [['Ortak Ürünler', 'Ürün Ekle'], ['Ortak Hizmetler', 'Hizmet Ekle']],
     ],
-    ['GET /api/vendor/businesses/branches', [['Şubeler', 'branch-list'], ['Ortak Paketler', 'shared-packages']]],
+    ['GET /api/vendor/businesses/branches', [['Şubeler', 'branch-list'], ['Ortak Paketler', 'branch-packages']]],
     ['GET /api/vendor/businesses/shared-catalog', [['Ortak Ürünler', 'branch-entries'], ['Ortak Ürünler', 'shared-entries']]],
     ['GET /api/vendor/business-service-packages', [['Ortak Paketler', 'shared-packages']]],
     ['GET /api/vendor/staff', [['Yetkililer', 'staff-list']]],
@@ -295,6 +295,34 @@ describe('branches page', () => {
       assert.equal(await panel.getByTestId('load-error').count(), 0);
     });
   }
+
+  it('draws the branch list and its buttons from the branch read while the business record fails', async () => {
+    h.state.failures = { 'GET /api/vendor/businesses?businessId': [500, { error: 'Okuma başarısız' }] };
+    const { page, problems } = await openBranches();
+    await page.getByTestId('business-failure').getByText('Okuma başarısız').waitFor();
+    await enabled(card(page, 'br2'), ['Düzenle', 'Ortak kataloğu şubeye ekle']);
+    await enabled(page, ['Şube Ekle']);
+    await card(page, 'br2').getByRole('button', { name: /^Sil/ }).click();
+    await page.getByTestId('branch-delete').getByRole('button', { name: 'Sil' }).click();
+    await h.until(async () => (await card(page, 'br2').count()) === 0, 'the deleted branch to leave');
+    assert.deepEqual(bodies('DELETE', '/api/vendor/businesses/branches'), [{ id: 'br2', businessId: 'b1' }]);
+    // The business's failure stays above the list until its read answers.
+    h.state.failures = {};
+    await h.pressRetry(page.getByTestId('business-failure'));
+    await h.until(async () => (await page.getByTestId('business-failure').count()) === 0, 'the failure to go');
+    assert.deepEqual(problems, []);
+  });
+
+  it('draws the shared packages while the branch read fails; only a branch\'s own wait for it', async () => {
+    h.state.failures = { 'GET /api/vendor/businesses/branches': [500, { error: 'Okuma başarısız' }] };
+    const { page, problems } = await openBranches();
+    await page.getByRole('tab', { name: 'Ortak Paketler' }).click();
+    const packages = page.getByTestId('shared-packages');
+    await packages.locator('[data-package-id]').first().waitFor();
+    await packages.getByTestId('load-error').getByText('Okuma başarısız').waitFor();
+    assert.equal(await packages.getByTestId('branch-packages').count(), 0);
+    assert.deepEqual(problems, []);
+  });
 
   it('counts in the plural helper in English', async () => {
     b1().branches = [b1().branches[0]];

@@ -12,6 +12,10 @@ async function openCustomers(opts = {}) {
   return opened;
 }
 
+const tab = (page, name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
+/** A tab's count badge showing `count`. */
+const counted = (page, name, count) => tab(page, name).locator(`[data-count="${count}"]`).waitFor();
+
 const rowNames = (page) => page.getByTestId('customer-table').locator('tbody tr').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-row-id')));
 
 describe('customers page', () => {
@@ -20,8 +24,9 @@ describe('customers page', () => {
     const table = page.getByTestId('customer-table');
     await table.locator('[data-row-id="cu1"]').waitFor();
     assert.deepEqual(await rowNames(page), ['cu4', 'cu1', 'cu2', 'cu3', 'cu6']);
-    assert.equal(await page.getByRole('tab', { name: 'Aktif (5)' }).getAttribute('aria-selected'), 'true');
-    await page.getByRole('tab', { name: 'Engelliler (1)' }).waitFor();
+    await counted(page, 'Aktif', 5);
+    assert.equal(await tab(page, 'Aktif').getAttribute('aria-selected'), 'true');
+    await counted(page, 'Engelliler', 1);
     const stats = page.getByTestId('customer-stats');
     await stats.getByText('Toplam Müşteri').waitFor();
     await stats.getByText('19.480,50 ₺').waitFor();
@@ -54,8 +59,9 @@ describe('customers page', () => {
     const { page } = await h.openPanel();
     h.state.delayMs = 2_000;
     await h.goTo(page, 'musteriler');
-    await page.getByRole('tab', { name: 'Aktif', exact: true }).waitFor();
-    await page.getByRole('tab', { name: 'Aktif (5)' }).waitFor();
+    await tab(page, 'Aktif').locator('[data-count-pending]').waitFor();
+    assert.equal(await tab(page, 'Aktif').locator('[data-count]').count(), 0);
+    await counted(page, 'Aktif', 5);
   });
 
   it('fits a row with its detail button in a 1024-pixel window', async () => {
@@ -86,7 +92,7 @@ describe('customers page', () => {
     await dialog.getByTestId('blocked-mark').getByText('Engellendi').waitFor();
     const [blocked] = h.requests('/api/vendor/customers/u10/block');
     assert.deepEqual([blocked.method, blocked.query, blocked.body], ['POST', { businessId: 'b1' }, { scope: 'business' }]);
-    await page.getByRole('tab', { name: 'Engelliler (2)' }).waitFor();
+    await counted(page, 'Engelliler', 2);
 
     await dialog.getByRole('button', { name: 'Engeli Kaldır' }).click();
     await confirm.getByText('Bu müşterinin engelini kaldırmak istiyor musunuz?').waitFor();
@@ -94,7 +100,7 @@ describe('customers page', () => {
     await dialog.getByRole('button', { name: 'Engelle' }).waitFor();
     const unblocked = h.requests('/api/vendor/customers/u10/block').at(-1);
     assert.deepEqual([unblocked.method, unblocked.query], ['DELETE', { scope: 'all', businessId: 'b1' }]);
-    await page.getByRole('tab', { name: 'Engelliler (1)' }).waitFor();
+    await counted(page, 'Engelliler', 1);
   });
 
   it('shows the server text of a failed block and leaves the customer as it was', async () => {

@@ -306,23 +306,26 @@ describe('orders page', () => {
     assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').first().textContent(), '3');
   });
 
-  it("shows the completed tab's own failure with its retry, never the open list's closed orders", async () => {
+  it("shows the completed tab's own failure with its retry above the closed orders of the open list", async () => {
     const { page } = await openOrders();
     await tab(page, 'Tamamlandı').click();
     await card(page, 'o5').waitFor();
     // Only the completed list is read again: its search fails.
     h.state.failures['GET /api/vendor/orders'] = [503, { error: 'Arşiv okunamadı' }];
-    await page.getByTestId('order-search').fill('103');
-    const failed = page.getByTestId('load-error');
+    await page.getByTestId('order-search').fill('1032');
+    const failed = page.getByTestId('completed-failure');
     await failed.getByText('Arşiv okunamadı').waitFor();
-    // The open list holds closed orders too: none of them stands in for the completed list.
-    for (const id of ['o5', 'o6', 'o7']) assert.equal(await card(page, id).isVisible(), false, `${id} shown from another list`);
-    assert.equal(await page.getByTestId('count-line').isVisible(), false);
-    assert.equal(await page.locator('[data-onboarding-id="orders-stats"] [data-stat-value]').nth(2).textContent(), '–');
+    // The open list holds the closed orders: those the search finds stand in, under the failure.
+    await card(page, 'o6').waitFor();
+    for (const id of ['o5', 'o7']) assert.equal(await card(page, id).isVisible(), false, `${id} shown though the search leaves it out`);
+    assert.equal(await page.getByTestId('count-line').textContent(), '1 sipariş');
+    assert.equal(await page.getByTestId('figure-completed').locator('[data-stat-value]').textContent(), '3');
+    assert.equal(await page.getByTestId('load-error').count(), 0);
     delete h.state.failures['GET /api/vendor/orders'];
     await h.pressRetry(failed, 'Tekrar dene');
-    await card(page, 'o5').waitFor();
-    assert.equal(await page.getByTestId('count-line').textContent(), '3 sipariş');
+    await failed.waitFor({ state: 'detached' });
+    await card(page, 'o6').waitFor();
+    assert.equal(await page.getByTestId('count-line').textContent(), '1 sipariş');
   });
 
   for (const theme of ['light', 'dark']) {

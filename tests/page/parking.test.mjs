@@ -61,6 +61,30 @@ describe('parking page', () => {
     await root(page).getByTestId('slot-tiles').getByText('E-1').waitFor();
   });
 
+  it('after a setup draws the stored car park or waits for it, never the empty one read before', async () => {
+    h.state.parking.b2 = { parkingHourlyRate: 0, parkingSlots: [], reservations: [], blocks: [] };
+    const { page, problems } = await openParking();
+    await root(page).getByRole('button', { name: 'Park Alanlarını Tanımla' }).click();
+    const dialog = page.getByTestId('parking-setup-dialog');
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    // The read after the setup is held; the one the setup itself makes first is not.
+    h.state.holdAnswer = (method, path) => (method === 'GET' && path === '/api/vendor/parking' && writes('PUT').length > 0 ? held : null);
+    await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => writes('PUT').length === 1, 'the setup');
+    await dialog.waitFor({ state: 'detached' });
+    await page.waitForTimeout(300);
+    assert.equal(await root(page).getByText('Otopark henüz yapılandırılmamış').count(), 0, 'the empty car park read before the setup is drawn');
+    assert.equal(await root(page).getByRole('button', { name: 'Park Alanlarını Tanımla' }).count(), 0, 'a second setup is offered');
+    h.state.holdAnswer = null;
+    release();
+    await root(page).getByTestId('slot-tiles').getByText('A-1').waitFor();
+    assert.equal(writes('PUT').length, 1);
+    assert.deepEqual(problems, []);
+  });
+
   it('takes a reservation only with space, name and phone, and says which is missing', async () => {
     const { page } = await openParking();
     await root(page).getByRole('button', { name: 'Rezervasyon Al' }).click();

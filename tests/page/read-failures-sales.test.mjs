@@ -199,8 +199,13 @@ pageReadTable(h, [
       {
         read: 'GET /api/vendor/orders?status=closed',
         go: ({ slot }) => tab(slot, 'Tamamlandı').click(),
-        failure: loadError,
+        failure: ({ slot }) => slot.getByTestId('completed-failure'),
         failed: async ({ slot }) => {
+          // The open list holds the closed orders: their count and list stand in, under the failure.
+          await tab(slot, 'Tamamlandı').locator('[data-count]').getByText('1').waitFor();
+          assert.equal(await slot.getByTestId('figure-completed').locator('[data-stat-value]').textContent(), '1');
+          await slot.locator('[data-order-id="o3"]').waitFor();
+          assert.equal(await slot.getByTestId('load-error').count(), 0, 'the completed tab shows only the failure');
           await tab(slot, 'Bekleyen').locator('[data-count]').getByText('1').waitFor();
           await enabled(slot, ['Yenile']);
           // The open tabs are drawn from the open orders: listed and usable.

@@ -591,6 +591,48 @@ describe('settings: what stays through a failed re-read and a branch change', ()
     assert.deepEqual(problems, []);
   });
 
+  it('holds Kaydet and the picture pickers beside a failed re-read of the business, and saves once it answers', async () => {
+    const { page, problems } = await openSettings();
+    const name = page.getByTestId('field-name');
+    await name.fill('Ayşe Kafe Moda');
+    await waitForText(page, 'Kaydedilmemiş değişiklikler var.');
+    h.state.failures[BUSINESS_READ] = [500, { error: 'İşletme okunamadı' }];
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await page.getByTestId('settings-read-failure').getByText('İşletme okunamadı').waitFor();
+    assert.equal(await page.getByTestId('settings-save').isDisabled(), true, 'Kaydet can be pressed while it cannot save');
+    // Said beside the button that waits, too.
+    const bar = page.getByTestId('settings-save-bar');
+    await bar.getByTestId('save-bar-failure').getByText('İşletme okunamadı').waitFor();
+    assert.equal(await page.getByTestId('logo-button').isDisabled(), true, 'the logo picker takes a file it drops');
+    assert.equal(await page.getByTestId('cover-button').isDisabled(), true, 'the cover picker takes a file it drops');
+    await tab(page, 'Galeri').click();
+    assert.equal(await page.getByTestId('gallery-tab').getByRole('button', { name: 'Fotoğraf ekle' }).isDisabled(), true, 'the gallery picker takes files it drops');
+    await tab(page, 'Genel').click();
+    assert.equal(await name.inputValue(), 'Ayşe Kafe Moda');
+
+    delete h.state.failures[BUSINESS_READ];
+    await h.pressRetry(bar.getByTestId('save-bar-failure'));
+    await page.getByTestId('settings-save').and(page.locator(':enabled')).waitFor();
+    await page.getByTestId('settings-save').click();
+    await waitForText(page, '✓ Kaydedildi.');
+    assert.equal(writes('PUT', '/api/vendor/businesses').length + writes('PATCH', '/api/vendor/businesses/branches').length, 1);
+    assert.deepEqual(problems, []);
+  });
+
+  it('an untouched payment tab follows the stored methods when they are read again', async () => {
+    const { page, problems } = await openSettings();
+    await tab(page, 'Ödeme').click();
+    const cash = page.getByTestId('method-cash');
+    await h.until(async () => (await cash.getAttribute('aria-checked')) === 'true', 'cash taken');
+    // Switched off elsewhere (the payments page, another device).
+    h.state.paymentSettings ??= {};
+    h.state.paymentSettings['b1|br1'] = { cash: { enabled: false }, online: { enabled: true } };
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await h.until(async () => (await cash.getAttribute('aria-checked')) === 'false', 'the stored cash switch');
+    assert.equal(await barText(page), 'Değişiklik yok.');
+    assert.deepEqual(problems, []);
+  });
+
   it('adds the pictures of a gallery upload answered after a branch change', async () => {
     const { page } = await openSettings();
     await tab(page, 'Galeri').click();

@@ -4,6 +4,10 @@ import PageTabs from '@/components/PageTabs';
 import { badgeText, countText } from '@/lib/badge';
 import { useTexts } from '@/lib/texts';
 
+// Room for two digits in every badge, the dash of a count not known yet included:
+// a count up to 99 arriving moves nothing after it.
+const BADGE_BOX = 'inline-flex min-w-5 items-center justify-center rounded-full px-[3px] text-[11px] font-semibold leading-5 tabular-nums';
+
 /** A count on a tab or chip: "99+" above 99, dimmed at 0. */
 export function CountBadge({ count, hideZero = false, tone = 'muted' }: { count: number; hideZero?: boolean; tone?: 'muted' | 'alert' }) {
   const text = hideZero ? badgeText(count) : countText(count);
@@ -14,7 +18,7 @@ export function CountBadge({ count, hideZero = false, tone = 'muted' }: { count:
   return (
     <span
       data-count={text}
-      className={`inline-flex min-w-5 items-center justify-center rounded-full px-1.5 text-[11px] font-semibold leading-5 ${colours} ${zero ? 'opacity-40' : ''}`}
+      className={`${BADGE_BOX} ${colours} ${zero ? 'opacity-40' : ''}`}
     >
       {text}
     </span>
@@ -24,9 +28,24 @@ export function CountBadge({ count, hideZero = false, tone = 'muted' }: { count:
 export interface FilterItem {
   value: string;
   label: string;
-  count?: number;
+  /** null: a count not known yet (its read has not answered), drawn as a dash in the badge's place. */
+  count?: number | null;
   onboardingId?: string;
 }
+
+/**
+ * Holds a count's place with a dash until its read answers, so that the tabs
+ * and chips after it do not move under a click when the count arrives.
+ */
+function PendingCountBadge() {
+  return (
+    <span data-count-pending="" aria-hidden className={`${BADGE_BOX} bg-muted opacity-40 dark:bg-white/10`}>
+      –
+    </span>
+  );
+}
+
+const badgeOf = (count: number | null | undefined) => (count === undefined ? undefined : count === null ? <PendingCountBadge /> : <CountBadge count={count} />);
 
 /** Tabs of a page's list; a tab with a count shows it. */
 export function FilterTabs({
@@ -51,7 +70,7 @@ export function FilterTabs({
         value: i.value,
         label: i.label,
         onboardingId: i.onboardingId,
-        badge: i.count === undefined ? undefined : <CountBadge count={i.count} />,
+        badge: badgeOf(i.count),
       }))}
       value={value}
       onValueChange={onChange}
@@ -80,7 +99,7 @@ export function FilterChips({ items, value, onChange, label }: { items: FilterIt
             onClick={() => onChange(i.value)}
           >
             {i.label}
-            {i.count !== undefined && <CountBadge count={i.count} />}
+            {badgeOf(i.count)}
           </button>
         );
       })}

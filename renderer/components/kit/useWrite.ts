@@ -14,6 +14,7 @@
 import { useCallback, useRef } from 'react';
 import { apiClient, fetchJson } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
+import { holdUntilReadAgain } from '@/lib/rereads';
 import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import { currentScope, stillIn, type Scope, type ScopeLevel } from '@/lib/scope';
 import { StatusChanged } from '@/lib/status';
@@ -124,6 +125,12 @@ export interface WriteRun<R> {
    * its answer is dropped, without holding the write back.
    */
   changes?: readonly string[];
+  /**
+   * Reads whose stored value the write changes: once it is stored they are
+   * read again, and until then the page gets nothing from them (the read
+   * before the write is old), so that it draws the new value or waits.
+   */
+  rereads?: readonly ReadyRead[];
   /**
    * The scope of the record this one write changes, where it differs from the
    * hook's: a list may hold business-wide records beside a branch's own.
@@ -260,7 +267,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
 
   const run = useCallback(
-    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], level: runLevel, work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
+    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], rereads = [], level: runLevel, work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
       if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
@@ -280,6 +287,10 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
           readAgain(keys, { id: scope.businessId, slug });
           return { status: 'left' };
         }
+        holdUntilReadAgain(
+          rereads.flatMap((r) => (r.key ? [r.key] : [])),
+          (key) => revalidateReads(key),
+        );
         done?.(answer, boundStore(scope));
         return { status: 'done', answer };
       } catch (error) {

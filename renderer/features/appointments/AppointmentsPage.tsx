@@ -213,7 +213,7 @@ export default function AppointmentsPage() {
       <div className="flex flex-wrap items-center justify-between gap-3">
         <FilterTabs
           idPrefix="appointments"
-          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: counts?.[value] }))}
+          items={APPOINTMENT_TABS.map((value) => ({ value, label: tx[TAB_LABELS[value]], count: counts ? counts[value] : null }))}
           value={tab}
           onChange={(v) => setTab(v as AppointmentTab)}
         />

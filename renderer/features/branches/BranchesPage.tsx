@@ -86,7 +86,8 @@ function Branches({ businessId }: { businessId: string }) {
         return (
           <BranchesTab
             businessId={businessId}
-            reads={[branchesRead, businessRead]}
+            branchesRead={branchesRead}
+            businessRead={businessRead}
             branches={branches}
             business={business}
             p={p}
@@ -117,8 +118,9 @@ function Branches({ businessId }: { businessId: string }) {
         );
       case 'packages':
         return (
-          <ReadGate reads={[packagesRead, branchesRead]} failedText={p.loadFailed}>
-            <PackagesTab packages={packagesOf(dataOf(packagesRead))} branches={branches} p={p} language={language} />
+          // The shared packages need the packages alone; a branch's own wait for the branches too (PackagesTab).
+          <ReadGate reads={[packagesRead]} failedText={p.loadFailed}>
+            <PackagesTab packages={packagesOf(dataOf(packagesRead))} branchesRead={branchesRead} branches={branches} p={p} language={language} />
           </ReadGate>
         );
       case 'categories':

@@ -1,7 +1,9 @@
 // The branch list with each branch's opening state, the branch form,
 // reopening, publishing the shared catalogue in a branch and deleting. The
-// list and the opening states are drawn only from the branch and business
-// reads that answered; each branch is busy only while its own request runs.
+// list and its writes are built from the branch read; the business record
+// only lends its hours to a branch without its own: while it fails, its
+// failure shows above the list and such a branch shows no opening state.
+// Each branch is busy only while its own request runs.
 import { RotateCcw, Share2 } from 'lucide-react';
 import { RefreshCw } from '@/lib/frameIcons';
 import { Pencil, Plus, Trash2 } from '@/lib/pageIcons';
@@ -9,7 +11,7 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, TextField } from '@/components/kit/Fields';
 import { EmptyState, ResultNotice } from '@/components/kit/PageFrame';
-import { ReadGate } from '@/components/kit/ReadGate';
+import { ReadFailureOf, ReadGate } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, toastApiError, type ApiRead } from '@/lib/api';
 import type { Language } from '@/lib/i18n';
@@ -50,8 +52,10 @@ function statusText(s: OpenStatus, p: BranchTexts, shortDays: string[]): string 
 
 interface Props {
   businessId: string;
-  /** The branch and business reads: the list and its opening states are drawn, and written back, only once both answered. */
-  reads: ApiRead<unknown>[];
+  /** The branch read: the list is drawn, and written back, only once it answered. */
+  branchesRead: ApiRead<unknown>;
+  /** The business record: the hours of a branch without its own. */
+  businessRead: ApiRead<unknown>;
   branches: Branch[];
   business: Record<string, unknown> | null;
   p: BranchTexts;
@@ -66,7 +70,7 @@ type Editing = { branch: Branch | null; form: BranchForm };
 // The form's row; a branch's own requests use the branch's id.
 const FORM = 'branch-form';
 
-export default function BranchesTab({ businessId, reads, branches, business, p, language, shortDays, onRefresh, onPublished }: Props) {
+export default function BranchesTab({ businessId, branchesRead, businessRead, branches, business, p, language, shortDays, onRefresh, onPublished }: Props) {
   const [editing, setEditing] = useState<Editing | null>(null);
   const [formError, setFormError] = useState<string | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
@@ -76,6 +80,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
   const write = useWrite({ level: 'business' });
   const q = encodeURIComponent(businessId);
   const now = useMinuteClock();
+  const reads = [branchesRead];
 
   const added = (reopened: boolean) => {
     onRefresh();
@@ -165,6 +170,7 @@ export default function BranchesTab({ businessId, reads, branches, business, p, 
       </div>
       {actionError && <p role="alert" className="text-sm text-destructive">{actionError}</p>}
       {notice && <ResultNotice ok text={notice} />}
+      <ReadFailureOf reads={[businessRead]} failedText={p.loadFailed} testId="business-failure" />
       <ReadGate reads={reads} failedText={p.loadFailed} compact={false}>
         {branches.length === 0 ? (
           <EmptyState text={p.noBranches}>

@@ -1,7 +1,8 @@
 // The service packages, read only: the shared ones (no branch) and a branch's own.
 import { Package } from '@/lib/frameIcons';
 import { useState } from 'react';
-import { resolveMediaUrl } from '@/lib/api';
+import { ReadGate } from '@/components/kit/ReadGate';
+import { resolveMediaUrl, type ApiRead } from '@/lib/api';
 import type { Branch } from '@/features/branches/branches';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
@@ -28,7 +29,7 @@ function PackageCard({ pkg, p, language }: { pkg: ServicePackage; p: BranchTexts
   );
 }
 
-export default function PackagesTab({ packages, branches, p, language }: { packages: ServicePackage[]; branches: Branch[]; p: BranchTexts; language: Language }) {
+export default function PackagesTab({ packages, branchesRead, branches, p, language }: { packages: ServicePackage[]; branchesRead: ApiRead<unknown>; branches: Branch[]; p: BranchTexts; language: Language }) {
   const [chosen, setChosen] = useState<string | null>(null);
   const branchId = branches.some((b) => b.id === chosen) ? chosen : (branches[0]?.id ?? null);
   const shared = packages.filter((x) => x.branchId === undefined || x.branchId === null || x.branchId === '');
@@ -44,20 +45,22 @@ export default function PackagesTab({ packages, branches, p, language }: { packa
         )}
       </div>
       <div className="flex flex-col gap-3">
-        <div className="flex flex-wrap items-center gap-2">
-          <div className="mr-auto">
-            <h2 className="text-base font-semibold">{p.branchPackages}</h2>
-            <p className="text-sm text-muted-foreground">{p.branchPackagesHint}</p>
-          </div>
-          <select className="input w-auto" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setChosen(e.target.value)}>
-            {branches.map((b) => <option key={b.id} value={b.id}>{localName(b.name, language)}</option>)}
-          </select>
+        <div className="mr-auto">
+          <h2 className="text-base font-semibold">{p.branchPackages}</h2>
+          <p className="text-sm text-muted-foreground">{p.branchPackagesHint}</p>
         </div>
-        {ofBranch.length === 0 ? (
-          <p className="text-sm text-muted-foreground">{p.noPackages}</p>
-        ) : (
-          <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3">{ofBranch.map((x) => <PackageCard key={x.id} pkg={x} p={p} language={language} />)}</ul>
-        )}
+        <ReadGate reads={[branchesRead]} failedText={p.loadFailed}>
+          <div className="flex flex-col gap-3" data-testid="branch-packages">
+            <select className="input w-auto self-end" aria-label={p.branch} value={branchId ?? ''} onChange={(e) => setChosen(e.target.value)}>
+              {branches.map((b) => <option key={b.id} value={b.id}>{localName(b.name, language)}</option>)}
+            </select>
+            {ofBranch.length === 0 ? (
+              <p className="text-sm text-muted-foreground">{p.noPackages}</p>
+            ) : (
+              <ul className="grid gap-2 sm:grid-cols-2 xl:grid-cols-3">{ofBranch.map((x) => <PackageCard key={x.id} pkg={x} p={p} language={language} />)}</ul>
+            )}
+          </div>
+        </ReadGate>
       </div>
     </section>
   );

@@ -125,12 +125,13 @@ export default function CustomersPage() {
           {p.refresh}
         </ActionButton>
       </div>
-      {loaded?.stats && (
-        <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="customer-stats">
-          <StatCard label={p.statTotal} value={loaded.stats.total ?? 0} />
-          <StatCard label={p.statVip} value={loaded.stats.vip ?? 0} />
-          <StatCard label={p.statRevenue} value={formatMoney(loaded.stats.totalRevenue ?? 0, language)} />
-          <StatCard label={p.statAvgOrder} value={formatMoney(loaded.stats.avgOrder ?? 0, language)} />
+      {/* Until the list answers the figures hold their place with a dash, so that the search below does not move under a click. */}
+      {(!loaded || loaded.stats) && (
+        <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid={loaded ? 'customer-stats' : undefined}>
+          <StatCard label={p.statTotal} value={loaded?.stats ? (loaded.stats.total ?? 0) : '–'} />
+          <StatCard label={p.statVip} value={loaded?.stats ? (loaded.stats.vip ?? 0) : '–'} />
+          <StatCard label={p.statRevenue} value={loaded?.stats ? formatMoney(loaded.stats.totalRevenue ?? 0, language) : '–'} />
+          <StatCard label={p.statAvgOrder} value={loaded?.stats ? formatMoney(loaded.stats.avgOrder ?? 0, language) : '–'} />
         </div>
       )}
       <SearchBox value={search} onChange={setSearch} placeholder={p.search} testId="customer-search" className="max-w-md" />
@@ -141,9 +142,9 @@ export default function CustomersPage() {
           value={tab}
           onChange={(v) => setTab(v as CustomerTab)}
           items={[
-            // No counts before the list is read: "(0)" would claim there are none.
-            { value: 'active', label: counts ? `${p.tabActive} (${counts.active})` : p.tabActive },
-            { value: 'blocked', label: counts ? `${p.tabBlocked} (${counts.blocked})` : p.tabBlocked },
+            // No counts before the list is read ("0" would claim there are none): a dash holds their place.
+            { value: 'active', label: p.tabActive, count: counts ? counts.active : null },
+            { value: 'blocked', label: p.tabBlocked, count: counts ? counts.blocked : null },
           ]}
         />
         <select className="input !w-auto" aria-label={p.sortLabel} value={sort} onChange={(e) => setSort(e.target.value as CustomerSort)} data-testid="customer-sort">

@@ -174,7 +174,7 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
         onChange={(v) => chooseTab(v as HotelTab)}
         items={[
           { value: 'rooms', label: p.tabRooms },
-          { value: 'requests', label: p.tabRequests, count: all === null ? undefined : stayRequests(all).length, onboardingId: 'hotel-tab-requests' },
+          { value: 'requests', label: p.tabRequests, count: all === null ? null : stayRequests(all).length, onboardingId: 'hotel-tab-requests' },
           { value: 'guests', label: p.tabGuests, onboardingId: 'hotel-tab-guests' },
           ...(housekeepingOn ? [{ value: 'housekeeping', label: p.tabHousekeeping, onboardingId: 'hotel-tab-housekeeping' }] : []),
         ]}

@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { startEdit } from '@/components/kit/editStart';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { EmptyState, FrameState, PageBody } from '@/components/kit/PageFrame';
-import { FormReads, ReadState } from '@/components/kit/ReadGate';
+import { FormReads, ReadFailureOf, ReadState } from '@/components/kit/ReadGate';
 import { StatCard } from '@/components/kit/Rows';
 import { useWrite, type RecordRef, type WriteKit } from '@/components/kit/useWrite';
 import WindowedGrid, { type ColumnRule } from '@/components/kit/WindowedGrid';
@@ -147,7 +147,9 @@ export default function OrdersPage() {
   const pagedData = pagedRead.status === 'ok' ? pagedRead.data : undefined;
   const open = useMemo(() => (openData === undefined ? NO_ORDERS : ordersOf(openData)), [openData]);
   const paged = useMemo(() => (pagedData === undefined ? null : pagedOf(pagedData)), [pagedData]);
-  const counts = useMemo(() => orderCounts(open, paged), [open, paged]);
+  // While the completed orders' own read fails, the closed orders the open list holds stand in for them.
+  const closedFallback = pagedRead.status === 'error' && openRead.status === 'ok';
+  const counts = useMemo(() => orderCounts(open, paged, closedFallback), [open, paged, closedFallback]);
   const refetch = () => {
     void openRead.mutate();
     void pagedRead.mutate();
@@ -341,9 +343,9 @@ export default function OrdersPage() {
   const openTab: OpenTab = listTab === 'completed' ? 'pending' : listTab;
   // Filtered in the keystroke's own render, not deferred: with the folded texts kept and only the
   // rows near the screen drawn it is cheap, and a deferred list took a second render and frame.
-  const shown = useMemo(() => tabOrders(openTab, open, search), [openTab, open, search]);
-  const listed = listTab === 'completed' ? (paged?.orders ?? NO_ORDERS) : shown;
-  // Until the open list arrives the figures are unknown, not zero; the completed one waits for its own read.
+  const shown = useMemo(() => tabOrders(listTab === 'completed' ? 'closed' : openTab, open, search), [listTab, openTab, open, search]);
+  const listed = listTab === 'completed' && !closedFallback ? (paged?.orders ?? NO_ORDERS) : shown;
+  // Until the open list arrives the figures are unknown, not zero, and hold their place with a dash; the completed one waits for its own read.
   const known = openRead.status === 'ok';
   const figure = (n: number | null) => (known && n !== null ? n : '–');
   const { isBusy } = write;
@@ -390,7 +392,7 @@ export default function OrdersPage() {
       <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-onboarding-id="orders-stats">
         <StatCard label={t.orders.cardPending} value={figure(counts.pending)} />
         <StatCard label={t.orders.cardActive} value={figure(counts.active)} />
-        <StatCard label={t.orders.cardCompleted} value={figure(counts.completed)} />
+        <StatCard label={t.orders.cardCompleted} value={counts.completed ?? '–'} testId="figure-completed" />
         <StatCard label={t.orders.cardTotal} value={figure(open.length)} />
       </div>
       <div className="flex flex-wrap items-center gap-2" data-onboarding-id="orders-toolbar">
@@ -400,10 +402,10 @@ export default function OrdersPage() {
           value={tab}
           onChange={(v) => chooseTab(v as Tab)}
           items={[
-            { value: 'scheduled', label: t.orders.tabScheduled, count: known ? counts.scheduled : undefined },
-            { value: 'pending', label: t.orders.tabPending, count: known ? counts.pending : undefined },
-            { value: 'active', label: t.orders.tabActive, count: known ? counts.active : undefined },
-            { value: 'completed', label: t.orders.tabCompleted, count: counts.completed ?? undefined },
+            { value: 'scheduled', label: t.orders.tabScheduled, count: known ? counts.scheduled : null },
+            { value: 'pending', label: t.orders.tabPending, count: known ? counts.pending : null },
+            { value: 'active', label: t.orders.tabActive, count: known ? counts.active : null },
+            { value: 'completed', label: t.orders.tabCompleted, count: counts.completed },
             { value: 'package-requests', label: t.orders.tabPackageRequests },
           ]}
         />
@@ -418,7 +420,20 @@ export default function OrdersPage() {
         )}
       </div>
       {tab !== 'package-requests' &&
-        (listTab === 'completed' ? (
+        (listTab === 'completed' && pagedRead.status === 'error' ? (
+          // The completed tab's own read failed: its failure, above the closed orders of the open list.
+          <>
+            <ReadFailureOf reads={[pagedRead]} testId="completed-failure" />
+            <ReadState read={openRead} loadingText={t.orders.loading}>
+              {() => (
+                <>
+                  {shown.length === 0 ? <EmptyState text={t.orders.emptyCompleted} /> : grid}
+                  {countLine(shown.length)}
+                </>
+              )}
+            </ReadState>
+          </>
+        ) : listTab === 'completed' ? (
           // The completed tab is its own paged read: its failure shows here, never another list.
           <ReadState read={pagedRead} loadingText={t.orders.loading}>
             {() => (

@@ -66,13 +66,18 @@ export default function ParkingPage() {
   const figures = data ? parkingFigures(data, day) : null;
   const shownReservations = data ? dayReservations(data.reservations, day) : [];
 
-  /** One write of a row (or form), built from the car park's read unless said otherwise; the car park is read again after it. Its outcome tells the form whether to close. */
+  /**
+   * One write of a row (or form), built from the car park's read unless said
+   * otherwise. Every write changes the car park: the kit reads it again and
+   * draws nothing of the copy from before until then. Its outcome tells the
+   * form whether to close.
+   */
   const send = (row: string, work: (kit: WriteKit) => Promise<unknown>, needs: readonly ApiRead<unknown>[] = [read]) =>
     write.run({
       row,
       needs,
+      rereads: [read],
       work,
-      done: () => void read.mutate(),
       failed: (err) => toastApiError(err, t.common.actionFailed),
     });
   const remove = (id: string, type: 'reservation' | 'block') =>

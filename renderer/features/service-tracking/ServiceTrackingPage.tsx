@@ -227,7 +227,7 @@ export default function ServiceTrackingPage() {
         value={tab}
         onChange={(v) => setTab(v as ServiceTab)}
         overflowLabel={p.tabsMore}
-        items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: all ? tabCount(all, s) : undefined }))}
+        items={SERVICE_TABS.map((s) => ({ value: s, label: p[TAB_KEYS[s]], count: all ? tabCount(all, s) : null }))}
       />
       <SearchBox className="w-72 max-w-full" value={search} onChange={setSearch} placeholder={p.search} testId="service-search" />
       <ReadState read={listRead} compact={false} emptyText={p.empty} isEmpty={(data) => shownOf(data).length === 0}>

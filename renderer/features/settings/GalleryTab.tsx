@@ -25,10 +25,12 @@ interface Props {
   onChange: (next: string[]) => void;
   businessId: string;
   uploading: boolean;
+  /** The record is not read: picked pictures could not be uploaded, so none are taken. */
+  waiting: boolean;
   onUpload: (files: File[]) => Promise<void>;
 }
 
-export default function GalleryTab({ gallery, onChange, businessId, uploading, onUpload }: Props) {
+export default function GalleryTab({ gallery, onChange, businessId, uploading, waiting, onUpload }: Props) {
   const { p } = usePageTexts(texts);
   const input = useRef<HTMLInputElement>(null);
   const photosRead = useApi<unknown>(`/api/vendor/external-reviews/photos?businessId=${encodeURIComponent(businessId)}&limit=240`);
@@ -41,7 +43,7 @@ export default function GalleryTab({ gallery, onChange, businessId, uploading, o
             <h2 className="font-semibold">{p.galleryTitle}</h2>
             <p className="text-sm text-muted-foreground">{p.galleryHint}</p>
           </div>
-          <button type="button" className="btn-secondary inline-flex items-center gap-1.5" data-onboarding-id="settings-gallery-add" disabled={uploading} onClick={() => input.current?.click()}>
+          <button type="button" className="btn-secondary inline-flex items-center gap-1.5" data-onboarding-id="settings-gallery-add" disabled={uploading || waiting} onClick={() => input.current?.click()}>
             {uploading ? <Loader2 size={14} className="animate-spin" aria-hidden /> : <ImagePlus size={14} aria-hidden />}
             {uploading ? p.loading : p.addPhotos}
           </button>
@@ -51,6 +53,7 @@ export default function GalleryTab({ gallery, onChange, businessId, uploading, o
             accept="image/*"
             multiple
             hidden
+            disabled={waiting}
             data-testid="gallery-file"
             onChange={async (e) => {
               const el = e.target;

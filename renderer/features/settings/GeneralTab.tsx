@@ -24,10 +24,12 @@ interface Props {
   isBranch: boolean;
   categoriesRead: ApiRead<unknown>;
   uploading: MediaKind | null;
+  /** The record is not read: a picked picture could not be uploaded, so none is taken. */
+  waiting: boolean;
   onUpload: (kind: MediaKind, file: File) => Promise<void>;
 }
 
-export default function GeneralTab({ form, onChange, business, businessId, branchName, isBranch, categoriesRead, uploading, onUpload }: Props) {
+export default function GeneralTab({ form, onChange, business, businessId, branchName, isBranch, categoriesRead, uploading, waiting, onUpload }: Props) {
   const { p, language } = usePageTexts(texts);
   const set = <K extends keyof SettingsGeneralForm>(key: K) => (value: SettingsGeneralForm[K]) => onChange((f) => ({ ...f, [key]: value }));
   const field = (key: 'name' | 'description' | 'phone' | 'email' | 'whatsapp' | 'address' | 'website' | 'instagram' | 'facebook' | 'city' | 'district') => ({
@@ -74,7 +76,8 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
             type="button"
             data-testid="cover-button"
             data-onboarding-id="settings-cover-button"
-            className="group relative block aspect-[2/1] max-h-64 min-h-[120px] w-full bg-gradient-to-br from-slate-200 to-slate-300 dark:from-slate-700 dark:to-slate-800"
+            className="group relative block aspect-[2/1] max-h-64 min-h-[120px] w-full bg-gradient-to-br from-slate-200 to-slate-300 disabled:cursor-not-allowed dark:from-slate-700 dark:to-slate-800"
+            disabled={waiting}
             onClick={() => coverInput.current?.click()}
           >
             {cover && coverBroken !== cover && (
@@ -92,6 +95,7 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
               title={uploading === 'logo' ? p.loading : p.changeLogo}
               data-testid="logo-button"
               data-onboarding-id="settings-logo-button"
+              disabled={waiting}
               onClick={() => logoInput.current?.click()}
               className="flex h-14 w-14 shrink-0 items-center justify-center overflow-hidden rounded-lg border border-border bg-muted text-xs text-muted-foreground"
             >
@@ -119,8 +123,8 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
             </div>
           </div>
         </div>
-        <input ref={coverInput} type="file" accept="image/*" hidden data-testid="cover-file" onChange={pickFile('cover')} />
-        <input ref={logoInput} type="file" accept="image/*" hidden data-testid="logo-file" onChange={pickFile('logo')} />
+        <input ref={coverInput} type="file" accept="image/*" hidden disabled={waiting} data-testid="cover-file" onChange={pickFile('cover')} />
+        <input ref={logoInput} type="file" accept="image/*" hidden disabled={waiting} data-testid="logo-file" onChange={pickFile('logo')} />
       </section>
 
       <section className="card flex flex-col gap-4 p-4">

@@ -155,6 +155,8 @@ export default function SettingsPage() {
   const saves = savingTabs.has(tab);
   const dirtyHere = tabDirty(tab, s.dirty);
   const paymentUnread = tab === 'payment' && !s.payment;
+  // Every save and upload is built from the business record: while it is not read they cannot act, and say why.
+  const recordWaits = !s.businessRead.ok;
   const saving = saves && s.isSaving(tab);
   // What was typed while a save ran is still unsaved: the saved mark gives way to it.
   const barText = !saves
@@ -182,6 +184,7 @@ export default function SettingsPage() {
             isBranch={!!branchId}
             categoriesRead={s.categoriesRead}
             uploading={uploadingMedia}
+            waiting={recordWaits}
             onUpload={uploadMedia}
           />
         );
@@ -206,7 +209,7 @@ export default function SettingsPage() {
           </>
         );
       case 'gallery':
-        return <GalleryTab gallery={values.gallery} onChange={(g) => s.edit('gallery', g)} businessId={businessId} uploading={galleryUploading} onUpload={uploadGallery} />;
+        return <GalleryTab gallery={values.gallery} onChange={(g) => s.edit('gallery', g)} businessId={businessId} uploading={galleryUploading} waiting={recordWaits} onUpload={uploadGallery} />;
       case 'reviews':
         return (
           <ReviewsTab
@@ -271,7 +274,11 @@ export default function SettingsPage() {
         data-onboarding-id="settings-save-bar"
         className="sticky bottom-0 z-10 flex items-center justify-between gap-3 border-t border-border bg-card px-4 py-3 shadow-[0_-2px_8px_rgb(0_0_0/0.06)]"
       >
-        <span className="text-sm text-muted-foreground" data-testid="save-bar-text" aria-live="polite">{barText}</span>
+        {rereadFailed && s.businessRead.status === 'error' && saves ? (
+          <ReadFailureLine text={loadErrorText(s.businessRead.error, p.offline, p.loadFailed)} onRetry={s.businessRead.retry} testId="save-bar-failure" />
+        ) : (
+          <span className="text-sm text-muted-foreground" data-testid="save-bar-text" aria-live="polite">{barText}</span>
+        )}
         <div className="flex gap-2">
           <button type="button" className="btn-secondary" data-testid="settings-revert" disabled={saving || !dirtyHere || !saves} onClick={() => s.revertTab(tab as EditableKey)}>
             {p.revert}
@@ -280,7 +287,7 @@ export default function SettingsPage() {
             type="button"
             className="btn-primary"
             data-testid="settings-save"
-            disabled={saving || galleryUploading || !dirtyHere || !saves || paymentUnread}
+            disabled={saving || galleryUploading || !dirtyHere || !saves || paymentUnread || recordWaits}
             onClick={() => void s.saveTab(tab as EditableKey)}
           >
             {saving ? p.saving : p.save}

@@ -215,6 +215,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   const [paymentBaseline, setPaymentBaseline] = useState<PaymentSettings | null>(null);
   const [paymentFor, setPaymentFor] = useState<string | null>(null);
   const paymentSeeded = useRef<string | null>(null);
+  const paymentNow = useRef({ edit: paymentEdit, base: paymentBaseline });
+  paymentNow.current = { edit: paymentEdit, base: paymentBaseline };
   const seedPayment = useCallback((answer: unknown, scope: string) => {
     paymentSeeded.current = scope;
     const read = paymentSettingsOf(answer);
@@ -223,8 +225,18 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     setPaymentFor(scope);
   }, []);
   useEffect(() => {
-    if (paymentAnswer === undefined || !paymentScope || paymentScope === paymentSeeded.current) return;
-    seedPayment(paymentAnswer, paymentScope);
+    if (paymentAnswer === undefined || !paymentScope) return;
+    if (paymentScope !== paymentSeeded.current) {
+      seedPayment(paymentAnswer, paymentScope);
+      return;
+    }
+    // Read again for the same business and branch: what the owner has not
+    // touched follows the stored copy, what was changed keeps its edit.
+    const { edit, base } = paymentNow.current;
+    if (edit === null || base === null) return;
+    const next = followRead(paymentSettingsOf(paymentAnswer), base, edit);
+    setPaymentBaseline(copy(next.base));
+    setPaymentEdit(copy(next.value));
   }, [paymentAnswer, paymentScope, seedPayment]);
   const paymentShown = paymentRead.ok && paymentFor !== null && paymentFor === paymentScope;
   const payment = paymentShown ? paymentEdit : null;
