@@ -94,23 +94,22 @@ export default function TaxiPage() {
     });
   };
 
-  const addDriver = (staffMemberId: string, vehicleId: string, plate: string, added: () => void) => {
-    if (!objectId) return;
+  const addDriver = async (staffMemberId: string, vehicleId: string, plate: string): Promise<SaveAnswer> => {
+    if (!objectId) return false;
     if (!staffMemberId) {
       toast(p.staffMissingTitle, p.staffMissingBody, 'error');
-      return;
+      return false;
     }
     if (!vehicleId && plate.trim() === '') {
       toast(p.vehicleMissingTitle, p.vehicleMissingBody, 'error');
-      return;
+      return false;
     }
-    void write.run({
+    return write.run({
       row: NEW_DRIVER,
       needs: [driversRead],
       work: (kit) => kit.send('post', '/api/vendor/rides/drivers', newDriverBody(objectId, staffMemberId, vehicleId, plate)),
       done: () => {
         toast(p.driverAdded, p.driverAddedBody, 'success');
-        added();
         refetchRides();
       },
       failed: (error) => showToast(apiErrorMessage(error, p.driverFailed), { tone: 'error' }),
