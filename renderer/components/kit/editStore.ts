@@ -27,6 +27,8 @@ export function editKeyOf(key: EditKey, businessId: string | null, branchId: str
   return [key.page, businessId ?? '', key.level === 'branch' ? (branchId ?? '') : '', key.record].join('|');
 }
 
+const anyDifference = (a: unknown, b: unknown) => !sameValue(a, b);
+
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
 
@@ -97,6 +99,27 @@ function dropCounted(): void {
 // One source for every edit whose component is gone: asked about at each move.
 registerUnsavedSource(false, saveCounted, dropCounted, 'edits', { held: () => countedEdits().length > 0 });
 
+function writeEdit<T>(at: string, business: string | null, next: T, from: T, rule: (a: T, b: T) => boolean): void {
+  useStore.getState().putEdit(at, sameValue(next, from) ? null : { businessId: business, value: next, initial: from, dirty: rule(next, from) });
+}
+
+function settleAt<T>(at: string, what: T, rule: (a: T, b: T) => boolean): () => void {
+  return () => {
+    const stored = useStore.getState().edits[at];
+    if (stored) writeEdit(at, stored.businessId, afterStored(stored.value as T, what, stored.initial as T), stored.initial as T, rule);
+  };
+}
+
+/**
+ * `sent` of the edit under `key` in the business and branch shown now goes
+ * out: the returned call, once its save was stored, clears what still holds
+ * it, wherever the user is by then (an edit without a shown component).
+ */
+export function editSent<T>(key: EditKey, sent: T, differs: (value: T, initial: T) => boolean = anyDifference): () => void {
+  const s = useStore.getState();
+  return settleAt(editKeyOf(key, s.businessId, s.selectedBranchId), sent, differs);
+}
+
 // ---- the hooks ---------------------------------------------------------------------
 
 export interface EditOptions<T> {
@@ -118,8 +141,6 @@ export interface Edit<T> {
   /** Call when `sent` goes out; the answer calls what it returns once stored: what still holds what was sent is cleared. */
   sent: (sent: T) => () => void;
 }
-
-const anyDifference = (a: unknown, b: unknown) => !sameValue(a, b);
 
 /**
  * A value typed or chosen for a write, in place of useState: it lives in the
@@ -145,35 +166,20 @@ export function useEdit<T>(key: EditKey | null, initial: T, options: EditOptions
     });
   }, [full, counts]);
 
-  const write = useCallback((at: string, business: string | null, next: T, from: T, rule: (a: T, b: T) => boolean) => {
-    useStore.getState().putEdit(at, sameValue(next, from) ? null : { businessId: business, value: next, initial: from, dirty: rule(next, from) });
-  }, []);
-
   const set = useCallback(
     (next: T | ((prev: T) => T)) => {
       const { full: at, initial: from, differs: rule, businessId: business } = latest.current;
       if (!at) return;
       const stored = useStore.getState().edits[at];
       const prev = stored ? (stored.value as T) : from;
-      write(at, business, typeof next === 'function' ? (next as (prev: T) => T)(prev) : next, from, rule);
+      writeEdit(at, business, typeof next === 'function' ? (next as (prev: T) => T)(prev) : next, from, rule);
     },
-    [write],
+    [],
   );
   const drop = useCallback(() => {
     if (latest.current.full) useStore.getState().putEdit(latest.current.full, null);
   }, []);
-  const sent = useCallback(
-    (what: T) => {
-      const { full: at, differs: rule } = latest.current;
-      return () => {
-        if (!at) return;
-        const stored = useStore.getState().edits[at];
-        if (!stored) return;
-        write(at, stored.businessId, afterStored(stored.value as T, what, stored.initial as T), stored.initial as T, rule);
-      };
-    },
-    [write],
-  );
+  const sent = useCallback((what: T) => (latest.current.full ? settleAt(latest.current.full, what, latest.current.differs) : () => {}), []);
   return { value, set, dirty: entry ? differs(value, initial) : false, drop, sent };
 }
 
