@@ -126,6 +126,7 @@ describe('the edit store', () => {
     ['untouched since: back to the start', 'a', 'a', '', ''],
     ['typed since: kept', 'ab', 'a', '', 'ab'],
     ['a record: fields typed since stay', { staff: 's3', plate: 'X' }, { staff: 's2', plate: 'X' }, { staff: '', plate: '' }, { staff: 's3', plate: '' }],
+    ['quantities by product: those sent go, one typed since stays', { note: 'a', texts: { p1: '2', p2: '1' } }, { note: 'a', texts: { p1: '2' } }, { note: '', texts: {} }, { note: '', texts: { p2: '1' } }],
   ])('after a stored save, %s', (_name, now, sent, initial, expected) => {
     expect(afterStored<unknown>(now, sent, initial)).toEqual(expected);
   });

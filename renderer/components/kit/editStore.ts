@@ -39,9 +39,14 @@ const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !
  */
 export function afterStored<T>(now: T, sent: T, initial: T): T {
   if (sameValue(now, sent)) return initial;
-  if (!isRec(now) || !isRec(sent) || !isRec(initial)) return now;
-  const next: Rec = { ...now };
-  for (const field of Object.keys(now)) if (sameValue(now[field], sent[field])) next[field] = initial[field];
+  if (!isRec(now) || !isRec(sent)) return now;
+  const start: Rec = isRec(initial) ? initial : {};
+  const next: Rec = {};
+  for (const field of Object.keys(now)) {
+    // A field of fields (quantities by product) is taken field by field too.
+    const value = isRec(now[field]) && isRec(sent[field]) ? afterStored(now[field], sent[field], start[field]) : sameValue(now[field], sent[field]) ? start[field] : now[field];
+    if (value !== undefined || field in start) next[field] = value;
+  }
   return next as T;
 }
 
