@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { afterStored, useEdit, useEditSaver, type Edit, type EditKey, type EditOptions } from '@/components/kit/editStore';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore } from '@/lib/store';
+import { useToastStore } from '@/lib/toast';
 import { rootPerTest } from './support/rootPerTest';
 
 const view = rootPerTest();
@@ -107,6 +108,7 @@ describe('the edit store', () => {
     await act(() => guardSaveAndContinue());
     expect(useStore.getState().activePage).toBe('ayarlar');
     expect(keys()).toEqual(['ayarlar|b1||yanit:r1']);
+    expect(useToastStore.getState().toast?.message).toMatch(/^Ayarlar: yazdıklarınız buradan gönderilemez/);
   });
 
   it('clears on a stored save only what was sent, keeping what was typed while it ran', async () => {

@@ -7,9 +7,12 @@
 // it is gone. "Geri Al" drops an edit for good; a stored save clears what it
 // sent and keeps what was typed meanwhile.
 import { useCallback, useEffect, useRef } from 'react';
+import { fill, textsFor } from '@/lib/i18n';
 import { sameValue } from '@/lib/listWrite';
+import { pageTitle } from '@/lib/panel';
 import { registerUnsavedSource } from '@/lib/navigation';
 import { useStore, type StoredEdit } from '@/lib/store';
+import { showToast } from '@/lib/toast';
 import { saveStored, type SaveAnswer } from './useWrite';
 
 /** A record's edit: its page, the record or dialog, and whether the record is a branch's. */
@@ -55,7 +58,9 @@ export function afterStored<T>(now: T, sent: T, initial: T): T {
 interface Holder {
   /** The shown component tells the guard about it itself (useSentField). */
   counts: boolean;
-  save?: (value: unknown) => SaveResult;
+  /** The component can send it from the question. */
+  canSave: () => boolean;
+  save: (value: unknown) => SaveResult | undefined;
 }
 
 /** Components showing an edit now, by store key. */
@@ -79,7 +84,8 @@ function countedEdits(): [string, StoredEdit][] {
 }
 
 function saverOf(key: string, edit: StoredEdit): (() => SaveResult | undefined) | null {
-  for (const h of holders.get(key) ?? []) if (h.save) return () => h.save!(edit.value);
+  const shown = [...(holders.get(key) ?? [])].find((h) => h.canSave());
+  if (shown) return () => shown.save(edit.value);
   const [page, business, branch, ...record] = key.split('|');
   const savers = [...(pageSavers.get([page, business, branch].join('|')) ?? []), ...(pageSavers.get([page, business, ''].join('|')) ?? [])];
   const saver = savers[0];
@@ -89,12 +95,20 @@ function saverOf(key: string, edit: StoredEdit): (() => SaveResult | undefined) 
 /** "Kaydet": every counted edit through its page's save; an edit nothing shown can send stays and the move waits. */
 async function saveCounted(): Promise<boolean> {
   for (const [key, edit] of countedEdits()) {
-    const save = saverOf(key, edit);
-    if (!save) return false;
-    const answer = save();
-    if (answer === undefined || !saveStored(await answer)) return false;
+    const answer = saverOf(key, edit)?.();
+    if (answer === undefined) {
+      tellNotSentHere(key);
+      return false;
+    }
+    if (!saveStored(await answer)) return false;
   }
   return true;
+}
+
+// Said, not only refused: the question closes and the user stays, so the edit's page is named.
+function tellNotSentHere(key: string): void {
+  const t = textsFor(useStore.getState().language);
+  showToast(fill(t.unsavedChanges.notSentHere, { page: pageTitle(t, key.split('|')[0]) }), { tone: 'error' });
 }
 
 function dropCounted(): void {
@@ -171,7 +185,8 @@ export function useEdit<T>(key: EditKey | null, initial: T, options: EditOptions
     if (!full) return;
     return hold(holders, full, {
       counts,
-      save: (v: unknown) => (latest.current.save ? latest.current.save(v as T) : false),
+      canSave: () => latest.current.save !== undefined,
+      save: (v: unknown) => latest.current.save?.(v as T),
     });
   }, [full, counts]);
 
