@@ -265,7 +265,8 @@ export default function MessagesPage() {
     send: (): Promise<boolean> | boolean => (selectedId ? sendOpen(selectedId, draft) : false),
     revert: draftEdit.drop,
     value: draft,
-    restore: draftEdit.set,
+    // A failed send leaves its draft in its own conversation's edit: nothing to type in again here.
+    restore: () => {},
   });
   // Replies typed in conversations not open now go out from the question too, each in its own conversation.
   useEditSaver('mesajlar', (record, value) => (record.startsWith(DRAFT_PREFIX) && typeof value === 'string' ? sendReply(record.slice(DRAFT_PREFIX.length), value) : undefined));
