@@ -74,6 +74,16 @@ export interface KeptEdit {
   edit: unknown;
 }
 
+/** What the user typed or chose for a write, kept by the kit's edit store (components/kit/editStore.ts). */
+export interface StoredEdit {
+  businessId: string | null;
+  value: unknown;
+  /** The value the edit started from: a value back at it is no edit. */
+  initial: unknown;
+  /** Differs from `initial` by the page's own rule: counted as unsaved. */
+  dirty: boolean;
+}
+
 /** The business (and branch) a stored value belongs to. */
 export interface ValueScope {
   businessId: string | null;
@@ -109,6 +119,8 @@ export interface StoreState extends BusinessFields {
   pendingOpen: PendingOpen | null;
   /** Typed changes of saves the user left that failed, by form, page, business and branch (components/kit/leftSave.ts); never stored on disk. */
   keptEdits: Readonly<Record<string, KeptEdit>>;
+  /** Edits by page, business, branch and record (components/kit/editStore.ts); never stored on disk. */
+  edits: Readonly<Record<string, StoredEdit>>;
 
   setUser(user: StoredUser | null): void;
   setToken(token: string | null): void;
@@ -153,6 +165,8 @@ export interface StoreState extends BusinessFields {
   takeKeptEdit(key: string): unknown;
   /** A business list read anew: changes kept for a business it no longer holds go (its access was taken away). */
   keepListedEdits(list: readonly BusinessEntry[]): void;
+  /** Puts an edit under its key; null drops it. */
+  putEdit(key: string, edit: StoredEdit | null): void;
 }
 
 export const PERSISTED_FIELDS = [
@@ -289,6 +303,7 @@ export const useStore = create<StoreState>()(
       pendingSettingsTab: null,
       pendingOpen: null,
       keptEdits: {},
+      edits: {},
 
       setUser: (user) => set({ user, isAuthenticated: !!user }),
       setToken: (token) => set({ token }),
@@ -299,7 +314,7 @@ export const useStore = create<StoreState>()(
         const prev = get();
         const newSession = !prev.isAuthenticated || !prev.user || prev.user.id !== user.id;
         if (newSession) sessionGeneration.bump();
-        set({ user, token, canRefresh: !!refreshToken, isAuthenticated: true, ...(newSession ? { keptEdits: {} } : {}) });
+        set({ user, token, canRefresh: !!refreshToken, isAuthenticated: true, ...(newSession ? { keptEdits: {}, edits: {} } : {}) });
         if (newSession) startReadSession();
         getDesktopBridge()
           ?.invoke('auth:set', { user, token, refreshToken: refreshToken ?? null })
@@ -309,7 +324,7 @@ export const useStore = create<StoreState>()(
       logout: () => {
         sessionGeneration.bump();
         const { apiBaseUrl } = get();
-        set({ user: null, token: null, canRefresh: false, isAuthenticated: false, keptEdits: {}, ...EMPTY_BUSINESS });
+        set({ user: null, token: null, canRefresh: false, isAuthenticated: false, keptEdits: {}, edits: {}, ...EMPTY_BUSINESS });
         clearReadCache();
         clearSnapshots();
         getDesktopBridge()
@@ -396,6 +411,19 @@ export const useStore = create<StoreState>()(
         const kept = get().keptEdits;
         const listed = Object.entries(kept).filter(([, k]) => k.businessId === null || findBusiness(list, k.businessId) !== null);
         if (listed.length !== Object.keys(kept).length) set({ keptEdits: Object.fromEntries(listed) });
+        const edits = get().edits;
+        const held = Object.entries(edits).filter(([, e]) => e.businessId === null || findBusiness(list, e.businessId) !== null);
+        if (held.length !== Object.keys(edits).length) set({ edits: Object.fromEntries(held) });
+      },
+      putEdit: (key, edit) => {
+        const edits = get().edits;
+        if (edit) {
+          set({ edits: { ...edits, [key]: edit } });
+          return;
+        }
+        if (!Object.prototype.hasOwnProperty.call(edits, key)) return;
+        const { [key]: _dropped, ...rest } = edits;
+        set({ edits: rest });
       },
     }),
     {

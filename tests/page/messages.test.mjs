@@ -237,6 +237,45 @@ describe('messages page', () => {
   }
 });
 
+describe('replies typed and not sent', () => {
+  it('are asked about at a business switch and at a notification of another business, and sent from the question each in its own conversation', async () => {
+    h.state.notifications = [
+      { id: 'n-garage', type: 'message', title: 'Yeni mesaj', body: '', isRead: false, createdAt: new Date().toISOString(), businessId: 'parla-oto-servis', data: { chatId: 'c2', inbox: 'business' } },
+    ];
+    const { page, problems } = await openMessages();
+    await bubble(page, 'm3').waitFor();
+    const composer = page.getByTestId('composer');
+    const guard = page.getByTestId('unsaved-dialog');
+    const business = page.getByTestId('business-select');
+    const switchedOrAsked = async (what) => {
+      await h.until(async () => (await guard.isVisible()) || (await business.inputValue()) !== 'b1', what);
+      assert.equal(await guard.isVisible(), true, `${what} took the typed reply without asking`);
+    };
+
+    await composer.fill('Akşam sekizde bekliyoruz');
+    await business.selectOption('b3');
+    await switchedOrAsked('the business switch');
+    await guard.getByRole('button', { name: 'İptal', exact: true }).click();
+    assert.equal(await business.inputValue(), 'b1');
+    assert.equal(await composer.inputValue(), 'Akşam sekizde bekliyoruz');
+
+    // A second reply in another conversation: the first one's waits without its composer.
+    await entry(page, 'c3').click();
+    await bubble(page, 'm5').waitFor();
+    await composer.fill('Masanız hazır');
+    await page.getByTestId('notifications-button').click();
+    await page.getByTestId('notifications-list').getByText('Yeni mesaj', { exact: true }).click();
+    await switchedOrAsked('the notification of another business');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et', exact: true }).click();
+    await h.until(async () => (await business.inputValue()) === 'b3', 'the switch after the replies were sent');
+    assert.deepEqual(sends('c1').map((b) => b.text), ['Akşam sekizde bekliyoruz']);
+    assert.deepEqual(sends('c3').map((b) => b.text), ['Masanız hazır']);
+    await bubble(page, 'm4').waitFor();
+    assert.equal(await composer.inputValue(), '');
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe('messages page with thousands of conversations', () => {
   it('draws only the rows near the column, reaches the last conversation by scrolling, opens it and finds it by search', async () => {
     const total = 2_000;

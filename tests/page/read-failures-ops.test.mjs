@@ -257,7 +257,12 @@ async function newDriver({ slot }, extra = {}) {
   await form.getByLabel('Çalışan', { exact: true }).selectOption('st2');
   const field = form.getByLabel('veya yeni plaka: 34 TKS 003');
   await field.fill('06 YNI 007');
-  return { form, field, text: '06 YNI 007', save: form.getByRole('button', { name: 'Sürücü Olarak Ekle' }), ...extra };
+  // Its choices are unsaved until given up: the next read's page is opened without a question.
+  const close = async () => {
+    await form.getByLabel('Çalışan', { exact: true }).selectOption('');
+    await field.fill('');
+  };
+  return { form, field, text: '06 YNI 007', save: form.getByRole('button', { name: 'Sürücü Olarak Ekle' }), close, ...extra };
 }
 
 const taxi = {

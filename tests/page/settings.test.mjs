@@ -677,3 +677,62 @@ describe('settings: what stays through a failed re-read and a branch change', ()
     assert.equal(await barText(page), 'Değişiklik yok.');
   });
 });
+
+describe('settings reviews: replies typed and not sent', () => {
+  it('keeps a reply while a chip, a star row or the closed card hides its review, and asks about it meanwhile', async () => {
+    const { page, problems } = await openSettings();
+    await tab(page, 'Yorumlar').click();
+    const rows = page.getByTestId('review-rows');
+    const chip = (name) => page.getByTestId('reviews-card').getByRole('button', { name, exact: true });
+    const siteReply = () => rows.locator('[data-review="site-rv2"]').getByPlaceholder('Yanıtınızı yazın...');
+    await rows.locator('[data-review="site-rv2"]').getByRole('button', { name: 'Yanıtla' }).click();
+    await siteReply().fill('Hafta sonu ekibi büyüttük.');
+
+    // Another source's chip, then every source again.
+    await chip('Google (3)').click();
+    await rows.locator('[data-review="site-rv2"]').waitFor({ state: 'detached' });
+    await chip('Hepsi (7)').click();
+    await rows.locator('[data-review="site-rv2"]').waitFor();
+    assert.equal(await siteReply().count(), 1, "the source chip took the site review's reply");
+    assert.equal(await siteReply().inputValue(), 'Hafta sonu ekibi büyüttük.');
+
+    // A star row without the review: the reply is still unsaved while it is hidden.
+    const fiveStars = page.locator('[data-stars="google"]').getByRole('button').first();
+    await fiveStars.click();
+    await rows.locator('[data-review="site-rv2"]').waitFor({ state: 'detached' });
+    const guard = page.getByTestId('unsaved-dialog');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await guard.waitFor();
+    await guard.getByRole('button', { name: 'İptal', exact: true }).click();
+    await fiveStars.click();
+    await rows.locator('[data-review="site-rv2"]').waitFor();
+    assert.equal(await siteReply().inputValue(), 'Hafta sonu ekibi büyüttük.');
+
+    // A catalogue review's reply through a target chip and the card closed and opened again.
+    const catalogue = page.getByTestId('catalog-reviews');
+    const opener = catalogue.getByRole('button', { name: /Ürün ve hizmet yorumları/ });
+    await opener.click();
+    const cr1 = () => catalogue.locator('[data-catalog-review="cr1"]').locator('textarea');
+    await cr1().fill('Afiyet olsun, yine bekleriz!');
+    await catalogue.getByRole('button', { name: /Brownie/ }).click();
+    await catalogue.locator('[data-catalog-review="cr1"]').waitFor({ state: 'detached' });
+    await catalogue.getByRole('button', { name: 'Tümü', exact: true }).click();
+    await catalogue.locator('[data-catalog-review="cr1"]').waitFor();
+    assert.equal(await cr1().inputValue(), 'Afiyet olsun, yine bekleriz!', "the target chip took the catalogue review's reply");
+    await opener.click();
+    await catalogue.locator('[data-catalog-review="cr1"]').waitFor({ state: 'detached' });
+    await opener.click();
+    await catalogue.locator('[data-catalog-review="cr1"]').waitFor();
+    assert.equal(await cr1().inputValue(), 'Afiyet olsun, yine bekleriz!', "closing the card took the catalogue review's reply");
+
+    // Sent, each reply leaves its box; nothing is left to ask about.
+    await catalogue.locator('[data-catalog-review="cr1"]').getByRole('button', { name: 'Yanıtı kaydet' }).click();
+    await rows.locator('[data-review="site-rv2"]').getByRole('button', { name: 'Gönder' }).click();
+    await h.until(() => h.state.siteReviews.find((r) => r.id === 'rv2').reply === 'Hafta sonu ekibi büyüttük.', 'the site reply');
+    await h.until(async () => (await cr1().inputValue()) === '', 'the catalogue reply stored');
+    await h.settled();
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();
+    assert.deepEqual(problems, []);
+  });
+});

@@ -17,6 +17,7 @@ const serviceOrder = (state, id) => state.serviceOrders.find((o) => o.id === id)
 const BUSINESS = '/api/vendor/businesses';
 const orderButtons = (slot, id) => slot.locator(`tr[data-row-footer="${id}"]`).getByRole('button');
 const rideCard = (slot, id) => slot.locator(`[data-request-id="${id}"]`);
+const newDriver = (slot) => slot.getByTestId('taxi-new-driver');
 const appointmentRow = (slot, id) => slot.locator(`tr[data-row-id="${id}"]`);
 /** A button that is gone counts as free: its row moved on. Read at once, never waited for. */
 const disabledIfThere = (button) => button.evaluateAll((found) => found.some((b) => b.disabled));
@@ -227,19 +228,37 @@ describe('writes of the service pages', () => {
     },
     {
       name: 'taxi: a staff member made a driver',
-      skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'no form: a single press', d: 'one form for a new driver: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
+      skip: { b2: 'not a status change', d: 'one form for a new driver: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole' },
       page: 'taksi',
       business: 'b4',
-      ready: ({ slot }) => slot.getByTestId('taxi-new-driver').getByLabel('Çalışan', { exact: true }).locator('option[value="st2"]').waitFor({ state: 'attached' }),
+      // A third staff member to choose while another is added.
+      prepare: (state) => void state.rides.staff.push({ id: 'st4', businessId: 'b4', userId: 'u24', displayName: 'Ayla', user: { name: 'Ayla Koç', email: null } }),
+      ready: ({ slot }) => newDriver(slot).getByLabel('Çalışan', { exact: true }).locator('option[value="st2"]').waitFor({ state: 'attached' }),
       start: async ({ slot }) => {
-        const panel = slot.getByTestId('taxi-new-driver');
-        await panel.getByLabel('Çalışan', { exact: true }).selectOption('st2');
-        await panel.getByLabel('Araç', { exact: true }).selectOption('v3');
-        await panel.getByRole('button', { name: 'Sürücü Olarak Ekle' }).click();
+        await newDriver(slot).getByLabel('Çalışan', { exact: true }).selectOption('st2');
+        await newDriver(slot).getByLabel('Araç', { exact: true }).selectOption('v3');
+        await newDriver(slot).getByRole('button', { name: 'Sürücü Olarak Ekle' }).click();
       },
       request: (method, path) => method === 'POST' && path === '/api/vendor/rides/drivers',
       switchTo: 'b8',
       failRead: true,
+      // A vehicle of the rank renamed on another device meanwhile.
+      changeElsewhere: (state) => void (state.rides.vehicles.find((v) => v.id === 'v1').brand = 'Fiat Egea Cross'),
+      kept: (state) => state.rides.vehicles.find((v) => v.id === 'v1').brand === 'Fiat Egea Cross' && state.rides.profiles.some((d) => d.userId === 'u22'),
+      edit: async ({ slot }, i) => {
+        await newDriver(slot).getByLabel('Çalışan', { exact: true }).selectOption(['st2', 'st3'][i]);
+        if (i === 0) await newDriver(slot).getByLabel('Araç', { exact: true }).selectOption('v3');
+        else await newDriver(slot).getByLabel('veya yeni plaka: 34 TKS 003').fill('06 TKS 777');
+      },
+      save: ({ slot }) => newDriver(slot).getByRole('button', { name: 'Sürücü Olarak Ekle' }).click(),
+      // The next driver chosen while one is added.
+      typeWhileSaving: async ({ slot }) => {
+        await newDriver(slot).getByLabel('Çalışan', { exact: true }).selectOption('st4');
+        await newDriver(slot).getByLabel('veya yeni plaka: 34 TKS 003').fill('06 TKS 888');
+      },
+      typedShows: async ({ slot }) =>
+        (await newDriver(slot).getByLabel('Çalışan', { exact: true }).inputValue()) === 'st4' &&
+        (await newDriver(slot).getByLabel('veya yeni plaka: 34 TKS 003').inputValue()) === '06 TKS 888',
     },
     {
       name: "taxi: the rank's deposit",

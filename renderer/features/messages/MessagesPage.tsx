@@ -9,8 +9,10 @@ import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { LoadError, PageBody, RetryButton } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
+import { editSent, useEdit, useEditSaver } from '@/components/kit/editStore';
+import { useSentField } from '@/components/kit/useDirtyForm';
 import { useOpenedRecord } from '@/components/kit/useOpenedRecord';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, wasStored, type SaveAnswer } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { switchBusiness } from '@/components/panel/Sidebar';
 import { apiErrorMessage, dataOf, loadErrorText, useApi } from '@/lib/api';
@@ -43,6 +45,10 @@ import { useTexts } from '@/lib/texts';
 import ConversationAvatar from './ConversationAvatar';
 
 const conversationKey = (c: Conversation) => c.id;
+/** A conversation's draft in the edit store: it outlives the composer, the open conversation and the page. */
+const draftOf = (id: string) => ({ page: 'mesajlar', record: `sohbet:${id}` });
+const DRAFT_PREFIX = 'sohbet:';
+const typedReply = (value: string) => value.trim() !== '';
 const threadKey = (id: string) => `/api/chat/conversations/${encodeURIComponent(id)}/messages?limit=50`;
 const without = <V,>(map: Record<string, V>, id: string): Record<string, V> => {
   if (!(id in map)) return map;
@@ -69,7 +75,6 @@ export default function MessagesPage() {
   const [list, setList] = useState<Shown<Conversation[]> | null>(null);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [thread, setThread] = useState<Shown<ChatMessage[]> | null>(null);
-  const [drafts, setDrafts] = useState<Record<string, string>>({});
   const [sendErrors, setSendErrors] = useState<Record<string, string>>({});
   const [unavailable, setUnavailable] = useState<string[]>([]);
   const [refreshing, setRefreshing] = useState(false);
@@ -207,17 +212,20 @@ export default function MessagesPage() {
 
   const selected = conversations?.find((c) => c.id === selectedId) ?? null;
   const isUnavailable = selectedId !== null && (unavailable.includes(selectedId) || selected?.counterpartAvailable === false);
-  const draft = selectedId ? (drafts[selectedId] ?? '') : '';
+  const draftEdit = useEdit<string>(selectedId ? draftOf(selectedId) : null, '', { differs: typedReply, countedByComponent: true });
+  const draft = draftEdit.value;
   const sending = selectedId !== null && sendWrite.isBusy(selectedId);
   const sendError = selectedId ? (sendErrors[selectedId] ?? null) : null;
+  const unavailableNow = (id: string) => unavailable.includes(id) || conversations?.find((c) => c.id === id)?.counterpartAvailable === false;
 
-  const send = () => {
-    const id = selectedId;
-    const text = draft.trim();
-    if (!id || isUnavailable || text === '' || sendWrite.isBusy(id)) return;
+  /** Sends `typed` in conversation `id`, open or not; its draft is cleared of what was sent once stored. */
+  const sendReply = async (id: string, typed: string): Promise<SaveAnswer> => {
+    const text = typed.trim();
+    if (unavailableNow(id) || text === '' || sendWrite.isBusy(id)) return false;
     const clientMsgId = clientMsgIdFor(text, retrySlots.current.get(id) ?? null);
+    const stored = editSent(draftOf(id), typed, typedReply);
     setSendErrors((e) => without(e, id));
-    void sendWrite.run({
+    const outcome = await sendWrite.run({
       row: id,
       // Dropped after a business switch, the reply is still in its thread when the user comes back.
       changes: [threadKey(id)],
@@ -233,7 +241,6 @@ export default function MessagesPage() {
           else void messagesRead.mutate();
           scrollToEnd();
         }
-        setDrafts((d) => (d[id] === undefined || d[id].trim() === text ? without(d, id) : d));
         void listRead.mutate();
       },
       failed: (error) => {
@@ -248,6 +255,24 @@ export default function MessagesPage() {
         setSendErrors((e) => ({ ...e, [id]: apiErrorMessage(error, tx.sendFailed) }));
       },
     });
+    // What was typed while it went out stays.
+    if (wasStored(outcome)) stored();
+    return outcome;
+  };
+  // The open conversation's reply counts as unsaved while typed and while it goes out.
+  const [sendOpen] = useSentField((id: string, typed: string) => sendReply(id, typed), 'mesaj-yaniti', {
+    typed: draftEdit.dirty,
+    send: (): Promise<boolean> | boolean => (selectedId ? sendOpen(selectedId, draft) : false),
+    revert: draftEdit.drop,
+    value: draft,
+    // A failed send leaves its draft in its own conversation's edit: nothing to type in again here.
+    restore: () => {},
+  });
+  // Replies typed in conversations not open now go out from the question too, each in its own conversation.
+  useEditSaver('mesajlar', (record, value) => (record.startsWith(DRAFT_PREFIX) && typeof value === 'string' ? sendReply(record.slice(DRAFT_PREFIX.length), value) : undefined));
+
+  const send = () => {
+    if (selectedId && !isUnavailable) void sendOpen(selectedId, draft);
   };
 
   const onKey = (e: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -419,10 +444,7 @@ export default function MessagesPage() {
                   aria-label={tx.placeholder}
                   value={draft}
                   disabled={!selectedId || sending}
-                  onChange={(e) => {
-                    const id = selectedId;
-                    if (id) setDrafts((d) => ({ ...d, [id]: e.target.value }));
-                  }}
+                  onChange={(e) => draftEdit.set(e.target.value)}
                   onKeyDown={onKey}
                   data-testid="composer"
                 />

@@ -4,9 +4,9 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { FilterChips } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
-import { afterAnswer } from '@/components/kit/sentField';
+import { useEdit } from '@/components/kit/editStore';
 import { useSentField } from '@/components/kit/useDirtyForm';
-import { useWrite, type Write } from '@/components/kit/useWrite';
+import { useWrite, wasStored, type Write } from '@/components/kit/useWrite';
 import { dataOf, useApi } from '@/lib/api';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
 import { NUMBER_LOCALES } from '@/lib/dates';
@@ -76,26 +76,29 @@ export default function CatalogReviewsCard({ businessId }: { businessId: string 
 
 function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogReview; locale: string; write: Write; onSaved: () => void }) {
   const { p, language } = usePageTexts(texts);
-  const [draft, setDraft] = useState('');
+  // The reply lives in the edit store: a target chip or the closed card takes nothing with it.
+  const edit = useEdit<string>({ page: 'ayarlar', record: `katalog-yorum-yaniti:${review.id}` }, '', { differs: (value) => value.trim() !== '', countedByComponent: true });
+  const draft = edit.value;
   const saving = write.isBusy(review.id);
   const badge = review.targetType === 'package' ? p.packages : review.targetType === 'product' ? p.product : p.service;
 
   // A reply is sent on its own: leaving while it runs waits for it, and what was sent is not taken back.
   const [sendReply] = useSentField(
-    (body: NonNullable<ReturnType<typeof catalogReply>>, sent: string) =>
-      write.run({
+    async (body: NonNullable<ReturnType<typeof catalogReply>>, sent: string) => {
+      // What was typed into the box while the reply was sent stays.
+      const answered = edit.sent(sent);
+      const outcome = await write.run({
         row: review.id,
         work: (kit) => kit.send('patch', `/api/vendor/catalog-reviews/${encodeURIComponent(review.id)}/reply`, body),
-        done: () => {
-          // What was typed into the box while the reply was sent stays.
-          setDraft((now) => afterAnswer(now, sent, ''));
-          onSaved();
-        },
+        done: onSaved,
         // A failed reply stays in its box: the owner can try again.
-      }),
+      });
+      if (wasStored(outcome)) answered();
+      return outcome;
+    },
     // One source a review: a kept reply goes back to the review it was typed for.
     `katalog-yorum-yaniti:${review.id}`,
-    { typed: draft.trim() !== '', send: () => save(), revert: () => setDraft(''), value: draft, restore: setDraft },
+    { typed: edit.dirty, send: () => save(), revert: edit.drop, value: draft, restore: edit.set },
   );
   const save = (): boolean | Promise<boolean> => {
     const body = catalogReply(review, draft);
@@ -128,7 +131,7 @@ function CatalogReviewRow({ review, locale, write, onSaved }: { review: CatalogR
         rows={2}
         placeholder={review.reply ? p.updateReply : p.writeReply}
         value={draft}
-        onChange={(e) => setDraft(e.target.value)}
+        onChange={(e) => edit.set(e.target.value)}
       />
       <div>
         <ActionButton small variant="primary" busy={saving} disabled={!draft.trim() || !write.ready} onClick={save}>

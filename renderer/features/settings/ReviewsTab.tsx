@@ -7,7 +7,8 @@ import { FilterChips } from '@/components/kit/Filters';
 import { ReadFailureOf, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { stillSent } from '@/components/kit/sentField';
 import { useSentField } from '@/components/kit/useDirtyForm';
-import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
+import { useWrite, wasStored, type ReadyRead, type Write } from '@/components/kit/useWrite';
+import { useEdit } from '@/components/kit/editStore';
 import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
@@ -224,47 +225,61 @@ export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError 
 
 function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale: string; write: Write; onReplied: () => void }) {
   const { p } = usePageTexts(texts);
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState('');
+  const review = row.site;
+  const stored = review?.reply ?? '';
+  // The reply lives in the edit store: a chip or a star row hiding the review takes nothing with it.
+  const edit = useEdit<string>(review?.id ? { page: 'ayarlar', record: `yorum-yaniti:${row.key}` } : null, stored, {
+    differs: (value, initial) => value.trim() !== initial.trim(),
+    countedByComponent: true,
+  });
+  const draft = edit.value;
+  const [open, setOpen] = useState(false);
+  const editing = open || draft !== stored;
   const typed = useRef(draft);
   typed.current = draft;
   const [error, setError] = useState<string | null>(null);
-  const review = row.site;
   const sending = write.isBusy(row.key);
 
+  const close = () => {
+    setOpen(false);
+    edit.drop();
+  };
   const toggle = () => {
     if (editing) {
-      setEditing(false);
+      close();
       return;
     }
-    setDraft(review?.reply ?? '');
     setError(null);
-    setEditing(true);
+    setOpen(true);
   };
 
   // A reply is sent on its own: leaving while it runs waits for it, and what was sent is not taken back.
   const [sendReply] = useSentField(
-    (id: string, reply: string, sent: string) =>
-      write.run({
+    async (id: string, reply: string, sent: string) => {
+      const answered = edit.sent(sent);
+      const outcome = await write.run({
         row: row.key,
         work: (kit) => kit.send('put', '/api/reviews', { reviewId: id, reply }),
         done: () => {
           onReplied();
           // Typed into while it was sent: the box stays open with what was typed.
-          if (stillSent(typed.current, sent)) setEditing(false);
+          if (stillSent(typed.current, sent)) setOpen(false);
         },
         failed: (e) => setError(apiErrorMessage(e, p.replyFailed)),
-      }),
+      });
+      if (wasStored(outcome)) answered();
+      return outcome;
+    },
     // One source a review: a kept reply goes back to the review it was typed for.
     `yorum-yaniti:${row.key}`,
     {
-      typed: editing && draft.trim() !== (review?.reply ?? '').trim(),
+      typed: editing && edit.dirty,
       send: () => send(),
-      revert: () => setEditing(false),
+      revert: close,
       value: draft,
       restore: (kept) => {
-        setDraft(kept);
-        setEditing(true);
+        edit.set(kept);
+        setOpen(true);
       },
     },
   );
@@ -307,7 +322,7 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
       )}
       {editing && (
         <div className="flex flex-col gap-2">
-          <textarea className="input !h-auto py-2" rows={3} placeholder={p.replyPlaceholder} value={draft} onChange={(e) => setDraft(e.target.value)} />
+          <textarea className="input !h-auto py-2" rows={3} placeholder={p.replyPlaceholder} value={draft} onChange={(e) => edit.set(e.target.value)} />
           {error && (
             <p role="alert" className="text-xs text-destructive">
               {error}
@@ -320,8 +335,7 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
             <ActionButton
               small
               onClick={() => {
-                setEditing(false);
-                setDraft('');
+                close();
                 setError(null);
               }}
             >

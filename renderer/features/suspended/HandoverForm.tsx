@@ -4,9 +4,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
-import { afterAnswer, typedSince } from '@/components/kit/sentField';
+import { useEdit } from '@/components/kit/editStore';
 import { useSentField } from '@/components/kit/useDirtyForm';
-import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
+import { useWrite, wasStored, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
@@ -22,6 +22,16 @@ import {
 import { suspendedTexts } from './texts';
 
 export const SAVED_MS = 2_000;
+
+interface Handover {
+  /** Quantity texts by product. */
+  texts: Record<string, string>;
+  note: string;
+  photo: string;
+}
+const NO_HANDOVER: Handover = { texts: {}, note: '', photo: '' };
+const HANDOVER = { page: 'askida-urun', record: 'teslim' };
+const typedHandover = (h: Handover) => Object.values(h.texts).some((text) => text.trim() !== '') || h.note !== '' || h.photo !== '';
 
 export default function HandoverForm({
   fund,
@@ -41,11 +51,13 @@ export default function HandoverForm({
   const { p, t, language } = usePageTexts(suspendedTexts);
   // The fund is the business's: a branch change keeps the answer, and the fund is read again.
   const write = useWrite({ needs, level: 'business' });
-  // Only the typed texts are kept: what is available comes from the fund as read now.
-  const [texts, setTexts] = useState<Record<string, string>>({});
+  // Only the typed texts are kept, in the edit store: what is available comes from the fund as read now.
+  const edit = useEdit<Handover>(HANDOVER, NO_HANDOVER, { differs: typedHandover, countedByComponent: true });
+  const { texts, note, photo } = edit.value;
+  const setTexts = (change: (all: Record<string, string>) => Record<string, string>) => edit.set((now) => ({ ...now, texts: change(now.texts) }));
+  const setNote = (next: string) => edit.set((now) => ({ ...now, note: next }));
+  const setPhoto = (next: string) => edit.set((now) => ({ ...now, photo: next }));
   const lines: HandoverLine[] = handoverLines(fund).map((l) => ({ ...l, text: texts[l.productId] ?? '' }));
-  const [note, setNote] = useState('');
-  const [photo, setPhoto] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -54,36 +66,31 @@ export default function HandoverForm({
   const busy = write.isBusy();
   // A hand-over is sent on its own: leaving while it runs waits for it, and what was sent is not taken back.
   const [sendHandover] = useSentField(
-    (body: Record<string, unknown>, sent: { note: string; photo: string; texts: Record<string, string> }) =>
-      write.run({
+    async (body: Record<string, unknown>, sent: Handover) => {
+      // The next hand-over typed while this one saved stays.
+      const answered = edit.sent(sent);
+      const outcome = await write.run({
         work: (kit) => kit.send('post', `${fundPath}/dispense`, body),
         done: () => {
-          // The next hand-over typed while this one saved stays.
-          setNote((now) => afterAnswer(now, sent.note, ''));
-          setPhoto((now) => afterAnswer(now, sent.photo, ''));
-          setTexts((now) => typedSince(now, sent.texts));
+          answered();
           setSaved(true);
           if (savedTimer.current) clearTimeout(savedTimer.current);
           savedTimer.current = setTimeout(() => setSaved(false), SAVED_MS);
           onSaved();
         },
         failed: (e) => setError(apiErrorMessage(e, t.common.actionFailed)),
-      }),
+      });
+      if (wasStored(outcome)) answered();
+      return outcome;
+    },
     'askida-urun-teslim',
     {
+      // Counted by the products the fund lists now.
       typed: lines.some((l) => l.text.trim() !== '') || note !== '' || photo !== '',
       send: () => save(),
-      revert: () => {
-        setTexts({});
-        setNote('');
-        setPhoto('');
-      },
-      value: { note, photo, texts },
-      restore: (kept) => {
-        setNote(kept.note);
-        setPhoto(kept.photo);
-        setTexts(kept.texts);
-      },
+      revert: edit.drop,
+      value: edit.value,
+      restore: edit.set,
     },
   );
   const save = (): boolean | Promise<boolean> => {

@@ -1,9 +1,11 @@
 // The rank's side panels: the deposit setting, staff made drivers, and the
 // drivers' availability.
-import { useState } from 'react';
 import { AmountInput } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { ReadState } from '@/components/kit/ReadGate';
+import { useEdit } from '@/components/kit/editStore';
+import { useSentField } from '@/components/kit/useDirtyForm';
+import { saveStored, type SaveAnswer } from '@/components/kit/useWrite';
 import type { ApiRead } from '@/lib/api';
 import { formatDateTime } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -59,6 +61,14 @@ export function DepositCard({
   );
 }
 
+interface NewDriver {
+  staffId: string;
+  vehicleId: string;
+  plate: string;
+}
+const NO_DRIVER: NewDriver = { staffId: '', vehicleId: '', plate: '' };
+const NEW_DRIVER_EDIT = 'yeni-surucu';
+
 export function NewDriverCard({
   read,
   adding,
@@ -67,19 +77,25 @@ export function NewDriverCard({
   /** The drivers' read: staff and free vehicles are offered only from its answer. */
   read: ApiRead<unknown>;
   adding: boolean;
-  /** Sends the new driver; `added` empties the choices once the service took it. */
-  onAdd: (staffMemberId: string, vehicleId: string, plate: string, added: () => void) => void;
+  /** Sends the new driver: the write's outcome, false when it was not sent. */
+  onAdd: (staffMemberId: string, vehicleId: string, plate: string) => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(texts);
-  const [staffId, setStaffId] = useState('');
-  const [vehicleId, setVehicleId] = useState('');
-  const [plate, setPlate] = useState('');
-  const add = () =>
-    onAdd(staffId, vehicleId, plate, () => {
-      setStaffId('');
-      setVehicleId('');
-      setPlate('');
-    });
+  // The choices live in the edit store: what is chosen while one driver is added stays for the next.
+  const edit = useEdit<NewDriver>({ page: 'taksi', record: NEW_DRIVER_EDIT }, NO_DRIVER, { countedByComponent: true });
+  const { staffId, vehicleId, plate } = edit.value;
+  const set = (patch: Partial<NewDriver>) => edit.set((now) => ({ ...now, ...patch }));
+  const [send] = useSentField(
+    async (chosen: NewDriver) => {
+      const stored = edit.sent(chosen);
+      const outcome = await onAdd(chosen.staffId, chosen.vehicleId, chosen.plate);
+      if (saveStored(outcome)) stored();
+      return outcome;
+    },
+    NEW_DRIVER_EDIT,
+    { typed: edit.dirty, send: (): Promise<boolean> => send(edit.value), revert: edit.drop, value: edit.value, restore: edit.set },
+  );
+  const add = () => void send(edit.value);
   return (
     <section className="card flex flex-col gap-3 p-4" data-testid="taxi-new-driver">
       <div>
@@ -92,7 +108,7 @@ export function NewDriverCard({
           const candidates = staffCandidates(drivers.staff, drivers.profiles);
           return (
             <>
-              <select className="input" aria-label={p.staffLabel} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
+              <select className="input" aria-label={p.staffLabel} value={staffId} onChange={(e) => set({ staffId: e.target.value })}>
                 <option value="">{candidates.length === 0 ? p.noStaff : p.chooseStaff}</option>
                 {candidates.map((s) => (
                   <option key={s.id} value={s.id}>
@@ -100,7 +116,7 @@ export function NewDriverCard({
                   </option>
                 ))}
               </select>
-              <select className="input" aria-label={p.vehicleLabel} value={vehicleId} onChange={(e) => setVehicleId(e.target.value)}>
+              <select className="input" aria-label={p.vehicleLabel} value={vehicleId} onChange={(e) => set({ vehicleId: e.target.value })}>
                 <option value="">{p.chooseFreeVehicle}</option>
                 {freeVehicles(drivers.vehicles).map((v) => (
                   <option key={v.id} value={v.id}>
@@ -108,7 +124,7 @@ export function NewDriverCard({
                   </option>
                 ))}
               </select>
-              <input className="input" placeholder={p.newPlate} aria-label={p.newPlate} disabled={vehicleId !== ''} value={plate} onChange={(e) => setPlate(e.target.value)} />
+              <input className="input" placeholder={p.newPlate} aria-label={p.newPlate} disabled={vehicleId !== ''} value={plate} onChange={(e) => set({ plate: e.target.value })} />
               <ActionButton variant="primary" busy={adding} disabled={!read.ok || !staffId || (!vehicleId && plate.trim() === '')} onClick={add}>
                 {p.addDriver}
               </ActionButton>

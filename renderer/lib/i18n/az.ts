@@ -413,6 +413,7 @@ export const az: Dictionary = {
     saving: 'Yadda saxlanılır...',
     running: 'Bu səhifədə yadda saxlama davam edir. Nəticəsini gözləyə, onu davam etdirib irəliləyə və ya səhifədə qala bilərsiniz.',
     leftSaveFailed: '{business} — {page}: dəyişikliklər yadda saxlanmadı. Yazdıqlarınız səhifəyə qayıtdığınızda sizi gözləyir.',
+    notSentHere: '{page}: yazdıqlarınız buradan göndərilə bilməz. Onu öz səhifəsində göndərin və ya Geri al ilə buraxın.',
     waitAndContinue: 'Gözlə və davam et',
     waiting: 'Gözlənilir...',
   },

@@ -413,6 +413,7 @@ export const en: Dictionary = {
     saving: 'Saving...',
     running: 'A save is running on this page. You can wait for its result, let it run and continue, or stay on the page.',
     leftSaveFailed: '{business} — {page}: the changes could not be saved. What you typed is waiting on the page when you return.',
+    notSentHere: '{page}: what you typed cannot be sent from here. Send it on its page, or give it up with Discard.',
     waitAndContinue: 'Wait and continue',
     waiting: 'Waiting...',
   },

@@ -414,6 +414,7 @@ export const tr = {
     saving: 'Kaydediliyor...',
     running: 'Bu sayfada bir kayıt sürüyor. Sonucunu bekleyebilir, kaydı sürdürüp devam edebilir ya da sayfada kalabilirsiniz.',
     leftSaveFailed: '{business} — {page}: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
+    notSentHere: '{page}: yazdıklarınız buradan gönderilemez. Sayfasında gönderin ya da Geri Al ile bırakın.',
     waitAndContinue: 'Bekle ve Devam Et',
     waiting: 'Bekleniyor...',
   },
