@@ -14,6 +14,7 @@ import { apiErrorMessage, loadErrorText, toastApiError, useApi } from '@/lib/api
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
+import { parseAnswer } from '@/lib/schemas';
 import {
   addToCart,
   branchCatalogue,
@@ -22,7 +23,8 @@ import {
   categoriesOf,
   chosenBranch,
   couponDiscount,
-  couponsOf,
+  CheckedCouponAnswer,
+  CouponsAnswer,
   filterItems,
   findByBarcode,
   receiptOf,
@@ -31,7 +33,6 @@ import {
   saleSignature,
   stepQuantity,
   subtotalOf,
-  toCoupon,
   type CartLine,
   type CatalogItem,
   type Coupon,
@@ -57,7 +58,7 @@ export default function PosPage() {
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const couponsRead = useApi<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
+  const couponsRead = useApi(businessId ? `/api/coupons?businessId=${q}` : null, { schema: CouponsAnswer });
   // The till chooses its branch itself: a branch change in the sidebar leaves its writes be.
   const write = useWrite({ level: 'business' });
   // The sale and a typed coupon's check are built from the catalogue read: while it fails the cart keeps its lines and says why it waits.
@@ -146,9 +147,9 @@ export default function PosPage() {
     void write.run({
       row: 'coupon',
       needs: [businessRead],
-      work: (kit) => kit.send<{ coupon?: unknown }>('post', '/api/coupons', { businessId: kit.scope.businessId, code: code.trim() }),
+      work: async (kit) => parseAnswer(CheckedCouponAnswer, await kit.send('post', '/api/coupons', { businessId: kit.scope.businessId, code: code.trim() })),
       done: (answer) => {
-        const found = toCoupon(answer?.coupon);
+        const found = answer;
         if (!found) {
           setCouponError(p.invalidCoupon);
           return;
@@ -275,7 +276,7 @@ export default function PosPage() {
               paymentMethod={paymentMethod}
               onPaymentMethod={setPaymentMethod}
               coupons={{
-                offered: couponsRead.status === 'ok' ? couponsOf(couponsRead.data) : [],
+                offered: couponsRead.status === 'ok' ? couponsRead.data : [],
                 offeredFailed: couponsRead.status === 'error',
                 retryOffered: couponsRead.retry,
                 applied: coupon,

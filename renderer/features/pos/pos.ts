@@ -2,7 +2,9 @@
 // coupon discounts, the sale's signature and body, and the receipt lines.
 import { storedNumber } from '@/lib/amount';
 import { serviceText, type ServiceText } from '@/lib/serviceText';
+import { idField, listOf, nameField, plainText } from '@/lib/schemas';
 import { foldedContains } from '@/lib/text-fold';
+import * as v from 'valibot';
 
 export type ItemType = 'product' | 'service';
 
@@ -37,7 +39,7 @@ export interface CartLine {
 
 export interface Coupon {
   campaignId: string;
-  name: string;
+  name: ServiceText;
   discountType: string;
   discountValue: unknown;
   minOrderAmount: unknown;
@@ -233,21 +235,36 @@ export function saleBody(input: SaleInput, idempotencyKey: string): Record<strin
   return body;
 }
 
-export function couponsOf(answer: unknown): Coupon[] {
-  return list(isRecord(answer) ? answer.coupons : null).filter(isRecord).map(toCoupon).filter((c): c is Coupon => c !== null);
-}
+const CouponSchema = v.pipe(
+  v.looseObject({
+    campaignId: idField(),
+    name: nameField(),
+    discountType: plainText(),
+    discountValue: v.optional(v.unknown()),
+    minOrderAmount: v.optional(v.unknown()),
+    couponCode: v.optional(v.nullable(v.string())),
+  }),
+  v.transform((c): Coupon => ({
+    campaignId: c.campaignId,
+    name: c.name,
+    discountType: c.discountType,
+    discountValue: c.discountValue,
+    minOrderAmount: c.minOrderAmount,
+    couponCode: c.couponCode ? c.couponCode : null,
+  })),
+);
 
-export function toCoupon(raw: unknown): Coupon | null {
-  if (!isRecord(raw) || (typeof raw.campaignId !== 'string' && typeof raw.campaignId !== 'number')) return null;
-  return {
-    campaignId: String(raw.campaignId),
-    name: text(raw.name),
-    discountType: text(raw.discountType),
-    discountValue: raw.discountValue,
-    minOrderAmount: raw.minOrderAmount,
-    couponCode: typeof raw.couponCode === 'string' && raw.couponCode !== '' ? raw.couponCode : null,
-  };
-}
+/** The coupons on offer for the business. */
+export const CouponsAnswer = v.pipe(
+  v.nullish(v.looseObject({ coupons: listOf(CouponSchema) })),
+  v.transform((answer) => answer?.coupons ?? []),
+);
+
+/** The coupon a typed code names (the check's answer), or null when it names none. */
+export const CheckedCouponAnswer = v.pipe(
+  v.nullish(v.looseObject({ coupon: v.nullish(CouponSchema) })),
+  v.transform((answer) => answer?.coupon ?? null),
+);
 
 /** The lowest price of an item with variants ("… ve üzeri"), else null. */
 export function lowestVariantPrice(item: CatalogItem): number | null {

@@ -18,6 +18,7 @@ import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { ordersOf } from '@/lib/orders';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
@@ -36,6 +37,7 @@ import {
   statusChange,
   tableLink,
   tablesOf,
+  TablesBusinessAnswer,
   withBranchField,
   withBranches,
   withBranchTables,
@@ -70,14 +72,14 @@ const orderRow = (orderId: string) => `order:${orderId}`;
 const tableList = (branchId: string): RecordRef => ({ kind: 'qr-tables', id: branchId });
 
 function QrMenuBody() {
-  const { p, t } = usePageTexts(qrMenuTexts);
+  const { p, t, language } = usePageTexts(qrMenuTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
   const ordersKey = businessId && branchId ? `/api/vendor/orders?businessId=${q}` : null;
-  const businessRead = useApi<unknown>(businessKey);
+  const businessRead = useApi(businessKey, { schema: TablesBusinessAnswer });
   const ordersRead = useApi<unknown>(ordersKey);
   const mutateBusiness = businessRead.mutate;
   const mutateOrders = ordersRead.mutate;
@@ -326,7 +328,7 @@ function QrMenuBody() {
         if (link) void openExternal(link);
         break;
       case 'qr':
-        if (link) setQrTarget({ tableName: table.name, link });
+        if (link) setQrTarget({ tableName: localName(table.name, language), link });
         break;
       case 'link':
         if (link) void copyText(link);

@@ -5,12 +5,14 @@ import { storedNumber } from '@/lib/amount';
 import { amountValue } from '@/lib/amountField';
 import { idText } from '@/lib/business';
 import { ordersOf, type Order } from '@/lib/orders';
-import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
+import { listOf, nameField, parseAnswer } from '@/lib/schemas';
+import { hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
+import * as v from 'valibot';
 import { foldedContains } from '@/lib/text-fold';
 
 export interface QrTable {
   id: string;
-  name: string;
+  name: ServiceText;
   status: string;
   occupiedAt: string | null;
 }
@@ -40,18 +42,26 @@ export function qrMenuOn(business: Obj | null, branch: Obj | null): boolean {
   return isObject(business?.features) && (business!.features as Obj).qrMenu === true;
 }
 
+// A table as the service keeps it; one without an id is no table the page can change.
+const StoredTable = v.looseObject({
+  id: v.optional(v.nullable(v.union([v.string(), v.number()]))),
+  name: nameField(),
+  status: v.optional(v.unknown()),
+  occupiedAt: v.optional(v.nullable(v.string())),
+});
+const StoredTables = listOf(StoredTable);
+
+/** The business read with every branch's tables checked: a table named in the wrong shape fails the read. */
+export const TablesBusinessAnswer = v.nullish(
+  v.looseObject({ businesses: listOf(v.looseObject({ branches: listOf(v.looseObject({ qrTables: StoredTables })) })) }),
+);
+
 /** The branch's tables, each with text ids; entries without an id are left out. */
 export function tablesOf(branch: Obj | null): QrTable[] {
-  const list = branch && Array.isArray(branch.qrTables) ? branch.qrTables : [];
-  return list.filter(isObject).flatMap((t) => {
+  return parseAnswer(StoredTables, branch?.qrTables).flatMap((t) => {
     const id = idText(t.id);
     if (id === null) return [];
-    return [{
-      id,
-      name: typeof t.name === 'string' ? t.name : String(t.name ?? ''),
-      status: t.status === 'occupied' ? 'occupied' : 'empty',
-      occupiedAt: typeof t.occupiedAt === 'string' ? t.occupiedAt : null,
-    }];
+    return [{ id, name: t.name, status: t.status === 'occupied' ? 'occupied' : 'empty', occupiedAt: t.occupiedAt ?? null }];
   });
 }
 
@@ -173,7 +183,7 @@ export function pendingQrOrders(answer: unknown, branchId: string | null): Map<s
 export function tableLink(webBase: string, slug: unknown, branchId: string, table: Pick<QrTable, 'id' | 'name'>): string | null {
   if (typeof slug !== 'string' || slug === '') return null;
   const base = webBase.replace(/\/+$/, '');
-  return `${base}/siparis/${encodeURIComponent(slug)}?branch=${branchId}&table=${encodeURIComponent(table.id)}&tableName=${encodeURIComponent(table.name)}`;
+  return `${base}/siparis/${encodeURIComponent(slug)}?branch=${branchId}&table=${encodeURIComponent(table.id)}&tableName=${encodeURIComponent(localName(table.name, SERVICE_LANGUAGE))}`;
 }
 
 export function qrFileName(tableName: string): string {
