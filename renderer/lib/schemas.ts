@@ -56,6 +56,24 @@ export function amountField(fallback = 0) {
   ) as v.GenericSchema<unknown, number>;
 }
 
+/** A stored amount that may be missing: a number or a numeric text; absent, null or blank as null. */
+export function optionalAmount() {
+  return v.optional(
+    v.nullable(
+      v.union([
+        finite,
+        v.pipe(
+          v.string(),
+          v.transform((s) => (s.trim() === '' ? null : Number(s))),
+          v.nullable(finite),
+        ),
+      ]),
+      null,
+    ),
+    null,
+  ) as v.GenericSchema<unknown, number | null>;
+}
+
 /** A list that may be absent or null: [] then; its entries must fit. */
 export function listOf<T>(item: v.GenericSchema<unknown, T>) {
   return v.optional(v.nullable(v.array(item), []), []) as v.GenericSchema<unknown, T[]>;

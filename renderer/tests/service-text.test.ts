@@ -8,7 +8,8 @@ import { branchesOf as branchPageBranches, branchFormOf, editBranchBody } from '
 import { campaignBody, formFromCampaign } from '@/features/campaigns/campaigns';
 import { servicesOf as staffServices } from '@/features/employees/StaffDialogs';
 import { roomName, roomsOf } from '@/features/hotel/hotel';
-import { branchesOf as posBranches, toItem } from '@/features/pos/pos';
+import { branchCatalogue, branchesOf as posBranches, PosBusinessesAnswer } from '@/features/pos/pos';
+import { parseAnswer } from '@/lib/schemas';
 import { sheetCatalogue } from '@/features/qr-menu/tables';
 import { resourcesOf, roomEntry, roomForm, roomOf } from '@/features/rooms/rooms';
 import { catalogueOf, pickedName } from '@/features/service-tracking/service-tracking';
@@ -61,6 +62,8 @@ const business = {
   products: [{ id: 'p1', name: named('Latte'), price: 100, variants: [{ id: 'v1', name: named('Büyük'), price: 120 }] }],
   services: [{ id: 's1', name: named('Kahve tadımı'), price: 300 }],
 };
+/** The quick sale's catalogue of the business without branches, read as the page reads it. */
+const posCatalogue = (b: unknown) => branchCatalogue(parseAnswer(PosBusinessesAnswer, [{ ...(b as object), branches: [] }])[0], null);
 const readers: [string, () => unknown, string][] = [
   ['products page branch', () => branchView(business, { defaultServices: [], defaultProducts: [] } as never, 'br1').branches[0].name, 'Merkez'],
   ['branches page branch', () => branchPageBranches({ branches: business.branches })[0].name, 'Merkez'],
@@ -68,9 +71,9 @@ const readers: [string, () => unknown, string][] = [
   ['staff service choice', () => staffServices({ defaultServices: business.services })[0].name, 'Kahve tadımı'],
   ['front desk room', () => roomName(roomsOf({ resources: [{ id: 'r1', name: named('Oda 101') }] }), 'r1'), 'Oda 101'],
   ['rooms page room', () => roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Oda 101') }] })[0]).name, 'Oda 101'],
-  ['quick sale item', () => toItem(business.products[0], 'product')?.name, 'Latte'],
-  ['quick sale variant', () => toItem(business.products[0], 'product')?.variants[0].name, 'Büyük'],
-  ['quick sale branch', () => posBranches(business)[0].name, 'Merkez'],
+  ['quick sale item', () => posCatalogue(business)[0].name, 'Latte'],
+  ['quick sale variant', () => posCatalogue(business)[0].variants[0].name, 'Büyük'],
+  ['quick sale branch', () => posBranches(parseAnswer(PosBusinessesAnswer, [business])[0])[0].name, 'Merkez'],
   ['table order product', () => sheetCatalogue(business, null)[0]?.name, 'Latte'],
   ['suspended product', () => markableProducts(business)[0].name, 'Latte'],
   ['service tracking item', () => catalogueOf({ businesses: [business] }).services[0].name, 'Kahve tadımı'],

@@ -25,6 +25,7 @@ import {
   couponDiscount,
   CheckedCouponAnswer,
   CouponsAnswer,
+  PosBusinessesAnswer,
   filterItems,
   findByBarcode,
   receiptOf,
@@ -57,7 +58,7 @@ export default function PosPage() {
   const { p, t, language } = usePageTexts(posTexts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const businessRead = useApi(businessId ? `/api/vendor/businesses?businessId=${q}` : null, { schema: PosBusinessesAnswer });
   const couponsRead = useApi(businessId ? `/api/coupons?businessId=${q}` : null, { schema: CouponsAnswer });
   // The till chooses its branch itself: a branch change in the sidebar leaves its writes be.
   const write = useWrite({ level: 'business' });
@@ -83,7 +84,7 @@ export default function PosPage() {
   const selling = write.isBusy('sale');
   const checking = write.isBusy('coupon');
 
-  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined, businessId);
+  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : [], businessId);
   const branches = branchesOf(business);
   const branchId = chosenBranch(branches, branchChoice);
   // A failed re-read keeps the till on the branch it had, so its cart stays in view rather than another's empty one.
