@@ -17,6 +17,7 @@ import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
+import { idText } from '@/lib/business';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
 import { ordersOf } from '@/lib/orders';
@@ -148,8 +149,9 @@ function QrMenuBody() {
     const offs = [
       onRealtimeEvent('table-status', (detail) => {
         const d = detail as { branchId?: unknown; qrTables?: unknown } | null;
-        if (!d || d.branchId === undefined || d.branchId === null) return;
-        void mutateBusiness((cached: unknown) => withBranchTables(cached, String(d.branchId), d.qrTables), { revalidate: false });
+        const branch = idText(d?.branchId);
+        if (!d || branch === null) return;
+        void mutateBusiness((cached: unknown) => withBranchTables(cached, branch, d.qrTables), { revalidate: false });
       }),
       onRealtimeEvent('new-order', refetchAll),
       onRealtimeEvent('order-update', refetchAll),
