@@ -9,6 +9,7 @@ import { campaignBody, formFromCampaign } from '@/features/campaigns/campaigns';
 import { servicesOf as staffServices } from '@/features/employees/StaffDialogs';
 import { roomName, roomsOf } from '@/features/hotel/hotel';
 import { branchCatalogue, branchesOf as posBranches, PosBusinessesAnswer } from '@/features/pos/pos';
+import { ReservationsAnswer } from '@/features/reservations/answer';
 import { parseAnswer } from '@/lib/schemas';
 import { sheetCatalogue } from '@/features/qr-menu/tables';
 import { resourcesOf, roomEntry, roomForm, roomOf } from '@/features/rooms/rooms';
@@ -21,7 +22,6 @@ import { campaignListOf } from '@/lib/campaigns';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
 import { alertsOf } from '@/lib/contentAlerts';
 import { ordersOf } from '@/lib/orders';
-import { reservationsOf } from '@/lib/reservations';
 import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
 import { branchView, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
 import { hasServiceText, localName, serviceText } from '@/lib/serviceText';
@@ -85,7 +85,7 @@ const readers: [string, () => unknown, string][] = [
   ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
   ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
   ['content alert item', () => alertsOf({ items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
-  ['reservation room', () => reservationsOf({ reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
+  ['reservation room', () => parseAnswer(ReservationsAnswer, { reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
 ];
 
 describe('readers of service records keep a name kept per language', () => {
