@@ -210,7 +210,7 @@ export default defineConfig([
     files: [
       'lib/analytics.ts',
       'lib/schemas.ts',
-      'features/{account-analytics,pos,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
+      'features/{account-analytics,campaigns,pos,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
     ],
     ignores: ['**/*.test.{ts,tsx}'],
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },

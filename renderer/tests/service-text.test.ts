@@ -18,7 +18,7 @@ import { markableProducts } from '@/features/suspended/suspended';
 import { planEventAlert } from '@/lib/alerts';
 import { readReport } from '@/lib/analytics';
 import { replyOf } from '@/lib/assistant';
-import { campaignListOf } from '@/lib/campaigns';
+import { CampaignListAnswer } from '@/features/campaigns/answer';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
 import { alertsOf } from '@/lib/contentAlerts';
 import { ordersOf } from '@/lib/orders';
@@ -67,7 +67,7 @@ const posCatalogue = (b: unknown) => branchCatalogue(parseAnswer(PosBusinessesAn
 const readers: [string, () => unknown, string][] = [
   ['products page branch', () => branchView(business, { defaultServices: [], defaultProducts: [] } as never, 'br1').branches[0].name, 'Merkez'],
   ['branches page branch', () => branchPageBranches({ branches: business.branches })[0].name, 'Merkez'],
-  ['campaign product', () => campaignListOf({ products: business.products }).products[0].name, 'Latte'],
+  ['campaign product', () => parseAnswer(CampaignListAnswer, { products: business.products }).products[0].name, 'Latte'],
   ['staff service choice', () => staffServices({ defaultServices: business.services })[0].name, 'Kahve tadımı'],
   ['front desk room', () => roomName(roomsOf({ resources: [{ id: 'r1', name: named('Oda 101') }] }), 'r1'), 'Oda 101'],
   ['rooms page room', () => roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Oda 101') }] })[0]).name, 'Oda 101'],
@@ -80,7 +80,7 @@ const readers: [string, () => unknown, string][] = [
   ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
   ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
   ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
-  ['campaign', () => campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
+  ['campaign', () => parseAnswer(CampaignListAnswer, { campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
   ['order business', () => ordersOf({ orders: [{ id: 'o1', businessName: named('Ayşe Kafe') }] })[0].businessName, 'Ayşe Kafe'],
   ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
   ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
@@ -143,7 +143,7 @@ const renamed = <F>(form: F, key: keyof F) => ({ ...form, [key]: '  Yeni ' });
 const room = roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte'), pricePerUnit: 100, capacity: 2 }] })[0]);
 const branch = branchPageBranches({ branches: [{ id: 'br1', name: named('Latte'), phone: '1' }] })[0];
 const packageRecord = { id: 'k1', title: named('Latte'), fixedPrice: 100, category: 'c1' };
-const campaign = campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
+const campaign = parseAnswer(CampaignListAnswer, { campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
 const member = { id: 'm1', displayName: named('Latte'), role: 'staff' };
 const variantPair = productFormOf({ id: 'p1', variants: [{ name: named('Latte'), price: 1 }, { name: 'B', price: 2 }] }).variants;
 const forms: [string, () => unknown, () => unknown][] = [
