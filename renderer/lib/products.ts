@@ -400,8 +400,13 @@ export function groupForm(g: StoredOptionGroup): OptionGroup {
   };
 }
 
-export function optionGroupsOf(groups: StoredOptionGroup[] | null | undefined): OptionGroup[] {
-  return (groups ?? []).map(groupForm);
+/**
+ * The groups as the options dialog edits them. Readers that hand over a
+ * business record not parsed by its schema (the branches page's) are checked
+ * here: a group of another shape throws as a failed read, never a blank.
+ */
+export function optionGroupsOf(groups: unknown): OptionGroup[] {
+  return parseAnswer(listOf(StoredOptionGroup), groups).map(groupForm);
 }
 
 /** The groups as the service stores them: each name edited in the form's language, its other languages kept. */

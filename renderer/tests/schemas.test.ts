@@ -2,7 +2,7 @@ import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
 import { AnalyticsAnswer } from '@/lib/analytics';
 import { AnswerShapeError } from '@/lib/api';
-import { groupsToSend, ModifierGroupsAnswer, ProductsBusinessAnswer } from '@/lib/products';
+import { groupsToSend, ModifierGroupsAnswer, optionGroupsOf, productFormOf, ProductsBusinessAnswer } from '@/lib/products';
 import { amountField, nameField, parseAnswer, serviceText } from '@/lib/schemas';
 import { CouponsAnswer } from '@/features/pos/pos';
 import { DriversAnswer, personName } from '@/features/taxi/taxi';
@@ -109,5 +109,13 @@ describe('readers of names kept per language', () => {
     const report = parseAnswer(AnalyticsAnswer, { topModifiers: [{ optionId: 'o1', optionName: { tr: 'Yulaf', en: 'Oat' }, groupName: 'Süt', selectCount: '3' }] });
     expect(report?.topModifiers).toEqual([{ optionId: 'o1', optionName: { tr: 'Yulaf', en: 'Oat' }, groupName: 'Süt', selectCount: 3, totalPriceAdd: 0 }]);
     expect(() => parseAnswer(AnalyticsAnswer, { summary: { totalRevenue: 'çok' } })).toThrow(AnswerShapeError);
+  });
+});
+
+describe('option groups of a record not parsed by its read', () => {
+  it('are checked when the options dialog takes them: no group without options reaches it', () => {
+    expect(optionGroupsOf(undefined)).toEqual([]);
+    expect(optionGroupsOf([{ id: 'g1', name: 'Boyut' }])[0].options).toEqual([]);
+    expect(() => productFormOf({ id: 'p1', optionGroups: [{ id: 'g1', options: 'yok' }] } as never)).toThrow(AnswerShapeError);
   });
 });
