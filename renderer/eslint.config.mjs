@@ -210,9 +210,10 @@ export default defineConfig([
     files: [
       'lib/analytics.ts',
       'lib/schemas.ts',
-      'features/{account-analytics,campaigns,pos,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
+      'features/{account-analytics,campaigns,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
     ],
-    ignores: ['**/*.test.{ts,tsx}'],
+    // The service packages tab reads its answers by hand still.
+    ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
     plugins: { 'hand-read': handRead },
     rules: { 'hand-read/no-hand-read-field': 'error' },
