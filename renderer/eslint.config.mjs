@@ -210,7 +210,7 @@ export default defineConfig([
     files: [
       'lib/analytics.ts',
       'lib/schemas.ts',
-      'features/{account-analytics,campaigns,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
+      'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
     ],
     // The service packages tab reads its answers by hand still.
     ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],

@@ -20,7 +20,7 @@ import { readReport } from '@/lib/analytics';
 import { replyOf } from '@/lib/assistant';
 import { CampaignListAnswer } from '@/features/campaigns/answer';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
-import { alertsOf } from '@/lib/contentAlerts';
+import { AlertsAnswer } from '@/features/content-alerts/answer';
 import { ordersOf } from '@/lib/orders';
 import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
 import { branchView, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
@@ -84,7 +84,7 @@ const readers: [string, () => unknown, string][] = [
   ['order business', () => ordersOf({ orders: [{ id: 'o1', businessName: named('Ayşe Kafe') }] })[0].businessName, 'Ayşe Kafe'],
   ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
   ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
-  ['content alert item', () => alertsOf({ items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
+  ['content alert item', () => parseAnswer(AlertsAnswer, { items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
   ['reservation room', () => parseAnswer(ReservationsAnswer, { reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
 ];
 
