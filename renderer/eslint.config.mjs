@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, globalIgnores } from 'eslint/config';
 import nextVitals from 'eslint-config-next/core-web-vitals';
 import nextTs from 'eslint-config-next/typescript';
+import handRead from './lint/hand-read.mjs';
 import serviceText from './lint/service-text.mjs';
 import statusBody from './lint/status-body.mjs';
 
@@ -201,6 +202,21 @@ export default defineConfig([
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
     plugins: { 'service-text': serviceText },
     rules: { 'service-text/no-raw-service-text': 'error' },
+  },
+  {
+    // Readers whose answers are parsed by schemas: no field of the raw answer
+    // is read as a text by hand (needs the types). Readers not converted yet
+    // are left out until they are.
+    files: [
+      'lib/analytics.ts',
+      'lib/schemas.ts',
+      'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
+    ],
+    // The service packages tab reads its answers by hand still.
+    ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
+    plugins: { 'hand-read': handRead },
+    rules: { 'hand-read/no-hand-read-field': 'error' },
   },
   {
     // The frame: no client, fetch or store setState of its own, and the

@@ -1,6 +1,8 @@
 // The reports and account analytics pages' rules: reading the analytics
 // answer, chart scaling, compact numbers, colours and the CSV files.
-import { serviceText, type ServiceText } from './serviceText';
+import * as v from 'valibot';
+import { amountField, listOf, nameField, parseAnswer, plainText } from './schemas';
+import type { ServiceText } from './serviceText';
 
 export type Period = 'daily' | 'weekly' | 'monthly' | 'yearly' | 'custom';
 export const PERIODS: Exclude<Period, 'custom'>[] = ['daily', 'weekly', 'monthly', 'yearly'];
@@ -90,15 +92,6 @@ export function peakIndex(values: number[]): number {
 
 // ---- the answer ----------------------------------------------------------------
 
-type Raw = Record<string, unknown>;
-const isRecord = (v: unknown): v is Raw => typeof v === 'object' && v !== null && !Array.isArray(v);
-const list = (v: unknown): Raw[] => (Array.isArray(v) ? v.filter(isRecord) : []);
-const num = (v: unknown): number => {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : Number.NaN;
-  return Number.isFinite(n) ? n : 0;
-};
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-
 // The service names the days in Turkish only; the panel names them in its own language.
 const SERVICE_WEEKDAYS = ['pazartesi', 'salı', 'çarşamba', 'perşembe', 'cuma', 'cumartesi', 'pazar'];
 
@@ -127,7 +120,69 @@ const SUMMARY_KEYS: (keyof Summary)[] = [
   'totalAppointments', 'totalServiceOrders', 'appointmentRevenue', 'serviceRevenue', 'cancelledCount', 'cancelledRevenueLost',
 ];
 
-export interface ProductRow { productId: string; name: ServiceText; sold: number; revenue: number }
+const num = amountField();
+const text = plainText();
+const rows = <T extends v.ObjectEntries>(entries: T) => listOf(v.looseObject(entries));
+
+const ProductRow = v.looseObject({ productId: text, name: nameField(), sold: num, revenue: num });
+export type ProductRow = Pick<v.InferOutput<typeof ProductRow>, 'productId' | 'name' | 'sold' | 'revenue'>;
+const productRows = v.pipe(listOf(ProductRow), v.transform((list) => list.map(({ productId, name, sold, revenue }): ProductRow => ({ productId, name, sold, revenue }))));
+
+const summaryField = v.optional(v.nullable(v.looseObject(Object.fromEntries(SUMMARY_KEYS.map((k) => [k, num]))), {}), {});
+const record = <T extends v.ObjectEntries>(entries: T) => v.nullish(v.looseObject(entries));
+
+/**
+ * The analytics answer with every field the pages use, missing ones as zero
+ * or empty; null for an answer that is no record. A name may be kept per
+ * language; a field of the wrong shape fails the read.
+ */
+export const AnalyticsAnswer = v.pipe(
+  v.unknown(),
+  v.transform((answer) => (typeof answer === 'object' && answer !== null && !Array.isArray(answer) ? answer : null)),
+  v.nullable(
+    v.looseObject({
+      summary: summaryField,
+      revenueTimeSeries: rows({ date: text, total: num, orders: num, appointments: num }),
+      hourlyDistribution: rows({ hour: num, count: num }),
+      weekdayDistribution: rows({ dayName: text, count: num }),
+      topProducts: productRows,
+      slowProducts: productRows,
+      customerStats: record({ newThisPeriod: num, totalInPeriod: num, returning: num }),
+      topCustomers: rows({ userId: text, name: text, orderCount: num, totalSpent: num }),
+      revenueSources: record({ orders: num, appointments: num, serviceOrders: num }),
+      // A method's entry that is no record is no method.
+      paymentMethods: v.optional(v.nullable(v.record(v.string(), v.unknown()), {}), {}),
+      topModifiers: rows({ optionId: text, optionName: nameField(), groupName: nameField(), selectCount: num, totalPriceAdd: num }),
+      modifierRevenueTotal: num,
+      staffPerformance: rows({ staffId: text, displayName: nameField(), appointmentCount: num, revenue: num, completionRate: num }),
+      payouts: rows({ periodStart: text, periodEnd: text, totalAmount: num, commissionAmount: num, netAmount: num, status: text }),
+    }),
+  ),
+  v.transform((a): AnalyticsReport | null => {
+    if (a === null) return null;
+    const pick = <T extends object, K extends keyof T>(list: T[], keys: K[]): Pick<T, K>[] =>
+      list.map((item) => Object.fromEntries(keys.map((k) => [k, item[k]])) as Pick<T, K>);
+    const methodEntry = v.looseObject({ count: num, amount: num });
+    return {
+      summary: Object.fromEntries(SUMMARY_KEYS.map((k) => [k, (a.summary as Record<string, number>)[k] ?? 0])) as unknown as Summary,
+      revenueTimeSeries: pick(a.revenueTimeSeries, ['date', 'total', 'orders', 'appointments']),
+      hourlyDistribution: pick(a.hourlyDistribution, ['hour', 'count']),
+      weekdayDistribution: a.weekdayDistribution.map((r) => ({ dayName: r.dayName, weekday: weekdayOf(r.dayName), count: r.count })),
+      topProducts: a.topProducts,
+      slowProducts: a.slowProducts,
+      customerStats: { newThisPeriod: a.customerStats?.newThisPeriod ?? 0, totalInPeriod: a.customerStats?.totalInPeriod ?? 0, returning: a.customerStats?.returning ?? 0 },
+      topCustomers: pick(a.topCustomers, ['userId', 'name', 'orderCount', 'totalSpent']),
+      revenueSources: { orders: a.revenueSources?.orders ?? 0, appointments: a.revenueSources?.appointments ?? 0, serviceOrders: a.revenueSources?.serviceOrders ?? 0 },
+      paymentMethods: Object.entries(a.paymentMethods)
+        .filter(([, m]) => typeof m === 'object' && m !== null && !Array.isArray(m))
+        .map(([method, m]) => ({ method, ...pick([parseAnswer(methodEntry, m)], ['count', 'amount'])[0] })),
+      topModifiers: pick(a.topModifiers, ['optionId', 'optionName', 'groupName', 'selectCount', 'totalPriceAdd']),
+      modifierRevenueTotal: a.modifierRevenueTotal,
+      staffPerformance: pick(a.staffPerformance, ['staffId', 'displayName', 'appointmentCount', 'revenue', 'completionRate']),
+      payouts: pick(a.payouts, ['periodStart', 'periodEnd', 'totalAmount', 'commissionAmount', 'netAmount', 'status']),
+    };
+  }),
+);
 
 export interface AnalyticsReport {
   summary: Summary;
@@ -141,46 +196,15 @@ export interface AnalyticsReport {
   topCustomers: { userId: string; name: string; orderCount: number; totalSpent: number }[];
   revenueSources: { orders: number; appointments: number; serviceOrders: number };
   paymentMethods: { method: string; count: number; amount: number }[];
-  topModifiers: { optionId: string; optionName: string; groupName: string; selectCount: number; totalPriceAdd: number }[];
+  topModifiers: { optionId: string; optionName: ServiceText; groupName: ServiceText; selectCount: number; totalPriceAdd: number }[];
   modifierRevenueTotal: number;
   staffPerformance: { staffId: string; displayName: ServiceText; appointmentCount: number; revenue: number; completionRate: number }[];
   payouts: { periodStart: string; periodEnd: string; totalAmount: number; commissionAmount: number; netAmount: number; status: string }[];
 }
 
-const productRows = (v: unknown): ProductRow[] =>
-  list(v).map((p) => ({ productId: text(p.productId), name: serviceText(p.name), sold: num(p.sold), revenue: num(p.revenue) }));
-
-/** The answer with every field the pages use, missing ones as zero or empty. */
+/** An analytics answer read outside useApi; a field of the wrong shape throws as a failed read. */
 export function readReport(answer: unknown): AnalyticsReport | null {
-  if (!isRecord(answer)) return null;
-  const summary = isRecord(answer.summary) ? answer.summary : {};
-  const customers = isRecord(answer.customerStats) ? answer.customerStats : {};
-  const sources = isRecord(answer.revenueSources) ? answer.revenueSources : {};
-  const methods = isRecord(answer.paymentMethods) ? answer.paymentMethods : {};
-  return {
-    summary: Object.fromEntries(SUMMARY_KEYS.map((k) => [k, num(summary[k])])) as unknown as Summary,
-    revenueTimeSeries: list(answer.revenueTimeSeries).map((r) => ({ date: text(r.date), total: num(r.total), orders: num(r.orders), appointments: num(r.appointments) })),
-    hourlyDistribution: list(answer.hourlyDistribution).map((r) => ({ hour: num(r.hour), count: num(r.count) })),
-    weekdayDistribution: list(answer.weekdayDistribution).map((r) => ({ dayName: text(r.dayName), weekday: weekdayOf(text(r.dayName)), count: num(r.count) })),
-    topProducts: productRows(answer.topProducts),
-    slowProducts: productRows(answer.slowProducts),
-    customerStats: { newThisPeriod: num(customers.newThisPeriod), totalInPeriod: num(customers.totalInPeriod), returning: num(customers.returning) },
-    topCustomers: list(answer.topCustomers).map((c) => ({ userId: text(c.userId), name: text(c.name), orderCount: num(c.orderCount), totalSpent: num(c.totalSpent) })),
-    revenueSources: { orders: num(sources.orders), appointments: num(sources.appointments), serviceOrders: num(sources.serviceOrders) },
-    paymentMethods: Object.entries(methods)
-      .filter(([, v]) => isRecord(v))
-      .map(([method, v]) => ({ method, count: num((v as Raw).count), amount: num((v as Raw).amount) })),
-    topModifiers: list(answer.topModifiers).map((m) => ({
-      optionId: text(m.optionId), optionName: text(m.optionName), groupName: text(m.groupName), selectCount: num(m.selectCount), totalPriceAdd: num(m.totalPriceAdd),
-    })),
-    modifierRevenueTotal: num(answer.modifierRevenueTotal),
-    staffPerformance: list(answer.staffPerformance).map((s) => ({
-      staffId: text(s.staffId), displayName: serviceText(s.displayName), appointmentCount: num(s.appointmentCount), revenue: num(s.revenue), completionRate: num(s.completionRate),
-    })),
-    payouts: list(answer.payouts).map((p) => ({
-      periodStart: text(p.periodStart), periodEnd: text(p.periodEnd), totalAmount: num(p.totalAmount), commissionAmount: num(p.commissionAmount), netAmount: num(p.netAmount), status: text(p.status),
-    })),
-  };
+  return parseAnswer(AnalyticsAnswer, answer);
 }
 
 /** The read's address: a custom period needs both dates, else nothing is read. */

@@ -2,7 +2,8 @@
 // failed requests. An expired access token is renewed through the desktop
 // shell, once for all requests that are waiting at that moment.
 import axios, { AxiosError, AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
+import type { GenericSchema } from 'valibot';
 import useSWR, { useSWRConfig, type SWRConfiguration, type SWRResponse } from 'swr';
 import { API_BASE_URL, SITE_ORIGIN, WEB_BASE_URL } from './config';
 import { getDesktopBridge } from './desktop';
@@ -267,9 +268,10 @@ interface ShownAnswer<T> {
   data: T;
 }
 
-interface ReadCommon<T> {
+interface ReadCommon<Raw> {
   key: string | null;
-  mutate: SWRResponse<T>['mutate'];
+  /** Changes the cached answer, as the service sent it (before any schema). */
+  mutate: SWRResponse<Raw>['mutate'];
   isValidating: boolean;
   /** Reads the key again (the error state's retry). */
   retry: () => void;
@@ -280,7 +282,7 @@ interface ReadCommon<T> {
  * list, an empty text or a derived set can't be drawn from a read that failed
  * or has not answered. `idle`: nothing asked (a null key).
  */
-export type ApiRead<T> = ReadCommon<T> &
+export type ApiRead<T, Raw = T> = ReadCommon<Raw> &
   (
     | { status: 'idle' | 'loading'; ok: false; stale: false; error?: undefined }
     | { status: 'error'; ok: false; stale: false; error: unknown }
@@ -307,7 +309,48 @@ export function dataOf<T>(read: ApiRead<T>): T | undefined {
  * `keepPreviousData` the last answer of another key stays shown (`stale`)
  * only while the new key's read runs, and never across businesses.
  */
-export function useApi<T = unknown>(key: string | null, options: SWRConfiguration<T> = {}): ApiRead<T> {
+export function useApi<T>(key: string | null, options: SWRConfiguration<unknown> & { schema: GenericSchema<unknown, T> }): ApiRead<T, unknown>;
+export function useApi<T = unknown>(key: string | null, options?: SWRConfiguration<T>): ApiRead<T>;
+export function useApi<T>(key: string | null, options: SWRConfiguration<T> & { schema?: GenericSchema<unknown, T> } = {}): ApiRead<T> {
+  const { schema, ...swrOptions } = options;
+  const read = useRawApi<T>(key, swrOptions);
+  const data = read.status === 'ok' ? read.data : undefined;
+  const parsed = useMemo(() => (schema && read.status === 'ok' ? parsedAnswer(schema, data) : null), [schema, read.status, data]);
+  if (!parsed) return read;
+  if ('failure' in parsed) return { ...read, status: 'error', ok: false, stale: false, error: parsed.failure } as ApiRead<T>;
+  return { ...read, data: parsed.value } as ApiRead<T>;
+}
+
+/** A read's answer that does not fit its schema: the read failed, as a refused answer does. */
+export class AnswerShapeError extends ApiFetchError {
+  constructor(problem: string) {
+    super(`answer of the wrong shape: ${problem}`, 200);
+    this.name = 'AnswerShapeError';
+  }
+}
+
+/** Where in the answer each problem is and what it is, for the console and the tests. */
+export function shapeProblems(issues: readonly { message: string; path?: readonly unknown[] }[]): string {
+  const step = (p: unknown) => String(typeof p === 'object' && p !== null && 'key' in p ? p.key : p);
+  return issues.map((i) => `${(i.path ?? []).map(step).join('.')}: ${i.message}`).join('; ');
+}
+
+// Each answer is parsed once per schema, however many pages draw it.
+const parsedAnswers = new WeakMap<object, WeakMap<object, { value: unknown } | { failure: AnswerShapeError }>>();
+
+function parsedAnswer<T>(schema: GenericSchema<unknown, T>, answer: unknown): { value: T } | { failure: AnswerShapeError } {
+  const byAnswer = parsedAnswers.get(schema) ?? new WeakMap();
+  parsedAnswers.set(schema, byAnswer);
+  const kept = typeof answer === 'object' && answer !== null ? byAnswer.get(answer) : undefined;
+  if (kept) return kept as { value: T } | { failure: AnswerShapeError };
+  const result = schema['~standard'].validate(answer);
+  if (result instanceof Promise) throw new Error('an answer schema must parse synchronously');
+  const outcome = result.issues ? { failure: new AnswerShapeError(shapeProblems(result.issues)) } : { value: result.value as T };
+  if (typeof answer === 'object' && answer !== null) byAnswer.set(answer, outcome);
+  return outcome;
+}
+
+function useRawApi<T>(key: string | null, options: SWRConfiguration<T>): ApiRead<T> {
   const { keepPreviousData, ...rest } = options;
   const swr = useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...rest });
   const business = useStore((s) => s.businessId);

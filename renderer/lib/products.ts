@@ -5,8 +5,10 @@ import { amountText, storedNumber } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
-import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
+import { editedText, hasServiceText, localName, serviceText as asServiceText, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
+import { amountField, idField, listOf, nameField, parseAnswer, plainText, serviceText } from './schemas';
 import { foldedFilter, foldedNeedle } from './text-fold';
+import * as v from 'valibot';
 
 // ---- records --------------------------------------------------------------
 
@@ -15,11 +17,33 @@ export interface Variant {
   price: number;
 }
 
+const StoredOption = v.looseObject({
+  id: plainText(),
+  name: nameField(),
+  priceAdd: amountField(),
+  isAvailable: v.optional(v.nullable(v.boolean(), true), true),
+});
+
+const StoredOptionGroup = v.looseObject({
+  id: plainText(),
+  name: nameField(),
+  type: v.optional(v.nullable(v.string(), 'radio'), 'radio'),
+  required: v.optional(v.nullable(v.boolean(), false), false),
+  maxSelections: v.optional(v.nullable(v.number())),
+  options: listOf(StoredOption),
+  sourceItemName: v.optional(v.nullable(serviceText())),
+});
+/** An option group as the service keeps it: its names may be kept per language. */
+export type StoredOptionGroup = v.InferOutput<typeof StoredOptionGroup>;
+
+/** An option as the options dialog edits it: the name in the service's main language. */
 export interface GroupOption {
   id: string;
   name: string;
   priceAdd: number;
   isAvailable: boolean;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName?: ServiceText;
 }
 
 export interface OptionGroup {
@@ -29,11 +53,49 @@ export interface OptionGroup {
   required: boolean;
   maxSelections?: number;
   options: GroupOption[];
-  sourceItemName?: string;
+  /** The entry a group read from the business's groups comes from. */
+  sourceItemName?: ServiceText;
+  /** The name as stored: an edit keeps its other languages. */
+  storedName?: ServiceText;
 }
 
+const Entry = v.looseObject({
+  id: idField(),
+  name: v.optional(serviceText()),
+  variants: v.optional(v.nullable(v.array(v.looseObject({ name: nameField(), price: amountField() })))),
+  optionGroups: v.optional(v.nullable(v.array(StoredOptionGroup))),
+});
+
 /** A service or product as the service sends it; ids are kept as texts. */
-export type Entry = Record<string, unknown> & { id: string; name?: ServiceText };
+export type Entry = v.InferOutput<typeof Entry>;
+
+const Branch = v.looseObject({ id: idField(), name: nameField() });
+const BranchServices = v.looseObject({ branchId: plainText(), services: listOf(Entry) });
+const BranchProducts = v.looseObject({ branchId: plainText(), products: listOf(Entry) });
+
+const ProductsBusiness = v.looseObject({
+  id: idField(),
+  branches: listOf(Branch),
+  branchServices: listOf(BranchServices),
+  branchProducts: listOf(BranchProducts),
+  services: listOf(Entry),
+  products: listOf(Entry),
+  defaultServices: listOf(Entry),
+  defaultProducts: listOf(Entry),
+});
+export type ProductsBusiness = v.InferOutput<typeof ProductsBusiness>;
+
+/** The business read (its `businesses`' first, or itself) with the entries and branches the page draws; null for none. */
+export const ProductsBusinessAnswer = v.pipe(v.unknown(), v.transform(businessOf), v.nullable(ProductsBusiness));
+
+/** The shared catalogue's answer; null leaves the business's own lists in its place. */
+export const SharedCatalogueAnswer = v.nullish(v.looseObject({ defaultServices: listOf(Entry), defaultProducts: listOf(Entry) }), null);
+
+/** The business's option groups, each with the entry it comes from (the options copy dialog). */
+export const ModifierGroupsAnswer = v.pipe(
+  v.nullish(v.looseObject({ groups: listOf(StoredOptionGroup) })),
+  v.transform((answer) => (answer?.groups ?? []).map(groupForm)),
+);
 
 /** An entry of the page's lists: whether it comes from the shared catalogue. */
 export interface ListEntry {
@@ -197,7 +259,7 @@ export function branchView(business: Record<string, unknown> | null, shared: Sha
   const b = business ?? {};
   const branches = (Array.isArray(b.branches) ? b.branches : []).filter(isObject).flatMap((x) => {
     const id = idText(x.id);
-    return id === null ? [] : [{ id, name: hasServiceText(x.name) ? serviceText(x.name) : id }];
+    return id === null ? [] : [{ id, name: hasServiceText(x.name) ? asServiceText(x.name) : id }];
   });
   const branchId = branches.some((x) => x.id === selected) ? selected : (branches[0]?.id ?? null);
   const categories = new Set<string>();
@@ -317,22 +379,48 @@ const field = (v: unknown) => amountText(storedNumber(v));
 function variantRows(v: unknown): VariantRow[] {
   return (Array.isArray(v) ? v : [])
     .filter(isObject)
-    .map((x) => ({ name: localName(x.name, SERVICE_LANGUAGE), price: field(x.price), ...(isObject(x.name) ? { storedName: serviceText(x.name) } : {}) }));
+    .map((x) => ({ name: localName(x.name, SERVICE_LANGUAGE), price: field(x.price), ...(isObject(x.name) ? { storedName: asServiceText(x.name) } : {}) }));
 }
 
-export function optionGroupsOf(v: unknown): OptionGroup[] {
-  return (Array.isArray(v) ? v : []).filter(isObject).map((g) => ({
-    id: text(g.id),
-    name: text(g.name),
+/** The name in the form's language and, when it is kept per language, the stored one its edit keeps. */
+function formName(name: ServiceText | null | undefined): { name: string; storedName?: ServiceText } {
+  return { name: localName(name, SERVICE_LANGUAGE), ...(name !== null && typeof name === 'object' ? { storedName: name } : {}) };
+}
+
+/** A stored option group as the options dialog edits it. */
+export function groupForm(g: StoredOptionGroup): OptionGroup {
+  return {
+    id: g.id,
+    ...formName(g.name),
     type: g.type === 'checkbox' ? 'checkbox' : 'radio',
-    required: g.required === true,
+    required: g.required,
     ...(g.type === 'checkbox' && typeof g.maxSelections === 'number' ? { maxSelections: g.maxSelections } : {}),
-    options: (Array.isArray(g.options) ? g.options : []).filter(isObject).map((o) => ({
-      id: text(o.id), name: text(o.name), priceAdd: num(o.priceAdd), isAvailable: o.isAvailable !== false,
-    })),
-    ...(typeof g.sourceItemName === 'string' ? { sourceItemName: g.sourceItemName } : {}),
+    options: g.options.map((o) => ({ id: o.id, ...formName(o.name), priceAdd: o.priceAdd, isAvailable: o.isAvailable })),
+    ...(g.sourceItemName !== undefined && g.sourceItemName !== null ? { sourceItemName: g.sourceItemName } : {}),
+  };
+}
+
+/**
+ * The groups as the options dialog edits them. Readers that hand over a
+ * business record not parsed by its schema (the branches page's) are checked
+ * here: a group of another shape throws as a failed read, never a blank.
+ */
+export function optionGroupsOf(groups: unknown): OptionGroup[] {
+  return parseAnswer(listOf(StoredOptionGroup), groups).map(groupForm);
+}
+
+/** The groups as the service stores them: each name edited in the form's language, its other languages kept. */
+export function groupsToSend(groups: OptionGroup[]): StoredOptionGroup[] {
+  return groups.map(({ storedName, sourceItemName: _source, ...g }) => ({
+    ...g,
+    name: editedText(storedName, g.name),
+    options: g.options.map(({ storedName: stored, ...o }) => ({ ...o, name: editedText(stored, o.name) })),
   }));
 }
+
+/** A group's or option's name in the page's language. */
+export const groupText = (g: { name: string; storedName?: ServiceText }, language: string): string =>
+  g.storedName !== undefined ? localName(g.storedName, language) || g.name : g.name;
 
 export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
   return v === 'deposit_then_final' ? v : 'fixed';
@@ -340,7 +428,7 @@ export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
 
 export function serviceFormOf(item: Entry): ServiceForm {
   return {
-    name: localName(item.name, SERVICE_LANGUAGE), storedName: serviceText(item.name), description: text(item.description), duration: field(item.duration), price: field(item.price),
+    name: localName(item.name, SERVICE_LANGUAGE), storedName: item.name ?? '', description: text(item.description), duration: field(item.duration), price: field(item.price),
     category: text(item.category), serviceType: strings(item.serviceType), requiresAppointment: item.requiresAppointment === true,
     depositAmount: field(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
@@ -349,7 +437,7 @@ export function serviceFormOf(item: Entry): ServiceForm {
 
 export function productFormOf(item: Entry): ProductForm {
   return {
-    name: localName(item.name, SERVICE_LANGUAGE), storedName: serviceText(item.name), description: text(item.description), price: field(item.price), category: text(item.category),
+    name: localName(item.name, SERVICE_LANGUAGE), storedName: item.name ?? '', description: text(item.description), price: field(item.price), category: text(item.category),
     barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock: field(item.stock),
     isAvailable: productIsOn(item), unitType: normalizeUnit(item.unitType), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
@@ -477,7 +565,7 @@ export function replaceShared(fresh: Entry[], id: string, changes: Record<string
 export function newSharedService(item: Entry, now: number): Entry {
   return {
     id: `ortak_svc_${now}`,
-    name: serviceText(item.name),
+    name: item.name ?? '',
     description: text(item.description),
     duration: item.duration,
     price: item.price,
@@ -494,7 +582,7 @@ export function newSharedService(item: Entry, now: number): Entry {
 export function newSharedProduct(item: Entry, now: number): Entry {
   return {
     id: `ortak_${now}`,
-    name: serviceText(item.name),
+    name: item.name ?? '',
     description: text(item.description),
     price: item.price,
     category: text(item.category) || 'Genel',
@@ -580,7 +668,7 @@ export const PICK_FALLBACK: Record<Kind, string> = { service: 'Diger', product: 
 
 /** The entry with this id as a business read has it now (the branch's own, else the business's), or null. */
 export function entryIn(answer: unknown, kind: Kind, branchId: string | null, id: string): Entry | null {
-  const view = branchView(businessOf(answer), { defaultServices: [], defaultProducts: [] }, branchId);
+  const view = branchView(parseAnswer(ProductsBusinessAnswer, answer), { defaultServices: [], defaultProducts: [] }, branchId);
   const list = kind === 'service' ? view.services : view.products;
   return list.find((e) => e.item.id === id)?.item ?? null;
 }

@@ -8,7 +8,9 @@ import { branchesOf as branchPageBranches, branchFormOf, editBranchBody } from '
 import { campaignBody, formFromCampaign } from '@/features/campaigns/campaigns';
 import { servicesOf as staffServices } from '@/features/employees/StaffDialogs';
 import { roomName, roomsOf } from '@/features/hotel/hotel';
-import { branchesOf as posBranches, toItem } from '@/features/pos/pos';
+import { branchCatalogue, branchesOf as posBranches, PosBusinessesAnswer } from '@/features/pos/pos';
+import { ReservationsAnswer } from '@/features/reservations/answer';
+import { parseAnswer } from '@/lib/schemas';
 import { sheetCatalogue } from '@/features/qr-menu/tables';
 import { resourcesOf, roomEntry, roomForm, roomOf } from '@/features/rooms/rooms';
 import { catalogueOf, pickedName } from '@/features/service-tracking/service-tracking';
@@ -16,11 +18,10 @@ import { markableProducts } from '@/features/suspended/suspended';
 import { planEventAlert } from '@/lib/alerts';
 import { readReport } from '@/lib/analytics';
 import { replyOf } from '@/lib/assistant';
-import { campaignListOf } from '@/lib/campaigns';
+import { CampaignListAnswer } from '@/features/campaigns/answer';
 import { catalogReviewsOf } from '@/lib/catalogReviews';
-import { alertsOf } from '@/lib/contentAlerts';
+import { AlertsAnswer } from '@/features/content-alerts/answer';
 import { ordersOf } from '@/lib/orders';
-import { reservationsOf } from '@/lib/reservations';
 import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
 import { branchView, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
 import { hasServiceText, localName, serviceText } from '@/lib/serviceText';
@@ -61,28 +62,30 @@ const business = {
   products: [{ id: 'p1', name: named('Latte'), price: 100, variants: [{ id: 'v1', name: named('Büyük'), price: 120 }] }],
   services: [{ id: 's1', name: named('Kahve tadımı'), price: 300 }],
 };
+/** The quick sale's catalogue of the business without branches, read as the page reads it. */
+const posCatalogue = (b: unknown) => branchCatalogue(parseAnswer(PosBusinessesAnswer, [{ ...(b as object), branches: [] }])[0], null);
 const readers: [string, () => unknown, string][] = [
   ['products page branch', () => branchView(business, { defaultServices: [], defaultProducts: [] } as never, 'br1').branches[0].name, 'Merkez'],
   ['branches page branch', () => branchPageBranches({ branches: business.branches })[0].name, 'Merkez'],
-  ['campaign product', () => campaignListOf({ products: business.products }).products[0].name, 'Latte'],
+  ['campaign product', () => parseAnswer(CampaignListAnswer, { products: business.products }).products[0].name, 'Latte'],
   ['staff service choice', () => staffServices({ defaultServices: business.services })[0].name, 'Kahve tadımı'],
   ['front desk room', () => roomName(roomsOf({ resources: [{ id: 'r1', name: named('Oda 101') }] }), 'r1'), 'Oda 101'],
   ['rooms page room', () => roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Oda 101') }] })[0]).name, 'Oda 101'],
-  ['quick sale item', () => toItem(business.products[0], 'product')?.name, 'Latte'],
-  ['quick sale variant', () => toItem(business.products[0], 'product')?.variants[0].name, 'Büyük'],
-  ['quick sale branch', () => posBranches(business)[0].name, 'Merkez'],
+  ['quick sale item', () => posCatalogue(business)[0].name, 'Latte'],
+  ['quick sale variant', () => posCatalogue(business)[0].variants[0].name, 'Büyük'],
+  ['quick sale branch', () => posBranches(parseAnswer(PosBusinessesAnswer, [business])[0])[0].name, 'Merkez'],
   ['table order product', () => sheetCatalogue(business, null)[0]?.name, 'Latte'],
   ['suspended product', () => markableProducts(business)[0].name, 'Latte'],
   ['service tracking item', () => catalogueOf({ businesses: [business] }).services[0].name, 'Kahve tadımı'],
   ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
   ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
   ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
-  ['campaign', () => campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
+  ['campaign', () => parseAnswer(CampaignListAnswer, { campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
   ['order business', () => ordersOf({ orders: [{ id: 'o1', businessName: named('Ayşe Kafe') }] })[0].businessName, 'Ayşe Kafe'],
   ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
   ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
-  ['content alert item', () => alertsOf({ items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
-  ['reservation room', () => reservationsOf({ reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
+  ['content alert item', () => parseAnswer(AlertsAnswer, { items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
+  ['reservation room', () => parseAnswer(ReservationsAnswer, { reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
 ];
 
 describe('readers of service records keep a name kept per language', () => {
@@ -140,7 +143,7 @@ const renamed = <F>(form: F, key: keyof F) => ({ ...form, [key]: '  Yeni ' });
 const room = roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte'), pricePerUnit: 100, capacity: 2 }] })[0]);
 const branch = branchPageBranches({ branches: [{ id: 'br1', name: named('Latte'), phone: '1' }] })[0];
 const packageRecord = { id: 'k1', title: named('Latte'), fixedPrice: 100, category: 'c1' };
-const campaign = campaignListOf({ campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
+const campaign = parseAnswer(CampaignListAnswer, { campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
 const member = { id: 'm1', displayName: named('Latte'), role: 'staff' };
 const variantPair = productFormOf({ id: 'p1', variants: [{ name: named('Latte'), price: 1 }, { name: 'B', price: 2 }] }).variants;
 const forms: [string, () => unknown, () => unknown][] = [

@@ -116,7 +116,7 @@ export function useFormReads(reads: readonly GateRead[], failedText?: string): S
  * what is drawn wait for it only until it answered or failed. The page shows
  * its failure, with the read's retry, above the fallback.
  */
-export function drawnWithFallback(read: ApiRead<unknown>): GateRead {
+export function drawnWithFallback<T, Raw>(read: ApiRead<T, Raw>): GateRead {
   return { key: read.key, ok: read.ok || read.status === 'error', mutate: read.mutate };
 }
 
@@ -127,8 +127,8 @@ const isEmptyList = (data: unknown) => Array.isArray(data) && data.length === 0;
  * text (only from a read that succeeded) or the content built from its data.
  * `stale` is true while an earlier key's answer stands in for the asked one.
  */
-export function ReadState<T>({ read, loadingText, failedText, retryLabel, emptyText, isEmpty = isEmptyList, compact = true, children }: {
-  read: ApiRead<T>;
+export function ReadState<T, Raw = T>({ read, loadingText, failedText, retryLabel, emptyText, isEmpty = isEmptyList, compact = true, children }: {
+  read: ApiRead<T, Raw>;
   loadingText?: string;
   failedText?: string;
   /** The retry button's text where the page names it its own way. */

@@ -7,7 +7,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import {
-  analyticsCsv, analyticsKey, csvFileName, readReport, type AnalyticsReport, type Period,
+  analyticsCsv, analyticsKey, csvFileName, AnalyticsAnswer, type AnalyticsReport, type Period,
 } from '@/lib/analytics';
 import { useApi } from '@/lib/api';
 import { formatMoney, istanbulTodayKey } from '@/lib/dates';
@@ -30,9 +30,9 @@ export default function AccountAnalyticsPage() {
   const [period, setPeriod] = useState<Period>('monthly');
   const [draft, setDraft] = useState<Range>({ startDate: '', endDate: '' });
   const [range, setRange] = useState<Range | null>(null);
-  const read = useApi<unknown>(analyticsKey(businessId, period, range));
+  const read = useApi(analyticsKey(businessId, period, range), { schema: AnalyticsAnswer });
   // Only the asked period's own answer is exported.
-  const report = read.status === 'ok' && read.ok ? readReport(read.data) : null;
+  const report = read.status === 'ok' && read.ok ? read.data : null;
 
   const choose = (next: Exclude<Period, 'custom'>) => {
     setPeriod(next);
@@ -107,7 +107,7 @@ export default function AccountAnalyticsPage() {
       ) : (
         <ReadState read={read} failedText={p.analyticsLoadError} retryLabel={p.retry} loadingText={p.loading} compact={false}>
           {(data) => {
-            const shown = readReport(data);
+            const shown = data;
             return shown && <Figures report={shown} />;
           }}
         </ReadState>

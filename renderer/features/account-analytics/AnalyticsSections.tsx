@@ -130,8 +130,8 @@ export default function AnalyticsSections({ report }: { report: AnalyticsReport 
             rows={report.topModifiers.slice(0, 10)}
             rowKey={(m) => m.optionId}
             columns={[
-              { key: 'option', header: p.option, render: (m) => m.optionName },
-              { key: 'group', header: p.group, render: (m) => m.groupName },
+              { key: 'option', header: p.option, render: (m) => localName(m.optionName, language) },
+              { key: 'group', header: p.group, render: (m) => localName(m.groupName, language) },
               { key: 'count', header: p.selections, render: (m) => m.selectCount, className: 'text-right tabular-nums' },
               { key: 'revenue', header: p.modifierRevenue, render: (m) => money(m.totalPriceAdd), className: 'text-right tabular-nums' },
             ]}

@@ -22,6 +22,7 @@ import {
   branchView,
   emptyProductForm,
   emptyServiceForm,
+  groupsToSend,
   newSharedProduct,
   newSharedService,
   productFields,
@@ -120,7 +121,7 @@ export default function SharedTab({ kind, businessId, business, shared, reads, p
       // An edit changes only what the user changed in the form: every other stored field stays.
       work: (kit) =>
         writeList(kit, (fresh) =>
-          id ? editSharedEntry(fresh, id, start.from, edited) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...edited }, Date.now()), optionGroups: values.optionGroups }],
+          id ? editSharedEntry(fresh, id, start.from, edited) : [...fresh, { ...(service ? newSharedService : newSharedProduct)({ id: '', ...edited }, Date.now()), optionGroups: groupsToSend(values.optionGroups) }],
         ),
       done: () => {
         setForm(null);

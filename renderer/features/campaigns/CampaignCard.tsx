@@ -2,7 +2,7 @@
 import { Pencil, Trash2, UserCheck } from '@/lib/pageIcons';
 import Toggle from '@/components/kit/Toggle';
 import { campaignState, dottedDate, percentText } from '@/features/campaigns/campaigns';
-import type { Campaign } from '@/lib/campaigns';
+import type { Campaign } from '@/features/campaigns/answer';
 import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';

@@ -14,7 +14,7 @@ import {
   type CampaignForm,
   type CampaignScope,
 } from '@/features/campaigns/campaigns';
-import type { CatalogItem } from '@/lib/campaigns';
+import type { CatalogItem } from '@/features/campaigns/answer';
 import { usePageTexts } from '@/lib/pageTexts';
 import SelectionList from './SelectionList';
 import { campaignTexts } from './texts';

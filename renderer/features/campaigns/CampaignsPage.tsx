@@ -23,7 +23,8 @@ import {
   type CampaignForm,
   type CampaignScope,
 } from '@/features/campaigns/campaigns';
-import { campaignListOf, type Campaign, type CatalogItem } from '@/lib/campaigns';
+import { CampaignListAnswer, type Campaign, type CatalogItem } from '@/features/campaigns/answer';
+import { parseAnswer } from '@/lib/schemas';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { businessListOf } from '@/lib/panel';
@@ -54,8 +55,8 @@ function CampaignsBody() {
   const key = businessId
     ? `/api/vendor/campaigns?businessId=${encodeURIComponent(businessId)}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`
     : null;
-  const read = useApi<unknown>(key);
-  const loaded = read.status === 'ok' ? campaignListOf(read.data) : null;
+  const read = useApi(key, { schema: CampaignListAnswer });
+  const loaded = read.status === 'ok' ? read.data : null;
   // Forms and switches stand on the campaign list read and on the user's role in the business.
   const write = useWrite({ needs: [read, businesses] });
 
@@ -91,7 +92,7 @@ function CampaignsBody() {
           const business = kit.scope.businessId ?? '';
           if (!campaign) return kit.send('post', '/api/vendor/campaigns', campaignBody(form, business, kit.scope.branchId));
           // Only the user's own changes go over the campaign as it is stored now.
-          const stored = campaignListOf(await kit.fresh(key)).campaigns.find((c) => c.campaignId === campaign.campaignId);
+          const stored = parseAnswer(CampaignListAnswer, await kit.fresh(key)).campaigns.find((c) => c.campaignId === campaign.campaignId);
           if (!stored) throw new ListEntryGone();
           const body = editedCampaignBody(stored, campaign, opened, form, business, kit.scope.branchId);
           return kit.send('put', `/api/vendor/campaigns?id=${encodeURIComponent(campaign.campaignId)}`, body);
@@ -184,7 +185,7 @@ function CampaignsBody() {
       ) : (
         <ReadState read={read} loadingText={p.loading} failedText={p.loadFailed} compact={false}>
           {(data) => {
-            const { campaigns } = campaignListOf(data);
+            const { campaigns } = data;
             if (campaigns.length === 0) {
               return (
                 <div className="flex flex-col items-center gap-2 py-12 text-center" data-testid="empty-state">

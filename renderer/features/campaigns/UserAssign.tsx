@@ -5,7 +5,7 @@ import { UserCheck } from '@/lib/pageIcons';
 import { useEffect, useState } from 'react';
 import { useApi } from '@/lib/api';
 import { USER_SEARCH_DELAY_MS, userSearchPath } from '@/features/campaigns/campaigns';
-import { foundUsersOf, type FoundUser } from '@/lib/campaigns';
+import { FoundUsersAnswer, type FoundUser } from '@/features/campaigns/answer';
 import { usePageTexts } from '@/lib/pageTexts';
 import { campaignTexts } from './texts';
 import { ReadFailureLine } from '@/components/kit/PageFrame';
@@ -30,7 +30,7 @@ export default function UserAssign({
     return () => clearTimeout(timer);
   }, [text]);
   const path = userSearchPath(text) === null ? null : userSearchPath(asked);
-  const search = useApi<unknown>(path);
+  const search = useApi(path, { schema: FoundUsersAnswer });
 
   if (assigned) {
     return (
@@ -50,11 +50,11 @@ export default function UserAssign({
         <ReadFailureLine text={p.failed} onRetry={search.retry} testId="user-search-error" />
       ) : (
         search.status === 'ok' &&
-        (foundUsersOf(search.data).length === 0 ? (
+        (search.data.length === 0 ? (
           <p className="text-xs text-muted-foreground">{p.noUser}</p>
         ) : (
           <ul className="max-h-40 overflow-y-auto rounded-md border border-border text-sm" data-testid="user-results">
-            {foundUsersOf(search.data).map((u) => (
+            {search.data.map((u) => (
               <li key={u.id}>
                 <button
                   type="button"

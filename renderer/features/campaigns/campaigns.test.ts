@@ -21,7 +21,7 @@ import {
   userSearchPath,
   type CampaignForm,
 } from '@/features/campaigns/campaigns';
-import type { CatalogItem } from '@/lib/campaigns';
+import type { CatalogItem } from '@/features/campaigns/answer';
 
 describe('campaign state around the Istanbul day boundaries', () => {
   // The computer's own zone must not matter: run the table far from Istanbul.

@@ -3,7 +3,7 @@
 // products and services a discount applies to, grouped by category.
 import { amountText, storedNumber } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
-import type { Campaign, CatalogItem, FoundUser } from '@/lib/campaigns';
+import type { Campaign, CatalogItem, FoundUser } from '@/features/campaigns/answer';
 import { ISTANBUL_OFFSET_MS, istanbulTodayKey } from '@/lib/dates';
 import { applyRecordChange } from '@/lib/listWrite';
 import type { ScopeLevel } from '@/lib/scope';

@@ -9,7 +9,7 @@ import {
   ALERT_FILTERS,
   alertStatuses,
   alertTargets,
-  alertsOf,
+  AlertsAnswer,
   alertsPath,
   formatAlertTime,
   reportReasons,
@@ -42,7 +42,7 @@ export default function ContentAlertsPage() {
   const { p, t, language } = usePageTexts(contentAlertTexts);
   const businessId = useStore((s) => s.businessId);
   const [filter, setFilter] = useState<AlertFilter>('all');
-  const read = useApi<unknown>(businessId ? alertsPath(businessId, filter) : null);
+  const read = useApi(businessId ? alertsPath(businessId, filter) : null, { schema: AlertsAnswer });
 
   return (
     <PageBody testId="content-alerts-page">
@@ -68,10 +68,10 @@ export default function ContentAlertsPage() {
       {!businessId ? (
         <FrameState noBusinessText={t.dashboard.selectBusiness} />
       ) : (
-        <ReadState read={read} failedText={p.loadFailed} emptyText={p.empty} isEmpty={(data) => alertsOf(data).length === 0} compact={false}>
+        <ReadState read={read} failedText={p.loadFailed} emptyText={p.empty} isEmpty={(data) => data.length === 0} compact={false}>
           {(data) => (
             <ul className="flex flex-col gap-3" data-testid="alert-list">
-              {alertsOf(data).map((a) => (
+              {data.map((a) => (
                 <li key={a.id} className="card flex gap-3 p-4" data-alert-id={a.id}>
                   <ShieldAlert className="mt-0.5 h-5 w-5 shrink-0 text-amber-500" aria-hidden />
                   <div className="flex min-w-0 flex-1 flex-col gap-1.5">

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { alertStatuses, alertTargets, alertsOf, alertsPath, formatAlertTime, reportReasons, tableText } from '@/features/content-alerts/contentAlerts';
+import * as v from 'valibot';
+import { AlertsAnswer, alertStatuses, alertTargets, alertsPath, formatAlertTime, reportReasons, tableText } from '@/features/content-alerts/contentAlerts';
 
 describe('texts of codes', () => {
   it.each<[string, Record<string, { tr: string; en: string; az: string }>, string, string, string]>([
@@ -31,9 +32,20 @@ describe('the read', () => {
     expect(alertsPath('b 1', filter)).toBe(path);
   });
 
-  it('takes the items of the answer', () => {
-    expect(alertsOf({ items: [{ id: 1 }, 'x', null] }).map((a) => a.id)).toEqual(['1']);
-    expect(alertsOf([{ id: 1 }])).toEqual([]);
+  it('takes the items of the answer, one without an id named by its place', () => {
+    expect(v.parse(AlertsAnswer, { items: [{ id: 1 }, { targetNameSnapshot: { tr: 'Latte', en: 'Latte (en)' } }] })).toMatchObject([
+      { id: '1', targetNameSnapshot: null },
+      { id: 'alert-1', targetNameSnapshot: { tr: 'Latte', en: 'Latte (en)' } },
+    ]);
+    expect(v.parse(AlertsAnswer, null)).toEqual([]);
+  });
+
+  it.each<[string, unknown]>([
+    ['an item that is no record', { items: ['x'] }],
+    ['a name of the wrong shape', { items: [{ id: 1, targetNameSnapshot: ['Latte'] }] }],
+    ['a note as a record', { items: [{ id: 1, vendorNote: { text: 'x' } }] }],
+  ])('fails the read on %s', (_n, answer) => {
+    expect(v.safeParse(AlertsAnswer, answer).success).toBe(false);
   });
 });
 

@@ -10,7 +10,7 @@ const w = (tr: string, en: string, az: string): Words => ({ tr, en, az });
 export const ALERT_FILTERS = ['all', 'escalated_to_vendor', 'reviewing', 'resolved', 'dismissed'] as const;
 export type AlertFilter = (typeof ALERT_FILTERS)[number];
 
-export { alertsOf, type ContentAlert } from '@/lib/contentAlerts';
+export { AlertsAnswer, type ContentAlert } from '@/features/content-alerts/answer';
 
 export const alertStatuses: Record<string, Words> = {
   all: w('Tümü', 'All', 'Hamısı'),

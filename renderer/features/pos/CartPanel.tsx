@@ -127,7 +127,7 @@ export default function CartPanel(props: CartPanelProps) {
             <div className="flex items-center justify-between gap-2 rounded-md border border-green-600/40 bg-green-50 px-3 py-2 text-sm dark:bg-green-950/40" data-testid="applied-coupon">
               <span className="flex min-w-0 items-center gap-2">
                 <Tag className="h-4 w-4 shrink-0 text-green-700 dark:text-green-400" aria-hidden />
-                <span className="truncate font-medium">{coupons.applied.name}</span>
+                <span className="truncate font-medium">{localName(coupons.applied.name, language)}</span>
                 <span className="shrink-0 text-green-700 dark:text-green-400">{couponValue(coupons.applied, language)}</span>
               </span>
               <button type="button" className="btn-ghost !h-7 !px-2 !text-xs" onClick={() => props.onToggleCoupon(coupons.applied!)}>
@@ -179,7 +179,7 @@ export default function CartPanel(props: CartPanelProps) {
                         className={`inline-flex items-center gap-1 rounded-full border px-2.5 py-0.5 text-xs ${on ? 'border-green-600 bg-green-600 text-white' : 'border-border hover:bg-muted'}`}
                         onClick={() => props.onToggleCoupon(c)}
                       >
-                        {c.name}
+                        {localName(c.name, language)}
                         <span className="opacity-80">{couponValue(c, language)}</span>
                       </button>
                     );

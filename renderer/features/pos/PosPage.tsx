@@ -14,6 +14,7 @@ import { apiErrorMessage, loadErrorText, toastApiError, useApi } from '@/lib/api
 import { IdempotencyKeys } from '@/lib/idempotency';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
+import { parseAnswer } from '@/lib/schemas';
 import {
   addToCart,
   branchCatalogue,
@@ -22,7 +23,9 @@ import {
   categoriesOf,
   chosenBranch,
   couponDiscount,
-  couponsOf,
+  CheckedCouponAnswer,
+  CouponsAnswer,
+  PosBusinessesAnswer,
   filterItems,
   findByBarcode,
   receiptOf,
@@ -31,7 +34,6 @@ import {
   saleSignature,
   stepQuantity,
   subtotalOf,
-  toCoupon,
   type CartLine,
   type CatalogItem,
   type Coupon,
@@ -56,8 +58,8 @@ export default function PosPage() {
   const { p, t, language } = usePageTexts(posTexts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
-  const couponsRead = useApi<unknown>(businessId ? `/api/coupons?businessId=${q}` : null);
+  const businessRead = useApi(businessId ? `/api/vendor/businesses?businessId=${q}` : null, { schema: PosBusinessesAnswer });
+  const couponsRead = useApi(businessId ? `/api/coupons?businessId=${q}` : null, { schema: CouponsAnswer });
   // The till chooses its branch itself: a branch change in the sidebar leaves its writes be.
   const write = useWrite({ level: 'business' });
   // The sale and a typed coupon's check are built from the catalogue read: while it fails the cart keeps its lines and says why it waits.
@@ -82,7 +84,7 @@ export default function PosPage() {
   const selling = write.isBusy('sale');
   const checking = write.isBusy('coupon');
 
-  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined, businessId);
+  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : [], businessId);
   const branches = branchesOf(business);
   const branchId = chosenBranch(branches, branchChoice);
   // A failed re-read keeps the till on the branch it had, so its cart stays in view rather than another's empty one.
@@ -146,9 +148,9 @@ export default function PosPage() {
     void write.run({
       row: 'coupon',
       needs: [businessRead],
-      work: (kit) => kit.send<{ coupon?: unknown }>('post', '/api/coupons', { businessId: kit.scope.businessId, code: code.trim() }),
+      work: async (kit) => parseAnswer(CheckedCouponAnswer, await kit.send('post', '/api/coupons', { businessId: kit.scope.businessId, code: code.trim() })),
       done: (answer) => {
-        const found = toCoupon(answer?.coupon);
+        const found = answer;
         if (!found) {
           setCouponError(p.invalidCoupon);
           return;
@@ -275,7 +277,7 @@ export default function PosPage() {
               paymentMethod={paymentMethod}
               onPaymentMethod={setPaymentMethod}
               coupons={{
-                offered: couponsRead.status === 'ok' ? couponsOf(couponsRead.data) : [],
+                offered: couponsRead.status === 'ok' ? couponsRead.data : [],
                 offeredFailed: couponsRead.status === 'error',
                 retryOffered: couponsRead.retry,
                 applied: coupon,

@@ -1,4 +1,6 @@
 import type { Language } from '@/lib/i18n';
+import { AnswerShapeError } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 import { describe, expect, it } from 'vitest';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import {
@@ -15,7 +17,7 @@ import {
   saleBody,
   saleSignature,
   stepQuantity,
-  toItem,
+  PosBusinessesAnswer,
   type CartLine,
   type CatalogItem,
   type Coupon,
@@ -33,10 +35,10 @@ describe('coupon discount', () => {
     ['percent never above the subtotal', { discountValue: 150 }, 80, 80],
     ['fixed 150 on 100 is capped at 100', { discountType: 'fixed', discountValue: 150 }, 100, 100],
     ['under the minimum gives nothing', { discountType: 'fixed', discountValue: 50, minOrderAmount: 200 }, 150, 0],
-    ['at the minimum applies', { discountType: 'fixed', discountValue: 50, minOrderAmount: '150' }, 150, 50],
-    ['a non-numeric minimum is no minimum', { discountValue: 20, minOrderAmount: 'yok' }, 50, 10],
+    ['at the minimum applies', { discountType: 'fixed', discountValue: 50, minOrderAmount: 150 }, 150, 50],
+    ['no minimum is no minimum', { discountValue: 20, minOrderAmount: null }, 50, 10],
     ['a zero minimum is no minimum', { discountValue: 20, minOrderAmount: 0 }, 50, 10],
-    ['a negative or text value gives nothing', { discountValue: 'abc' }, 50, 0],
+    ['a negative value gives nothing', { discountValue: -5 }, 50, 0],
     ['an empty cart gives nothing', { discountType: 'fixed', discountValue: 30 }, 0, 0],
     ['half a cent rounds upward', { discountValue: 0.5 }, 1, 0.01],
   ])('%s', (_name, over, subtotal, expected) => {
@@ -84,7 +86,8 @@ describe('branch catalogue', () => {
     branchOrtakProductIds: [{ branchId: 'br1', productIds: ['10'] }, { branchId: 'br2', productIds: [10, 'o2'] }],
     branchOrtakServiceIds: [{ branchId: 'br2', serviceIds: ['s10'] }],
   };
-  const names = (b: Record<string, unknown>, branch: string | null) => branchCatalogue(b, branch).map((i) => `${i._type[0]}:${i.name}`);
+  const read = (b: unknown) => parseAnswer(PosBusinessesAnswer, { businesses: [b] })[0];
+  const names = (b: unknown, branch: string | null) => branchCatalogue(read(b), branch).map((i) => `${i._type[0]}:${i.name}`);
 
   it('takes over shared entries first, then own ones not taken over, products before services (ids as text)', () => {
     expect(names(business, 'br1')).toEqual(['p:Shared ten', 'p:Branch one', 's:Branch service']);
@@ -97,20 +100,24 @@ describe('branch catalogue', () => {
   });
 
   it('picks the business by id, else the first; the branch by the page choice, else the first', () => {
-    expect(businessOf({ businesses: [{ id: 'x' }, { id: 'b1' }] }, 'b1')?.id).toBe('b1');
-    expect(businessOf({ businesses: [{ id: 'x' }] }, 'b1')?.id).toBe('x');
+    const businesses = parseAnswer(PosBusinessesAnswer, { businesses: [{ id: 'x' }, { id: 'b1' }] });
+    expect(businessOf(businesses, 'b1')?.id).toBe('b1');
+    expect(businessOf(businesses.slice(0, 1), 'b1')?.id).toBe('x');
     const branches = [{ id: 'br1', name: 'A' }, { id: 'br2', name: 'B' }];
     expect(chosenBranch(branches, 'br2')).toBe('br2');
     expect(chosenBranch(branches, 'gone')).toBe('br1');
     expect(chosenBranch([], 'br2')).toBeNull();
   });
 
-  it('reads entries leniently', () => {
-    expect(toItem({ id: 5, price: 'x', image: 'b.png', images: ['a.png', 'b.png'] }, 'service')).toMatchObject({
-      id: '5', name: '', price: 0, images: ['a.png', 'b.png'], stock: null,
+  it('reads an entry with its pictures, stock and absent fields, and refuses one of the wrong shape', () => {
+    const item = (entry: Record<string, unknown>) => branchCatalogue(read({ id: 'b1', products: [entry] }), null)[0];
+    expect(item({ id: 5, image: 'b.png', images: ['a.png', 'b.png'] })).toMatchObject({
+      id: '5', name: '', price: 0, category: '', images: ['a.png', 'b.png'], stock: null,
     });
-    expect(toItem({ id: 'p', image: 'c.png', images: ['a.png'], stock: '0' }, 'product')).toMatchObject({ images: ['a.png', 'c.png'], stock: 0 });
-    expect(toItem({ name: 'no id' }, 'product')).toBeNull();
+    expect(item({ id: 'p', image: 'c.png', images: ['a.png'], stock: '0', price: '12.5' })).toMatchObject({ images: ['a.png', 'c.png'], stock: 0, price: 12.5 });
+    for (const wrong of [{ name: 'no id' }, { id: 'p', price: 'x' }, { id: 'p', name: ['Latte'] }, { id: 'p', images: [{}] }]) {
+      expect(() => read({ id: 'b1', products: [wrong] }), JSON.stringify(wrong)).toThrow(AnswerShapeError);
+    }
   });
 });
 
@@ -166,10 +173,12 @@ describe('stock in its unit', () => {
 });
 
 describe('receipt', () => {
-  it('keeps a subtotal only when it is a number', () => {
+  it('reads the sale answer, without a receipt when it is of another shape', () => {
     const r = receiptOf({ orderNumber: 1050, items: [{ productName: 'Latte', variantName: 'Büyük', quantity: 2, price: 140 }], subtotal: 280, discount: 28, total: 252, paymentMethod: 'cash' });
     expect(r).toMatchObject({ orderNumber: '1050', subtotal: 280, discount: 28, total: 252 });
     expect(r?.items[0].lineTotal).toBe(280);
-    expect(receiptOf({ subtotal: '280', discount: 'x' })).toMatchObject({ subtotal: null, discount: 0 });
+    expect(receiptOf({ total: 10 })).toMatchObject({ subtotal: null, discount: 0, items: [] });
+    expect(receiptOf({ subtotal: '280', discount: 'x' })).toBeNull();
+    expect(receiptOf(undefined)).toBeNull();
   });
 });

@@ -1,8 +1,10 @@
 // The quick sale page's rules: the catalogue of a branch, filters, the cart,
 // coupon discounts, the sale's signature and body, and the receipt lines.
 import { storedNumber } from '@/lib/amount';
-import { serviceText, type ServiceText } from '@/lib/serviceText';
+import type { ServiceText } from '@/lib/serviceText';
+import { amountField, idField, listOf, nameField, optionalAmount, plainText } from '@/lib/schemas';
 import { foldedContains } from '@/lib/text-fold';
+import * as v from 'valibot';
 
 export type ItemType = 'product' | 'service';
 
@@ -37,49 +39,76 @@ export interface CartLine {
 
 export interface Coupon {
   campaignId: string;
-  name: string;
+  name: ServiceText;
   discountType: string;
-  discountValue: unknown;
-  minOrderAmount: unknown;
+  discountValue: number;
+  minOrderAmount: number | null;
   couponCode?: string | null;
 }
 
 export type PaymentMethod = 'cash' | 'online';
 
-type Raw = Record<string, unknown>;
+// ---- the business read ------------------------------------------------------
 
-const isRecord = (v: unknown): v is Raw => typeof v === 'object' && v !== null && !Array.isArray(v);
-const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+const PosVariant = v.looseObject({ id: v.optional(v.nullable(v.union([v.string(), v.number()]))), name: nameField(), price: amountField() });
 
-const finiteOr = (v: unknown, fallback: number): number => storedNumber(v) ?? fallback;
-const stockOf = (v: unknown): number | null => storedNumber(v);
+const PosEntry = v.looseObject({
+  id: idField(),
+  name: nameField(),
+  price: amountField(),
+  category: plainText(),
+  barcode: plainText(),
+  stock: optionalAmount(),
+  unitType: plainText(),
+  image: v.optional(v.nullable(v.string())),
+  images: listOf(v.string()),
+  variants: listOf(PosVariant),
+});
+type PosEntry = v.InferOutput<typeof PosEntry>;
 
-/** A catalogue entry as the page uses it; its id is kept as text. */
-export function toItem(raw: unknown, type: ItemType): CatalogItem | null {
-  if (!isRecord(raw) || (typeof raw.id !== 'string' && typeof raw.id !== 'number')) return null;
-  const images = list(raw.images).filter((i): i is string => typeof i === 'string' && i !== '');
-  if (typeof raw.image === 'string' && raw.image !== '' && !images.includes(raw.image)) images.push(raw.image);
+const ids = listOf(idField());
+const PosBusiness = v.looseObject({
+  id: idField(),
+  branches: listOf(v.looseObject({ id: idField(), name: nameField() })),
+  products: listOf(PosEntry),
+  services: listOf(PosEntry),
+  defaultProducts: listOf(PosEntry),
+  defaultServices: listOf(PosEntry),
+  branchProducts: listOf(v.looseObject({ branchId: plainText(), products: listOf(PosEntry) })),
+  branchServices: listOf(v.looseObject({ branchId: plainText(), services: listOf(PosEntry) })),
+  branchOrtakProductIds: listOf(v.looseObject({ branchId: plainText(), productIds: ids })),
+  branchOrtakServiceIds: listOf(v.looseObject({ branchId: plainText(), serviceIds: ids })),
+});
+export type PosBusiness = v.InferOutput<typeof PosBusiness>;
+
+/** The businesses of the read (its `businesses`, or the list it is), each with its catalogue and branches. */
+export const PosBusinessesAnswer = v.pipe(
+  v.unknown(),
+  v.transform((answer) => (typeof answer === 'object' && answer !== null && !Array.isArray(answer) ? (answer as { businesses?: unknown }).businesses : answer)),
+  listOf(PosBusiness),
+);
+
+/** A catalogue entry as the page uses it. */
+export function toItem(entry: PosEntry, type: ItemType): CatalogItem {
+  const images = entry.images.filter((i) => i !== '');
+  if (entry.image && !images.includes(entry.image)) images.push(entry.image);
   return {
-    id: String(raw.id),
-    name: serviceText(raw.name),
-    price: finiteOr(raw.price, 0),
-    category: text(raw.category),
-    barcode: text(raw.barcode),
-    stock: type === 'product' ? stockOf(raw.stock) : null,
-    unitType: text(raw.unitType),
+    id: entry.id,
+    name: entry.name,
+    price: entry.price,
+    category: entry.category,
+    barcode: entry.barcode,
+    stock: type === 'product' ? entry.stock : null,
+    unitType: entry.unitType,
     images,
-    variants: list(raw.variants)
-      .filter(isRecord)
-      .map((v, i) => ({ id: text(v.id) || String(i), name: serviceText(v.name), price: finiteOr(v.price, 0) })),
+    variants: entry.variants.map((x, i) => ({ id: x.id === null || x.id === undefined || x.id === '' ? String(i) : `${x.id}`, name: x.name, price: x.price })),
     _type: type,
   };
 }
 
-/** The business of the answer whose id is the chosen one, else its first. */
-export function businessOf(answer: unknown, businessId: string | null): Raw | null {
-  const all = list(isRecord(answer) ? answer.businesses : answer).filter(isRecord);
-  return all.find((b) => businessId !== null && String(b.id) === businessId) ?? all[0] ?? null;
+/** The business whose id is the chosen one, else the first. */
+export function businessOf(businesses: PosBusiness[], businessId: string | null): PosBusiness | null {
+  return businesses.find((b) => businessId !== null && b.id === businessId) ?? businesses[0] ?? null;
 }
 
 export interface Branch {
@@ -87,11 +116,8 @@ export interface Branch {
   name: ServiceText;
 }
 
-export function branchesOf(business: Raw | null): Branch[] {
-  return list(business?.branches)
-    .filter(isRecord)
-    .filter((b) => typeof b.id === 'string' || typeof b.id === 'number')
-    .map((b) => ({ id: String(b.id), name: serviceText(b.name) }));
+export function branchesOf(business: PosBusiness | null): Branch[] {
+  return (business?.branches ?? []).map((b) => ({ id: b.id, name: b.name }));
 }
 
 /** The page's own choice when it names a branch, else the first; null without branches. */
@@ -100,32 +126,24 @@ export function chosenBranch(branches: Branch[], choice: string | null): string 
   return branches.some((b) => b.id === choice) ? choice : branches[0].id;
 }
 
-function branchEntry(business: Raw, key: string, branchId: string, field: string): unknown[] {
-  const entry = list(business[key]).filter(isRecord).find((e) => String(e.branchId) === branchId);
-  return list(entry?.[field]);
-}
+const itemsOf = (entries: PosEntry[], type: ItemType): CatalogItem[] => entries.map((e) => toItem(e, type));
 
-function itemsOf(rawList: unknown[], type: ItemType): CatalogItem[] {
-  return rawList.map((r) => toItem(r, type)).filter((i): i is CatalogItem => i !== null);
-}
-
-function branchSide(business: Raw, branchId: string, type: ItemType): CatalogItem[] {
-  const [shared, own, ortak, ortakField, ownField] =
-    type === 'product'
-      ? ['defaultProducts', 'branchProducts', 'branchOrtakProductIds', 'productIds', 'products']
-      : ['defaultServices', 'branchServices', 'branchOrtakServiceIds', 'serviceIds', 'services'];
-  const taken = new Set(branchEntry(business, ortak, branchId, ortakField).map((id) => String(id)));
-  const sharedItems = itemsOf(list(business[shared]), type).filter((i) => taken.has(i.id));
-  const ownItems = itemsOf(branchEntry(business, own, branchId, ownField), type).filter((i) => !taken.has(i.id));
+function branchSide(business: PosBusiness, branchId: string, type: ItemType): CatalogItem[] {
+  const product = type === 'product';
+  const mine = <T extends { branchId: string }>(list: T[]) => list.find((e) => e.branchId === branchId);
+  const taken = new Set(product ? mine(business.branchOrtakProductIds)?.productIds : mine(business.branchOrtakServiceIds)?.serviceIds);
+  const own = (product ? mine(business.branchProducts)?.products : mine(business.branchServices)?.services) ?? [];
+  const sharedItems = itemsOf(product ? business.defaultProducts : business.defaultServices, type).filter((i) => taken.has(i.id));
+  const ownItems = itemsOf(own, type).filter((i) => !taken.has(i.id));
   return [...sharedItems, ...ownItems];
 }
 
 /** Products then services of the branch, or of the business when it has no branch. */
-export function branchCatalogue(business: Raw | null, branchId: string | null): CatalogItem[] {
+export function branchCatalogue(business: PosBusiness | null, branchId: string | null): CatalogItem[] {
   if (!business) return [];
   if (branchId !== null) return [...branchSide(business, branchId, 'product'), ...branchSide(business, branchId, 'service')];
-  const pick = (own: string, shared: string) => (list(business[own]).length > 0 ? list(business[own]) : list(business[shared]));
-  return [...itemsOf(pick('products', 'defaultProducts'), 'product'), ...itemsOf(pick('services', 'defaultServices'), 'service')];
+  const pick = (own: PosEntry[], shared: PosEntry[]) => (own.length > 0 ? own : shared);
+  return [...itemsOf(pick(business.products, business.defaultProducts), 'product'), ...itemsOf(pick(business.services, business.defaultServices), 'service')];
 }
 
 export function categoriesOf(items: CatalogItem[]): string[] {
@@ -233,21 +251,36 @@ export function saleBody(input: SaleInput, idempotencyKey: string): Record<strin
   return body;
 }
 
-export function couponsOf(answer: unknown): Coupon[] {
-  return list(isRecord(answer) ? answer.coupons : null).filter(isRecord).map(toCoupon).filter((c): c is Coupon => c !== null);
-}
+const CouponSchema = v.pipe(
+  v.looseObject({
+    campaignId: idField(),
+    name: nameField(),
+    discountType: plainText(),
+    discountValue: amountField(),
+    minOrderAmount: optionalAmount(),
+    couponCode: v.optional(v.nullable(v.string())),
+  }),
+  v.transform((c): Coupon => ({
+    campaignId: c.campaignId,
+    name: c.name,
+    discountType: c.discountType,
+    discountValue: c.discountValue,
+    minOrderAmount: c.minOrderAmount,
+    couponCode: c.couponCode ? c.couponCode : null,
+  })),
+);
 
-export function toCoupon(raw: unknown): Coupon | null {
-  if (!isRecord(raw) || (typeof raw.campaignId !== 'string' && typeof raw.campaignId !== 'number')) return null;
-  return {
-    campaignId: String(raw.campaignId),
-    name: text(raw.name),
-    discountType: text(raw.discountType),
-    discountValue: raw.discountValue,
-    minOrderAmount: raw.minOrderAmount,
-    couponCode: typeof raw.couponCode === 'string' && raw.couponCode !== '' ? raw.couponCode : null,
-  };
-}
+/** The coupons on offer for the business. */
+export const CouponsAnswer = v.pipe(
+  v.nullish(v.looseObject({ coupons: listOf(CouponSchema) })),
+  v.transform((answer) => answer?.coupons ?? []),
+);
+
+/** The coupon a typed code names (the check's answer), or null when it names none. */
+export const CheckedCouponAnswer = v.pipe(
+  v.nullish(v.looseObject({ coupon: v.nullish(CouponSchema) })),
+  v.transform((answer) => answer?.coupon ?? null),
+);
 
 /** The lowest price of an item with variants ("… ve üzeri"), else null. */
 export function lowestVariantPrice(item: CatalogItem): number | null {
@@ -281,20 +314,32 @@ export interface Receipt {
   paymentMethod: string;
 }
 
+const ReceiptOrder = v.pipe(
+  v.looseObject({
+    orderNumber: plainText(),
+    items: listOf(v.looseObject({ productName: nameField(), variantName: nameField(), quantity: amountField(), price: amountField() })),
+    subtotal: optionalAmount(),
+    discount: amountField(),
+    couponCode: plainText(),
+    total: amountField(),
+    paymentMethod: plainText(),
+  }),
+  v.transform((o): Receipt => ({
+    orderNumber: o.orderNumber,
+    items: o.items.map((i) => ({ productName: i.productName, variantName: i.variantName, quantity: i.quantity, lineTotal: i.price * i.quantity })),
+    subtotal: o.subtotal,
+    discount: o.discount,
+    couponCode: o.couponCode,
+    total: o.total,
+    paymentMethod: o.paymentMethod,
+  })),
+);
+
+/**
+ * The receipt of a sale's answer; null when the answer holds none or one of
+ * another shape: the sale is recorded all the same, so that is no failure.
+ */
 export function receiptOf(order: unknown): Receipt | null {
-  if (!isRecord(order)) return null;
-  return {
-    orderNumber: text(order.orderNumber),
-    items: list(order.items)
-      .filter(isRecord)
-      .map((i) => {
-        const quantity = finiteOr(i.quantity, 0);
-        return { productName: serviceText(i.productName), variantName: serviceText(i.variantName), quantity, lineTotal: finiteOr(i.price, 0) * quantity };
-      }),
-    subtotal: typeof order.subtotal === 'number' && Number.isFinite(order.subtotal) ? order.subtotal : null,
-    discount: finiteOr(order.discount, 0),
-    couponCode: text(order.couponCode),
-    total: finiteOr(order.total, 0),
-    paymentMethod: text(order.paymentMethod),
-  };
+  const read = v.safeParse(ReceiptOrder, order);
+  return read.success ? read.output : null;
 }

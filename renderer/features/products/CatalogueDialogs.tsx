@@ -12,9 +12,11 @@ import { apiErrorMessage, responseStatus, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';
-import { localName } from '@/lib/serviceText';
+import { hasServiceText, localName } from '@/lib/serviceText';
 import {
   checkOptionGroups,
+  groupText,
+  ModifierGroupsAnswer,
   copyGroups,
   optionCount,
   optionGroupsOf,
@@ -75,10 +77,6 @@ export function ScopeDialog({
   );
 }
 
-interface SourceGroup extends OptionGroup {
-  sourceItemName?: string;
-}
-
 function CopyGroupsDialog({
   open,
   modifiersKey,
@@ -94,8 +92,8 @@ function CopyGroupsDialog({
   onClose: () => void;
   onAdd: (groups: OptionGroup[]) => void;
 }) {
-  const read = useApi<{ groups?: unknown }>(open ? modifiersKey : null);
-  const groups: SourceGroup[] = read.status === 'ok' ? optionGroupsOf(read.data?.groups) : [];
+  const read = useApi(open ? modifiersKey : null, { schema: ModifierGroupsAnswer });
+  const groups = read.status === 'ok' ? read.data : [];
   const [chosen, setChosen] = useState<Set<number>>(new Set());
   useEffect(() => {
     if (open) setChosen(new Set());
@@ -129,20 +127,20 @@ function CopyGroupsDialog({
                     className={`w-full rounded-lg border p-3 text-left ${chosen.has(i) ? 'border-primary bg-primary/5' : 'border-border hover:bg-muted/50'}`}
                   >
                     <span className="flex items-center justify-between gap-2 text-sm font-medium">
-                      {g.name}
+                      {groupText(g, language)}
                       {chosen.has(i) && <Check className="h-4 w-4 text-primary" aria-hidden />}
                     </span>
                     <span className="block text-xs text-muted-foreground">
                       {[
                         g.type === 'checkbox' ? p.multiple : p.single,
                         countText(language, g.options.length, { one: p.optionsCountOne, other: p.optionsCount }),
-                        g.sourceItemName ? p.fromItem({ item: g.sourceItemName }) : null,
+                        hasServiceText(g.sourceItemName) ? p.fromItem({ item: localName(g.sourceItemName, language) }) : null,
                       ]
                         .filter(Boolean)
                         .join(' · ')}
                     </span>
                     <span className="block truncate text-xs">
-                      {[...g.options.slice(0, 4).map((o) => o.name), ...(g.options.length > 4 ? [p.more({ n: g.options.length - 4 })] : [])].join(', ')}
+                      {[...g.options.slice(0, 4).map((o) => groupText(o, language)), ...(g.options.length > 4 ? [p.more({ n: g.options.length - 4 })] : [])].join(', ')}
                     </span>
                   </button>
                 </li>

@@ -20,7 +20,7 @@ import { localName } from '@/lib/serviceText';
 import { changeSharedCatalogue, editSharedEntry, sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import {
   branchView,
-  businessOf,
+  groupsToSend,
   emptyProductForm,
   emptyServiceForm,
   entryIn,
@@ -36,6 +36,8 @@ import {
   serviceFields,
   serviceFormOf,
   serviceOverrides,
+  ProductsBusinessAnswer,
+  SharedCatalogueAnswer,
   sharedOf,
   switchBody,
   takeFromSharedBody,
@@ -120,8 +122,8 @@ export default function ProductsPage() {
 
   const businessKey = businessId ? businessPath(businessId) : null;
   const sharedKey = businessId ? sharedCatalogueKey(businessId) : null;
-  const businessRead = useApi<unknown>(businessKey);
-  const sharedRead = useApi<unknown>(sharedKey);
+  const businessRead = useApi(businessKey, { schema: ProductsBusinessAnswer });
+  const sharedRead = useApi(sharedKey, { schema: SharedCatalogueAnswer });
   // A failed shared catalogue read leaves the business record's lists in its place.
   const sharedDrawn = drawnWithFallback(sharedRead);
   useIdlePrefetch(businessId ? packageReadKeys(businessId) : null);
@@ -143,7 +145,7 @@ export default function ProductsPage() {
 
   const businessData = businessRead.status === 'ok' ? businessRead.data : undefined;
   const sharedData = sharedRead.status === 'ok' ? sharedRead.data : undefined;
-  const business = useMemo(() => businessOf(businessData), [businessData]);
+  const business = businessData ?? null;
   const sharedFailed = sharedRead.status === 'error';
   const shared = useMemo(
     () => (sharedData !== undefined ? sharedOf(sharedData, business) : sharedFailed ? sharedOf(null, business) : EMPTY_SHARED),
@@ -198,10 +200,10 @@ export default function ProductsPage() {
             overrides: changedFields(overridesOf(kind, state.initial), overridesOf(kind, values)),
           });
         } else if (entry) {
-          const changes = changedFields({ ...loaded, optionGroups: state.initial.optionGroups }, { ...fields, optionGroups: values.optionGroups });
+          const changes = changedFields({ ...loaded, optionGroups: groupsToSend(state.initial.optionGroups) }, { ...fields, optionGroups: groupsToSend(values.optionGroups) });
           return kit.send('put', KIND_PATH[kind], { ...changes, [KIND_ID[kind]]: entry.item.id, ...base() });
         } else {
-          return kit.send('post', KIND_PATH[kind], { ...fields, ...base(), optionGroups: values.optionGroups });
+          return kit.send('post', KIND_PATH[kind], { ...fields, ...base(), optionGroups: groupsToSend(values.optionGroups) });
         }
         return null;
       },
@@ -359,7 +361,7 @@ export default function ProductsPage() {
       work: async (kit) => {
         const fresh = entryIn(await kit.fresh(businessPath(kit.scope.businessId ?? '')), kind, branchId, item.id);
         if (!fresh) throw new ListEntryGone();
-        const body: Record<string, unknown> = { businessId, optionGroups: groupsChange(optionGroupsOf(fresh.optionGroups), loaded, edited) };
+        const body: Record<string, unknown> = { businessId, optionGroups: groupsToSend(groupsChange(optionGroupsOf(fresh.optionGroups), loaded, edited)) };
         if (branchId) body.branchId = branchId;
         await kit.send('patch', `${KIND_PATH[kind]}/${encodeURIComponent(item.id)}/modifiers`, body);
       },

@@ -159,7 +159,7 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
   return (
     <ModalDialog open onClose={onClose} dismissible={false} testId="order-sheet" className="!max-w-4xl">
       <div className="flex items-start justify-between gap-3">
-        <h2 className="min-w-0 break-words text-lg font-semibold">{p.sheetTitle({ table: table.name })}</h2>
+        <h2 className="min-w-0 break-words text-lg font-semibold">{p.sheetTitle({ table: localName(table.name, language) })}</h2>
         <button type="button" className="btn-ghost !h-8 !px-2" aria-label={p.close} onClick={onClose}>
           <X className="h-4 w-4" aria-hidden />
         </button>

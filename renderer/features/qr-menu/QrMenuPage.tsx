@@ -17,7 +17,9 @@ import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
 import { openExternal } from '@/lib/navigation';
+import { idText } from '@/lib/business';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { ordersOf } from '@/lib/orders';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
@@ -36,6 +38,7 @@ import {
   statusChange,
   tableLink,
   tablesOf,
+  TablesBusinessAnswer,
   withBranchField,
   withBranches,
   withBranchTables,
@@ -70,14 +73,14 @@ const orderRow = (orderId: string) => `order:${orderId}`;
 const tableList = (branchId: string): RecordRef => ({ kind: 'qr-tables', id: branchId });
 
 function QrMenuBody() {
-  const { p, t } = usePageTexts(qrMenuTexts);
+  const { p, t, language } = usePageTexts(qrMenuTexts);
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
   const ordersKey = businessId && branchId ? `/api/vendor/orders?businessId=${q}` : null;
-  const businessRead = useApi<unknown>(businessKey);
+  const businessRead = useApi(businessKey, { schema: TablesBusinessAnswer });
   const ordersRead = useApi<unknown>(ordersKey);
   const mutateBusiness = businessRead.mutate;
   const mutateOrders = ordersRead.mutate;
@@ -146,8 +149,9 @@ function QrMenuBody() {
     const offs = [
       onRealtimeEvent('table-status', (detail) => {
         const d = detail as { branchId?: unknown; qrTables?: unknown } | null;
-        if (!d || d.branchId === undefined || d.branchId === null) return;
-        void mutateBusiness((cached: unknown) => withBranchTables(cached, String(d.branchId), d.qrTables), { revalidate: false });
+        const branch = idText(d?.branchId);
+        if (!d || branch === null) return;
+        void mutateBusiness((cached: unknown) => withBranchTables(cached, branch, d.qrTables), { revalidate: false });
       }),
       onRealtimeEvent('new-order', refetchAll),
       onRealtimeEvent('order-update', refetchAll),
@@ -326,7 +330,7 @@ function QrMenuBody() {
         if (link) void openExternal(link);
         break;
       case 'qr':
-        if (link) setQrTarget({ tableName: table.name, link });
+        if (link) setQrTarget({ tableName: localName(table.name, language), link });
         break;
       case 'link':
         if (link) void copyText(link);

@@ -5,6 +5,7 @@ import { Check, QrCode, ShoppingBag, X } from '@/lib/frameIcons';
 import { Trash2 } from '@/lib/pageIcons';
 import { ActionButton } from '@/components/kit/Button';
 import { usePageTexts } from '@/lib/pageTexts';
+import { localName } from '@/lib/serviceText';
 import { orderNumberText } from '@/lib/orders';
 import { isOccupied, type QrTable, type TableOrder } from '@/features/qr-menu/tables';
 import { qrMenuTexts } from './texts';
@@ -31,12 +32,12 @@ export default function TableCard({
   deciding: boolean;
   onAction: (action: TableAction) => void;
 }) {
-  const { p } = usePageTexts(qrMenuTexts);
+  const { p, language } = usePageTexts(qrMenuTexts);
   const occupied = isOccupied(table);
   return (
     <li className="flex min-w-0 flex-col gap-2 rounded-lg border border-border bg-card p-3" data-table-id={table.id} data-status={occupied ? 'occupied' : 'empty'}>
       <div className="flex items-start justify-between gap-2">
-        <h3 className="min-w-0 break-words text-sm font-semibold">{table.name}</h3>
+        <h3 className="min-w-0 break-words text-sm font-semibold">{localName(table.name, language)}</h3>
         <button type="button" className="btn-ghost !h-7 shrink-0 !px-1.5 text-destructive" aria-label={p.deleteTable} disabled={locked} onClick={() => onAction('delete')}>
           <Trash2 className="h-3.5 w-3.5" aria-hidden />
         </button>

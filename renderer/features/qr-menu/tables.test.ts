@@ -1,3 +1,5 @@
+import * as v from 'valibot';
+import { AnswerShapeError } from '@/lib/api';
 import { describe, expect, it } from 'vitest';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import {
@@ -17,6 +19,7 @@ import {
   statusChange,
   tableLink,
   tablesOf,
+  TablesBusinessAnswer,
   wholeInRange,
   withBranchTables,
   type QrTable,
@@ -56,6 +59,15 @@ describe('table list', () => {
     expect(tablesOf({ qrTables: [{ id: 7, name: 'Bahçe', status: 'weird' }, { name: 'no id' }] })).toEqual([
       { id: '7', name: 'Bahçe', status: 'empty', occupiedAt: null },
     ]);
+  });
+
+  it('keeps a table name per language and refuses one of the wrong shape', () => {
+    const named = { tr: 'Bahçe 1', en: 'Garden 1' };
+    expect(tablesOf({ qrTables: [{ id: 't1', name: named, status: 'occupied', occupiedAt: '2026-12-13T09:00:00Z' }] })[0].name).toEqual(named);
+    expect(tableLink('https://movark.app', 'kafe', 'br1', { id: 't1', name: named })).toContain('tableName=Bah%C3%A7e%201');
+    expect(() => tablesOf({ qrTables: [{ id: 't1', name: { tr: 'Bahçe', en: ['Garden'] } }] })).toThrow(AnswerShapeError);
+    const read = v.safeParse(TablesBusinessAnswer, { businesses: [{ branches: [{ qrTables: [{ id: 't1', name: ['Bahçe'] }] }] }] });
+    expect(read.success).toBe(false);
   });
 
   it('makes a new table id from the time and a random id', () => {

@@ -1,16 +1,17 @@
 // Rules of the tables and QR page: the branch's tables and their changes,
 // auto-release, pending guest orders per table, the table link, the staff
 // order sheet's cart and body, and the QR drawing's options.
-import { storedNumber } from '@/lib/amount';
 import { amountValue } from '@/lib/amountField';
 import { idText } from '@/lib/business';
 import { ordersOf, type Order } from '@/lib/orders';
-import { hasServiceText, serviceText, type ServiceText } from '@/lib/serviceText';
+import { amountField, listOf, nameField, parseAnswer } from '@/lib/schemas';
+import { hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from '@/lib/serviceText';
+import * as v from 'valibot';
 import { foldedContains } from '@/lib/text-fold';
 
 export interface QrTable {
   id: string;
-  name: string;
+  name: ServiceText;
   status: string;
   occupiedAt: string | null;
 }
@@ -40,18 +41,44 @@ export function qrMenuOn(business: Obj | null, branch: Obj | null): boolean {
   return isObject(business?.features) && (business!.features as Obj).qrMenu === true;
 }
 
+// A table as the service keeps it; one without an id is no table the page can change.
+const StoredTable = v.looseObject({
+  id: v.optional(v.nullable(v.union([v.string(), v.number()]))),
+  name: nameField(),
+  status: v.optional(v.unknown()),
+  occupiedAt: v.optional(v.nullable(v.string())),
+});
+const StoredTables = listOf(StoredTable);
+
+// A product of the staff order sheet; one without an id or a name is left out of it.
+const maybeId = v.optional(v.nullable(v.union([v.string(), v.number()])));
+const SheetEntry = v.looseObject({
+  id: maybeId,
+  name: nameField(),
+  price: amountField(),
+  variants: listOf(v.looseObject({ id: maybeId, name: nameField(), price: amountField() })),
+});
+const SheetBusiness = v.looseObject({
+  products: listOf(SheetEntry),
+  branchProducts: listOf(v.looseObject({ branchId: maybeId, products: listOf(SheetEntry) })),
+});
+
+/**
+ * The business read with every branch's tables and the order sheet's
+ * products checked: a name of the wrong shape fails the read.
+ */
+export const TablesBusinessAnswer = v.nullish(
+  v.looseObject({
+    businesses: listOf(v.looseObject({ ...SheetBusiness.entries, branches: listOf(v.looseObject({ qrTables: StoredTables })) })),
+  }),
+);
+
 /** The branch's tables, each with text ids; entries without an id are left out. */
 export function tablesOf(branch: Obj | null): QrTable[] {
-  const list = branch && Array.isArray(branch.qrTables) ? branch.qrTables : [];
-  return list.filter(isObject).flatMap((t) => {
+  return parseAnswer(StoredTables, branch?.qrTables).flatMap((t) => {
     const id = idText(t.id);
     if (id === null) return [];
-    return [{
-      id,
-      name: typeof t.name === 'string' ? t.name : String(t.name ?? ''),
-      status: t.status === 'occupied' ? 'occupied' : 'empty',
-      occupiedAt: typeof t.occupiedAt === 'string' ? t.occupiedAt : null,
-    }];
+    return [{ id, name: t.name, status: t.status === 'occupied' ? 'occupied' : 'empty', occupiedAt: t.occupiedAt ?? null }];
   });
 }
 
@@ -173,7 +200,7 @@ export function pendingQrOrders(answer: unknown, branchId: string | null): Map<s
 export function tableLink(webBase: string, slug: unknown, branchId: string, table: Pick<QrTable, 'id' | 'name'>): string | null {
   if (typeof slug !== 'string' || slug === '') return null;
   const base = webBase.replace(/\/+$/, '');
-  return `${base}/siparis/${encodeURIComponent(slug)}?branch=${branchId}&table=${encodeURIComponent(table.id)}&tableName=${encodeURIComponent(table.name)}`;
+  return `${base}/siparis/${encodeURIComponent(slug)}?branch=${branchId}&table=${encodeURIComponent(table.id)}&tableName=${encodeURIComponent(localName(table.name, SERVICE_LANGUAGE))}`;
 }
 
 export function qrFileName(tableName: string): string {
@@ -202,28 +229,19 @@ export interface CartLine {
   quantity: number;
 }
 
-const price = (v: unknown) => storedNumber(v) ?? 0;
-
 /** The branch's products from `branchProducts` when it has some, else the business's; entries with id and name. */
 export function sheetCatalogue(business: Obj | null, branchId: string | null): SheetProduct[] {
   if (!business) return [];
-  const ofBranch = Array.isArray(business.branchProducts)
-    ? business.branchProducts.filter(isObject).find((e) => idText(e.branchId) === branchId)
-    : undefined;
-  const list =
-    ofBranch && Array.isArray(ofBranch.products) && ofBranch.products.length > 0
-      ? ofBranch.products
-      : Array.isArray(business.products)
-        ? business.products
-        : [];
-  return list.filter(isObject).flatMap((p) => {
+  const { branchProducts, products } = parseAnswer(SheetBusiness, business);
+  const ofBranch = branchProducts.find((e) => idText(e.branchId) === branchId)?.products ?? [];
+  return (ofBranch.length > 0 ? ofBranch : products).flatMap((p) => {
     const id = idText(p.id);
     if (id === null || !hasServiceText(p.name)) return [];
-    const variants = (Array.isArray(p.variants) ? p.variants : []).filter(isObject).flatMap((v) => {
-      const vid = idText(v.id);
-      return vid === null ? [] : [{ id: vid, name: serviceText(v.name), price: price(v.price) }];
+    const variants = p.variants.flatMap((x) => {
+      const vid = idText(x.id);
+      return vid === null ? [] : [{ id: vid, name: x.name, price: x.price }];
     });
-    return [{ id, name: serviceText(p.name), price: price(p.price), variants }];
+    return [{ id, name: p.name, price: p.price, variants }];
   });
 }
 

@@ -7,7 +7,7 @@ import { FilterTabs } from '@/components/kit/Filters';
 import { PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import {
-  analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, readReport, reportsCsv, type AnalyticsReport,
+  analyticsKey, compactNumber, csvFileName, peakIndex, rankColor, AnalyticsAnswer, reportsCsv, type AnalyticsReport,
   type Period,
 } from '@/lib/analytics';
 import { useApi } from '@/lib/api';
@@ -29,9 +29,9 @@ export default function ReportsPage() {
   const businessId = useStore((s) => s.businessId);
   const [period, setPeriod] = useState<Period>('monthly');
   const [tab, setTab] = useState<Tab>('overview');
-  const read = useApi<unknown>(analyticsKey(businessId, period, null), { keepPreviousData: true });
+  const read = useApi(analyticsKey(businessId, period, null), { keepPreviousData: true, schema: AnalyticsAnswer });
   // While a new period loads the old numbers stay on screen (stale), but they are no file of the new period.
-  const report = read.status === 'ok' ? readReport(read.data) : null;
+  const report = read.status === 'ok' ? read.data : null;
   const current = report !== null && read.ok;
   const money = (n: number) => formatMoney(n, language);
   const figure = (value: (r: AnalyticsReport) => string) => (report ? value(report) : read.status === 'loading' ? '...' : '--');
@@ -83,7 +83,7 @@ export default function ReportsPage() {
       />
       <ReadState read={read} failedText={p.reportsLoadError} loadingText={p.loading}>
         {(data) => {
-          const shown = readReport(data);
+          const shown = data;
           return shown && <ReportTab report={shown} tab={tab} />;
         }}
       </ReadState>

@@ -3,7 +3,7 @@ import { CalendarClock } from 'lucide-react';
 import { ActionButton } from '@/components/kit/Button';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
-import type { Reservation } from '@/lib/reservations';
+import type { Reservation } from '@/features/reservations/answer';
 import { localName } from '@/lib/serviceText';
 import { reservationActions, reservationPeriod, type ReservationAction } from '@/features/reservations/reservations';
 import { TONE_CLASSES } from '@/lib/status';

@@ -9,7 +9,8 @@ import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, Result
 import { useWrite } from '@/components/kit/useWrite';
 import { loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
-import { reservationsOf, type Reservation } from '@/lib/reservations';
+import { ReservationsAnswer, type Reservation } from '@/features/reservations/answer';
+import { parseAnswer } from '@/lib/schemas';
 import {
   changeBody,
   changeFailure,
@@ -58,7 +59,7 @@ export default function ReservationsPage() {
   const [reason, setReason] = useState('');
 
   const key = businessId && open ? reservationsPath(businessId, when, status) : null;
-  const read = useApi<unknown>(key, { keepPreviousData: true });
+  const read = useApi(key, { keepPreviousData: true, schema: ReservationsAnswer });
   // Built from the list of the filters asked now: not while another filter's list stands in.
   // Reservations are the business's, not a branch's: a branch change keeps a write's answer.
   const write = useWrite({ needs: [read], level: 'business' });
@@ -75,7 +76,7 @@ export default function ReservationsPage() {
         return kit.changeStatus({
           path: read.key,
           record: { kind: 'reservation', id: r.id },
-          status: (answer) => reservationsOf(answer).find((x) => x.id === r.id)?.status,
+          status: (answer) => parseAnswer(ReservationsAnswer, answer).find((x) => x.id === r.id)?.status,
           drawnFor: r.status,
           request: () => ({
             method: 'patch',
@@ -126,7 +127,7 @@ export default function ReservationsPage() {
   }
 
   const rejecting = asking?.action === 'reject';
-  const list = read.status === 'ok' ? reservationsOf(read.data) : null;
+  const list = read.status === 'ok' ? read.data : null;
 
   return (
     <PageBody testId="reservations-page">

@@ -3,7 +3,7 @@
 // status change's answer tells the user.
 import { apiErrorMessage, responseStatus } from '@/lib/api';
 import { formatClock, formatDateTime, istanbulDateKey } from '@/lib/dates';
-import type { Reservation } from '@/lib/reservations';
+import type { Reservation } from '@/features/reservations/answer';
 
 export const RESERVABLE_TYPES = ['hotel', 'apart', 'venue', 'coworking', 'service'];
 

@@ -12,13 +12,13 @@ import { usePageTexts } from '@/lib/pageTexts';
 import { fill } from '@/lib/i18n';
 import {
   driverState,
-  driversOf,
   driverVehicle,
   freeVehicles,
   personName,
   staffCandidates,
   staffLabel,
   vehicleLabel,
+  type Drivers,
 } from '@/features/taxi/taxi';
 import texts from './texts';
 
@@ -75,12 +75,12 @@ export function NewDriverCard({
   onAdd,
 }: {
   /** The drivers' read: staff and free vehicles are offered only from its answer. */
-  read: ApiRead<unknown>;
+  read: ApiRead<Drivers, unknown>;
   adding: boolean;
   /** Sends the new driver: the write's outcome, false when it was not sent. */
   onAdd: (staffMemberId: string, vehicleId: string, plate: string) => Promise<SaveAnswer>;
 }) {
-  const { p } = usePageTexts(texts);
+  const { p, language } = usePageTexts(texts);
   // The choices live in the edit store: what is chosen while one driver is added stays for the next.
   const edit = useEdit<NewDriver>({ page: 'taksi', record: NEW_DRIVER_EDIT }, NO_DRIVER, { countedByComponent: true });
   const { staffId, vehicleId, plate } = edit.value;
@@ -104,7 +104,7 @@ export function NewDriverCard({
       </div>
       <ReadState read={read}>
         {(data) => {
-          const drivers = driversOf(data);
+          const drivers = data;
           const candidates = staffCandidates(drivers.staff, drivers.profiles);
           return (
             <>
@@ -112,7 +112,7 @@ export function NewDriverCard({
                 <option value="">{candidates.length === 0 ? p.noStaff : p.chooseStaff}</option>
                 {candidates.map((s) => (
                   <option key={s.id} value={s.id}>
-                    {staffLabel(s, p.staffFallback)}
+                    {staffLabel(s, p.staffFallback, language)}
                   </option>
                 ))}
               </select>
@@ -143,7 +143,7 @@ const STATE_TONES = {
 };
 
 /** The drivers' availability; a failed read shows its failure with a retry, never "no drivers". */
-export function DriverStatuses({ read }: { read: ApiRead<unknown> }) {
+export function DriverStatuses({ read }: { read: ApiRead<Drivers, unknown> }) {
   const { p, language } = usePageTexts(texts);
   return (
     <section className="card flex flex-col gap-3 p-4" data-testid="taxi-drivers">
@@ -153,7 +153,7 @@ export function DriverStatuses({ read }: { read: ApiRead<unknown> }) {
       </div>
       <ReadState read={read}>
         {(data) => {
-          const drivers = driversOf(data);
+          const drivers = data;
           if (drivers.profiles.length === 0) return <p className="text-sm text-muted-foreground">{p.noDrivers}</p>;
           return (
             <ul className="flex flex-col divide-y divide-border">
@@ -163,7 +163,7 @@ export function DriverStatuses({ read }: { read: ApiRead<unknown> }) {
                 return (
                   <li key={d.id} className="flex items-center gap-3 py-2" data-profile-id={d.id}>
                     <div className="min-w-0 flex-1">
-                      <div className="truncate text-sm font-medium">{personName(d) ?? p.driver}</div>
+                      <div className="truncate text-sm font-medium">{personName(d, language) ?? p.driver}</div>
                       <div className="truncate text-xs text-muted-foreground">{vehicle ? fill(p.vehicle, { plate: vehicle.plate ?? '' }) : p.noVehicle}</div>
                       <div className="text-xs text-muted-foreground">{`${p.lastPing}: ${lastPingAt ? formatDateTime(lastPingAt, undefined, language) : p.never}`}</div>
                     </div>

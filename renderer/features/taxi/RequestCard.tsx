@@ -96,7 +96,7 @@ export default function RequestCard({
             <option value="">{p.chooseDriver}</option>
             {profiles.map((d) => (
               <option key={d.id} value={d.id}>
-                {personName(d) ?? p.driver}
+                {personName(d, language) ?? p.driver}
               </option>
             ))}
           </select>

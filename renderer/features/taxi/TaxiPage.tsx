@@ -24,7 +24,7 @@ import {
   depositBody,
   depositFieldText,
   driversKey,
-  driversOf,
+  DriversAnswer,
   newDriverBody,
   readTaxiDeposit,
   requestsKey,
@@ -57,14 +57,14 @@ export default function TaxiPage() {
 
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null;
   const requestsRead = useApi<unknown>(requestsKey(tab, objectId));
-  const driversRead = useApi<unknown>(driversKey(objectId));
+  const driversRead = useApi(driversKey(objectId), { schema: DriversAnswer });
   const businessRead = useApi<unknown>(businessKey);
   useIdlePrefetch([requestsKey(tab === 'active' ? 'history' : 'active', objectId)]);
   // The rank's requests, drivers and settings belong to the business, not to a branch.
   const write = useWrite({ level: 'business' });
 
   // Drivers exist only from their own read: a failed read offers none and counts none.
-  const drivers = driversRead.status === 'ok' ? driversOf(driversRead.data) : null;
+  const drivers = driversRead.status === 'ok' ? driversRead.data : null;
   // The cards' driver choices keep what they drew while the drivers read again or fail on a re-read.
   const cardDrivers = useKeptWhileOpen(drivers, objectId !== null);
   const taxi = businessRead.status === 'ok' ? taxiSettingsOf(businessRead.data) : null;

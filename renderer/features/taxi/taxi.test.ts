@@ -53,7 +53,7 @@ describe('drivers and vehicles', () => {
     ];
     const free = staffCandidates(staff, [ali, veli]);
     expect(free.map((s) => s.id)).toEqual(['s2', 's3']);
-    expect(free.map((s) => staffLabel(s, 'Çalışan'))).toEqual(['Zehra Er · zehra@example.com', 'Çalışan']);
+    expect(free.map((s) => staffLabel(s, 'Çalışan', 'tr'))).toEqual(['Zehra Er · zehra@example.com', 'Çalışan']);
   });
 
   it.each<[string | undefined, string]>([

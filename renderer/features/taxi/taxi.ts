@@ -5,6 +5,9 @@ import { amountText, storedNumber } from '@/lib/amount';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { readAmountField } from '@/lib/amountField';
 import { applyRecordChange } from '@/lib/listWrite';
+import { idField, listOf as listField, serviceText } from '@/lib/schemas';
+import { localName } from '@/lib/serviceText';
+import * as v from 'valibot';
 
 export interface RideFare {
   distanceKm?: number | null;
@@ -27,27 +30,53 @@ export interface RideRequest {
   dropoffDistrict?: string | null;
 }
 
-interface Person {
-  id: string;
-  userId?: string | null;
-  displayName?: string | null;
-  user?: { name?: string | null; email?: string | null } | null;
-}
+const Person = v.looseObject({
+  id: idField(),
+  userId: v.optional(v.nullable(v.string())),
+  displayName: v.optional(v.nullable(serviceText())),
+  user: v.optional(v.nullable(v.looseObject({ name: v.optional(v.nullable(v.string())), email: v.optional(v.nullable(v.string())) }))),
+});
+type Person = v.InferOutput<typeof Person>;
 export type DriverProfile = Person;
 export type StaffMember = Person;
 
-export interface Vehicle {
-  id: string;
-  plate?: string | null;
-  brand?: string | null;
-  assignedDriverId?: string | null;
-}
+const Vehicle = v.looseObject({
+  id: idField(),
+  plate: v.optional(v.nullable(v.string())),
+  brand: v.optional(v.nullable(v.string())),
+  assignedDriverId: v.optional(v.nullable(v.string())),
+});
+export type Vehicle = v.InferOutput<typeof Vehicle>;
 
 export interface Availability {
   profileId: string;
   status?: string | null;
   lastPingAt?: string | null;
 }
+
+const AvailabilitySchema = v.looseObject({
+  profileId: idField(),
+  status: v.optional(v.nullable(v.string())),
+  lastPingAt: v.optional(v.nullable(v.string())),
+});
+
+/** The rank's drivers with their vehicles and availability, and the staff who could drive. */
+export const DriversAnswer = v.pipe(
+  v.nullish(
+    v.looseObject({
+      profiles: listField(Person),
+      vehicles: listField(Vehicle),
+      availability: listField(AvailabilitySchema),
+      staff: listField(Person),
+    }),
+  ),
+  v.transform((answer): Drivers => ({
+    profiles: answer?.profiles ?? [],
+    vehicles: answer?.vehicles ?? [],
+    availability: answer?.availability ?? [],
+    staff: answer?.staff ?? [],
+  })),
+);
 
 export interface Drivers {
   profiles: DriverProfile[];
@@ -76,19 +105,13 @@ const field = (answer: unknown, key: string) => (answer && typeof answer === 'ob
 
 export const requestsOf = (answer: unknown) => listOf<RideRequest>(field(answer, 'requests'));
 
-export function driversOf(answer: unknown): Drivers {
-  return {
-    profiles: listOf<DriverProfile>(field(answer, 'profiles')),
-    vehicles: listOf<Vehicle>(field(answer, 'vehicles')),
-    availability: listOf<Availability>(field(answer, 'availability')),
-    staff: listOf<StaffMember>(field(answer, 'staff')),
-  };
-}
-
 const filled = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 
-/** The person's name, or null for the caller's fallback. */
-export const personName = (p: Person): string | null => (filled(p.displayName) ? p.displayName : filled(p.user?.name) ? p.user.name : null);
+/** The person's name in the page's language (their account's when they have none), or null for the caller's fallback. */
+export function personName(p: Person, language: string): string | null {
+  const own = localName(p.displayName, language);
+  return filled(own) ? own : filled(p.user?.name) ? p.user.name : null;
+}
 
 /** Active staff who are not drivers yet. */
 export function staffCandidates(staff: StaffMember[], profiles: DriverProfile[]): StaffMember[] {
@@ -96,9 +119,9 @@ export function staffCandidates(staff: StaffMember[], profiles: DriverProfile[])
   return staff.filter((s) => !drivers.has(s.userId));
 }
 
-export function staffLabel(s: StaffMember, fallback: string): string {
+export function staffLabel(s: StaffMember, fallback: string, language: string): string {
   const email = s.user?.email;
-  return `${personName(s) ?? fallback}${filled(email) ? ` · ${email}` : ''}`;
+  return `${personName(s, language) ?? fallback}${filled(email) ? ` · ${email}` : ''}`;
 }
 
 export const freeVehicles = (vehicles: Vehicle[]) => vehicles.filter((v) => !v.assignedDriverId);
