@@ -5,7 +5,9 @@
 // one for the frame and the widget, one walking every page of the cafe and
 // the hotel with the dialogs that draw a name, several places checked on
 // each; the widget row runs the real widget page on what the real feed sends
-// it. Forms edit the Turkish name and keep the others.
+// it. Forms edit the Turkish name and keep the others: each form that edits a
+// name saves one while another device changes its English name, and the
+// service keeps that English name beside the Turkish one typed.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
@@ -231,6 +233,89 @@ describe('names kept per language', () => {
       const rv2 = s.reservations.find((r) => r.id === 'rv2-dil');
       await shows(page.locator('[data-reservation-id="rv2-dil"]'), [rv2.resourceNames.map(drawn).join(', ')], 'the reservation rooms');
       await visitTheRest(page, problems, new Set(['otel-odalar', 'otel', 'rezervasyonlar']));
+      await drewAll(page, problems);
+    });
+  }
+});
+
+// The forms that edit a name: where each is, how it opens on the record, and
+// the stored record its name lives in (looked up afresh: a whole-list write
+// stores new records).
+const FORMS = [
+  {
+    what: 'product and its variant', business: 'b11', page: 'urunler', tab: 'products',
+    record: (s) => s.products.find((x) => x.id === 'bp1-dil'), names: (r) => [[r, 'name'], [r.variants[0], 'name']],
+    open: (page) => page.locator('[data-testid="entry"][data-entry-id="bp1-dil"] button[title]').first().click(),
+    dialog: (page) => page.getByTestId('product-form'),
+  },
+  {
+    what: 'service', business: 'b11', page: 'urunler', tab: 'services',
+    record: (s) => s.services.find((x) => x.id === 'bs1-dil'), names: (r) => [[r, 'name']],
+    open: (page) => page.locator('[data-testid="entry"][data-entry-id="bs1-dil"] button[title]').first().click(),
+    dialog: (page) => page.getByRole('dialog'),
+  },
+  {
+    what: 'package', business: 'b11', page: 'urunler', tab: 'packages',
+    record: (s) => s.servicePackages.find((x) => x.id === 'pk1-dil'), names: (r) => [[r, 'title']],
+    open: (page, language) => page.locator('[data-package-id="pk1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('package-form'),
+  },
+  {
+    what: 'staff member', business: 'b11', page: 'calisanlar',
+    record: (s) => s.staff.find((m) => m.id === 'st2-dil'), names: (r) => [[r, 'displayName']],
+    open: (page, language) => page.getByTestId('staff-table').locator('tr[data-row-id="st2-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByRole('dialog'),
+  },
+  {
+    what: 'branch', business: 'b11', page: 'subeler',
+    record: (s) => s.businesses.find((b) => b.id === 'b11').branches.find((b) => b.id === 'br1-dil'), names: (r) => [[r, 'name']],
+    open: (page, language) => page.getByTestId('branch-list').locator('[data-branch-id="br1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByRole('dialog'),
+  },
+  {
+    what: 'room', business: 'b12', page: 'otel-odalar',
+    record: (s) => s.resources.find((r) => r.id === 'r101-dil'), names: (r) => [[r, 'name']],
+    open: (page, language) => page.locator('[data-room-card="r101-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('room-dialog'),
+  },
+  {
+    what: 'campaign', business: 'b11', page: 'kampanyalar',
+    record: (s) => s.campaigns.find((c) => c.campaignId === 'k1-dil'), names: (r) => [[r, 'name']],
+    open: (page, language) => page.locator('[data-campaign-id="k1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('campaign-form'),
+  },
+];
+
+describe('a name edited in a form, kept per language', () => {
+  for (const [i, form] of FORMS.entries()) {
+    // The forms take the languages in turn: a panel in any language edits the Turkish name.
+    const language = LANGUAGES[i % LANGUAGES.length];
+    it(`${language}: the ${form.what} form keeps the English name changed elsewhere meanwhile`, async () => {
+      const { page, problems, drawn } = await open(language, { business: form.business, page: form.page });
+      if (form.tab) await page.locator(`[role="tab"][data-value="${form.tab}"]`).click();
+      const before = form.names(form.record(h.state)).map(([r, field]) => structuredClone(r[field]));
+      await form.open(page, language);
+      const dialog = form.dialog(page);
+      const fields = dialog.locator('input:not([type="checkbox"]):not([type="file"]):not([type="radio"])');
+      const values = () => fields.evaluateAll((els) => els.map((e) => e.value));
+      for (const n of before) await h.until(async () => (await values()).includes(n.tr), `the ${form.what} form to hold ${n.tr}`);
+
+      // Another device renames it in English after the form opened.
+      form.names(form.record(h.state)).forEach(([r, field], k) => {
+        r[field] = { ...r[field], en: `Başka cihaz ${k} (en)` };
+      });
+      for (const [k, n] of before.entries()) await fields.nth((await values()).indexOf(n.tr)).fill(`Yeni ad ${k}`);
+      await dialog.locator('button[type="submit"]').click();
+
+      const want = before.map((n, k) => ({ ...n, en: `Başka cihaz ${k} (en)`, tr: `Yeni ad ${k}` }));
+      const stored = () => form.names(form.record(h.state)).every(([r, field], k) => r[field]?.tr === want[k].tr);
+      await h.until(async () => stored(), `the ${form.what} name stored`).catch(async (e) => {
+        throw new Error(`${e.message}; the form says: ${(await dialog.textContent().catch(() => '')).slice(0, 300)}`);
+      });
+      await dialog.waitFor({ state: 'hidden' });
+      assert.deepEqual(form.names(form.record(h.state)).map(([r, field]) => r[field]), want);
+      // Read back, the page draws it in its language.
+      await shows(page.locator('body'), [drawn(want[0])], `the saved ${form.what}`);
       await drewAll(page, problems);
     });
   }

@@ -13,7 +13,7 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
-import { applyListChange, changedFields, ListEntryGone } from '@/lib/listWrite';
+import { applyListChange, applyRecordChange, changedFields, changedOnFresh, ListEntryGone, sameValue } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { localName } from '@/lib/serviceText';
@@ -88,6 +88,24 @@ const overridesOf = (kind: Kind, f: ServiceForm | ProductForm) =>
 function groupsChange(fresh: OptionGroup[], loaded: OptionGroup[], edited: OptionGroup[]): OptionGroup[] {
   const withIds = [fresh, loaded, edited].every((list) => list.every((g) => g.id !== ''));
   return withIds ? applyListChange(fresh, loaded, edited, (g) => g.id) : edited;
+}
+
+/**
+ * The variants as stored now with the user's change: a variant has no id, so
+ * while the list keeps its length each one takes the user's change by
+ * position (a name edited in Turkish keeps the languages stored now); a list
+ * the user lengthened or shortened is the user's as a whole.
+ */
+function variantsChange(fresh: unknown, loaded: unknown, edited: unknown): unknown {
+  if (!Array.isArray(fresh) || !Array.isArray(loaded) || !Array.isArray(edited)) return edited;
+  if (fresh.length !== loaded.length || edited.length !== loaded.length) return edited;
+  return edited.map((v, i) => applyRecordChange(fresh[i], loaded[i], v));
+}
+
+/** The user's fields (from `loaded` to `edited`) with their variants laid on the entry as stored now. */
+function withStoredVariants(fresh: Entry | undefined, loaded: Record<string, unknown>, edited: Record<string, unknown>): Record<string, unknown> {
+  if (!fresh || sameValue(loaded.variants, edited.variants)) return edited;
+  return { ...edited, variants: variantsChange(fresh.variants, loaded.variants, edited.variants) };
 }
 
 export default function ProductsPage() {
@@ -188,7 +206,9 @@ export default function ProductsPage() {
       needs: [businessRead, sharedDrawn],
       work: async (kit) => {
         if (inShared) {
-          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => editSharedEntry(fresh, sharedId, loaded, fields));
+          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) =>
+            editSharedEntry(fresh, sharedId, loaded, withStoredVariants(fresh.find((e) => e.id === sharedId), loaded, fields)),
+          );
         } else if (sharedId !== null && scope === 'branch') {
           await kit.send('post', '/api/vendor/businesses/shared-catalog/customize-for-branch', {
             businessId,
@@ -198,8 +218,14 @@ export default function ProductsPage() {
             overrides: changedFields(overridesOf(kind, state.initial), overridesOf(kind, values)),
           });
         } else if (entry) {
-          const changes = changedFields({ ...loaded, optionGroups: state.initial.optionGroups }, { ...fields, optionGroups: values.optionGroups });
-          return kit.send('put', KIND_PATH[kind], { ...changes, [KIND_ID[kind]]: entry.item.id, ...base() });
+          // Only the user's changes go over the entry as it is stored now: a name keeps the languages not typed.
+          const fresh = entryIn(await kit.fresh(businessPath(kit.scope.businessId ?? '')), kind, branchId, entry.item.id);
+          if (!fresh) throw new ListEntryGone();
+          const stored = { ...fresh, optionGroups: optionGroupsOf(fresh.optionGroups) };
+          const before = { ...loaded, optionGroups: state.initial.optionGroups };
+          const groups = sameValue(state.initial.optionGroups, values.optionGroups) ? values.optionGroups : groupsChange(stored.optionGroups, state.initial.optionGroups, values.optionGroups);
+          const after = withStoredVariants(fresh, loaded, { ...fields, optionGroups: groups });
+          return kit.send('put', KIND_PATH[kind], { ...changedOnFresh(stored, before, after), [KIND_ID[kind]]: entry.item.id, ...base() });
         } else {
           return kit.send('post', KIND_PATH[kind], { ...fields, ...base(), optionGroups: values.optionGroups });
         }
