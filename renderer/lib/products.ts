@@ -17,14 +17,15 @@ export interface Variant {
 
 export interface GroupOption {
   id: string;
-  name: string;
+  name: ServiceText;
   priceAdd: number;
   isAvailable: boolean;
 }
 
 export interface OptionGroup {
   id: string;
-  name: string;
+  /** Edited in Turkish, the other languages kept (editedText). */
+  name: ServiceText;
   type: 'radio' | 'checkbox';
   required: boolean;
   maxSelections?: number;
@@ -323,12 +324,12 @@ function variantRows(v: unknown): VariantRow[] {
 export function optionGroupsOf(v: unknown): OptionGroup[] {
   return (Array.isArray(v) ? v : []).filter(isObject).map((g) => ({
     id: text(g.id),
-    name: text(g.name),
+    name: serviceText(g.name),
     type: g.type === 'checkbox' ? 'checkbox' : 'radio',
     required: g.required === true,
     ...(g.type === 'checkbox' && typeof g.maxSelections === 'number' ? { maxSelections: g.maxSelections } : {}),
     options: (Array.isArray(g.options) ? g.options : []).filter(isObject).map((o) => ({
-      id: text(o.id), name: text(o.name), priceAdd: num(o.priceAdd), isAvailable: o.isAvailable !== false,
+      id: text(o.id), name: serviceText(o.name), priceAdd: num(o.priceAdd), isAvailable: o.isAvailable !== false,
     })),
     ...(typeof g.sourceItemName === 'string' ? { sourceItemName: g.sourceItemName } : {}),
   }));
@@ -527,10 +528,10 @@ export type GroupProblem =
 /** The first problem of the groups, checked group by group in order. */
 export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
   for (const g of groups) {
-    const name = g.name.trim();
-    if (!name) return { kind: 'unnamedGroup' };
+    if (!hasServiceText(g.name)) return { kind: 'unnamedGroup' };
+    const name = localName(g.name, SERVICE_LANGUAGE).trim();
     if (g.options.length === 0) return { kind: 'noOptions', group: name };
-    if (g.options.some((o) => o.name.trim() === '')) return { kind: 'unnamedOption', group: name };
+    if (g.options.some((o) => !hasServiceText(o.name))) return { kind: 'unnamedOption', group: name };
     if (!optionPricesRead([g])) return { kind: 'optionPrice', group: name };
     if (!maxSelectionsOk(g)) return { kind: 'maxSelections', group: name };
   }

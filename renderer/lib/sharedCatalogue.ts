@@ -2,6 +2,7 @@
 // write reads it afresh first and applies only this change: another
 // window's edit made meanwhile survives. Through the write kit's `fresh`, the
 // read takes the catalogue's turn: two writes of it run one after the other.
+import { entryFields } from './entryChange';
 import { applyRecordChange, writeListChange } from './listWrite';
 import type { ListWriteIo } from './listWriteIo';
 import { sharedOf, type Entry, type Kind } from './products';
@@ -38,7 +39,7 @@ export function editSharedEntry(fresh: Entry[], id: string, loaded: Record<strin
   const at = fresh.findIndex((e) => e.id === id);
   if (at < 0) return null;
   const next = fresh.slice();
-  next[at] = { ...applyRecordChange<Record<string, unknown>>(fresh[at], loaded, edited), id: fresh[at].id };
+  next[at] = { ...applyRecordChange<Record<string, unknown>>(fresh[at], loaded, entryFields(fresh[at], loaded, edited)), id: fresh[at].id };
   return next;
 }
 

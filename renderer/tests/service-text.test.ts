@@ -22,7 +22,8 @@ import { alertsOf } from '@/lib/contentAlerts';
 import { ordersOf } from '@/lib/orders';
 import { reservationsOf } from '@/lib/reservations';
 import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
-import { branchView, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
+import { branchView, checkOptionGroups, optionGroupsOf, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
+import { entryFields } from '@/lib/entryChange';
 import { applyRecordChange, changedOnFresh } from '@/lib/listWrite';
 import { editedText, hasServiceText, localName, serviceText } from '@/lib/serviceText';
 import { editChange, editFormOf } from '@/lib/staff';
@@ -126,6 +127,13 @@ describe('forms edit a name kept per language in Turkish', () => {
     expect(name()).toBe('Latte (tr)');
   });
 
+  it('keeps option groups named per language, named while some language has a name', () => {
+    const groups = (name: unknown) => optionGroupsOf([{ id: 'g1', name, type: 'radio', options: [{ id: 'o1', name: named('Yulaf'), priceAdd: 0 }] }]);
+    expect(groups(named('Süt')).map((g) => [g.name, g.options[0].name])).toEqual([[named('Süt'), named('Yulaf')]]);
+    expect(checkOptionGroups(groups({ en: 'Milk' }))).toBeNull();
+    expect(checkOptionGroups(groups({ tr: '', en: ' ' }))).toEqual({ kind: 'unnamedGroup' });
+  });
+
   it('saves a product priced by variants named per language', () => {
     const form = productFormOf({ id: 'p1', name: named('Latte'), price: 0, variants: [{ name: named('Küçük'), price: 90 }, { name: { en: 'Large' }, price: 120 }] });
     expect(form.variants.map((v) => v.name)).toEqual(['Küçük (tr)', 'Large']);
@@ -193,6 +201,23 @@ describe('a name edit laid on the stored name', () => {
     expect(typed(noTurkish, 'Tea')).toEqual(noTurkish);
     expect(typed({ tr: ' ', en: 'Tea' }, 'Tea')).toEqual({ tr: ' ', en: 'Tea' });
     expect(typed(noTurkish, 'Çay')).toEqual({ ...noTurkish, tr: 'Çay' });
+  });
+
+  it("lays variant and option names on the entry's stored lists: variants by position, options by id", () => {
+    const groups = (option: unknown) => [{ id: 'g1', name: named('Süt'), type: 'radio', required: false, options: [{ id: 'o1', name: option, priceAdd: 0, isAvailable: true }] }];
+    const opened = { name: named('Latte'), variants: [{ name: named('Orta'), price: 1 }, { name: named('Büyük'), price: 2 }], optionGroups: optionGroupsOf(groups(named('Yulaf'))) };
+    const fresh = {
+      id: 'p1', name: named('Latte'), variants: [{ id: 'v1', name: { ...named('Orta'), en: 'Medium' }, price: 1 }, { id: 'v2', name: named('Büyük'), price: 3 }],
+      optionGroups: groups({ ...named('Yulaf'), en: 'Oat milk' }),
+    };
+    const edited = {
+      ...opened,
+      variants: [{ name: typed(named('Orta'), 'Orta boy'), price: 1 }, opened.variants[1]],
+      optionGroups: optionGroupsOf(groups(typed(named('Yulaf'), 'Yulaf sütü'))),
+    };
+    const saved = applyRecordChange<Record<string, unknown>>(fresh, opened, entryFields(fresh, opened, edited)) as typeof fresh;
+    expect(saved.variants).toEqual([{ id: 'v1', name: { tr: 'Orta boy', en: 'Medium', az: 'Orta (az)' }, price: 1 }, fresh.variants[1]]);
+    expect(saved.optionGroups[0].options[0].name).toEqual({ tr: 'Yulaf sütü', en: 'Oat milk', az: 'Yulaf (az)' });
   });
 
   it('sends in a partial update only the changed fields, a name with the languages stored now', () => {

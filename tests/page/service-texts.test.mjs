@@ -63,6 +63,7 @@ async function shows(locator, texts, what) {
 
 const optionTexts = (select) => select.locator('option').allTextContents();
 const EDIT = { tr: 'Düzenle', en: 'Edit', az: 'Redaktə et' };
+const OPTIONS = { tr: 'Seçenekler', en: 'Options', az: 'Seçimlər' };
 
 /** Opens a record's edit dialog: a field of it holds the record's Turkish name, the one forms edit. */
 async function editShows(page, language, record, turkish, what) {
@@ -249,6 +250,12 @@ const FORMS = [
     dialog: (page) => page.getByTestId('product-form'),
   },
   {
+    what: 'option group', business: 'b11', page: 'urunler', tab: 'products', listed: false,
+    record: (s) => s.products.find((x) => x.id === 'bp1-dil'), names: (r) => [[r.optionGroups[0], 'name'], [r.optionGroups[0].options[1], 'name']],
+    open: (page, language) => page.locator('[data-testid="entry"][data-entry-id="bp1-dil"]').getByRole('button', { name: OPTIONS[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('modifiers-dialog'),
+  },
+  {
     what: 'service', business: 'b11', page: 'urunler', tab: 'services',
     record: (s) => s.services.find((x) => x.id === 'bs1-dil'), names: (r) => [[r, 'name']],
     open: (page) => page.locator('[data-testid="entry"][data-entry-id="bs1-dil"] button[title]').first().click(),
@@ -314,9 +321,32 @@ describe('a name edited in a form, kept per language', () => {
       });
       await dialog.waitFor({ state: 'hidden' });
       assert.deepEqual(form.names(form.record(h.state)).map(([r, field]) => r[field]), want);
-      // Read back, the page draws it in its language.
-      await shows(page.locator('body'), [drawn(want[0])], `the saved ${form.what}`);
+      // Read back, the page draws it in its language (option groups are drawn in their own dialog only).
+      if (form.listed !== false) await shows(page.locator('body'), [drawn(want[0])], `the saved ${form.what}`);
+      else {
+        await form.open(page, language);
+        await h.until(async () => (await values()).includes(want[0].tr), `the ${form.what} form to hold ${want[0].tr} again`);
+        await page.keyboard.press('Escape');
+      }
       await drewAll(page, problems);
     });
   }
+
+  it('en: a variant named without Turkish keeps its languages as they are when its list is saved', async () => {
+    const product = () => h.state.products.find((x) => x.id === 'bp1-dil');
+    const name = { en: 'Large', az: 'Böyük' };
+    product().variants[1].name = name;
+    const { page, problems } = await open('en', { page: 'urunler' });
+    await page.locator('[role="tab"][data-value="products"]').click();
+    await page.locator('[data-testid="entry"][data-entry-id="bp1-dil"] button[title]').first().click();
+    const form = page.getByTestId('product-form');
+    // The form shows the English name in the Turkish field; the user changes only the first variant's price.
+    const variants = form.getByTestId('variants').locator('input');
+    await h.until(async () => (await variants.evaluateAll((els) => els.map((e) => e.value))).includes(name.en), 'the variants in the form');
+    await variants.nth(1).fill('115');
+    await form.locator('button[type="submit"]').click();
+    await h.until(async () => product().variants[0].price === 115, 'the variants stored');
+    assert.deepEqual(product().variants[1].name, name);
+    await drewAll(page, problems);
+  });
 });

@@ -129,7 +129,7 @@ function CopyGroupsDialog({
                     className={`w-full rounded-lg border p-3 text-left ${chosen.has(i) ? 'border-primary bg-primary/5' : 'border-border hover:bg-muted/50'}`}
                   >
                     <span className="flex items-center justify-between gap-2 text-sm font-medium">
-                      {g.name}
+                      {localName(g.name, language)}
                       {chosen.has(i) && <Check className="h-4 w-4 text-primary" aria-hidden />}
                     </span>
                     <span className="block text-xs text-muted-foreground">
@@ -142,7 +142,7 @@ function CopyGroupsDialog({
                         .join(' · ')}
                     </span>
                     <span className="block truncate text-xs">
-                      {[...g.options.slice(0, 4).map((o) => o.name), ...(g.options.length > 4 ? [p.more({ n: g.options.length - 4 })] : [])].join(', ')}
+                      {[...g.options.slice(0, 4).map((o) => localName(o.name, language)), ...(g.options.length > 4 ? [p.more({ n: g.options.length - 4 })] : [])].join(', ')}
                     </span>
                   </button>
                 </li>

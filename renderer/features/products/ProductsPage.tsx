@@ -13,7 +13,8 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
-import { applyListChange, applyRecordChange, changedFields, changedOnFresh, ListEntryGone, sameValue } from '@/lib/listWrite';
+import { entryFields, groupsChange } from '@/lib/entryChange';
+import { changedFields, changedOnFresh, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { localName } from '@/lib/serviceText';
@@ -83,30 +84,6 @@ const CATEGORIES_ROW = 'categories';
 const fieldsOf = (kind: Kind, f: ServiceForm | ProductForm) => (kind === 'service' ? serviceFields(f as ServiceForm) : productFields(f as ProductForm));
 const overridesOf = (kind: Kind, f: ServiceForm | ProductForm) =>
   kind === 'service' ? serviceOverrides(f as ServiceForm) : productOverrides(f as ProductForm);
-
-/** The option groups as stored now with the user's change; by id when every group has one, else the user's as a whole. */
-function groupsChange(fresh: OptionGroup[], loaded: OptionGroup[], edited: OptionGroup[]): OptionGroup[] {
-  const withIds = [fresh, loaded, edited].every((list) => list.every((g) => g.id !== ''));
-  return withIds ? applyListChange(fresh, loaded, edited, (g) => g.id) : edited;
-}
-
-/**
- * The variants as stored now with the user's change: a variant has no id, so
- * while the list keeps its length each one takes the user's change by
- * position (a name edited in Turkish keeps the languages stored now); a list
- * the user lengthened or shortened is the user's as a whole.
- */
-function variantsChange(fresh: unknown, loaded: unknown, edited: unknown): unknown {
-  if (!Array.isArray(fresh) || !Array.isArray(loaded) || !Array.isArray(edited)) return edited;
-  if (fresh.length !== loaded.length || edited.length !== loaded.length) return edited;
-  return edited.map((v, i) => applyRecordChange(fresh[i], loaded[i], v));
-}
-
-/** The user's fields (from `loaded` to `edited`) with their variants laid on the entry as stored now. */
-function withStoredVariants(fresh: Entry | undefined, loaded: Record<string, unknown>, edited: Record<string, unknown>): Record<string, unknown> {
-  if (!fresh || sameValue(loaded.variants, edited.variants)) return edited;
-  return { ...edited, variants: variantsChange(fresh.variants, loaded.variants, edited.variants) };
-}
 
 export default function ProductsPage() {
   const { p, t, language } = usePageTexts(productTexts);
@@ -206,9 +183,7 @@ export default function ProductsPage() {
       needs: [businessRead, sharedDrawn],
       work: async (kit) => {
         if (inShared) {
-          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) =>
-            editSharedEntry(fresh, sharedId, loaded, withStoredVariants(fresh.find((e) => e.id === sharedId), loaded, fields)),
-          );
+          await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => editSharedEntry(fresh, sharedId, loaded, fields));
         } else if (sharedId !== null && scope === 'branch') {
           await kit.send('post', '/api/vendor/businesses/shared-catalog/customize-for-branch', {
             businessId,
@@ -223,8 +198,7 @@ export default function ProductsPage() {
           if (!fresh) throw new ListEntryGone();
           const stored = { ...fresh, optionGroups: optionGroupsOf(fresh.optionGroups) };
           const before = { ...loaded, optionGroups: state.initial.optionGroups };
-          const groups = sameValue(state.initial.optionGroups, values.optionGroups) ? values.optionGroups : groupsChange(stored.optionGroups, state.initial.optionGroups, values.optionGroups);
-          const after = withStoredVariants(fresh, loaded, { ...fields, optionGroups: groups });
+          const after = entryFields(fresh, before, { ...fields, optionGroups: values.optionGroups });
           return kit.send('put', KIND_PATH[kind], { ...changedOnFresh(stored, before, after), [KIND_ID[kind]]: entry.item.id, ...base() });
         } else {
           return kit.send('post', KIND_PATH[kind], { ...fields, ...base(), optionGroups: values.optionGroups });

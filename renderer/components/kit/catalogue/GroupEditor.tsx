@@ -9,6 +9,7 @@ import {
   MAX_SELECTIONS_RULES, newGroup, newOption, OPTION_PRICE_RULES, readMaxSelections, readOptionPrice, type OptionGroup,
   type VariantRow,
 } from '@/lib/products';
+import { editedText, localName, SERVICE_LANGUAGE } from '@/lib/serviceText';
 import type { ProductTexts } from './texts';
 
 export function VariantsEditor({
@@ -80,8 +81,8 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
               className="input min-w-0 flex-1"
               placeholder={p.groupNamePh}
               aria-label={p.groupNamePh}
-              value={g.name}
-              onChange={(e) => setGroup(i, { name: e.target.value })}
+              value={localName(g.name, SERVICE_LANGUAGE)}
+              onChange={(e) => setGroup(i, { name: editedText(g.name, e.target.value) })}
             />
             <button type="button" className="btn-ghost !h-9 shrink-0 !px-2 text-destructive" aria-label={p.deleteGroup} onClick={() => onChange(groups.filter((_, j) => j !== i))}>
               <Trash2 className="h-4 w-4" aria-hidden />
@@ -123,8 +124,8 @@ export function OptionGroupEditor({ groups, onChange, p }: { groups: OptionGroup
                 className="input flex-1"
                 placeholder={p.optionNamePh}
                 aria-label={p.optionNamePh}
-                value={o.name}
-                onChange={(e) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, name: e.target.value } : x)) })}
+                value={localName(o.name, SERVICE_LANGUAGE)}
+                onChange={(e) => setGroup(i, { options: g.options.map((x, m) => (m === k ? { ...x, name: editedText(x.name, e.target.value) } : x)) })}
               />
               <NumberText
                 value={o.priceAdd}
