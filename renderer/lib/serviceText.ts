@@ -70,7 +70,7 @@ export function isLanguageTexts(v: unknown): v is LanguageTexts {
  * What to store for a text edited in `language`: a text kept per language
  * takes the edit in that language and keeps the others; a plain one (or none)
  * is replaced by the edit. A text kept without that language stays as it is
- * unless something else than the form drew from another language was typed.
+ * while the field holds what it drew from another language.
  */
 export function editedText(stored: unknown, typed: string, language: string = SERVICE_LANGUAGE): ServiceText {
   if (!isObject(stored)) return typed;
