@@ -256,6 +256,21 @@ const FORMS = [
     dialog: (page) => page.getByTestId('modifiers-dialog'),
   },
   {
+    // The branch's own copy once saved; until then the shared entry it starts from.
+    what: 'shared product edited for one branch', business: 'b11', page: 'urunler', tab: 'products',
+    record: (s) =>
+      s.products.find((x) => x.ortakProductId === 'ortak_1-dil' && x.branchId === 'br1-dil') ??
+      s.businesses.find((b) => b.id === 'b11').defaultProducts.find((x) => x.id === 'ortak_1-dil'),
+    names: (r) => [[r, 'name']],
+    open: async (page) => {
+      await page.locator('[data-testid="entry"][data-entry-id="ortak_1-dil"] button[title]').first().click();
+      const scope = page.getByTestId('scope-dialog');
+      await scope.locator('input[type="radio"]').nth(1).check();
+      await scope.locator('button[type="submit"]').click();
+    },
+    dialog: (page) => page.getByTestId('product-form'),
+  },
+  {
     what: 'service', business: 'b11', page: 'urunler', tab: 'services',
     record: (s) => s.services.find((x) => x.id === 'bs1-dil'), names: (r) => [[r, 'name']],
     open: (page) => page.locator('[data-testid="entry"][data-entry-id="bs1-dil"] button[title]').first().click(),

@@ -14,7 +14,7 @@ import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
 import { entryFields, groupsChange } from '@/lib/entryChange';
-import { changedFields, changedOnFresh, ListEntryGone } from '@/lib/listWrite';
+import { changedOnFresh, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { localName } from '@/lib/serviceText';
@@ -185,12 +185,19 @@ export default function ProductsPage() {
         if (inShared) {
           await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => editSharedEntry(fresh, sharedId, loaded, fields));
         } else if (sharedId !== null && scope === 'branch') {
+          // The branch's copy takes only the user's change, laid on the entry as the branch has it now (its copy, else the shared one).
+          const id = kit.scope.businessId ?? '';
+          const fresh =
+            entryIn(await kit.fresh(businessPath(id)), kind, branchId, entry?.item.id ?? sharedId) ??
+            sharedOf(await kit.fresh(sharedCatalogueKey(id)), null)[kind === 'service' ? 'defaultServices' : 'defaultProducts'].find((e) => e.id === sharedId);
+          if (!fresh) throw new ListEntryGone();
+          const before = overridesOf(kind, state.initial);
           await kit.send('post', '/api/vendor/businesses/shared-catalog/customize-for-branch', {
             businessId,
             branchId,
             type: kind,
             itemId: sharedId,
-            overrides: changedFields(overridesOf(kind, state.initial), overridesOf(kind, values)),
+            overrides: changedOnFresh(fresh, before, entryFields(fresh, before, overridesOf(kind, values))),
           });
         } else if (entry) {
           // Only the user's changes go over the entry as it is stored now: a name keeps the languages not typed.
