@@ -6,6 +6,8 @@
 // change to what it read: the fields the user changed, and list entries
 // added, removed or changed by id.
 
+import { changedText, isTextEdit } from './serviceText';
+
 /** The change no longer applies: the entry it was about is gone. */
 export class ListEntryGone extends Error {
   constructor() {
@@ -60,6 +62,8 @@ export function sameValue(a: unknown, b: unknown): boolean {
  */
 export function applyRecordChange<R>(fresh: R, loaded: R, edited: R): R {
   if (sameValue(loaded, edited)) return fresh;
+  // A name is edited one language at a time: the others keep what is stored now.
+  if (isTextEdit(fresh, loaded, edited)) return changedText(fresh, loaded, edited) as R;
   if (!isPlain(loaded) || !isPlain(edited)) return edited;
   const base: Plain = isPlain(fresh) ? { ...fresh } : {};
   for (const key of new Set([...Object.keys(loaded), ...Object.keys(edited)])) {
@@ -74,6 +78,17 @@ export function applyRecordChange<R>(fresh: R, loaded: R, edited: R): R {
 export function changedFields<R extends Plain>(loaded: R, edited: R): Partial<R> {
   const out: Plain = {};
   for (const key of Object.keys(edited)) if (!sameValue(loaded[key], edited[key])) out[key] = edited[key];
+  return out as Partial<R>;
+}
+
+/**
+ * What a partial update sends, laid on the record as stored now: each field
+ * the user changed (from `loaded` to `edited`) with that change put on its
+ * stored value, so a name edited in one language keeps the others as stored.
+ */
+export function changedOnFresh<R extends Plain>(fresh: Plain, loaded: R, edited: R): Partial<R> {
+  const out: Plain = {};
+  for (const [key, value] of Object.entries(changedFields(loaded, edited))) out[key] = applyRecordChange(fresh[key], loaded[key], value);
   return out as Partial<R>;
 }
 

@@ -48,6 +48,7 @@ export interface GroupOption {
 
 export interface OptionGroup {
   id: string;
+  /** The name in the service's main language; `storedName` keeps the others. */
   name: string;
   type: 'radio' | 'checkbox';
   required: boolean;
@@ -615,10 +616,10 @@ export type GroupProblem =
 /** The first problem of the groups, checked group by group in order. */
 export function checkOptionGroups(groups: OptionGroup[]): GroupProblem | null {
   for (const g of groups) {
-    const name = g.name.trim();
-    if (!name) return { kind: 'unnamedGroup' };
+    if (!hasServiceText(g.name)) return { kind: 'unnamedGroup' };
+    const name = localName(g.name, SERVICE_LANGUAGE).trim();
     if (g.options.length === 0) return { kind: 'noOptions', group: name };
-    if (g.options.some((o) => o.name.trim() === '')) return { kind: 'unnamedOption', group: name };
+    if (g.options.some((o) => !hasServiceText(o.name))) return { kind: 'unnamedOption', group: name };
     if (!optionPricesRead([g])) return { kind: 'optionPrice', group: name };
     if (!maxSelectionsOk(g)) return { kind: 'maxSelections', group: name };
   }

@@ -57,11 +57,51 @@ export function serviceTextVariants(v: unknown): string[] {
   return isObject(v) ? Object.values(v).filter((x): x is string => typeof x === 'string') : [];
 }
 
+const LANGUAGES = new Set(['tr', 'en', 'az']);
+
+/** Whether a value is a text kept per language: some of tr, en and az, each a text. */
+export function isLanguageTexts(v: unknown): v is LanguageTexts {
+  if (!isObject(v)) return false;
+  const entries = Object.entries(v);
+  return entries.length > 0 && entries.every(([code, text]) => LANGUAGES.has(code) && typeof text === 'string');
+}
+
 /**
  * What to store for a text edited in `language`: a text kept per language
  * takes the edit in that language and keeps the others; a plain one (or none)
- * is replaced by the edit.
+ * is replaced by the edit. A text kept without that language stays as it is
+ * while the field holds what it drew from another language.
  */
 export function editedText(stored: unknown, typed: string, language: string = SERVICE_LANGUAGE): ServiceText {
-  return isObject(stored) ? { ...(serviceText(stored) as LanguageTexts), [language]: typed } : typed;
+  if (!isObject(stored)) return typed;
+  const texts = serviceText(stored) as LanguageTexts;
+  if (!filled(stored[language]) && typed === localName(stored, language).trim()) return texts;
+  return { ...texts, [language]: typed };
+}
+
+/**
+ * A service text as stored now (`fresh`) with the user's edit, from `loaded`
+ * to `edited`, laid on it: only the languages the user changed take the edit,
+ * the others keep what is stored now. A plain text typed over one now kept
+ * per language goes into the main language.
+ */
+export function changedText(fresh: unknown, loaded: unknown, edited: unknown): unknown {
+  if (typeof edited === 'string') return isLanguageTexts(fresh) ? { ...fresh, [SERVICE_LANGUAGE]: edited } : edited;
+  if (!isLanguageTexts(edited) || !isLanguageTexts(fresh)) return edited;
+  const before: LanguageTexts = isLanguageTexts(loaded) ? loaded : typeof loaded === 'string' ? { [SERVICE_LANGUAGE]: loaded } : {};
+  const out: Record<string, string> = { ...fresh };
+  for (const code of LANGUAGES) {
+    const was = before[code as keyof LanguageTexts];
+    const now = edited[code as keyof LanguageTexts];
+    if (was === now) continue;
+    if (now === undefined) delete out[code];
+    else out[code] = now;
+  }
+  return out;
+}
+
+/** Whether a change from `loaded` to `edited` over `fresh` is an edit of a service text. */
+export function isTextEdit(fresh: unknown, loaded: unknown, edited: unknown): boolean {
+  const text = (v: unknown) => typeof v === 'string' || isLanguageTexts(v);
+  return text(loaded) && text(edited) && (isLanguageTexts(fresh) || isLanguageTexts(edited) || isLanguageTexts(loaded));
 }

@@ -4,6 +4,7 @@
 // read takes the turn of the business record that holds the catalogue: its
 // writes and the suspended products' marks, which store the same products,
 // run one after the other.
+import { entryFields } from './entryChange';
 import { applyRecordChange, writeListChange } from './listWrite';
 import type { ListWriteIo } from './listWriteIo';
 import { sharedOf, type Entry, type Kind } from './products';
@@ -40,7 +41,7 @@ export function editSharedEntry(fresh: Entry[], id: string, loaded: Record<strin
   const at = fresh.findIndex((e) => e.id === id);
   if (at < 0) return null;
   const next = fresh.slice();
-  next[at] = { ...applyRecordChange<Record<string, unknown>>(fresh[at], loaded, edited), id: fresh[at].id };
+  next[at] = { ...applyRecordChange<Record<string, unknown>>(fresh[at], loaded, entryFields(fresh[at], loaded, edited)), id: fresh[at].id };
   return next;
 }
 

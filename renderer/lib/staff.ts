@@ -5,7 +5,7 @@
 import { storedNumber } from './amount';
 import { readAmountField } from './amountField';
 import { istanbulTodayKey } from './dates';
-import { applyListChange, changedFields } from './listWrite';
+import { applyListChange, changedOnFresh } from './listWrite';
 import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 
 export interface BlockedDate {
@@ -144,9 +144,13 @@ export function editBody(f: StaffEditForm, member: StaffMember): Record<string, 
   return body;
 }
 
-/** What a profile save sends: only the fields the user changed, so a field changed elsewhere meanwhile stays. */
-export function editChange(f: StaffEditForm, member: StaffMember): Record<string, unknown> {
-  return changedFields(editBody(editFormOf(member), member), editBody(f, member));
+/**
+ * What a profile save sends: only the fields the user changed from `member`
+ * as the dialog opened, laid on the member as stored now (`fresh`), so a field
+ * or a name's language changed elsewhere meanwhile stays.
+ */
+export function editChange(f: StaffEditForm, member: StaffMember, fresh: StaffMember = member): Record<string, unknown> {
+  return changedOnFresh(fresh as unknown as Record<string, unknown>, editBody(editFormOf(member), member), editBody(f, member));
 }
 
 export function inviteBody(businessId: string, query: string, displayName: string, role: 'staff' | 'admin') {

@@ -23,8 +23,10 @@ import { catalogReviewsOf } from '@/lib/catalogReviews';
 import { AlertsAnswer } from '@/features/content-alerts/answer';
 import { ordersOf } from '@/lib/orders';
 import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
-import { branchView, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
-import { hasServiceText, localName, serviceText } from '@/lib/serviceText';
+import { branchView, checkOptionGroups, groupsToSend, optionGroupsOf, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
+import { entryFields } from '@/lib/entryChange';
+import { applyRecordChange, changedOnFresh } from '@/lib/listWrite';
+import { editedText, hasServiceText, localName, serviceText, type ServiceText } from '@/lib/serviceText';
 import { editChange, editFormOf } from '@/lib/staff';
 import { buildWidgetView } from '@/lib/widget';
 
@@ -128,11 +130,18 @@ describe('forms edit a name kept per language in Turkish', () => {
     expect(name()).toBe('Latte (tr)');
   });
 
+  it('keeps option groups named per language, named while some language has a name', () => {
+    const groups = (name: unknown) => optionGroupsOf([{ id: 'g1', name, type: 'radio', options: [{ id: 'o1', name: named('Yulaf'), priceAdd: 0 }] }]);
+    expect(groupsToSend(groups(named('Süt'))).map((g) => [g.name, g.options[0].name])).toEqual([[named('Süt'), named('Yulaf')]]);
+    expect(checkOptionGroups(groups({ en: 'Milk' }))).toBeNull();
+    expect(checkOptionGroups(groups({ tr: '', en: ' ' }))).toEqual({ kind: 'unnamedGroup' });
+  });
+
   it('saves a product priced by variants named per language', () => {
     const form = productFormOf({ id: 'p1', name: named('Latte'), price: 0, variants: [{ name: named('Küçük'), price: 90 }, { name: { en: 'Large' }, price: 120 }] });
     expect(form.variants.map((v) => v.name)).toEqual(['Küçük (tr)', 'Large']);
     expect(productValid(form)).toBe(true);
-    expect(variantsToSend(form.variants)).toEqual([{ name: named('Küçük'), price: 90 }, { name: { en: 'Large', tr: 'Large' }, price: 120 }]);
+    expect(variantsToSend(form.variants)).toEqual([{ name: named('Küçük'), price: 90 }, { name: { en: 'Large' }, price: 120 }]);
   });
 });
 
@@ -168,5 +177,56 @@ describe('a name edited in a form keeps its other languages', () => {
     const plain = branchPageBranches({ branches: [{ id: 'br1', name: 'Merkez' }] })[0];
     expect(editBranchBody('b1', plain, { ...branchFormOf(plain), name: 'Kadıköy' }).name).toBe('Kadıköy');
     expect(productFields({ ...productFormOf({ id: 'p1', name: 'Latte' }), name: 'Mocha' }).name).toBe('Mocha');
+  });
+});
+
+// The rule every name write passes: the user's edit, measured from the name
+// the form opened with, laid on the name as stored now.
+const noTurkish = { en: 'Tea', az: 'Çay (az)' };
+const typed = (stored: unknown, text: string) => editedText(stored, text);
+const merges: [string, unknown, unknown, unknown, unknown][] = [
+  // what, stored now, as the form opened, as the form sends it, stored after
+  ['Turkish typed over a name without it', noTurkish, noTurkish, typed(noTurkish, 'Çay'), { ...noTurkish, tr: 'Çay' }],
+  ['English changed elsewhere, Turkish typed', { ...named('Latte'), en: 'Flat white' }, named('Latte'), typed(named('Latte'), 'Yeni'), { tr: 'Yeni', en: 'Flat white', az: 'Latte (az)' }],
+  ['a name without Turkish saved untouched', { ...noTurkish, en: 'Black tea' }, noTurkish, typed(noTurkish, localName(noTurkish, 'tr')), { ...noTurkish, en: 'Black tea' }],
+  ['Turkish typed, English removed elsewhere', { tr: 'Latte', az: 'Latte (az)' }, named('Latte'), typed(named('Latte'), 'Yeni'), { tr: 'Yeni', az: 'Latte (az)' }],
+  ['a plain name typed anew', 'Latte', 'Latte', typed('Latte', 'Mocha'), 'Mocha'],
+  ['a plain name typed while stored per language meanwhile', { tr: 'Latte', en: 'Latte (en)' }, 'Latte', typed('Latte', 'Mocha'), { tr: 'Mocha', en: 'Latte (en)' }],
+  ['a plain name left alone', { tr: 'Latte', en: 'Latte (en)' }, 'Latte', typed('Latte', 'Latte'), { tr: 'Latte', en: 'Latte (en)' }],
+];
+
+describe('a name edit laid on the stored name', () => {
+  it.each(merges)('%s', (_what, fresh, loaded, edited, want) => {
+    expect(applyRecordChange({ id: 'p1', name: fresh, price: 5 }, { id: 'p1', name: loaded, price: 4 }, { id: 'p1', name: edited, price: 4 })).toEqual({ id: 'p1', name: want, price: 5 });
+  });
+
+  it('adds no Turkish key to a name without one unless Turkish was typed', () => {
+    expect(typed(noTurkish, 'Tea')).toEqual(noTurkish);
+    expect(typed({ tr: ' ', en: 'Tea' }, 'Tea')).toEqual({ tr: ' ', en: 'Tea' });
+    expect(typed(noTurkish, 'Çay')).toEqual({ ...noTurkish, tr: 'Çay' });
+  });
+
+  it("lays variant and option names on the entry's stored lists: variants by position, options by id", () => {
+    const groups = (option: ServiceText) => [{ id: 'g1', name: named('Süt'), type: 'radio', required: false, options: [{ id: 'o1', name: option, priceAdd: 0, isAvailable: true }] }];
+    const opened = { name: named('Latte'), variants: [{ name: named('Orta'), price: 1 }, { name: named('Büyük'), price: 2 }], optionGroups: optionGroupsOf(groups(named('Yulaf'))) };
+    const fresh = {
+      id: 'p1', name: named('Latte'), variants: [{ id: 'v1', name: { ...named('Orta'), en: 'Medium' }, price: 1 }, { id: 'v2', name: named('Büyük'), price: 3 }],
+      optionGroups: groups({ ...named('Yulaf'), en: 'Oat milk' }),
+    };
+    const edited = {
+      ...opened,
+      variants: [{ name: typed(named('Orta'), 'Orta boy'), price: 1 }, opened.variants[1]],
+      optionGroups: optionGroupsOf(groups(typed(named('Yulaf'), 'Yulaf sütü'))),
+    };
+    const saved = applyRecordChange<Record<string, unknown>>(fresh, opened, entryFields(fresh, opened, edited)) as typeof fresh;
+    expect(saved.variants).toEqual([{ id: 'v1', name: { tr: 'Orta boy', en: 'Medium', az: 'Orta (az)' }, price: 1 }, fresh.variants[1]]);
+    expect(saved.optionGroups[0].options[0].name).toEqual({ tr: 'Yulaf sütü', en: 'Oat milk', az: 'Yulaf (az)' });
+  });
+
+  it('sends in a partial update only the changed fields, a name with the languages stored now', () => {
+    const loaded = { name: named('Latte'), phone: '1', city: 'İzmir' };
+    const fresh = { name: { ...named('Latte'), en: 'Flat white' }, phone: '2', city: 'İzmir' };
+    expect(changedOnFresh(fresh, loaded, { ...loaded, name: typed(loaded.name, 'Yeni') })).toEqual({ name: { tr: 'Yeni', en: 'Flat white', az: 'Latte (az)' } });
+    expect(changedOnFresh(fresh, loaded, { ...loaded, city: 'Bursa' })).toEqual({ city: 'Bursa' });
   });
 });

@@ -5,7 +5,9 @@
 // one for the frame and the widget, one walking every page of the cafe and
 // the hotel with the dialogs that draw a name, several places checked on
 // each; the widget row runs the real widget page on what the real feed sends
-// it. Forms edit the Turkish name and keep the others.
+// it. Forms edit the Turkish name and keep the others: each form that edits a
+// name saves one while another device changes its English name, and the
+// service keeps that English name beside the Turkish one typed.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
@@ -61,6 +63,7 @@ async function shows(locator, texts, what) {
 
 const optionTexts = (select) => select.locator('option').allTextContents();
 const EDIT = { tr: 'Düzenle', en: 'Edit', az: 'Redaktə et' };
+const OPTIONS = { tr: 'Seçenekler', en: 'Options', az: 'Seçimlər' };
 
 /** Opens a record's edit dialog: a field of it holds the record's Turkish name, the one forms edit. */
 async function editShows(page, language, record, turkish, what) {
@@ -234,4 +237,131 @@ describe('names kept per language', () => {
       await drewAll(page, problems);
     });
   }
+});
+
+// The forms that edit a name: where each is, how it opens on the record, and
+// the stored record its name lives in (looked up afresh: a whole-list write
+// stores new records).
+const FORMS = [
+  {
+    what: 'product and its variant', business: 'b11', page: 'urunler', tab: 'products',
+    record: (s) => s.products.find((x) => x.id === 'bp1-dil'), names: (r) => [[r, 'name'], [r.variants[0], 'name']],
+    open: (page) => page.locator('[data-testid="entry"][data-entry-id="bp1-dil"] button[title]').first().click(),
+    dialog: (page) => page.getByTestId('product-form'),
+  },
+  {
+    what: 'option group', business: 'b11', page: 'urunler', tab: 'products', listed: false,
+    record: (s) => s.products.find((x) => x.id === 'bp1-dil'), names: (r) => [[r.optionGroups[0], 'name'], [r.optionGroups[0].options[1], 'name']],
+    open: (page, language) => page.locator('[data-testid="entry"][data-entry-id="bp1-dil"]').getByRole('button', { name: OPTIONS[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('modifiers-dialog'),
+  },
+  {
+    // The branch's own copy once saved; until then the shared entry it starts from.
+    what: 'shared product edited for one branch', business: 'b11', page: 'urunler', tab: 'products',
+    record: (s) =>
+      s.products.find((x) => x.ortakProductId === 'ortak_1-dil' && x.branchId === 'br1-dil') ??
+      s.businesses.find((b) => b.id === 'b11').defaultProducts.find((x) => x.id === 'ortak_1-dil'),
+    names: (r) => [[r, 'name']],
+    open: async (page) => {
+      await page.locator('[data-testid="entry"][data-entry-id="ortak_1-dil"] button[title]').first().click();
+      const scope = page.getByTestId('scope-dialog');
+      await scope.locator('input[type="radio"]').nth(1).check();
+      await scope.locator('button[type="submit"]').click();
+    },
+    dialog: (page) => page.getByTestId('product-form'),
+  },
+  {
+    what: 'service', business: 'b11', page: 'urunler', tab: 'services',
+    record: (s) => s.services.find((x) => x.id === 'bs1-dil'), names: (r) => [[r, 'name']],
+    open: (page) => page.locator('[data-testid="entry"][data-entry-id="bs1-dil"] button[title]').first().click(),
+    dialog: (page) => page.getByRole('dialog'),
+  },
+  {
+    what: 'package', business: 'b11', page: 'urunler', tab: 'packages',
+    record: (s) => s.servicePackages.find((x) => x.id === 'pk1-dil'), names: (r) => [[r, 'title']],
+    open: (page, language) => page.locator('[data-package-id="pk1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('package-form'),
+  },
+  {
+    what: 'staff member', business: 'b11', page: 'calisanlar',
+    record: (s) => s.staff.find((m) => m.id === 'st2-dil'), names: (r) => [[r, 'displayName']],
+    open: (page, language) => page.getByTestId('staff-table').locator('tr[data-row-id="st2-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByRole('dialog'),
+  },
+  {
+    what: 'branch', business: 'b11', page: 'subeler',
+    record: (s) => s.businesses.find((b) => b.id === 'b11').branches.find((b) => b.id === 'br1-dil'), names: (r) => [[r, 'name']],
+    open: (page, language) => page.getByTestId('branch-list').locator('[data-branch-id="br1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByRole('dialog'),
+  },
+  {
+    what: 'room', business: 'b12', page: 'otel-odalar',
+    record: (s) => s.resources.find((r) => r.id === 'r101-dil'), names: (r) => [[r, 'name']],
+    open: (page, language) => page.locator('[data-room-card="r101-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('room-dialog'),
+  },
+  {
+    what: 'campaign', business: 'b11', page: 'kampanyalar',
+    record: (s) => s.campaigns.find((c) => c.campaignId === 'k1-dil'), names: (r) => [[r, 'name']],
+    open: (page, language) => page.locator('[data-campaign-id="k1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
+    dialog: (page) => page.getByTestId('campaign-form'),
+  },
+];
+
+describe('a name edited in a form, kept per language', () => {
+  for (const [i, form] of FORMS.entries()) {
+    // The forms take the languages in turn: a panel in any language edits the Turkish name.
+    const language = LANGUAGES[i % LANGUAGES.length];
+    it(`${language}: the ${form.what} form keeps the English name changed elsewhere meanwhile`, async () => {
+      const { page, problems, drawn } = await open(language, { business: form.business, page: form.page });
+      if (form.tab) await page.locator(`[role="tab"][data-value="${form.tab}"]`).click();
+      const before = form.names(form.record(h.state)).map(([r, field]) => structuredClone(r[field]));
+      await form.open(page, language);
+      const dialog = form.dialog(page);
+      const fields = dialog.locator('input:not([type="checkbox"]):not([type="file"]):not([type="radio"])');
+      const values = () => fields.evaluateAll((els) => els.map((e) => e.value));
+      for (const n of before) await h.until(async () => (await values()).includes(n.tr), `the ${form.what} form to hold ${n.tr}`);
+
+      // Another device renames it in English after the form opened.
+      form.names(form.record(h.state)).forEach(([r, field], k) => {
+        r[field] = { ...r[field], en: `Başka cihaz ${k} (en)` };
+      });
+      for (const [k, n] of before.entries()) await fields.nth((await values()).indexOf(n.tr)).fill(`Yeni ad ${k}`);
+      await dialog.locator('button[type="submit"]').click();
+
+      const want = before.map((n, k) => ({ ...n, en: `Başka cihaz ${k} (en)`, tr: `Yeni ad ${k}` }));
+      const stored = () => form.names(form.record(h.state)).every(([r, field], k) => r[field]?.tr === want[k].tr);
+      await h.until(async () => stored(), `the ${form.what} name stored`).catch(async (e) => {
+        throw new Error(`${e.message}; the form says: ${(await dialog.textContent().catch(() => '')).slice(0, 300)}`);
+      });
+      await dialog.waitFor({ state: 'hidden' });
+      assert.deepEqual(form.names(form.record(h.state)).map(([r, field]) => r[field]), want);
+      // Read back, the page draws it in its language (option groups are drawn in their own dialog only).
+      if (form.listed !== false) await shows(page.locator('body'), [drawn(want[0])], `the saved ${form.what}`);
+      else {
+        await form.open(page, language);
+        await h.until(async () => (await values()).includes(want[0].tr), `the ${form.what} form to hold ${want[0].tr} again`);
+        await page.keyboard.press('Escape');
+      }
+      await drewAll(page, problems);
+    });
+  }
+
+  it('en: a variant named without Turkish keeps its languages as they are when its list is saved', async () => {
+    const product = () => h.state.products.find((x) => x.id === 'bp1-dil');
+    const name = { en: 'Large', az: 'Böyük' };
+    product().variants[1].name = name;
+    const { page, problems } = await open('en', { page: 'urunler' });
+    await page.locator('[role="tab"][data-value="products"]').click();
+    await page.locator('[data-testid="entry"][data-entry-id="bp1-dil"] button[title]').first().click();
+    const form = page.getByTestId('product-form');
+    // The form shows the English name in the Turkish field; the user changes only the first variant's price.
+    const variants = form.getByTestId('variants').locator('input');
+    await h.until(async () => (await variants.evaluateAll((els) => els.map((e) => e.value))).includes(name.en), 'the variants in the form');
+    await variants.nth(1).fill('115');
+    await form.locator('button[type="submit"]').click();
+    await h.until(async () => product().variants[0].price === 115, 'the variants stored');
+    assert.deepEqual(product().variants[1].name, name);
+    await drewAll(page, problems);
+  });
 });

@@ -14,6 +14,7 @@ import { EmptyState, ResultNotice } from '@/components/kit/PageFrame';
 import { ReadFailureOf, ReadGate } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, toastApiError, type ApiRead } from '@/lib/api';
+import { ListEntryGone } from '@/lib/listWrite';
 import type { Language } from '@/lib/i18n';
 import { countText } from '@/lib/plural';
 import { localName } from '@/lib/serviceText';
@@ -21,6 +22,7 @@ import {
   addBranchBody,
   branchAddress,
   branchDeletable,
+  branchesOf,
   branchFormOf,
   editBranchBody,
   emptyBranchForm,
@@ -95,10 +97,12 @@ export default function BranchesTab({ businessId, branchesRead, businessRead, br
     void write.run({
       row: FORM,
       needs: branch ? reads : [],
-      work: (kit) =>
-        branch
-          ? kit.send('patch', `/api/vendor/businesses/branches?businessId=${q}`, editBranchBody(businessId, branch, form))
-          : kit.send('post', '/api/payment/branch-add', addBranchBody(businessId, form)),
+      work: async (kit) => {
+        if (!branch) return kit.send('post', '/api/payment/branch-add', addBranchBody(businessId, form));
+        const fresh = branchesOf(await kit.fresh(`/api/vendor/businesses/branches?businessId=${q}`)).find((b) => b.id === branch.id);
+        if (!fresh) throw new ListEntryGone();
+        return kit.send('patch', `/api/vendor/businesses/branches?businessId=${q}`, editBranchBody(businessId, branch, form, fresh));
+      },
       done: () => {
         if (branch) onRefresh();
         else added(false);

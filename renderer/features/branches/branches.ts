@@ -4,7 +4,7 @@
 import { storedNumber } from '@/lib/amount';
 import { idText } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
-import { applyListChange, changedFields } from '@/lib/listWrite';
+import { applyListChange, changedOnFresh } from '@/lib/listWrite';
 import { editedText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
 
 function isObject(v: unknown): v is Record<string, unknown> {
@@ -79,10 +79,16 @@ export function addBranchBody(businessId: string, f: BranchForm) {
   return { businessId, quantity: 1, branch: trimmedBranch(f) };
 }
 
-/** An edit sends only the fields the user changed: a phone changed elsewhere meanwhile stays. */
-export function editBranchBody(businessId: string, branch: Branch, f: BranchForm) {
-  const { name, ...changes } = changedFields(trimmedBranch(branchFormOf(branch)), trimmedBranch(f));
-  return { businessId, id: branch.id, ...changes, ...(name === undefined ? {} : { name: editedText(branch.name, name) }) };
+/** The fields a branch edit sends, its name as stored. */
+const branchFields = (b: Branch, f: BranchForm = branchFormOf(b)) => ({ ...trimmedBranch(f), name: editedText(b.name, f.name.trim()) });
+
+/**
+ * An edit sends only the fields the user changed from `branch` as the form
+ * opened, laid on the branch as stored now (`fresh`): a phone or a name's
+ * language changed elsewhere meanwhile stays.
+ */
+export function editBranchBody(businessId: string, branch: Branch, f: BranchForm, fresh: Branch = branch) {
+  return { businessId, id: branch.id, ...changedOnFresh({ ...branchFields(fresh), name: fresh.name }, branchFields(branch), branchFields(branch, f)) };
 }
 
 // ---- opening state --------------------------------------------------------------

@@ -119,7 +119,11 @@ function Staff({ businessId }: { businessId: string }) {
   const saveEdit = (m: StaffMember, form: StaffEditForm) =>
     void write.run({
       row: m.id,
-      work: (kit) => kit.send('patch', staffMemberPath(businessId, m.id), editChange(form, m)),
+      work: async (kit) => {
+        const fresh = memberIn(await kit.fresh(staffListPath(businessId)), m.id);
+        if (!fresh) throw new ListEntryGone();
+        return kit.send('patch', staffMemberPath(businessId, m.id), editChange(form, m, fresh));
+      },
       done: () => {
         showToast(p.saved, { tone: 'success' });
         setEditing(null);

@@ -13,7 +13,8 @@ import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
-import { applyListChange, changedFields, ListEntryGone } from '@/lib/listWrite';
+import { entryFields, groupsChange } from '@/lib/entryChange';
+import { changedOnFresh, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { localName } from '@/lib/serviceText';
@@ -85,12 +86,6 @@ const CATEGORIES_ROW = 'categories';
 const fieldsOf = (kind: Kind, f: ServiceForm | ProductForm) => (kind === 'service' ? serviceFields(f as ServiceForm) : productFields(f as ProductForm));
 const overridesOf = (kind: Kind, f: ServiceForm | ProductForm) =>
   kind === 'service' ? serviceOverrides(f as ServiceForm) : productOverrides(f as ProductForm);
-
-/** The option groups as stored now with the user's change; by id when every group has one, else the user's as a whole. */
-function groupsChange(fresh: OptionGroup[], loaded: OptionGroup[], edited: OptionGroup[]): OptionGroup[] {
-  const withIds = [fresh, loaded, edited].every((list) => list.every((g) => g.id !== ''));
-  return withIds ? applyListChange(fresh, loaded, edited, (g) => g.id) : edited;
-}
 
 export default function ProductsPage() {
   const { p, t, language } = usePageTexts(productTexts);
@@ -192,16 +187,28 @@ export default function ProductsPage() {
         if (inShared) {
           await changeSharedCatalogue(kit, kit.scope.businessId ?? '', kind, (fresh) => editSharedEntry(fresh, sharedId, loaded, fields));
         } else if (sharedId !== null && scope === 'branch') {
+          // The branch's copy takes only the user's change, laid on the entry as the branch has it now (its copy, else the shared one).
+          const id = kit.scope.businessId ?? '';
+          const fresh =
+            entryIn(await kit.fresh(businessPath(id)), kind, branchId, entry?.item.id ?? sharedId) ??
+            sharedOf(await kit.fresh(sharedCatalogueKey(id)), null)[kind === 'service' ? 'defaultServices' : 'defaultProducts'].find((e) => e.id === sharedId);
+          if (!fresh) throw new ListEntryGone();
+          const before = overridesOf(kind, state.initial);
           await kit.send('post', '/api/vendor/businesses/shared-catalog/customize-for-branch', {
             businessId,
             branchId,
             type: kind,
             itemId: sharedId,
-            overrides: changedFields(overridesOf(kind, state.initial), overridesOf(kind, values)),
+            overrides: changedOnFresh(fresh, before, entryFields(fresh, before, overridesOf(kind, values))),
           });
         } else if (entry) {
-          const changes = changedFields({ ...loaded, optionGroups: groupsToSend(state.initial.optionGroups) }, { ...fields, optionGroups: groupsToSend(values.optionGroups) });
-          return kit.send('put', KIND_PATH[kind], { ...changes, [KIND_ID[kind]]: entry.item.id, ...base() });
+          // Only the user's changes go over the entry as it is stored now: a name keeps the languages not typed.
+          const fresh = entryIn(await kit.fresh(businessPath(kit.scope.businessId ?? '')), kind, branchId, entry.item.id);
+          if (!fresh) throw new ListEntryGone();
+          const stored = { ...fresh, optionGroups: optionGroupsOf(fresh.optionGroups) };
+          const before = { ...loaded, optionGroups: state.initial.optionGroups };
+          const after = entryFields(fresh, before, { ...fields, optionGroups: values.optionGroups });
+          return kit.send('put', KIND_PATH[kind], { ...changedOnFresh(stored, before, after), [KIND_ID[kind]]: entry.item.id, ...base() });
         } else {
           return kit.send('post', KIND_PATH[kind], { ...fields, ...base(), optionGroups: groupsToSend(values.optionGroups) });
         }

@@ -1,6 +1,7 @@
 // Branches of a business: adding and reopening through the payment service,
 // deleting, and the shared catalogue published in a branch or grown from a
 // branch's own entries.
+import { isName, storedName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -59,10 +60,10 @@ export default [
       }
       if (b.quantity !== 1) return [400, { error: 'Geçersiz adet' }];
       const form = b.branch ?? {};
-      if (text(form.name) === '') return [400, { error: 'Şube adı gerekli' }];
+      if (!isName(form.name)) return [400, { error: 'Şube adı gerekli' }];
       ctx.state.counter += 1;
       const branch = {
-        id: `br-new-${ctx.state.counter}`, name: text(form.name), address: text(form.address), city: text(form.city), district: text(form.district),
+        id: `br-new-${ctx.state.counter}`, name: storedName(form.name), address: text(form.address), city: text(form.city), district: text(form.district),
         phone: text(form.phone), email: text(form.email), isActive: form.isActive !== false, isMain: false, features: {},
       };
       business.branches = [...(business.branches ?? []), branch];

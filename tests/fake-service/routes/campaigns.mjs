@@ -1,5 +1,6 @@
 // Discount campaigns of a business or one of its branches, and the user
 // search that assigns a personal coupon.
+import { isName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -21,7 +22,7 @@ function editorCheck(ctx, businessId, key) {
 }
 
 function invalid(b) {
-  if (typeof b.name !== 'string' || b.name.trim() === '') return 'Kampanya adı zorunludur';
+  if (!isName(b.name)) return 'Kampanya adı zorunludur';
   if (typeof b.discountValue !== 'number' || !(b.discountValue > 0)) return 'Geçerli bir indirim değeri girin';
   if (!b.startDate || !b.endDate) return 'Başlangıç ve bitiş tarihleri zorunludur';
   return null;

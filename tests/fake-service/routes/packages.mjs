@@ -1,6 +1,7 @@
 // Fixed-price service packages, the staff who may be assigned to them, the
 // customers' requests for them with every action, and file uploads.
 // (The request list itself is read in routes/dashboard.mjs.)
+import { isName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -19,7 +20,7 @@ const PACKAGE_FIELDS = [
 ];
 
 function checkPackage(body) {
-  if (typeof body.title !== 'string' || body.title.trim() === '') return 'Başlık zorunludur';
+  if (!isName(body.title)) return 'Başlık zorunludur';
   if (typeof body.fixedPrice !== 'number' || body.fixedPrice < 1) return 'Geçerli bir fiyat girin';
   return null;
 }

@@ -2,6 +2,7 @@
 // branch's), the shared catalogue with branch overrides, option groups,
 // custom categories, and the barcode lookups (the service's own and a
 // stand-in for the public product database).
+import { isName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -41,7 +42,7 @@ function itemRoutes(kind) {
         if (denied) return denied;
         const b = ctx.body ?? {};
         if (!businessOf(ctx, b.businessId)) return [404, { error: 'İşletme bulunamadı' }];
-        if (typeof b.name !== 'string' || b.name.trim() === '') return [400, { error: 'Ad zorunludur' }];
+        if (!isName(b.name)) return [400, { error: 'Ad zorunludur' }];
         const item = { ...fieldsOf(b), id: nextId(ctx.state, kind === 'services' ? 'svc-' : 'prd-'), businessId: b.businessId };
         if (b.branchId) item.branchId = b.branchId;
         if (item.isActive === undefined) item.isActive = true;
@@ -59,6 +60,7 @@ function itemRoutes(kind) {
         const item = list(ctx.state).find((e) => e.id === b[idField]);
         if (!item) return [404, { error: 'Kayıt bulunamadı' }];
         if (b.businessId !== item.businessId) return [403, { error: 'Bu kayıt bu işletmenin değil' }];
+        if ('name' in b && !isName(b.name)) return [400, { error: 'Ad zorunludur' }];
         // The service keeps isActive and isAvailable apart: the switch writes only the one it is sent.
         Object.assign(item, fieldsOf(b));
         return [200, { [one]: item }];

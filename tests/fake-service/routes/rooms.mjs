@@ -1,5 +1,6 @@
 // The hotel's room catalogue written as a whole list (rooms sent with an
 // empty id get one), and its booking settings.
+import { isName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -16,7 +17,7 @@ export default [
       if (!ctx.state.businesses.some((b) => b.id === businessId)) return [404, { error: 'İşletme bulunamadı' }];
       const list = ctx.body?.resources;
       if (!Array.isArray(list)) return [400, { error: 'resources gerekli' }];
-      if (list.some((r) => typeof r?.name !== 'string' || r.name.trim() === '')) return [400, { message: 'Her odanın bir adı olmalı' }];
+      if (list.some((r) => !isName(r?.name))) return [400, { message: 'Her odanın bir adı olmalı' }];
       const saved = list.map((r) => {
         if (r.id) return { ...r, businessId };
         ctx.state.counter += 1;

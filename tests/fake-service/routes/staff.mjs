@@ -1,6 +1,7 @@
 // Staff of a business (invitations, the owner adding themself, profile,
 // services, switch, removal, days off and appointments), the services to
 // choose from, the branches and the branch managers.
+import { isName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -74,7 +75,7 @@ export default [
       if (!m) return [404, { error: 'Çalışan bulunamadı' }];
       const b = ctx.body ?? {};
       if ('role' in b && m.role === 'owner') return [400, { error: 'İşletme sahibinin rolü değiştirilemez' }];
-      if ('displayName' in b && (typeof b.displayName !== 'string' || b.displayName.trim() === '')) return [400, { error: 'Görünen ad gerekli' }];
+      if ('displayName' in b && !isName(b.displayName)) return [400, { error: 'Görünen ad gerekli' }];
       for (const f of PROFILE) if (f in b) m[f] = b[f];
       return [200, { staff: m }];
     },

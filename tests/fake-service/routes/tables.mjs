@@ -3,6 +3,7 @@
 // a table (recognising a repeated idempotency key), and the logos the QR
 // codes carry.
 import crypto from 'node:crypto';
+import { isName, storedName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
 
@@ -53,8 +54,9 @@ export default [
       const b = ctx.body ?? {};
       const { business, branch } = branchOf(ctx.state, ctx.query.get('businessId'), b.id);
       if (!business || !branch) return [404, { error: 'Şube bulunamadı' }];
-      if (b.name !== undefined && (typeof b.name !== 'string' || b.name.trim() === '')) return [400, { error: 'Şube adı gerekli' }];
-      for (const f of ['name', 'address', 'city', 'district', 'phone', 'email']) if (typeof b[f] === 'string') branch[f] = b[f].trim();
+      if (b.name !== undefined && !isName(b.name)) return [400, { error: 'Şube adı gerekli' }];
+      if (b.name !== undefined) branch.name = storedName(b.name);
+      for (const f of ['address', 'city', 'district', 'phone', 'email']) if (typeof b[f] === 'string') branch[f] = b[f].trim();
       if (typeof b.isActive === 'boolean') branch.isActive = b.isActive;
       if (b.qrTables !== undefined) {
         if (!validTables(b.qrTables)) return [400, { error: 'Masa listesi geçersiz' }];
@@ -66,7 +68,7 @@ export default [
         branch.qrAutoReleaseMinutes = m;
       }
       // The settings page's branch fields, hours included.
-      for (const key of ['name', 'description', 'phone', 'email', 'whatsapp', 'address', 'coverImage', 'logo', 'city', 'district', 'location', 'channelWorkingHours', 'workingHours']) {
+      for (const key of ['description', 'phone', 'email', 'whatsapp', 'address', 'coverImage', 'logo', 'city', 'district', 'location', 'channelWorkingHours', 'workingHours']) {
         if (b[key] !== undefined) branch[key] = b[key];
       }
       if (b.features !== undefined) {

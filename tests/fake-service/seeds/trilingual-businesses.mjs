@@ -1,6 +1,7 @@
 // A cafe (b11) and a hotel (b12) whose names the service keeps per language
 // ({tr, en, az}), as it sends them: every name field the panel draws
-// (business, branch, product, variant, service, package and its category,
+// (business, branch, product, variant, option group and option, service,
+// package and its category,
 // staff, room, campaign, review target, alert target, an order's business
 // and items, an appointment's service, a reservation's rooms). The second
 // branch of the cafe has no Azerbaijani name: an Azerbaijani page shows its
@@ -104,6 +105,10 @@ function namePerLanguage(state) {
   for (const p of of(state.products, 'b11')) {
     rename(p);
     for (const v of p.variants ?? []) rename(v);
+    for (const g of p.optionGroups ?? []) {
+      rename(g);
+      for (const o of g.options ?? []) rename(o);
+    }
   }
   for (const p of cafe.defaultProducts ?? []) {
     rename(p);
