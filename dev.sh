@@ -177,6 +177,7 @@ cmd_bench() {
   cmake --build "$BUILD" --target bare_webkit -j "$jobs"
   python3 bench/memory_day_bench.py "$BUILD/desktop/movark_desktop" "$BUILD/bench/bare_webkit/bare_webkit" \
     "$BUILD/fixtures" tests/fake-service/server.mjs
+  python3 bench/idle_stress.py "$BUILD/desktop/movark_desktop" "$BUILD/fixtures" tests/fake-service/server.mjs
 }
 
 case "${1:-}" in

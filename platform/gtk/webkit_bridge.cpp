@@ -14,30 +14,35 @@ struct BridgeTarget {
   std::string label;
 };
 
-// Holds the engine's reply object until the one answer; freed on the UI thread.
+// Holds the engine's reply object, and the script context the call came in
+// with, until the one answer; both freed on the UI thread. The answer is
+// built in that context: a context of our own would be a second script
+// engine beside the engine's, and values or strings crossing between the two
+// can break the engine's string tables. Our reference keeps the context
+// alive when the engine drops its own (it does after a spell unused), so a
+// late answer still has it.
 struct PendingReply {
-  PendingReply(GtkBackend* b, WebKitScriptMessageReply* r)
-      : backend(b), reply(webkit_script_message_reply_ref(r)) {}
+  PendingReply(GtkBackend* b, WebKitScriptMessageReply* r, JSCContext* c)
+      : backend(b),
+        reply(webkit_script_message_reply_ref(r)),
+        context(static_cast<JSCContext*>(g_object_ref(c))) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   GtkBackend* backend;
   WebKitScriptMessageReply* reply;
+  JSCContext* context;
   ~PendingReply() {
-    auto* r = reply;
-    if (backend->is_ui_thread()) {
+    auto release = [r = reply, c = context] {
       webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    };
+    if (backend->is_ui_thread()) {
+      release();
     } else {
-      backend->post([r] { webkit_script_message_reply_unref(r); });
+      backend->post(release);
     }
   }
 };
-
-// Answers are built in a context of our own: the one the message came in
-// may be gone by the time a late answer arrives.
-JSCContext* answer_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
 
 std::string ascii_json(const Json& value) {
   return value.dump(-1, ' ', true, Json::error_handler_t::replace);
@@ -69,7 +74,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
     return TRUE;
   }
 
-  auto pending = std::make_shared<PendingReply>(target->backend, reply);
+  auto pending =
+      std::make_shared<PendingReply>(target->backend, reply, jsc_value_get_context(value));
   Invoke inv;
   inv.command = std::move(cmd->get_ref<std::string&>());
   inv.args = std::move(*args);
@@ -82,7 +88,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
       // The answer crosses as its JSON text, parsed by the relay: the
       // engine's own value conversion would reorder a record's members.
       std::string json = ascii_json(answer);
-      JSCValue* result = jsc_value_new_string(answer_context(), json.c_str());
+      JSCValue* result = jsc_value_new_string(pending->context, json.c_str());
       webkit_script_message_reply_return_value(pending->reply, result);
       g_object_unref(result);
     } else {
