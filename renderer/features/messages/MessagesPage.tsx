@@ -9,6 +9,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
 import { LoadError, PageBody, RetryButton } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
+import { takeKeptEdit } from '@/components/kit/leftSave';
 import { useOpenedRecord } from '@/components/kit/useOpenedRecord';
 import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
@@ -58,6 +59,8 @@ interface Shown<T> {
   value: T;
 }
 
+const replyEdit = (conversation: string) => `reply:${conversation}`;
+
 export default function MessagesPage() {
   const { t, language } = useTexts();
   const tx = t.messages;
@@ -70,6 +73,8 @@ export default function MessagesPage() {
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [thread, setThread] = useState<Shown<ChatMessage[]> | null>(null);
   const [drafts, setDrafts] = useState<Record<string, string>>({});
+  const draftsRef = useRef(drafts);
+  draftsRef.current = drafts;
   const [sendErrors, setSendErrors] = useState<Record<string, string>>({});
   const [unavailable, setUnavailable] = useState<string[]>([]);
   const [refreshing, setRefreshing] = useState(false);
@@ -188,6 +193,13 @@ export default function MessagesPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the list read is bound to its key; refs carry the rest.
   }, [listKey]);
 
+  // A reply that failed after the user left comes back into its composer once.
+  useEffect(() => {
+    if (!selectedId) return;
+    const kept = takeKeptEdit<string>(replyEdit(selectedId));
+    if (kept !== undefined) setDrafts((d) => ({ ...d, [selectedId]: d[selectedId] ? d[selectedId] : kept }));
+  }, [selectedId]);
+
   const choose = (id: string) => {
     if (id === selectedId) return;
     // Its cached copy was read before a reply sent in it: read it anew.
@@ -219,6 +231,9 @@ export default function MessagesPage() {
     setSendErrors((e) => without(e, id));
     void sendWrite.run({
       row: id,
+      label: tx.replyLabel,
+      // Failed after the user left: the reply (with what was typed since) waits in the composer.
+      keep: { name: replyEdit(id), value: () => draftsRef.current[id] || text },
       // Dropped after a business switch, the reply is still in its thread when the user comes back.
       changes: [threadKey(id)],
       work: (kit) => kit.send<{ message?: ChatMessage }>('post', `/api/chat/conversations/${encodeURIComponent(id)}/messages`, { text, clientMsgId }),

@@ -412,7 +412,9 @@ export const az: Dictionary = {
     saveAndContinue: 'Yadda saxla və davam et',
     saving: 'Yadda saxlanılır...',
     running: 'Bu səhifədə yadda saxlama davam edir. Nəticəsini gözləyə, onu davam etdirib irəliləyə və ya səhifədə qala bilərsiniz.',
-    leftSaveFailed: '{business} — {page}: dəyişikliklər yadda saxlanmadı. Yazdıqlarınız səhifəyə qayıtdığınızda sizi gözləyir.',
+    leftSaveFailed: '{where}: {what} yadda saxlanmadı. Yazdıqlarınız səhifəyə qayıtdığınızda sizi gözləyir.',
+    unknownOutcome: '{where}: {what} üçün cavab gəlmədi. Qeyd yenidən oxundu; səhifədə saxlanılan göstərilir.',
+    changes: 'dəyişikliklər',
     waitAndContinue: 'Gözlə və davam et',
     waiting: 'Gözlənilir...',
   },
@@ -542,5 +544,6 @@ export const az: Dictionary = {
     hint: 'Enter: göndər, Shift+Enter: yeni sətir',
     unavailable: 'Bu istifadəçi artıq mövcud deyil, mesaj göndərilə bilməz.',
     sendFailed: 'Mesaj göndərilmədi',
+    replyLabel: 'mesaj cavabı',
   },
 };

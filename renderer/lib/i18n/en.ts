@@ -412,7 +412,9 @@ export const en: Dictionary = {
     saveAndContinue: 'Save and continue',
     saving: 'Saving...',
     running: 'A save is running on this page. You can wait for its result, let it run and continue, or stay on the page.',
-    leftSaveFailed: '{business} — {page}: the changes could not be saved. What you typed is waiting on the page when you return.',
+    leftSaveFailed: '{where}: {what} could not be saved. What you typed is waiting on the page when you return.',
+    unknownOutcome: '{where}: no answer came for {what}. The record was read again; the page shows what is stored.',
+    changes: 'the changes',
     waitAndContinue: 'Wait and continue',
     waiting: 'Waiting...',
   },
@@ -542,5 +544,6 @@ export const en: Dictionary = {
     hint: 'Enter: send, Shift+Enter: new line',
     unavailable: 'This user no longer exists; messages cannot be sent.',
     sendFailed: 'The message could not be sent',
+    replyLabel: 'the reply',
   },
 };

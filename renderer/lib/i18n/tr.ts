@@ -413,7 +413,9 @@ export const tr = {
     saveAndContinue: 'Kaydet ve Devam Et',
     saving: 'Kaydediliyor...',
     running: 'Bu sayfada bir kayıt sürüyor. Sonucunu bekleyebilir, kaydı sürdürüp devam edebilir ya da sayfada kalabilirsiniz.',
-    leftSaveFailed: '{business} — {page}: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
+    leftSaveFailed: '{where}: {what} kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
+    unknownOutcome: '{where}: {what} için yanıt gelmedi. Kayıt yeniden okundu; sayfada kayıtlı olan gösteriliyor.',
+    changes: 'değişiklikler',
     waitAndContinue: 'Bekle ve Devam Et',
     waiting: 'Bekleniyor...',
   },
@@ -543,5 +545,6 @@ export const tr = {
     hint: 'Enter: gönder, Shift+Enter: yeni satır',
     unavailable: 'Bu kullanıcı artık mevcut değil, mesaj gönderilemez.',
     sendFailed: 'Mesaj gönderilemedi',
+    replyLabel: 'mesaj yanıtı',
   },
 };
