@@ -87,3 +87,50 @@ describe('writes left while they run', () => {
     assert.deepEqual(problems, []);
   });
 });
+
+describe('what a failed write left behind gives back', () => {
+  it('gives a whole-business form its failed change back in another branch of the business', async () => {
+    const { page, problems } = await h.openPanel({ page: 'moduller', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+    await page.getByTestId('modules-page').waitFor();
+    const first = page.locator('[data-module]').first();
+    const key = await first.getAttribute('data-module');
+    const row = page.locator(`[data-module="${key}"]`).getByRole('switch');
+    const before = await row.getAttribute('aria-checked');
+    await row.click();
+    const confirm = page.getByTestId('confirm-dialog');
+    if (await confirm.isVisible()) await confirm.getByRole('button', { name: 'Kapat' }).click();
+    h.state.failures = { 'PATCH /api/businesses/modules': [500, {}] };
+    const hold = holdAnswers((method, path) => method === 'PATCH' && path.endsWith('/modules'));
+    await page.getByRole('button', { name: 'Kaydet' }).click();
+    await h.until(() => h.state.log.some((r) => r.method === 'PATCH' && r.path.endsWith('/modules')), 'the save to reach the service');
+    await switchAsked(page, 'business-select', 'b2');
+    hold.release();
+    await page.getByTestId('toast').filter({ hasText: 'kaydedilemedi' }).waitFor();
+    h.state.holdAnswer = null;
+    h.state.failures = {};
+    await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', branch: 'br2', page: 'moduller' }));
+    await h.until(async () => (await store(page)).branch === 'br2', 'the other branch of the business');
+    await page.getByTestId('modules-page').waitFor();
+    await h.until(async () => (await row.getAttribute('aria-checked')) !== before, 'the failed change back in another branch');
+    assert.deepEqual(problems, []);
+  });
+
+  it('calls a save whose answer was lost not failed, and draws what the service stored', async () => {
+    const { page, problems } = await h.openPanel({ page: 'ayarlar' });
+    await page.getByTestId('general-tab').waitFor();
+    const phone = page.locator('[data-panel-slot]').getByTestId('field-phone');
+    h.state.loseAnswer = (method, path) => method === 'PATCH' && path === '/api/vendor/businesses/branches';
+    await phone.fill('+90 216 555 44 33');
+    await page.getByTestId('settings-save').click();
+    await page.getByTestId('toast').filter({ hasText: 'yanıt gelmedi' }).waitFor();
+    h.state.loseAnswer = null;
+    const branch = h.state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1');
+    assert.equal(branch.phone, '+90 216 555 44 33');
+    assert.equal(await page.getByTestId('settings-error').count(), 0, 'a save the service stored was said to have failed');
+    await page.evaluate(() => window.__movarkTest.revalidate());
+    await h.settled();
+    assert.equal(await phone.inputValue(), '+90 216 555 44 33', 'the value from before the save is drawn as current');
+    assert.equal(await page.getByTestId('save-bar-text').textContent(), 'Değişiklik yok.');
+    assert.deepEqual(problems.filter((p) => !/ERR_EMPTY_RESPONSE|Network Error|Failed to load resource/.test(p)), []);
+  });
+});

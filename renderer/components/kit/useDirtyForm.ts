@@ -158,7 +158,8 @@ const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !
  * The form after a new read. What the user has not touched follows the read;
  * what the user changed keeps the user's value and the copy the edit started
  * from, so that the change is still measured against that copy and laid on
- * what is stored, never the old copy of the fields around it. Records merge
+ * what is stored, never the old copy of the fields around it. A field the read
+ * holds as the user typed it is no change any more. Records merge
  * field by field; a list or a plain value the user changed stays as a whole.
  */
 export function followRead<T>(read: T, base: T, value: T): { base: T; value: T } {
@@ -169,7 +170,8 @@ export function followRead<T>(read: T, base: T, value: T): { base: T; value: T }
   for (const key of new Set([...Object.keys(read), ...Object.keys(base), ...Object.keys(value)])) {
     const b = base[key];
     const v = value[key];
-    if (same(b, v)) {
+    // Untouched, or stored as typed (a save whose answer was lost): the read is current.
+    if (same(b, v) || (key in read && same(read[key], v))) {
       if (key in read) nextBase[key] = nextValue[key] = read[key];
       continue;
     }

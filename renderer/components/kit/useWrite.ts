@@ -160,6 +160,11 @@ export interface WriteRun<R> {
    * (`takeKeptEdit(name)`).
    */
   keep?: { name: string; value: () => unknown };
+  /**
+   * Started by the page itself, not the user (a conversation marked read as
+   * it opens): leaving does not wait for it, and its failure is nobody's news.
+   */
+  unasked?: boolean;
   /** The answer, applied only in the scope the write started in. */
   done?: (answer: R, store: ScopedStore) => void;
   /** The failure, shown only in the scope the write started in. */
@@ -320,7 +325,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
 
   const run = useCallback(
-    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], level: runLevel, work, done, failed, label, keep }: WriteRun<R>): Promise<WriteOutcome<R>> => {
+    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], level: runLevel, work, done, failed, label, keep, unasked = false }: WriteRun<R>): Promise<WriteOutcome<R>> => {
       if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
@@ -330,10 +335,11 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       const turn = new HeldTurn();
       const at = runLevel ?? level;
       const from = { businessId: scope.businessId, branchId: scope.branchId, page };
-      const guard = startRunningWrite({ ...from, label: label ?? '' });
+      const guard = unasked ? { end: () => {} } : startRunningWrite({ ...from, label: label ?? '' });
       // Off its page (kept alive, hidden) or out of its scope, the page's own failure line is seen by nobody.
       const away = () => !stillIn(scope, at) || shownPage(useStore.getState().activePage) !== page;
       const leftFailure = () => {
+        if (unasked) return;
         tell('leftSaveFailed', from, label);
         if (!keep) return;
         const kept: LeftAt = { ...from, branchId: at === 'business' ? null : scope.branchId, session: scope.session };
@@ -356,7 +362,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       } catch (error) {
         if (error instanceof UnknownOutcome) {
           readAgain(keys, { id: scope.businessId, slug });
-          tell('unknownOutcome', from, label);
+          if (!unasked) tell('unknownOutcome', from, label);
           return { status: 'unknown' };
         }
         if (!stillIn(scope, at)) {
