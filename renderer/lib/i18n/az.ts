@@ -517,6 +517,7 @@ export const az: Dictionary = {
     create: 'Görüş Yarat',
     saving: 'Yadda saxlanılır...',
     createFailed: 'Görüş yadda saxlanılmadı.',
+    newAppointmentLabel: 'yeni randevu',
     blockTitle: 'Vaxtı Blokla',
     allDay: 'Bütün gün',
     start: 'Başlanğıc',

@@ -517,6 +517,7 @@ export const en: Dictionary = {
     create: 'Create Appointment',
     saving: 'Saving...',
     createFailed: 'The appointment could not be saved.',
+    newAppointmentLabel: 'the new appointment',
     blockTitle: 'Block Time',
     allDay: 'All day',
     start: 'Start',

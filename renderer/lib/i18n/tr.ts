@@ -518,6 +518,7 @@ export const tr = {
     create: 'Randevu Oluştur',
     saving: 'Kaydediliyor...',
     createFailed: 'Randevu kaydedilemedi.',
+    newAppointmentLabel: 'yeni randevu',
     blockTitle: 'Zaman Engelle',
     allDay: 'Tüm Gün',
     start: 'Başlangıç',
