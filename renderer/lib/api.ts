@@ -436,3 +436,8 @@ export function isPlaceholderImage(address: unknown): boolean {
   }
   return PLACEHOLDERS.includes(path) || path.endsWith('/placeholder.svg') || path.startsWith('/placeholders/');
 }
+
+/** Whether a request got no answer at all (the client's limit, a lost line), not the service's refusal. */
+export function noAnswer(error: unknown): boolean {
+  return axios.isAxiosError(error) && !error.response && error.code !== 'ERR_CANCELED';
+}

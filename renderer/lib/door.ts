@@ -50,6 +50,16 @@ export function knownBusinessName(id: string | null, language: string): string |
   return entry ? localName(entry.name, language) || null : null;
 }
 
+/** A business's name and, when it is one of its branches, the branch's, as the sidebar last listed them. */
+export function knownPlaceName(businessId: string | null, branchId: string | null, language: string): { business: string | null; branch: string | null } {
+  const entry = findBusiness(known, businessId);
+  const branch = branchId === null ? undefined : businessBranches(entry).find((b) => idText(b.id) === branchId || idText(b.uuid) === branchId);
+  return {
+    business: entry ? localName(entry.name, language) || null : null,
+    branch: branch?.name !== undefined ? localName(branch.name, language) || null : null,
+  };
+}
+
 async function businesses(): Promise<BusinessEntry[]> {
   if (known.length > 0) return known;
   try {

@@ -23,6 +23,11 @@ interface UnsavedSource {
   held?: () => boolean;
   /** The user went on while its save runs: the save's failure is the source's to tell wherever the user is. */
   leave?: () => void;
+  /**
+   * While its save runs, `dirty` counts only what was typed since: "Kaydet ve
+   * Devam Et" waits for that save, then saves what was typed.
+   */
+  exact?: boolean;
   save: () => boolean | void | Promise<boolean | void>;
   revert: () => void;
 }
@@ -40,6 +45,19 @@ interface GuardState {
   waitingActions: PendingAction[];
   dialogOpen: boolean;
   sources: Map<number, UnsavedSource>;
+  /** Writes on their way, whatever started them (a form, a dialog, a press, a composer). */
+  writes: Map<number, RunningWrite>;
+}
+
+/** A write the kit sent and has no answer for yet. */
+export interface RunningWrite {
+  businessId: string | null;
+  branchId: string | null;
+  page: string;
+  /** What it writes, in the user's words (a reply, an appointment); empty: the page's changes. */
+  label: string;
+  /** The user went on while it ran ("Kaydet ve Devam Et"). */
+  left: boolean;
 }
 
 export const useUnsavedGuard = create<GuardState>(() => ({
@@ -52,6 +70,7 @@ export const useUnsavedGuard = create<GuardState>(() => ({
   waitingActions: [],
   dialogOpen: false,
   sources: new Map(),
+  writes: new Map(),
 }));
 
 const unsaved = (s: UnsavedSource) => s.dirty || (s.held?.() ?? false);
@@ -61,15 +80,15 @@ function dirtySources(): UnsavedSource[] {
 }
 
 function recompute(): void {
-  const { sources } = useUnsavedGuard.getState();
+  const { sources, writes } = useUnsavedGuard.getState();
   if (sources.size === 0) {
-    useUnsavedGuard.setState({ isDirty: false, isSaving: false, onSave: null, onRevert: null, onProceed: null });
+    useUnsavedGuard.setState({ isDirty: false, isSaving: writes.size > 0, onSave: null, onRevert: null, onProceed: null });
     return;
   }
   const dirty = dirtySources().length > 0;
   useUnsavedGuard.setState({
     isDirty: dirty,
-    isSaving: [...sources.values()].some((s) => s.saving),
+    isSaving: writes.size > 0 || [...sources.values()].some((s) => s.saving),
     onSave: dirty
       ? async () => {
           for (const source of dirtySources()) {
@@ -83,6 +102,55 @@ function recompute(): void {
 }
 
 let nextSourceId = 0;
+let nextWriteId = 0;
+
+export interface RunningWriteHandle {
+  /** Whether the user went on while it ran. */
+  left: () => boolean;
+  /** Its answer came: it no longer holds the user back. */
+  end: () => void;
+}
+
+/**
+ * Counts a write from its start to its answer: while one runs, leaving asks
+ * (a save is running: wait for it or stay), never offering "Geri Al" of
+ * what was sent.
+ */
+export function startRunningWrite(write: Omit<RunningWrite, 'left'>): RunningWriteHandle {
+  nextWriteId += 1;
+  const id = nextWriteId;
+  const writes = new Map(useUnsavedGuard.getState().writes);
+  writes.set(id, { ...write, left: false });
+  useUnsavedGuard.setState({ writes });
+  recompute();
+  return {
+    left: () => useUnsavedGuard.getState().writes.get(id)?.left ?? false,
+    end: () => {
+      const map = new Map(useUnsavedGuard.getState().writes);
+      if (!map.delete(id)) return;
+      useUnsavedGuard.setState({ writes: map });
+      recompute();
+    },
+  };
+}
+
+/** The writes running now, for the question to name. */
+export function runningWrites(): RunningWrite[] {
+  return [...useUnsavedGuard.getState().writes.values()];
+}
+
+function leaveRunningWrites(): void {
+  const map = new Map(useUnsavedGuard.getState().writes);
+  for (const [id, w] of map) map.set(id, { ...w, left: true });
+  useUnsavedGuard.setState({ writes: map });
+}
+
+/** Kept edits a "Geri Al" gives up for good: the store drops those of these sources. */
+let dropKept: (names: readonly string[]) => void = () => {};
+
+export function onKeptEditsGivenUp(drop: (names: readonly string[]) => void): void {
+  dropKept = drop;
+}
 
 export interface UnsavedHandle {
   update(dirty: boolean, save?: UnsavedSource['save'], revert?: UnsavedSource['revert']): void;
@@ -97,12 +165,12 @@ export function registerUnsavedSource(
   save: UnsavedSource['save'],
   revert: UnsavedSource['revert'],
   name: string,
-  { saving = false, held, leave }: { saving?: boolean; held?: () => boolean; leave?: () => void } = {},
+  { saving = false, held, leave, exact = false }: { saving?: boolean; held?: () => boolean; leave?: () => void; exact?: boolean } = {},
 ): UnsavedHandle {
   nextSourceId += 1;
   const id = nextSourceId;
   const sources = new Map(useUnsavedGuard.getState().sources);
-  sources.set(id, { name, dirty, saving, held, leave, save, revert });
+  sources.set(id, { name, dirty, saving, held, leave, exact, save, revert });
   useUnsavedGuard.setState({ sources });
   recompute();
   const change = (next: (current: UnsavedSource) => UnsavedSource) => {
@@ -168,21 +236,48 @@ export function guardCancel(): void {
 export function guardRevert(): void {
   // What was sent cannot be taken back: while a save runs only waiting or staying is offered.
   if (useUnsavedGuard.getState().isSaving) return;
+  // Given up for good: a change kept from a failed save of these does not come back either.
+  dropKept(dirtySources().map((s) => s.name));
   useUnsavedGuard.getState().onRevert?.();
   markClean();
   finish(true);
 }
 
+/** Resolves once the source has no save on its way (or is gone). */
+function sourceSaveEnded(id: number): Promise<void> {
+  const running = () => useUnsavedGuard.getState().sources.get(id)?.saving ?? false;
+  if (!running()) return Promise.resolve();
+  return new Promise((resolve) => {
+    const stop = useUnsavedGuard.subscribe(() => {
+      if (running()) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
 /**
- * Saves, then runs the waiting action; a failed save drops it. A save
- * already on its way is left to run: the user goes on, and its source tells
- * its failure wherever the user is then.
+ * Saves everything dirty, with every form's checks, then runs the waiting
+ * action; a save that fails or a value a form refuses keeps the user. A
+ * source whose save runs and that was typed into since waits for that save's
+ * answer, then saves what was typed. Writes on their way with nothing typed
+ * since are left to run: the user goes on, and the write kit tells a failure
+ * wherever the user is then.
  */
 export async function guardSaveAndContinue(): Promise<void> {
-  const running = [...useUnsavedGuard.getState().sources.values()].filter((s) => s.saving);
+  const { sources } = useUnsavedGuard.getState();
+  const running = [...sources.values()].filter((s) => s.saving);
   try {
-    for (const source of dirtySources()) {
-      if (source.saving) continue;
+    for (const [id, source] of [...sources.entries()].filter(([, s]) => unsaved(s))) {
+      if (source.saving) {
+        // A source that cannot tell what was typed since from what is sent is left to its save.
+        if (!source.exact) continue;
+        await sourceSaveEnded(id);
+        const now = useUnsavedGuard.getState().sources.get(id);
+        if (!now || !unsaved(now)) continue;
+        if ((await now.save()) === false) throw new Error(`save failed: ${source.name}`);
+        continue;
+      }
       if ((await source.save()) === false) throw new Error(`save failed: ${source.name}`);
     }
   } catch {
@@ -191,6 +286,7 @@ export async function guardSaveAndContinue(): Promise<void> {
     return;
   }
   running.forEach((s) => s.leave?.());
+  leaveRunningWrites();
   markClean();
   finish(true);
 }

@@ -163,6 +163,8 @@ export interface StoreState extends BusinessFields {
   keepEdit(key: string, businessId: string | null, edit: unknown): void;
   /** The change kept under the key, taken once. */
   takeKeptEdit(key: string): unknown;
+  /** Gives up for good the kept edits whose key `gone` picks. */
+  dropKeptEdits(gone: (key: string, kept: KeptEdit) => boolean): void;
   /** A business list read anew: changes kept for a business it no longer holds go (its access was taken away). */
   keepListedEdits(list: readonly BusinessEntry[]): void;
   /** Puts an edit under its key; null drops it. */
@@ -406,6 +408,11 @@ export const useStore = create<StoreState>()(
         const { [key]: taken, ...rest } = kept;
         set({ keptEdits: rest });
         return taken.edit;
+      },
+      dropKeptEdits: (gone) => {
+        const kept = get().keptEdits;
+        const left = Object.entries(kept).filter(([key, k]) => !gone(key, k));
+        if (left.length !== Object.keys(kept).length) set({ keptEdits: Object.fromEntries(left) });
       },
       keepListedEdits: (list) => {
         const kept = get().keptEdits;

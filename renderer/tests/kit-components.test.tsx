@@ -20,7 +20,6 @@ import { applyRecordChange } from '@/lib/listWrite';
 import { knowBusinesses, openRecord } from '@/lib/door';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore, type BusinessEntry } from '@/lib/store';
-import { useToastStore } from '@/lib/toast';
 import { rootPerTest } from './support/rootPerTest';
 
 const view = rootPerTest();
@@ -337,10 +336,7 @@ describe('a dirty form: its baseline and what a save refills', () => {
     // The page went away with the user; then its save fails.
     render(null);
     await finish(false);
-    expect(useToastStore.getState().toast).toMatchObject({
-      tone: 'error',
-      message: 'Ayşe Kafe — Ayarlar: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.',
-    });
+    // The failure itself is told by the write kit the save went through (tests/left-writes).
     act(() => useStore.setState({ activePage: 'ayarlar' }));
     render(<ShopForm loaded={{ ...STORED, email: 'b@kafe.test' }} />);
     expect(form.value).toEqual({ ...STORED, phone: '222', email: 'b@kafe.test' });
@@ -480,7 +476,6 @@ describe('a single field sent on its own', () => {
     render(null);
     await act(async () => answer?.resolve({ status: 'left', error: new Error('500') }));
     expect(await saving).toBe(false);
-    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi Çağrıları: değişiklikler kaydedilemedi.') });
     // Back in the business the save was for: the typed deposit is there, still unsaved.
     act(() => useStore.setState({ businessId: 'b1', activePage: 'taksi' }));
     render(<Deposit />);
@@ -524,7 +519,6 @@ describe('a single field sent on its own', () => {
     render(null);
     await act(async () => answer?.resolve({ status: 'left', error: new Error('500') }));
     expect(await saving).toBe(false);
-    expect(useToastStore.getState().toast).toMatchObject({ tone: 'error', message: expect.stringContaining('Ayşe Kafe — Taksi Çağrıları: değişiklikler kaydedilemedi.') });
     for (const [businessId, activePage] of [['b2', 'taksi'], ['b1', 'siparisler']]) {
       act(() => useStore.setState({ businessId, activePage }));
       render(<Note />);

@@ -290,6 +290,8 @@ function baseState(now) {
     delayMs: 0, // answer delay, for tests that need a request in flight
     holdAnswer: null, // (method, path, query) => a promise the answer waits for, or null
     holdRequest: null, // (method, path) => a promise the request waits for before the service acts on it, or null
+    refuseRequest: null, // (method, path) => [status, json] answered instead of acting on the request, or null
+    loseAnswer: null, // (method, path) => true: the request is acted on and its connection dropped unanswered
     log: [], // {method, path, query, body, authorization, client}
     openRequests: 0, // requests not yet answered (heldRequests of them held by a test's gate)
     heldRequests: 0,

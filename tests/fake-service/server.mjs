@@ -141,6 +141,12 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     // A request held before the service acts on it: two writes can then cross as they do on a slow line.
     const before = state.holdRequest?.(req.method, url.pathname);
     if (before) await heldWhile(began, before);
+    // A write refused without being acted on, whatever its route (`[status, json]`), once let through.
+    const refused = state.refuseRequest?.(req.method, url.pathname);
+    if (refused) {
+      res.writeHead(refused[0], { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(refused[1]));
+      return;
+    }
     const ctx = { state, req, body, url, query: url.searchParams, params: found.params, user };
     const result = found.handle(ctx);
     if (typeof result === 'function') {
@@ -151,6 +157,11 @@ export function startFakeService({ cert, key, port = 443, host = '127.0.0.1', or
     if (state.delayMs) await new Promise((r) => setTimeout(r, state.delayMs));
     const held = state.holdAnswer?.(req.method, url.pathname, url.searchParams);
     if (held) await heldWhile(began, held);
+    // The line lost after the service acted: the client gets no answer at all.
+    if (state.loseAnswer?.(req.method, url.pathname)) {
+      req.socket.destroy();
+      return;
+    }
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' }).end(JSON.stringify(json));
   }
   // socket.io answers its own path on the same server, with the running test's data.

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { istanbulDate } from '../fake-service/model.mjs';
 import { pageHarness } from './harness.mjs';
+import { moveTo } from './write-table.mjs';
 
 const h = pageHarness();
 const today = () => istanbulDate(new Date());
@@ -181,7 +182,8 @@ describe('rows with a request running', () => {
     h.state.holdRequest = (method, path) => (method === 'PATCH' && path === '/api/vendor/appointments' && patches++ === 0 ? held : null);
     await row(page, 'a2').getByRole('button', { name: 'Onayla' }).click();
     await h.until(() => bodies('PATCH', '/api/vendor/appointments').length === 1, 'the confirmation on its way');
-    await go('dashboard');
+    // Leaving while it runs asks; the user goes on and leaves it to run.
+    await moveTo(h, page, 'dashboard');
     await onDashboard.getByRole('button', { name: 'Vazgeç' }).click();
     await h.settled();
     release();

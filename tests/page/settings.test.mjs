@@ -175,7 +175,7 @@ describe('settings page', () => {
     await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
     await h.until(async () => (await where())[0] === 'b2', 'the other business');
     release();
-    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Ayarlar: değişiklikler kaydedilemedi.' }).waitFor();
+    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Merkez — Ayarlar: değişiklikler kaydedilemedi.' }).waitFor();
     h.state.holdRequest = null;
     await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', branch: 'br1', page: 'ayarlar' }));
     await h.until(async () => (await phone.inputValue()) === '+90 555 111 22 33', 'the typed phone on the return');

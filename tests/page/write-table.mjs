@@ -62,6 +62,12 @@
 //   f. typeWhileSaving(ctx), typedShows(ctx): what is typed into another
 //      field while the save runs stays after its answer, and the form is
 //      still unsaved (leaving the page asks first).
+//   g. left while it runs (the business switch, else the branch's), then
+//      refused by the service: the way out asks, offering no "Geri Al" of
+//      what was sent; the failure is told where the user is, naming the
+//      row's business; back there, what was typed is there again
+//      (typedBack(ctx), optional).
+//   g2. the same, stored: nothing is told and nothing is sent twice.
 //   skip        { question: 'why this write cannot have it' } for every question
 //               above it does not answer; a row that neither answers a
 //               question nor skips it with a reason fails. A skip whose
@@ -283,6 +289,12 @@ const storeScope = (page) =>
     return JSON.stringify({ features: s.businessFeatures, modules: s.modules, type: s.businessType });
   });
 
+/** The business's name as the panel draws it in Turkish. */
+function businessName(h, id) {
+  const name = h.state.businesses.find((b) => b.id === id)?.name;
+  return typeof name === 'string' ? name : (name?.tr ?? '');
+}
+
 const toasts = (page) => page.locator('[data-testid="toast"]').allInnerTexts();
 
 /** The toasts of `now` that `before` did not show: one shown before may have timed out since. */
@@ -337,9 +349,67 @@ async function heldAcross(h, ctx, row, i, { testId, target, wide = false }) {
     return;
   }
   assert.equal(await storeScope(ctx.page), before.store, "the answer changed the new scope's store values");
-  assert.deepEqual(newToasts(before.toasts, await toasts(ctx.page)), [], 'the answer showed a toast in the new scope');
+  // A refusal is told where the user is, naming where it was sent from: no answer applied to the new scope.
+  const left = businessName(h, row.business);
+  const shown = newToasts(before.toasts, await toasts(ctx.page)).filter((text) => !(text.includes('kaydedilemedi') && text.startsWith(left)));
+  assert.deepEqual(shown, [], 'the answer showed a toast in the new scope');
   assert.equal(recordOf(), before.record, "the new scope's business record changed");
   if (row.shows) assert.equal(await row.shows(ctx), false, 'the answer shows in the new scope');
+}
+
+/**
+ * (g) Starts the write on row 0 held before the service acts on it, leaves
+ * through the question, and lets it through refused (`fails`) or stored.
+ */
+async function leftWhileRunning(h, ctx, row, { testId, target, wide = false }, fails) {
+  const { held, release } = gate();
+  let refuse = false;
+  const sent = writesOf(h, row).length;
+  h.state.holdRequest = (method, path) => (method !== 'GET' && row.request(method, path) ? held : null);
+  h.state.refuseRequest = (method, path) => (refuse && method !== 'GET' && row.request(method, path) ? FAILED : null);
+  try {
+    await row.start(ctx, 0);
+    await h.until(() => writesOf(h, row).length > sent, 'the write to reach the service');
+    const { page } = ctx;
+    const guard = page.getByTestId('unsaved-dialog');
+    const select = page.getByTestId(testId);
+    await select.selectOption(target);
+    await h.until(async () => (await guard.isVisible()) || (await select.inputValue()) === target, 'the way out or its question');
+    assert.equal(await guard.isVisible(), true, 'the way out asked nothing while the write ran');
+    assert.equal(await guard.getByRole('button', { name: 'Geri Al' }).count(), 0, '"Geri Al" offered for what was sent');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await select.inputValue()) === target, 'the way out');
+    await h.settled(500);
+    // A toast of the question before, with the same text, would hide the one asked about: closed first.
+    const shown = page.getByTestId('toast');
+    if ((await shown.count()) > 0) {
+      await shown.getByRole('button').last().click();
+      await shown.waitFor({ state: 'detached' });
+    }
+    const before = await toasts(page);
+    refuse = fails;
+    release();
+    await h.settled();
+    const told = newToasts(before, await toasts(page)).filter((text) => text.includes('kaydedilemedi'));
+    // A business-wide write stays in its scope through a branch switch: the page tells its failure itself.
+    if (fails && !wide) {
+      const name = businessName(h, row.business);
+      assert.equal(told.some((text) => text.includes(name)), true, `the failure was not told where the user is, naming ${name}`);
+      if (row.typedBack) {
+        await select.selectOption(testId === 'business-select' ? row.business : ctx.branch);
+        await row.ready(ctx);
+        await h.until(() => row.typedBack(ctx), 'what was typed, back on the return');
+      }
+    } else {
+      assert.deepEqual(told, [], 'a stored write was told as failed');
+      await h.settled();
+      assert.equal(writesOf(h, row).length, sent + 1, 'a write left behind was sent again');
+    }
+  } finally {
+    h.state.holdRequest = null;
+    h.state.refuseRequest = null;
+    release();
+  }
 }
 
 /**
@@ -355,6 +425,9 @@ export const QUESTIONS = {
   d: (row) => Boolean(row.busy),
   e: (row) => Boolean(row.twoAtOnce),
   f: (row) => Boolean(row.edit && row.typeWhileSaving),
+  // Skipped only with its reason: a fault still to mend ("fault: …"), or a row whose own start has the service refuse the write (g2).
+  g: (row) => Boolean(row.switchTo || row.switchBranch || row.branchTo) && row.skip?.g === undefined,
+  g2: (row) => Boolean(row.switchTo || row.switchBranch || row.branchTo) && row.skip?.g2 === undefined,
 };
 
 /** What is wrong with a row's answers and skips: empty when every question is asked or skipped with a reason. */
@@ -524,6 +597,13 @@ export function writeTable(h, rows) {
           await h.until(async () => !(await row.busy(ctx, 0)), 'the first row to be free again');
         }]);
       }
+
+      if (QUESTIONS.g(row)) {
+        // The business switch where the row has one: a branch switch keeps a business-wide write in its scope.
+        const away = businessSwitch ?? branchSwitch;
+        steps.push(['g', (ctx) => leftWhileRunning(h, ctx, row, away, true)]);
+      }
+      if (QUESTIONS.g2(row)) steps.push(['g2', (ctx) => leftWhileRunning(h, ctx, row, businessSwitch ?? branchSwitch, false)]);
 
       if (row.edit && (row.changeElsewhere || row.typeWhileSaving)) {
         // One dirty form serves both: b3, then f on a new edit.

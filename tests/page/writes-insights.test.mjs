@@ -124,7 +124,7 @@ writeTable(h, [
   {
     ...dashboard,
     name: 'dashboard: a cancel that fails after the user left the business',
-    skip: { b: 'asked by the row of the same write above', b2: 'asked by the row of the same write above', b3: 'no form: a press and its confirmation', c: 'asked by the row of the same write above', d: 'asked by the row of the same write above', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'asked by the row of the same write above', b2: 'asked by the row of the same write above', b3: 'no form: a press and its confirmation', c: 'asked by the row of the same write above', d: 'asked by the row of the same write above', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation', g2: 'its start has the service refuse the write: asked by the row of the same write above' },
     start: async (ctx, i = 0) => {
       h.state.failures['PATCH /api/vendor/appointments'] = FAILED;
       await appointment(ctx, i).getByRole('button', { name: 'Vazgeç' }).click();
@@ -236,7 +236,7 @@ writeTable(h, [
   {
     ...customers('Engelle', ['cu2'], 'Aktif', 'POST'),
     name: 'customers: a block that fails after the user left the business',
-    skip: { b: 'asked by the row of the same write above', b2: 'asked by the row of the same write above', b3: 'no form: a press and its confirmation', c: 'asked by the row of the same write above', d: 'asked by the row of the same write above', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    skip: { b: 'asked by the row of the same write above', b2: 'asked by the row of the same write above', b3: 'no form: a press and its confirmation', c: 'asked by the row of the same write above', d: 'asked by the row of the same write above', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation', g2: 'its start has the service refuse the write: asked by the row of the same write above' },
     start: async (ctx) => {
       h.state.failures['POST /api/vendor/customers/block'] = FAILED;
       const dialog = await openCustomer(ctx, 'cu2', 'Aktif');

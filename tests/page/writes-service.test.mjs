@@ -401,6 +401,11 @@ describe('writes of the service pages', () => {
       again: 1,
       landed: async ({ page, slot }, i) =>
         (await slot.getByText(NEW_CUSTOMERS[i]).count()) > 0 && (await page.getByTestId('new-appointment').count()) === 0,
+      // Refused after the user left: back in the business, the dialog is open again with what was typed.
+      typedBack: async ({ page }) => {
+        const name = page.getByTestId('new-appointment').getByLabel('Müşteri Adı *');
+        return (await name.count()) > 0 && (await name.inputValue()) === NEW_CUSTOMERS[0];
+      },
       failRead: true,
     },
     {

@@ -1,18 +1,18 @@
-// A save the user left running ("Kaydet ve Devam Et" while it ran): its
-// failure is told wherever the user is by then, naming the business and page
-// it was for, and the typed change waits for the form when the user returns.
-// The waiting changes are the panel's state (the store), so a sign-out takes
-// them with the rest of the session.
+// A save the user left running ("Kaydet ve Devam Et" while it ran): the
+// write kit tells its failure wherever the user is by then, naming where it
+// was sent from, and the typed change waits here for the form when the user
+// returns: at the record's level (a whole-business form's in every branch of
+// the business), taken once. The waiting changes are the panel's state (the
+// store), so a sign-out takes them with the rest of the session, and a
+// "Geri Al" of their form gives them up for good.
 import { useCallback, useEffect, useRef } from 'react';
-import { knownBusinessName } from '@/lib/door';
-import { fill, textsFor } from '@/lib/i18n';
-import { entryOfPage } from '@/lib/navigation';
-import { pageTitle, shownPage } from '@/lib/panel';
+import { entryOfPage, onKeptEditsGivenUp } from '@/lib/navigation';
+import { shownPage } from '@/lib/panel';
+import type { ScopeLevel } from '@/lib/scope';
 import { sessionGeneration } from '@/lib/session';
 import { useStore } from '@/lib/store';
-import { showToast } from '@/lib/toast';
 
-/** Where a form stood when the user left its running save. */
+/** Where a form stood when the user left its running save (`branchId` null: the record is the business's). */
 export interface LeftAt {
   businessId: string | null;
   branchId: string | null;
@@ -23,13 +23,6 @@ export interface LeftAt {
 export function standingAt(): LeftAt {
   const s = useStore.getState();
   return { businessId: s.businessId, branchId: s.selectedBranchId, page: shownPage(s.activePage), session: sessionGeneration.current() };
-}
-
-export function reportLeftFailure(at: LeftAt): void {
-  const language = useStore.getState().language;
-  const t = textsFor(language);
-  const business = knownBusinessName(at.businessId, language) ?? at.businessId ?? '';
-  showToast(fill(t.unsavedChanges.leftSaveFailed, { business, page: pageTitle(t, at.page) }), { tone: 'error', durationMs: 8000 });
 }
 
 /** Whether the business or branch shown now is another than where the user left the save. */
@@ -49,10 +42,18 @@ export function keepEdit<E>(name: string, at: LeftAt, edit: E): void {
   useStore.getState().keepEdit(keyOf(name, at), at.businessId, edit);
 }
 
-/** The change kept for a form of this name on the page, business and branch shown now, taken once. */
+/** The change kept for a form of this name on the page and business shown now (its branch's, else the business's), taken once. */
 export function takeKeptEdit<E>(name: string): E | undefined {
-  return useStore.getState().takeKeptEdit(keyOf(name, standingAt())) as E | undefined;
+  const at = standingAt();
+  const store = useStore.getState();
+  return (store.takeKeptEdit(keyOf(name, at)) ?? (at.branchId !== null ? store.takeKeptEdit(keyOf(name, { ...at, branchId: null })) : undefined)) as E | undefined;
 }
+
+// "Geri Al" of a source gives up what was kept of it in its business, whichever branch.
+onKeptEditsGivenUp((names) => {
+  const { businessId } = useStore.getState();
+  useStore.getState().dropKeptEdits((key, kept) => kept.businessId === businessId && names.some((n) => key.startsWith(`${n}|`)));
+});
 
 export interface LeftSave<E> {
   /** Told by the unsaved-changes guard when the user goes on while a save runs. */
@@ -60,15 +61,15 @@ export interface LeftSave<E> {
   /** A save starts. */
   started: () => void;
   /**
-   * A save has its answer. Not stored and left by the user: its failure is
-   * told where the user is, and `edit` (what the form holds) waits for the
-   * form's return when its page is gone or shows another business or branch.
+   * A save has its answer. Not stored and left by the user: `edit` (what the
+   * form holds now, typing since included) waits for the form's return when
+   * its page is gone or shows another business or branch.
    */
   ended: (stored: boolean, edit?: () => E) => void;
 }
 
 /** The bookkeeping of saves a user may leave running, for one form (`name`: its unsaved source). */
-export function useLeftSave<E>(name: string): LeftSave<E> {
+export function useLeftSave<E>(name: string, level: ScopeLevel = 'branch'): LeftSave<E> {
   const left = useRef<LeftAt | null>(null);
   const running = useRef(0);
   const mounted = useRef(true);
@@ -90,11 +91,11 @@ export function useLeftSave<E>(name: string): LeftSave<E> {
       const at = left.current;
       // The user left every save running then: the mark goes with the last of them.
       if (running.current === 0) left.current = null;
+      // The failure itself is told by the write kit, where the user is.
       if (stored || !at) return;
-      reportLeftFailure(at);
-      if (edit && (!mounted.current || scopeMoved(at))) keepEdit(name, at, edit());
+      if (edit && (!mounted.current || scopeMoved(at))) keepEdit(name, level === 'business' ? { ...at, branchId: null } : at, edit());
     },
-    [name],
+    [name, level],
   );
   return { leave, started, ended };
 }

@@ -6,6 +6,7 @@ import { registerUnsavedSource, type UnsavedHandle } from '@/lib/navigation';
 import { takeKeptEdit, useLeftSave } from './leftSave';
 import { unreadTimeField } from './TimeField';
 import { saveStored, type SaveAnswer } from './useWrite';
+import type { ScopeLevel } from '@/lib/scope';
 
 /** A save's answer: its write's outcome (the kit reads it) or whether it was stored. */
 type SaveResult = SaveAnswer | Promise<SaveAnswer>;
@@ -17,6 +18,8 @@ export interface UnsavedExtra {
   held?: () => boolean;
   /** The user went on while the save runs ("Kaydet ve Devam Et"): its failure is told wherever the user is. */
   leave?: () => void;
+  /** While a save runs, `dirty` is only what was typed since: leaving waits for the save, then saves that too. */
+  exact?: boolean;
 }
 
 /** Registers the page's edits with the guard while the page is shown. */
@@ -24,20 +27,21 @@ export function useUnsavedSource(dirty: boolean, save: () => SaveResult, revert:
   const handle = useRef<UnsavedHandle | null>(null);
   const latest = useRef({ save, revert, held: extra.held, leave: extra.leave });
   latest.current = { save, revert, held: extra.held, leave: extra.leave };
+  const exact = extra.exact ?? false;
   useEffect(() => {
     const h = registerUnsavedSource(
       false,
       async () => saveStored(await latest.current.save()),
       () => latest.current.revert(),
       name,
-      { held: () => latest.current.held?.() ?? false, leave: () => latest.current.leave?.() },
+      { held: () => latest.current.held?.() ?? false, leave: () => latest.current.leave?.(), exact },
     );
     handle.current = h;
     return () => {
       h.remove();
       if (handle.current === h) handle.current = null;
     };
-  }, [name]);
+  }, [name, exact]);
   const saving = extra.saving ?? false;
   useEffect(() => {
     // Dirty first: once the save's end is told, the guard reads what is left unsaved.
@@ -154,7 +158,8 @@ const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !
  * The form after a new read. What the user has not touched follows the read;
  * what the user changed keeps the user's value and the copy the edit started
  * from, so that the change is still measured against that copy and laid on
- * what is stored, never the old copy of the fields around it. Records merge
+ * what is stored, never the old copy of the fields around it. A field the read
+ * holds as the user typed it is no change any more. Records merge
  * field by field; a list or a plain value the user changed stays as a whole.
  */
 export function followRead<T>(read: T, base: T, value: T): { base: T; value: T } {
@@ -165,7 +170,8 @@ export function followRead<T>(read: T, base: T, value: T): { base: T; value: T }
   for (const key of new Set([...Object.keys(read), ...Object.keys(base), ...Object.keys(value)])) {
     const b = base[key];
     const v = value[key];
-    if (same(b, v)) {
+    // Untouched, or stored as typed (a save whose answer was lost): the read is current.
+    if (same(b, v) || (key in read && same(read[key], v))) {
       if (key in read) nextBase[key] = nextValue[key] = read[key];
       continue;
     }
@@ -210,6 +216,8 @@ export interface FormOptions<T> {
    * false refuses it, and the form names what it cannot send.
    */
   check?: (value: T) => boolean;
+  /** The record's level: a whole-business form's change kept from a failed save comes back in every branch. */
+  level?: ScopeLevel;
 }
 
 interface Sending<T> {
@@ -238,7 +246,7 @@ export function useDirtyForm<T>(
   const root = useRef<HTMLFormElement | null>(null);
   // A change whose save failed after the user left it is taken up again: the next read lays it on what is stored.
   const [form, setForm] = useState<{ base: T; value: T }>(() => takeKeptEdit<{ base: T; value: T }>(name) ?? { base: loaded, value: loaded });
-  const left = useLeftSave<{ base: T; value: T }>(name);
+  const left = useLeftSave<{ base: T; value: T }>(name, options.level);
   const { started, ended } = left;
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
@@ -309,6 +317,6 @@ export function useDirtyForm<T>(
     [save],
   );
 
-  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null, leave: left.leave });
+  useUnsavedSource(dirty, save, revert, name, { saving: sending !== null, held: () => unreadTimeField(root.current) !== null, leave: left.leave, exact: true });
   return { root, submit, value: form.value, setValue, base: form.base, dirty, saving: sending !== null, save, revert };
 }

@@ -11,15 +11,26 @@
 // resource afresh takes its turn: writes of one resource run one at a time
 // across the panel. An answer dropped because the user left its scope still
 // has that scope's reads asked again, so going back shows what is stored.
+// Every run is the panel's until it answers: it is counted by the
+// unsaved-changes guard (leaving asks), a failure after the user left is told
+// where the user is, naming where it was sent from, with what it sent kept
+// for the return (`keep`), and a send that got no answer is no failure: the
+// reads are asked again and the user is told the page shows what is stored.
 import { useCallback, useRef } from 'react';
-import { apiClient, fetchJson } from '@/lib/api';
+import { apiClient, fetchJson, noAnswer } from '@/lib/api';
 import { revalidateReads } from '@/lib/cache';
 import { holdUntilReadAgain } from '@/lib/rereads';
 import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import { currentScope, stillIn, type Scope, type ScopeLevel } from '@/lib/scope';
+import { knownPlaceName } from '@/lib/door';
+import { fill, textsFor } from '@/lib/i18n';
+import { startRunningWrite } from '@/lib/navigation';
+import { pageTitle, shownPage } from '@/lib/panel';
 import { StatusChanged } from '@/lib/status';
 import { useStore, type BusinessEntry, type ValueScope } from '@/lib/store';
+import { showToast } from '@/lib/toast';
 import type { EditStart } from './editStart';
+import { keepEdit, type LeftAt } from './leftSave';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
 import { HeldTurn, turnOf, type RecordRef } from './writeTurns';
@@ -137,6 +148,19 @@ export interface WriteRun<R> {
    */
   level?: ScopeLevel;
   work: (kit: WriteKit) => Promise<R>;
+  /** What it writes, in the user's words, for the toast of a failure told elsewhere (default: the page's changes). */
+  label?: string;
+  /**
+   * What the user sent (with what was typed since), kept under `name` when
+   * the write fails after the user left: its form takes it back on the return
+   * (`takeKeptEdit(name)`).
+   */
+  keep?: { name: string; value: () => unknown };
+  /**
+   * Started by the page itself, not the user (a conversation marked read as
+   * it opens): leaving does not wait for it, and its failure is nobody's news.
+   */
+  unasked?: boolean;
   /** The answer, applied only in the scope the write started in. */
   done?: (answer: R, store: ScopedStore) => void;
   /** The failure, shown only in the scope the write started in. */
@@ -146,8 +170,10 @@ export interface WriteRun<R> {
 export type WriteOutcome<R> =
   | { status: 'done'; answer: R }
   | { status: 'failed'; error: unknown }
-  /** The user left the write's scope before its answer: nothing was applied (`error`: the write failed). */
+  /** The user left the write's scope before its answer: nothing was applied (`error`: the write failed, told where the user is). */
   | { status: 'left'; error?: unknown }
+  /** A request went out and no answer came (the client's limit, a lost line): the reads are asked again and show what is stored. */
+  | { status: 'unknown' }
   /** Not started: the row was busy or a read it needs is not ok. */
   | { status: 'refused' };
 
@@ -182,7 +208,31 @@ export type SaveAnswer = WriteOutcome<unknown> | boolean | void;
 /** Whether a save's answer means stored: the kit's reading of a write's outcome, the same for every form. */
 export function saveStored(answer: SaveAnswer): boolean {
   if (answer === undefined || typeof answer === 'boolean') return answer !== false;
-  return wasStored(answer);
+  // Not called failed: the form follows the re-read, which shows what is stored.
+  return answer.status === 'unknown' || wasStored(answer);
+}
+
+/** A request that went out and got no answer: whether it was stored is not known. */
+export class UnknownOutcome extends Error {
+  constructor(readonly cause: unknown) {
+    super('no answer');
+  }
+}
+
+/** Where a write was sent from, as the user reads it: business — branch — page. */
+function placeOf(at: { businessId: string | null; branchId: string | null; page: string }): string {
+  const language = useStore.getState().language;
+  const t = textsFor(language);
+  const { business, branch } = knownPlaceName(at.businessId, at.branchId, language);
+  return [business ?? at.businessId ?? '', branch, pageTitle(t, at.page)].filter(Boolean).join(' — ');
+}
+
+function tell(text: 'leftSaveFailed' | 'unknownOutcome', at: { businessId: string | null; branchId: string | null; page: string }, label?: string): void {
+  const t = textsFor(useStore.getState().language);
+  showToast(fill(t.unsavedChanges[text], { where: placeOf(at), what: label || t.unsavedChanges.changes }), {
+    tone: text === 'leftSaveFailed' ? 'error' : 'info',
+    durationMs: 8000,
+  });
 }
 
 /** The store's business values bound to `scope`. */
@@ -203,14 +253,18 @@ function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
   };
   const send = async <T,>(method: WriteMethod, path: string, body?: unknown, options: SendOptions = {}) => {
     const { onUploadProgress, ...rest } = options;
-    const res = await apiClient.request<T>({
-      method,
-      url: path,
-      data: body,
-      ...rest,
-      ...(onUploadProgress ? { onUploadProgress: (e) => onUploadProgress(e.total ? e.loaded / e.total : 0) } : {}),
-    });
-    return res.data;
+    try {
+      const res = await apiClient.request<T>({
+        method,
+        url: path,
+        data: body,
+        ...rest,
+        ...(onUploadProgress ? { onUploadProgress: (e) => onUploadProgress(e.total ? e.loaded / e.total : 0) } : {}),
+      });
+      return res.data;
+    } catch (error) {
+      throw noAnswer(error) ? new UnknownOutcome(error) : error;
+    }
   };
   /** The stored answer, once its status is the one drawn. */
   const checked = async ({ path, record, status, drawnFor, allows }: StatusCheck): Promise<unknown> => {
@@ -267,14 +321,26 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
 
   const run = useCallback(
-    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], rereads = [], level: runLevel, work, done, failed }: WriteRun<R>): Promise<WriteOutcome<R>> => {
+    async <R,>({ row = FORM_ROW, needs: own = [], changes = [], rereads = [], level: runLevel, work, done, failed, label, keep, unasked = false }: WriteRun<R>): Promise<WriteOutcome<R>> => {
       if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
-      const slug = useStore.getState().businessSlug;
-      const keys = new Set([...[...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])), ...changes]);
+      const { businessSlug: slug, activePage } = useStore.getState();
+      const page = shownPage(activePage);
+      const keys = new Set([...[...needsRef.current, ...own, ...rereads].flatMap((r) => (r.key ? [r.key] : [])), ...changes]);
       const turn = new HeldTurn();
       const at = runLevel ?? level;
+      const from = { businessId: scope.businessId, branchId: scope.branchId, page };
+      const guard = unasked ? { end: () => {} } : startRunningWrite({ ...from, label: label ?? '' });
+      // Off its page (kept alive, hidden) or out of its scope, the page's own failure line is seen by nobody.
+      const away = () => !stillIn(scope, at) || shownPage(useStore.getState().activePage) !== page;
+      const leftFailure = () => {
+        if (unasked) return;
+        tell('leftSaveFailed', from, label);
+        if (!keep) return;
+        const kept: LeftAt = { ...from, branchId: at === 'business' ? null : scope.branchId, session: scope.session };
+        keepEdit(keep.name, kept, keep.value());
+      };
       try {
         const answer = await runBusy(row, async () => {
           try {
@@ -294,16 +360,24 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
         done?.(answer, boundStore(scope));
         return { status: 'done', answer };
       } catch (error) {
+        if (error instanceof UnknownOutcome) {
+          readAgain(keys, { id: scope.businessId, slug });
+          if (!unasked) tell('unknownOutcome', from, label);
+          return { status: 'unknown' };
+        }
         if (!stillIn(scope, at)) {
           readAgain(keys, { id: scope.businessId, slug });
+          leftFailure();
           return { status: 'left', error };
         }
+        if (away()) leftFailure();
         // Refused on what is stored now: the reads show it.
         if (error instanceof StatusChanged || error instanceof ListEntryGone) readAgain(keys);
         failed?.(error);
         return { status: 'failed', error };
       } finally {
         running.current.delete(row);
+        guard.end();
       }
     },
     [runBusy, level],

@@ -1,5 +1,5 @@
 // The appointment's detail, the new-appointment form and the block form.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import StatusBadge from '@/components/kit/StatusBadge';
@@ -90,7 +90,8 @@ function RequiredTime({ label, value, onChange }: { label: string; value: string
   );
 }
 
-const NEW_APPOINTMENT = 'new-appointment';
+/** The new appointment's form, kept under this name when its save fails after the user left. */
+export const NEW_APPOINTMENT = 'new-appointment';
 const NEW_BLOCK = 'new-block';
 
 export function NewAppointmentDialog({
@@ -101,6 +102,7 @@ export function NewAppointmentDialog({
   write,
   onClose,
   onCreated,
+  kept,
 }: {
   open: boolean;
   day: string;
@@ -110,11 +112,15 @@ export function NewAppointmentDialog({
   write: Write;
   onClose: () => void;
   onCreated: () => void;
+  /** What a save that failed after the user left sent, with what was typed since: the dialog opens on it. */
+  kept?: AppointmentForm;
 }) {
   const { t, language } = useTexts();
   const tx = t.appointments;
-  const [form, setForm] = useState<AppointmentForm>(() => emptyAppointmentForm(day));
-  const [openedFor, setOpenedFor] = useState<boolean>(false);
+  const [form, setForm] = useState<AppointmentForm>(() => kept ?? emptyAppointmentForm(day));
+  const formRef = useRef(form);
+  formRef.current = form;
+  const [openedFor, setOpenedFor] = useState<boolean>(kept !== undefined && open);
   const [error, setError] = useState<string | null>(null);
 
   // Each opening starts on the day shown.
@@ -134,6 +140,8 @@ export function NewAppointmentDialog({
     void write.run({
       row: NEW_APPOINTMENT,
       needs: [servicesRead],
+      label: tx.newAppointmentLabel,
+      keep: { name: NEW_APPOINTMENT, value: () => formRef.current },
       work: (kit) => kit.send('post', '/api/vendor/appointments', body),
       done: () => {
         setForm(emptyAppointmentForm(day));

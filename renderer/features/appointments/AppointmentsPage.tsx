@@ -4,6 +4,7 @@ import { Eye, RefreshCw } from '@/lib/frameIcons';
 import { ChevronLeft, ChevronRight, Plus, Ban } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
+import { takeKeptEdit } from '@/components/kit/leftSave';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
@@ -21,6 +22,7 @@ import {
   rowActions,
   shiftDay,
   type Appointment,
+  type AppointmentForm,
   type AppointmentTab,
 } from '@/features/appointments/appointments';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
@@ -28,7 +30,7 @@ import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import { useTexts } from '@/lib/texts';
 import BlockedTimes from './BlockedTimes';
-import { AppointmentDetail, BlockDialog, NewAppointmentDialog } from './AppointmentDialogs';
+import { AppointmentDetail, BlockDialog, NEW_APPOINTMENT, NewAppointmentDialog } from './AppointmentDialogs';
 import { countText } from '@/lib/plural';
 
 const TAB_LABELS = {
@@ -60,7 +62,9 @@ export default function AppointmentsPage() {
   const [tab, setTab] = useState<AppointmentTab>('all');
   const [search, setSearch] = useState('');
   const [detail, setDetail] = useState<Appointment | null>(null);
-  const [creating, setCreating] = useState(false);
+  // A new appointment whose save failed after the user left opens again with what was typed.
+  const [keptNew] = useState(() => takeKeptEdit<AppointmentForm>(NEW_APPOINTMENT));
+  const [creating, setCreating] = useState(keptNew !== undefined);
   const [blocking, setBlocking] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
@@ -238,6 +242,7 @@ export default function AppointmentsPage() {
         write={write}
         onClose={() => setCreating(false)}
         onCreated={() => void listRead.mutate()}
+        kept={keptNew}
       />
       <BlockDialog
         open={blocking}

@@ -142,7 +142,7 @@ export default function MessagesPage() {
 
   const markRead = (id: string) => {
     // Nothing is shown of its answer: a failed mark leaves the count to the next list read.
-    void readMarks.run({ row: id, work: (kit) => kit.send('post', `/api/chat/conversations/${encodeURIComponent(id)}/read`) });
+    void readMarks.run({ row: id, unasked: true, work: (kit) => kit.send('post', `/api/chat/conversations/${encodeURIComponent(id)}/read`) });
     patchList((l) => markReadInList(l, id));
   };
 
@@ -227,6 +227,7 @@ export default function MessagesPage() {
     setSendErrors((e) => without(e, id));
     const outcome = await sendWrite.run({
       row: id,
+      label: tx.replyLabel,
       // Dropped after a business switch, the reply is still in its thread when the user comes back.
       changes: [threadKey(id)],
       work: (kit) => kit.send<{ message?: ChatMessage }>('post', `/api/chat/conversations/${encodeURIComponent(id)}/messages`, { text, clientMsgId }),

@@ -85,7 +85,7 @@ export default function ModulesPage() {
     });
   };
 
-  const form = useDirtyForm<Choice>(loaded, save, 'moduller');
+  const form = useDirtyForm<Choice>(loaded, save, 'moduller', undefined, { level: 'business' });
   const { businessType: type, modules } = form.value;
   const name = (key: string) => featureLabel(key, t);
   const saving = write.isBusy();

@@ -127,6 +127,7 @@ function QrMenuBody() {
     released.current.add(key);
     void runWrite({
       row: 'release-expired',
+      unasked: true,
       work: (kit) =>
         kit.send<{ branches?: unknown } | null>(
           'post',

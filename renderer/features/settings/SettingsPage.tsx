@@ -83,7 +83,7 @@ export default function SettingsPage() {
   useIdlePrefetch(prefetchKeys(businessId));
 
   const anyDirty = Object.values(s.dirty).some(Boolean);
-  useUnsavedSource(anyDirty, s.saveEverything, s.revertAll, SOURCE, { saving: s.saveRunning, held: hoursHeld, leave: s.leave });
+  useUnsavedSource(anyDirty, s.saveEverything, s.revertAll, SOURCE, { saving: s.saveRunning, held: hoursHeld, leave: s.leave, exact: true });
 
   // Pictures are uploaded for the record being edited: one picked for one
   // branch never lands in the next branch's form.

@@ -214,6 +214,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   const [paymentEdit, setPaymentEdit] = useState<PaymentSettings | null>(null);
   const [paymentBaseline, setPaymentBaseline] = useState<PaymentSettings | null>(null);
   const [paymentFor, setPaymentFor] = useState<string | null>(null);
+  // The payment methods on their way: while they are, only what was typed since is unsaved.
+  const [paymentSent, setPaymentSent] = useState<PaymentSettings | null>(null);
   const paymentSeeded = useRef<string | null>(null);
   const paymentNow = useRef({ edit: paymentEdit, base: paymentBaseline });
   paymentNow.current = { edit: paymentEdit, base: paymentBaseline };
@@ -252,7 +254,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     hours: !!form && jsonDirty(form.values.hours, savedBaseline(form, sending, 'hours')),
     features: !!form && jsonDirty(form.values.features, savedBaseline(form, sending, 'features')),
     gallery: !!form && jsonDirty(form.values.gallery, savedBaseline(form, sending, 'gallery')),
-    payment: paymentShown && jsonDirty(paymentEdit, paymentBaseline),
+    payment: paymentShown && jsonDirty(paymentEdit, paymentSent ?? paymentBaseline),
   };
 
   const [running, setRunning] = useState(0);
@@ -340,6 +342,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       // What goes out counts as saved while it runs: leaving asks nothing about it.
       const sends: RecordKey[] = key === 'payment' ? (d.features ? ['features'] : []) : [key];
       for (const k of sends) markSending(k, { sent: v[k], from: base[k] });
+      if (key === 'payment' && d.payment) setPaymentSent(pay);
       // Until everything its answer changes is applied, leaving counts it as unsaved.
       setRunning((n) => n + 1);
       leftStarted();
@@ -427,9 +430,11 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
         },
       });
       for (const k of sends) markSending(k, null);
+      if (key === 'payment') setPaymentSent(null);
       setRunning((n) => n - 1);
       const stored = wasStored(outcome);
-      leftEnded(stored, () => ({ values: v, baselines: base }));
+      // What the owner holds now: the sent values and what was typed since.
+      leftEnded(stored, () => latest.current.form ?? { values: v, baselines: base });
       return stored;
     },
     [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, markSending, texts, leftStarted, leftEnded],
