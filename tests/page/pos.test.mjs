@@ -222,7 +222,8 @@ describe('quick sale page', () => {
 
     h.state.posDropAnswers = 1;
     await complete.click();
-    await toast.getByText('İşlem tamamlanamadı. Lütfen tekrar deneyin.').waitFor();
+    // No answer is no failure: the till says it does not know, and the cart stays for a retry under the same key.
+    await toast.getByText('satış için yanıt gelmedi', { exact: false }).waitFor();
     assert.equal(posOrders().length, 1, 'the service recorded it before the answer was lost');
     await untilLines(page, ['ortak_1|=1']);
     await h.until(() => complete.isEnabled(), 'the sale button again');

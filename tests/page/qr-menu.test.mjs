@@ -251,7 +251,7 @@ describe('tables and QR page', () => {
     await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
     await h.until(async () => (await where()) === 'b2', 'the other business');
     release();
-    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Masa Yönetimi ve QR: değişiklikler kaydedilemedi.' }).waitFor();
+    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — ' }).filter({ hasText: 'Masa Yönetimi ve QR: değişiklikler kaydedilemedi.' }).waitFor();
     h.state.holdRequest = null;
     delete h.state.failures['PATCH /api/vendor/businesses/branches'];
     await page.evaluate(() => window.__movarkTest.openRecord({ business: 'b1', branch: 'br1', page: 'qr-menu' }));

@@ -13,9 +13,14 @@ const slotOf = (page, pageId) => page.locator(`main#icerik [data-panel-slot="${p
 const writes = (prefix) => h.state.log.filter((r) => r.method !== 'GET' && r.path.startsWith(prefix));
 const record = (businessId, extra = {}) => ({ version: 3, state: { businessId, ...extra } });
 
+/** Switches business; a write still running makes the way out ask, and the user goes on. */
 async function switchTo(page, businessId) {
-  await page.getByTestId('business-select').selectOption(businessId);
-  await h.until(async () => (await page.getByTestId('business-select').inputValue()) === businessId, `business ${businessId}`);
+  const select = page.getByTestId('business-select');
+  const guard = page.getByTestId('unsaved-dialog');
+  await select.selectOption(businessId);
+  await h.until(async () => (await select.inputValue()) === businessId || (await guard.isVisible()), `business ${businessId} or its question`);
+  if (await guard.isVisible()) await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+  await h.until(async () => (await select.inputValue()) === businessId, `business ${businessId}`);
 }
 
 // A second taxi rank and a second hotel, so that a page can be switched to a

@@ -138,7 +138,7 @@ describe('write-table rows', () => {
   });
 
   it('refuses a question left out, one both asked and skipped, an empty reason and an unknown question', () => {
-    const all = { a: 'r', b: 'r', b2: 'r', b3: 'r', c: 'r', d: 'r', e: 'r', f: 'r' };
+    const all = { a: 'r', b: 'r', b2: 'r', b3: 'r', c: 'r', d: 'r', e: 'r', f: 'r', g: 'r', g2: 'r' };
     const { f: _f, ...noF } = all;
     const { b: _b, ...noB } = all;
     const cases = [
@@ -148,7 +148,7 @@ describe('write-table rows', () => {
       // A form's change stored elsewhere asks b and b3 both: a skip of b3 contradicts it.
       { row: { edit() {}, changeElsewhere() {}, skip: noB }, want: ['b3 is asked and skipped ("r")'] },
       { row: { failRead: true, skip: all }, want: ['c is asked and skipped ("r")'] },
-      { row: { skip: { ...all, g: 'r' } }, want: ['g is no question of the table'] },
+      { row: { skip: { ...all, h: 'r' } }, want: ['h is no question of the table'] },
     ];
     for (const { row, want } of cases) assert.deepEqual(unanswered(row), want);
   });

@@ -160,7 +160,8 @@ export default function AssistantSheet() {
       p,
       // Through the write kit: an answer counts only in the business and branch it was asked in.
       async (path, body) => {
-        const outcome = await question.run({ work: (kit) => kit.send('post', path, body) });
+        // A question changes nothing stored: leaving while it runs asks nothing.
+        const outcome = await question.run({ unasked: true, work: (kit) => kit.send('post', path, body) });
         if (outcome.status === 'failed') throw outcome.error;
         return outcome.status === 'done' ? { data: outcome.answer } : null;
       },

@@ -78,9 +78,16 @@ function hold<V>(map: Map<string, Set<V>>, key: string, value: V): () => void {
   };
 }
 
-/** The edits the store counts: unsaved, and no shown component counts them itself. */
+/**
+ * The edits the store counts: unsaved, of the business shown now (a move
+ * toward another business's edit puts nothing at risk), and no shown
+ * component counts them itself.
+ */
 function countedEdits(): [string, StoredEdit][] {
-  return Object.entries(useStore.getState().edits).filter(([key, e]) => e.dirty && ![...(holders.get(key) ?? [])].some((h) => h.counts));
+  const { edits, businessId } = useStore.getState();
+  return Object.entries(edits).filter(
+    ([key, e]) => e.dirty && (e.businessId === null || e.businessId === businessId) && ![...(holders.get(key) ?? [])].some((h) => h.counts),
+  );
 }
 
 function saverOf(key: string, edit: StoredEdit): (() => SaveResult | undefined) | null {

@@ -174,6 +174,7 @@ export default function PosPage() {
     // The branch comes from the business read: never sold without it after that read failed.
     void write.run({
       row: 'sale',
+      label: p.saleLabel,
       needs: [businessRead],
       work: (kit) => kit.send<{ order?: unknown }>('post', '/api/vendor/pos', saleBody(input, key)),
       done: (answer) => {
