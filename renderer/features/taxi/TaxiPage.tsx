@@ -11,8 +11,7 @@ import { takeKeptEdit } from '@/components/kit/leftSave';
 import { afterAnswer } from '@/components/kit/sentField';
 import { useRunningSave, useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
-import { useEditMap, useEditSaver } from '@/components/kit/editStore';
-import { useWrite, wasStored, type SaveAnswer } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { storedNumber } from '@/lib/amount';
 import { formatMoney } from '@/lib/dates';
@@ -38,8 +37,6 @@ import RequestCard, { type Choice } from './RequestCard';
 import texts from './texts';
 
 const NO_CHOICE: Choice = { profileId: '', vehicleId: '' };
-const CHOICE_PREFIX = 'cagri:';
-const choiceOf = (requestId: string) => `${CHOICE_PREFIX}${requestId}`;
 const NEW_DRIVER = 'new-driver';
 const DEPOSIT = 'deposit';
 const SOURCE = 'taksi';
@@ -50,8 +47,7 @@ export default function TaxiPage() {
   const businessId = useStore((s) => s.businessId);
   const objectId = useStore((s) => s.businessObjectId);
   const [tab, setTab] = useState<RideTab>('active');
-  // A call's driver and vehicle choice lives in the edit store: it is chosen for a write.
-  const choices = useEditMap<Choice>('taksi');
+  const [choices, setChoices] = useState<Record<string, Choice>>({});
   // A deposit whose save failed after the user left it is typed in again on the return.
   const [depositEdit, setDepositEdit] = useState<string | null>(() => takeKeptEdit<string | null>(SOURCE) ?? null);
 
@@ -73,11 +69,10 @@ export default function TaxiPage() {
     driversRead.retry();
   };
 
-  const assign = async (requestId: string): Promise<SaveAnswer> => {
-    const choice = choices.get(choiceOf(requestId), NO_CHOICE);
-    if (!choice.profileId) return false;
-    const answered = choices.sent(choiceOf(requestId), choice, true);
-    const outcome = await write.run({
+  const assign = (requestId: string) => {
+    const choice = choices[requestId] ?? NO_CHOICE;
+    if (!choice.profileId) return;
+    void write.run({
       row: requestId,
       needs: [requestsRead, driversRead],
       // Only a call still looking for a driver is assigned: one taken or cancelled elsewhere is refused before it is sent.
@@ -97,11 +92,7 @@ export default function TaxiPage() {
       // The choices stay, so the user can try again or pick another driver.
       failed: (error) => showToast(apiErrorMessage(error, t.common.actionFailed), { tone: 'error' }),
     });
-    if (wasStored(outcome)) answered();
-    return outcome;
   };
-  // The question's "Kaydet" assigns a call's chosen driver as its button would.
-  useEditSaver('taksi', (record) => (record.startsWith(CHOICE_PREFIX) ? assign(record.slice(CHOICE_PREFIX.length)) : undefined));
 
   const addDriver = async (staffMemberId: string, vehicleId: string, plate: string): Promise<SaveAnswer> => {
     if (!objectId) return false;
@@ -188,10 +179,10 @@ export default function TaxiPage() {
                       key={r.id}
                       request={r}
                       drivers={cardDrivers}
-                      choice={choices.get(choiceOf(r.id), NO_CHOICE)}
+                      choice={choices[r.id] ?? NO_CHOICE}
                       busy={write.isBusy(r.id)}
-                      onChoose={(c) => choices.set(choiceOf(r.id), NO_CHOICE, () => c)}
-                      onAssign={() => void assign(r.id)}
+                      onChoose={(c) => setChoices((all) => ({ ...all, [r.id]: c }))}
+                      onAssign={() => assign(r.id)}
                     />
                   ))}
                 </ul>
