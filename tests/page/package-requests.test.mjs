@@ -153,7 +153,7 @@ describe('package requests', () => {
 });
 
 describe('a delivery link typed while the delivery is sent', () => {
-  it('stays in the delivery panel, unsaved, and goes out with the next delivery, also from the question', async () => {
+  it('stays in the delivery panel, unsaved, and goes out with the next delivery', async () => {
     const { page, problems } = await openRequests();
     await page.getByRole('button', { name: 'Tümü' }).click();
     const menu = request(page, 'bk3');
@@ -175,12 +175,13 @@ describe('a delivery link typed while the delivery is sent', () => {
     assert.equal(await panel.count(), 1, 'the answer closed the panel holding a link typed meanwhile');
     assert.equal(await links.inputValue(), 'https://a.example/logo.pdf\nhttps://d.example/ek.pdf');
 
-    // Unsaved: leaving asks, and its save delivers the panel as its own button would.
+    // Unsaved: leaving asks.
     const guard = page.getByTestId('unsaved-dialog');
     await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
     await guard.waitFor();
-    await guard.getByRole('button', { name: 'Kaydet ve Devam Et', exact: true }).click();
-    await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();
+    await guard.getByRole('button', { name: 'İptal', exact: true }).click();
+    await panel.getByRole('button', { name: 'Teslim Et' }).click();
+    await panel.waitFor({ state: 'detached' });
     assert.deepEqual(actions().map(([, body]) => body.deliverableUrls), [['https://a.example/logo.pdf'], ['https://a.example/logo.pdf', 'https://d.example/ek.pdf']]);
     assert.deepEqual(problems, []);
   });

@@ -9,8 +9,8 @@ import { ActionButton } from '@/components/kit/Button';
 import { CountBadge } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
 import TimeField from '@/components/kit/TimeField';
-import { useEditMap, useEditSaver } from '@/components/kit/editStore';
-import { useWrite, wasStored, type SaveAnswer } from '@/components/kit/useWrite';
+import { useEditMap } from '@/components/kit/editStore';
+import { useWrite, wasStored } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { amountText, storedNumber } from '@/lib/amount';
 import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
@@ -119,7 +119,7 @@ export default function PackageRequests() {
     drafts.drop(id);
   };
 
-  const act = async (b: Booking, body: Record<string, unknown>): Promise<SaveAnswer> => {
+  const act = async (b: Booking, body: Record<string, unknown>) => {
     // The fields go out together: what was typed while they were sent stays, with its panel open.
     const answered = drafts.sent(b.id, fieldsOf(b), true);
     const outcome = await write.run({
@@ -133,47 +133,28 @@ export default function PackageRequests() {
       failed: (err) => toastApiError(err, p.saveFailed),
     });
     if (wasStored(outcome)) answered();
-    return outcome;
   };
 
-  const planInspection = (b: Booking): Promise<SaveAnswer> | false => {
+  const planInspection = (b: Booking) => {
     const f = fieldsOf(b);
     if (f.date === '' || f.time === '') {
       setInspectionMissing(true);
-      return false;
+      return;
     }
     setInspectionMissing(false);
-    return act(b, { action: 'schedule_inspection', inspectionDate: f.date, inspectionTime: f.time, quoteNote: f.inspectionNote });
+    void act(b, { action: 'schedule_inspection', inspectionDate: f.date, inspectionTime: f.time, quoteNote: f.inspectionNote });
   };
 
-  const deliver = (b: Booking): Promise<SaveAnswer> | false => {
+  const deliver = (b: Booking) => {
     const f = fieldsOf(b);
     const { links, refused } = splitDeliveryLinks(f.links);
     if (refused.length > 0) {
       setLinkError(p.badLinks({ links: refused.join(', ') }));
-      return false;
+      return;
     }
     setLinkError(null);
-    return act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: f.deliveryNote });
+    void act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: f.deliveryNote });
   };
-
-  const quote = (b: Booking): Promise<SaveAnswer> | false => {
-    const f = fieldsOf(b);
-    const quotedPrice = quoteAmount(f.amount);
-    return quotedPrice === null ? false : act(b, { action: 'submit_quote', quotedPrice, quoteNote: f.quoteNote });
-  };
-  /** What the panel's own button sends. */
-  const submitPanel = (b: Booking, kind: Panel): Promise<SaveAnswer> | false => {
-    if (kind === 'reject') return act(b, { action: 'reject', rejectReason: fieldsOf(b).reason });
-    if (kind === 'inspection') return planInspection(b);
-    if (kind === 'quote') return quote(b);
-    return deliver(b);
-  };
-  // The question's "Kaydet" sends the open panel as its button would; a closed panel's fields name no action.
-  useEditSaver('siparisler', (record) => {
-    const b = panel?.id === record && read.status === 'ok' ? bookingsOf(read.data).find((x) => x.id === record) : undefined;
-    return b && panel ? submitPanel(b, panel.kind) : undefined;
-  });
 
   const upload = (b: Booking, file: File | undefined) => {
     if (!file) return;
@@ -341,7 +322,7 @@ export default function PackageRequests() {
                       )}
                       {/* Locked while the request's answer is awaited: the answer closes the panel and drops what it holds. */}
                       {open === 'reject' && (
-                        <form data-testid="reject-panel" onSubmit={submitWith(() => void submitPanel(b, 'reject'))}>
+                        <form data-testid="reject-panel" onSubmit={submitWith(() => void act(b, { action: 'reject', rejectReason: fields.reason }))}>
                           <fieldset disabled={busy} className="flex flex-wrap gap-2 min-w-0">
                             <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
                             <ActionButton type="submit" small variant="danger" busy={busy}>
@@ -351,7 +332,7 @@ export default function PackageRequests() {
                         </form>
                       )}
                       {open === 'inspection' && (
-                        <form data-testid="inspection-panel" onSubmit={submitWith(() => void planInspection(b))}>
+                        <form data-testid="inspection-panel" onSubmit={submitWith(() => planInspection(b))}>
                           <fieldset disabled={busy} className="flex flex-col gap-2 min-w-0">
                             <div className="flex flex-wrap gap-2">
                               <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
@@ -372,7 +353,10 @@ export default function PackageRequests() {
                       {open === 'quote' && (
                         <form
                           data-testid="quote-panel"
-                          onSubmit={submitWith(() => void quote(b))}
+                          onSubmit={submitWith(() => {
+                            const quotedPrice = quoteAmount(fields.amount);
+                            if (quotedPrice !== null) void act(b, { action: 'submit_quote', quotedPrice, quoteNote: fields.quoteNote });
+                          })}
                         >
                           <fieldset disabled={busy} className="flex flex-col gap-2 min-w-0">
                             <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
@@ -407,7 +391,7 @@ export default function PackageRequests() {
                                 }}
                               />
                             </label>
-                            <ActionButton small variant="primary" busy={busy} onClick={() => void deliver(b)}>
+                            <ActionButton small variant="primary" busy={busy} onClick={() => deliver(b)}>
                               {p.deliver}
                             </ActionButton>
                             <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => finish(b.id)}>
