@@ -129,14 +129,10 @@ function writeEdit<T>(at: string, business: string | null, next: T, from: T, rul
   useStore.getState().putEdit(at, sameValue(next, from) ? null : { businessId: business, value: next, initial: from, dirty: rule(next, from) });
 }
 
-/** `whole`: the fields go out together, so a field typed into since keeps the others as they are. */
-function settleAt<T>(at: string, what: T, rule: (a: T, b: T) => boolean, whole = false): () => void {
+function settleAt<T>(at: string, what: T, rule: (a: T, b: T) => boolean): () => void {
   return () => {
     const stored = useStore.getState().edits[at];
-    if (!stored) return;
-    const now = stored.value as T;
-    const next = whole ? (sameValue(now, what) ? (stored.initial as T) : now) : afterStored(now, what, stored.initial as T);
-    writeEdit(at, stored.businessId, next, stored.initial as T, rule);
+    if (stored) writeEdit(at, stored.businessId, afterStored(stored.value as T, what, stored.initial as T), stored.initial as T, rule);
   };
 }
 
@@ -229,41 +225,4 @@ export function useEditSaver(page: string, save: (record: string, value: unknown
     () => hold(pageSavers, [page, businessId ?? '', level === 'branch' ? (branchId ?? '') : ''].join('|'), (record: string, value: unknown) => latest.current(record, value)),
     [page, businessId, branchId, level],
   );
-}
-
-export interface EditMap<T> {
-  /** The record's edit, or `initial` when nothing is typed for it. */
-  get: (record: string, initial: T) => T;
-  set: (record: string, initial: T, change: (now: T) => T) => void;
-  drop: (record: string) => void;
-  /** Something is typed for the record now (read afresh, not as drawn). */
-  typed: (record: string) => boolean;
-  /** As `Edit.sent`, for the record; `whole`: its fields go out together and stay together. */
-  sent: (record: string, sent: T, whole?: boolean) => () => void;
-}
-
-/**
- * The edits of many records of a page drawn without a component each (a
- * windowed list's rows), in the business (and branch) shown now. The store
- * counts them as unsaved.
- */
-export function useEditMap<T>(page: string, level: EditKey['level'] = 'business'): EditMap<T> {
-  const businessId = useStore((s) => s.businessId);
-  const branchId = useStore((s) => s.selectedBranchId);
-  const edits = useStore((s) => s.edits);
-  const at = (record: string) => editKeyOf({ page, record, level }, businessId, branchId);
-  return {
-    get: (record, initial) => {
-      const stored = edits[at(record)];
-      return stored ? (stored.value as T) : initial;
-    },
-    set: (record, initial, change) => {
-      const key = at(record);
-      const stored = useStore.getState().edits[key];
-      writeEdit(key, businessId, change(stored ? (stored.value as T) : initial), stored ? (stored.initial as T) : initial, anyDifference);
-    },
-    drop: (record) => useStore.getState().putEdit(at(record), null),
-    typed: (record) => at(record) in useStore.getState().edits,
-    sent: (record, what, whole) => settleAt(at(record), what, anyDifference, whole),
-  };
 }

@@ -9,8 +9,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { CountBadge } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
 import TimeField from '@/components/kit/TimeField';
-import { useEditMap } from '@/components/kit/editStore';
-import { useWrite, wasStored } from '@/components/kit/useWrite';
+import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { amountText, storedNumber } from '@/lib/amount';
 import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
@@ -63,11 +62,8 @@ interface Fields {
 }
 const EMPTY: Fields = { reason: '', date: '', time: '', inspectionNote: '', quoteNote: '', amount: '', links: '', deliveryNote: '' };
 
-/** What a request's panels start from: a new quote at the one given before, in the field's own notation. */
-function initialOf(b: Booking): Fields {
-  const quoted = storedNumber(b.quotedPrice);
-  return quoted === null ? EMPTY : { ...EMPTY, amount: amountText(quoted) };
-}
+/** Drafts by request id: an answer for one request never fills another's panel. */
+type Drafts = Readonly<Record<string, Fields>>;
 
 const withLink = (links: string, url: string) => (links.trim() ? `${links.replace(/\s+$/, '')}\n${url}` : url);
 
@@ -76,9 +72,7 @@ export default function PackageRequests() {
   const businessId = useStore((s) => s.businessId);
   const [filter, setFilter] = useState<Filter>('pending');
   const [panel, setPanel] = useState<{ id: string; kind: Panel } | null>(null);
-  // Drafts by request in the edit store: an answer for one request never fills another's panel, and a
-  // filter or a row scrolled away takes nothing with it.
-  const drafts = useEditMap<Fields>('siparisler');
+  const [drafts, setDrafts] = useState<Drafts>({});
   const [linkError, setLinkError] = useState<string | null>(null);
   const [inspectionMissing, setInspectionMissing] = useState(false);
 
@@ -100,43 +94,45 @@ export default function PackageRequests() {
 
   const pendingCount = pendingRead.status === 'ok' ? bookingsOf(pendingRead.data).length : undefined;
 
-  const fieldsOf = (b: Booking) => drafts.get(b.id, initialOf(b));
-  const setDraft = (b: Booking, change: (f: Fields) => Fields) => drafts.set(b.id, initialOf(b), change);
+  const fieldsOf = (id: string) => drafts[id] ?? EMPTY;
+  const setDraft = (id: string, change: (f: Fields) => Fields) => setDrafts((all) => ({ ...all, [id]: change(all[id] ?? EMPTY) }));
+  const dropDraft = (id: string) =>
+    setDrafts((all) => {
+      if (!(id in all)) return all;
+      const { [id]: _dropped, ...rest } = all;
+      return rest;
+    });
   const openPanel = (b: Booking, kind: Panel) => {
     setLinkError(null);
     setInspectionMissing(false);
+    // A new quote starts at the one given before, in the field's own notation.
+    if (kind === 'quote' && fieldsOf(b.id).amount === '') {
+      const quoted = storedNumber(b.quotedPrice);
+      if (quoted !== null) setDraft(b.id, (f) => ({ ...f, amount: amountText(quoted) }));
+    }
     setPanel(panel?.id === b.id && panel.kind === kind ? null : { id: b.id, kind });
   };
-  /** Closes the request's panel (when it is the open one). */
-  const close = (id: string) => {
+  /** Closes the request's panel (when it is the open one) and forgets what was typed for it. */
+  const finish = (id: string) => {
     setPanel((now) => (now?.id === id ? null : now));
+    dropDraft(id);
     setLinkError(null);
     setInspectionMissing(false);
   };
-  /** Gives up what was typed for the request. */
-  const finish = (id: string) => {
-    close(id);
-    drafts.drop(id);
-  };
 
-  const act = async (b: Booking, body: Record<string, unknown>) => {
-    // The fields go out together: what was typed while they were sent stays, with its panel open.
-    const answered = drafts.sent(b.id, fieldsOf(b), true);
-    const outcome = await write.run({
+  const act = (b: Booking, body: Record<string, unknown>) =>
+    write.run({
       row: b.id,
       work: (kit) => kit.send('patch', `/api/business-service-bookings/${encodeURIComponent(b.id)}`, body),
       done: () => {
-        answered();
-        if (!drafts.typed(b.id)) close(b.id);
+        finish(b.id);
         reread();
       },
       failed: (err) => toastApiError(err, p.saveFailed),
     });
-    if (wasStored(outcome)) answered();
-  };
 
   const planInspection = (b: Booking) => {
-    const f = fieldsOf(b);
+    const f = fieldsOf(b.id);
     if (f.date === '' || f.time === '') {
       setInspectionMissing(true);
       return;
@@ -146,7 +142,7 @@ export default function PackageRequests() {
   };
 
   const deliver = (b: Booking) => {
-    const f = fieldsOf(b);
+    const f = fieldsOf(b.id);
     const { links, refused } = splitDeliveryLinks(f.links);
     if (refused.length > 0) {
       setLinkError(p.badLinks({ links: refused.join(', ') }));
@@ -170,7 +166,7 @@ export default function PackageRequests() {
         return url;
       },
       // Into the links of the request the file was chosen for, whichever panel is open now.
-      done: (url) => setDraft(b, (f) => ({ ...f, links: withLink(f.links, url) })),
+      done: (url) => setDraft(b.id, (f) => ({ ...f, links: withLink(f.links, url) })),
       failed: () => toastApiError(null, p.saveFailed),
     });
   };
@@ -229,8 +225,8 @@ export default function PackageRequests() {
                   const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
                   const actions = bookingActions(b);
                   const open = panel?.id === b.id ? panel.kind : null;
-                  const fields = fieldsOf(b);
-                  const set = (patch: Partial<Fields>) => setDraft(b, (f) => ({ ...f, ...patch }));
+                  const fields = fieldsOf(b.id);
+                  const set = (patch: Partial<Fields>) => setDraft(b.id, (f) => ({ ...f, ...patch }));
                   const busy = write.isBusy(b.id);
                   const revisionLimit = storedNumber(snap.revisionCount) ?? 0;
                   const statusKey = STATUS_KEYS[b.status];
