@@ -90,17 +90,6 @@ def tree(root_exe):
     return out
 
 
-def field_kib(path, name):
-    try:
-        with open(path) as f:
-            for line in f:
-                if line.startswith(name + ":"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
-
-
 def is_web_process(pid):
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
@@ -114,18 +103,18 @@ def memory(root_exe):
     root_exe and the sum over all its processes (PSS, else RSS where PSS is
     unreadable); "pss" says whether every process gave PSS."""
     pids = tree(root_exe)
-    web = max((p for p in pids if is_web_process(p)), key=lambda p: field_kib(f"/proc/{p}/status", "VmRSS") or 0,
+    web = max((p for p in pids if is_web_process(p)), key=lambda p: browser_peer.kib(f"/proc/{p}/status", "VmRSS") or 0,
               default=None)
     total, all_pss = 0, True
     for p in pids:
-        pss = field_kib(f"/proc/{p}/smaps_rollup", "Pss")
+        pss = browser_peer.kib(f"/proc/{p}/smaps_rollup", "Pss")
         if pss is None:
             all_pss = False
-            pss = field_kib(f"/proc/{p}/status", "VmRSS") or 0
+            pss = browser_peer.kib(f"/proc/{p}/status", "VmRSS") or 0
         total += pss
     return {
-        "web_rss": field_kib(f"/proc/{web}/status", "VmRSS") if web else None,
-        "web_pss": field_kib(f"/proc/{web}/smaps_rollup", "Pss") if web else None,
+        "web_rss": browser_peer.kib(f"/proc/{web}/status", "VmRSS") if web else None,
+        "web_pss": browser_peer.kib(f"/proc/{web}/smaps_rollup", "Pss") if web else None,
         "total": total,
         "pss": all_pss,
     }
@@ -157,7 +146,7 @@ def breakdown(root_exe):
     """PSS (else VmRSS) in KiB per kind of process under root_exe."""
     out = {}
     for p, kind in processes_by_kind(root_exe):
-        size = field_kib(f"/proc/{p}/smaps_rollup", "Pss") or field_kib(f"/proc/{p}/status", "VmRSS") or 0
+        size = browser_peer.kib(f"/proc/{p}/smaps_rollup", "Pss") or browser_peer.kib(f"/proc/{p}/status", "VmRSS") or 0
         out[kind] = out.get(kind, 0) + size
     return out
 
@@ -167,7 +156,7 @@ GL_FILES = ("libLLVM", "_dri.so", "libgallium", "libGL", "libEGL", "libglapi")
 
 def web_process(root_exe):
     web = [p for p in tree(root_exe) if is_web_process(p)]
-    return max(web, key=lambda p: field_kib(f"/proc/{p}/status", "VmRSS") or 0, default=None)
+    return max(web, key=lambda p: browser_peer.kib(f"/proc/{p}/status", "VmRSS") or 0, default=None)
 
 
 def process_kinds(pid):

@@ -113,6 +113,7 @@ def chromium_kind(pid):
 
 
 def kib(path, name):
+    """A /proc field in KiB (`VmRSS` of status, `Pss` of smaps_rollup), or None."""
     try:
         with open(path) as f:
             for line in f:
