@@ -38,40 +38,24 @@ export function plainText() {
   return v.optional(v.nullable(v.union([v.string(), v.pipe(finite, v.transform(String))]), ''), '') as v.GenericSchema<unknown, string>;
 }
 
+/** A number or a numeric text; absent, null or blank as `blank`. */
+function numberOrText<B extends number | null>(blank: B) {
+  const read = v.pipe(
+    v.string(),
+    v.transform((s): number | null => (s.trim() === '' ? blank : Number(s))),
+    v.nullable(finite),
+  );
+  return v.optional(v.nullable(v.union([finite, read]), blank), blank) as v.GenericSchema<unknown, number | B>;
+}
+
 /** A stored amount: a number or a numeric text; absent, null or blank as `fallback`. */
 export function amountField(fallback = 0) {
-  return v.optional(
-    v.nullable(
-      v.union([
-        finite,
-        v.pipe(
-          v.string(),
-          v.transform((s) => (s.trim() === '' ? fallback : Number(s))),
-          finite,
-        ),
-      ]),
-      fallback,
-    ),
-    fallback,
-  ) as v.GenericSchema<unknown, number>;
+  return numberOrText(fallback) as v.GenericSchema<unknown, number>;
 }
 
 /** A stored amount that may be missing: a number or a numeric text; absent, null or blank as null. */
 export function optionalAmount() {
-  return v.optional(
-    v.nullable(
-      v.union([
-        finite,
-        v.pipe(
-          v.string(),
-          v.transform((s) => (s.trim() === '' ? null : Number(s))),
-          v.nullable(finite),
-        ),
-      ]),
-      null,
-    ),
-    null,
-  ) as v.GenericSchema<unknown, number | null>;
+  return numberOrText(null);
 }
 
 /** A list that may be absent or null: [] then; its entries must fit. */
