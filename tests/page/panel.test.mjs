@@ -132,6 +132,34 @@ describe('sidebar', () => {
     });
   }
 
+  it('draws no entry that moves or goes as the business list and the service settings answer', async () => {
+    h.state.businesses = [biz({ businessType: 'cafe', features: { order: true, parking: false, serviceTracking: false, qrMenu: false } })];
+    h.state.globalSettings = { suspendedProduct: false };
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    const asked = new Set();
+    h.state.holdAnswer = (method, path) => {
+      if (method !== 'GET' || (path !== '/api/vendor/businesses' && path !== '/api/settings/global')) return null;
+      asked.add(path);
+      return held;
+    };
+    const { page, problems } = await openPanel({ session: storedSession() });
+    await h.until(() => asked.size === 2, 'the business list and the service settings asked');
+    const places = () => page.$$eval('[data-testid="sidebar-entries"] [data-page]', (els) =>
+      Object.fromEntries(els.map((e) => { const r = e.getBoundingClientRect(); return [e.dataset.page, [Math.round(r.x), Math.round(r.y)]]; })));
+    const before = await places();
+    h.state.holdAnswer = null;
+    release();
+    await page.locator('[data-testid="sidebar-entries"] [data-page="ayarlar"]').waitFor();
+    await h.settled();
+    const after = await places();
+    for (const [id, at] of Object.entries(before)) assert.deepEqual(after[id], at, `${id} moved or went when the reads answered`);
+    assert.ok(after.siparisler && !after.otopark && !after['servis-takip'], `the business's entries: ${Object.keys(after)}`);
+    assert.deepEqual(problems, []);
+  });
+
   it('shows the summary badges and follows a business switch with its first branch overlay', async () => {
     h.state.businesses = [
       { id: 'b1', name: 'Kafe', businessType: 'cafe', features: { order: true }, modules: {}, branches: [{ id: 'k1', name: 'Merkez' }] },

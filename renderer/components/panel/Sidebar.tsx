@@ -58,6 +58,8 @@ export function switchBranch(entry: BusinessEntry, branchId: string): void {
   if (tryAction({ type: 'navigate', target: 'branch-switch', run })) run();
 }
 
+const PLACEHOLDER_ROWS = [0, 1, 2, 3, 4, 5, 6, 7];
+
 export default function Sidebar() {
   const { t, language } = useTexts();
   const collapsed = useStore((s) => s.sidebarCollapsed);
@@ -111,6 +113,12 @@ export default function Sidebar() {
   // else its dashboard opens, so no page of another kind of business shows.
   // The service-wide settings only add a page: their failure does not keep another business's page.
   const entriesKnown = listKnown && (globalSettings.ok || globalSettings.status === 'error') && current !== null;
+  // The entries wait for what decides them, so none moves under a press as
+  // the reads answer: the business with its switches and the service's
+  // settings. A list that cannot be read leaves the entries it can decide.
+  const settingsAnswered = globalSettings.ok || globalSettings.status === 'error';
+  const businessDecided = current !== null || (listKnown && list.length === 0) || (!listKnown && businesses.status === 'error');
+  const entriesSettled = settingsAnswered && businessDecided;
   const pageOfBusiness = useRef(businessId);
   useEffect(() => {
     if (!entriesKnown || pageOfBusiness.current === businessId) return;
@@ -188,8 +196,18 @@ export default function Sidebar() {
         </div>
       )}
       <PaletteOpener collapsed={collapsed} />
-      <ul className="flex-1 overflow-y-auto px-2 py-1" data-testid="sidebar-entries">
-        {entries.map((entry) => {
+      <ul
+        className="flex-1 overflow-y-auto px-2 py-1"
+        data-testid="sidebar-entries"
+        aria-busy={entriesSettled ? undefined : true}
+      >
+        {!entriesSettled &&
+          PLACEHOLDER_ROWS.map((row) => (
+            <li key={row} aria-hidden className="px-2 py-1.5">
+              <span className="block h-5 animate-pulse rounded-md bg-muted" />
+            </li>
+          ))}
+        {entriesSettled && entries.map((entry) => {
           // Upper-cased here in the texts' own language: the stylesheet's upper case
           // follows the document's language, which changes after the texts do.
           const heading = !collapsed && entry.group !== lastGroup ? t.nav[GROUP_TITLE_KEYS[entry.group]].toLocaleUpperCase(language) : null;
