@@ -152,6 +152,40 @@ describe('package requests', () => {
   });
 });
 
+describe('a delivery link typed while the delivery is sent', () => {
+  it('stays in the delivery panel, unsaved, and goes out with the next delivery, also from the question', async () => {
+    const { page, problems } = await openRequests();
+    await page.getByRole('button', { name: 'Tümü' }).click();
+    const menu = request(page, 'bk3');
+    await menu.getByRole('button', { name: 'Teslim Et' }).click();
+    const panel = menu.getByTestId('deliver-panel');
+    const links = panel.getByLabel('Teslim linkleri (satır veya virgülle ayırın)');
+    await links.fill('https://a.example/logo.pdf');
+    let release;
+    const held = new Promise((r) => (release = r));
+    let answered = false;
+    h.state.holdAnswer = (method, path) => (method === 'PATCH' && path === '/api/business-service-bookings/bk3' ? held.then(() => void (answered = true)) : null);
+    await panel.getByRole('button', { name: 'Teslim Et' }).click();
+    await waitForActions(1);
+    await links.fill('https://a.example/logo.pdf\nhttps://d.example/ek.pdf');
+    release();
+    await h.until(() => answered, 'the held answer');
+    await menu.getByText('Teslim edildi').waitFor();
+    await h.settled();
+    assert.equal(await panel.count(), 1, 'the answer closed the panel holding a link typed meanwhile');
+    assert.equal(await links.inputValue(), 'https://a.example/logo.pdf\nhttps://d.example/ek.pdf');
+
+    // Unsaved: leaving asks, and its save delivers the panel as its own button would.
+    const guard = page.getByTestId('unsaved-dialog');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await guard.waitFor();
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et', exact: true }).click();
+    await page.locator('[data-page="dashboard"][aria-current="page"]').waitFor();
+    assert.deepEqual(actions().map(([, body]) => body.deliverableUrls), [['https://a.example/logo.pdf'], ['https://a.example/logo.pdf', 'https://d.example/ek.pdf']]);
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe('an upload and the request it was chosen for', () => {
   it("puts the uploaded file's link only into its own request's delivery, whichever panel is open when it lands", async () => {
     const bk3 = h.state.serviceBookings.find((b) => b.id === 'bk3');
