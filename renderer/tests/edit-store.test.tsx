@@ -201,7 +201,10 @@ describe('an edit out in a running write', () => {
     expect(keys()).toEqual(after);
   });
 
-  it('changed while its write runs: counted, and the question sends it whole once that write has answered', async () => {
+  it.each([
+    ['stored: the question sends it whole, then moves', { status: 'done', answer: null }, [{ driver: 'd1', car: 'v2' }], [], 'siparisler'],
+    ['refused: the user stays, the edit offered again', { status: 'failed', error: new Error('500') }, [], ['taksi|b1||c1'], 'ayarlar'],
+  ] as const)('changed while its write runs: counted, and the question waits for that write; %s', async (_name, outcome, sends, left, at) => {
     await choose({ driver: 'd1', car: 'v1' });
     const w = held();
     act(() => void map.send('c1', chosen(), w.write, true));
@@ -210,10 +213,10 @@ describe('an edit out in a running write', () => {
     let moved: Promise<void> = Promise.resolve();
     act(() => void (moved = guardSaveAndContinue()));
     expect(saved).toEqual([]);
-    await w.answer({ status: 'done', answer: null });
+    await w.answer(outcome);
     await act(() => moved);
-    expect(saved).toEqual([{ driver: 'd1', car: 'v2' }]);
-    expect(keys()).toEqual([]);
-    expect(useStore.getState().activePage).toBe('siparisler');
+    expect(saved).toEqual(sends);
+    expect(keys()).toEqual(left);
+    expect(useStore.getState().activePage).toBe(at);
   });
 });

@@ -79,8 +79,8 @@ function hold<V>(map: Map<string, Set<V>>, key: string, value: V): () => void {
   };
 }
 
-/** Edits out in a running write, by store key: what was sent, and the write's answer. */
-const out = new Map<string, { value: unknown; answered: Promise<void> }>();
+/** Edits out in a running write, by store key: what was sent, and whether the write stored it. */
+const out = new Map<string, { value: unknown; answered: Promise<boolean> }>();
 
 /** Nothing typed since the edit went out: the running write holds all of it. */
 const heldByWrite = (key: string, edit: StoredEdit) => {
@@ -117,8 +117,9 @@ async function saveCounted(): Promise<boolean> {
     let edit = counted;
     const running = out.get(key);
     if (running) {
-      // Typed into since it went out: its row is busy until the answer, then what is left goes.
-      await running.answered;
+      // Typed into since it went out: its row is busy until the answer, then what is left goes. A
+      // refusal keeps the user beside it, the edit offered again.
+      if (!(await running.answered)) return false;
       const now = useStore.getState().edits[key];
       if (!now || !now.dirty) continue;
       edit = now;
@@ -170,16 +171,18 @@ const cleared = (answer: SaveAnswer) => (typeof answer === 'object' ? wasStored(
  * `stored` runs on an answer that stored it.
  */
 async function heldWhile(at: string, value: unknown, write: () => Promise<SaveAnswer>, stored?: () => void): Promise<SaveAnswer> {
-  let answered = () => {};
-  const running = { value, answered: new Promise<void>((resolve) => (answered = resolve)) };
+  let answered: (stored: boolean) => void = () => {};
+  const running = { value, answered: new Promise<boolean>((resolve) => (answered = resolve)) };
   out.set(at, running);
+  let took = false;
   try {
     const answer = await write();
-    if (cleared(answer)) stored?.();
+    took = cleared(answer);
+    if (took) stored?.();
     return answer;
   } finally {
     if (out.get(at) === running) out.delete(at);
-    answered();
+    answered(took);
   }
 }
 
