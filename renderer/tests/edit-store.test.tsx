@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { afterStored, useEdit, useEditSaver, type Edit, type EditKey, type EditOptions } from '@/components/kit/editStore';
+import { afterStored, useEdit, useEditMap, useEditSaver, type Edit, type EditKey, type EditMap, type EditOptions } from '@/components/kit/editStore';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
 import { useStore } from '@/lib/store';
 import { useToastStore } from '@/lib/toast';
@@ -138,5 +139,84 @@ describe('the edit store', () => {
     await type('Taslak');
     act(() => useStore.getState().logout());
     expect(keys()).toEqual([]);
+  });
+});
+
+describe('an edit out in a running write', () => {
+  type Choice = { driver: string; car: string };
+  const NONE: Choice = { driver: '', car: '' };
+  let map: EditMap<Choice>;
+  let saved: Choice[];
+  function Calls() {
+    map = useEditMap<Choice>('taksi');
+    useEditSaver('taksi', (record, value) => {
+      saved.push(value as Choice);
+      return map.send(record, value as Choice, async () => ({ status: 'done', answer: null }), true);
+    });
+    return null;
+  }
+  /** A write whose answer the test gives. */
+  function held() {
+    let answer: (a: SaveAnswer) => void = () => {};
+    const write = () => new Promise<SaveAnswer>((resolve) => (answer = resolve));
+    return { write, answer: (a: SaveAnswer) => act(async () => answer(a)) };
+  }
+  const choose = (c: Choice) => act(() => map.set('c1', NONE, () => c));
+  const chosen = () => map.get('c1', NONE);
+  beforeEach(async () => {
+    saved = [];
+    await render(<Calls />);
+  });
+
+  it.each([
+    ['stored: cleared', { status: 'done', answer: null }, NONE, false],
+    ['stored after the user left: cleared', { status: 'left' }, NONE, false],
+    ['refused: an edit again, counted', { status: 'failed', error: new Error('500') }, { driver: 'd1', car: 'v1' }, true],
+    ['refused after the user left: an edit again', { status: 'left', error: new Error('500') }, { driver: 'd1', car: 'v1' }, true],
+    ['no answer: an edit again, counted', { status: 'unknown' }, { driver: 'd1', car: 'v1' }, true],
+    ['not started: an edit again, counted', { status: 'refused' }, { driver: 'd1', car: 'v1' }, true],
+  ] as const)('is not counted until its write answers; %s', async (_name, outcome, after, counted) => {
+    await choose({ driver: 'd1', car: 'v1' });
+    const w = held();
+    let sent: Promise<SaveAnswer> = Promise.resolve();
+    act(() => void (sent = map.send('c1', chosen(), w.write, true)));
+    expect(asked()).toBe(false);
+    act(() => useStore.setState({ activePage: 'ayarlar' }));
+    await w.answer(outcome);
+    await act(() => sent);
+    expect(chosen()).toEqual(after);
+    expect(asked()).toBe(counted);
+  });
+
+  it.each([
+    ['its values sent: cleared once stored', (write: () => Promise<SaveAnswer>) => map.send('c1', chosen(), write, true), []],
+    ['waiting for a write that adds to it: kept', (write: () => Promise<SaveAnswer>) => map.waitFor('c1', chosen(), write), ['taksi|b1||c1']],
+  ])('is not sent again by "Kaydet ve Devam Et" while its write runs; %s', async (_name, start, after) => {
+    await choose({ driver: 'd1', car: 'v1' });
+    const w = held();
+    act(() => void start(w.write));
+    await act(() => guardSaveAndContinue());
+    expect(saved).toEqual([]);
+    await w.answer({ status: 'done', answer: null });
+    expect(keys()).toEqual(after);
+  });
+
+  it.each([
+    ['stored: the question sends it whole, then moves', { status: 'done', answer: null }, [{ driver: 'd1', car: 'v2' }], [], 'siparisler'],
+    ['refused: the user stays, the edit offered again', { status: 'failed', error: new Error('500') }, [], ['taksi|b1||c1'], 'ayarlar'],
+  ] as const)('changed while its write runs: counted, and the question waits for that write; %s', async (_name, outcome, sends, left, at) => {
+    await choose({ driver: 'd1', car: 'v1' });
+    const w = held();
+    act(() => void map.send('c1', chosen(), w.write, true));
+    await choose({ driver: 'd1', car: 'v2' });
+    expect(asked()).toBe(true);
+    let moved: Promise<void> = Promise.resolve();
+    act(() => void (moved = guardSaveAndContinue()));
+    expect(saved).toEqual([]);
+    await w.answer(outcome);
+    await act(() => moved);
+    expect(saved).toEqual(sends);
+    expect(keys()).toEqual(left);
+    expect(useStore.getState().activePage).toBe(at);
   });
 });

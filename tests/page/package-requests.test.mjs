@@ -152,6 +152,66 @@ describe('package requests', () => {
   });
 });
 
+describe('a delivery link typed while the delivery is sent', () => {
+  const FIRST = 'https://a.example/logo.pdf';
+  const BOTH = ['https://a.example/logo.pdf', 'https://d.example/ek.pdf'];
+  /** Sends bk3's delivery with one link, its answer held, and types a second link meanwhile. */
+  async function deliverHeld() {
+    const opened = await openRequests();
+    const { page } = opened;
+    await page.getByRole('button', { name: 'Tümü' }).click();
+    const menu = request(page, 'bk3');
+    await menu.getByRole('button', { name: 'Teslim Et' }).click();
+    const panel = menu.getByTestId('deliver-panel');
+    const links = panel.getByLabel('Teslim linkleri (satır veya virgülle ayırın)');
+    await links.fill(FIRST);
+    let release;
+    const held = new Promise((r) => (release = r));
+    const answer = { given: false };
+    h.state.holdAnswer = (method, path) => (method === 'PATCH' && path === '/api/business-service-bookings/bk3' ? held.then(() => void (answer.given = true)) : null);
+    await panel.getByRole('button', { name: 'Teslim Et' }).click();
+    await waitForActions(1);
+    await links.fill(BOTH.join('\n'));
+    return { ...opened, menu, panel, links, release, answer };
+  }
+  const leave = async (page) => {
+    const guard = page.getByTestId('unsaved-dialog');
+    await page.locator('[data-testid="sidebar-entries"] [data-page="dashboard"]').click();
+    await guard.waitFor();
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et', exact: true }).click();
+  };
+  const dashboard = (page) => page.locator('[data-page="dashboard"][aria-current="page"]');
+
+  it('stays in the delivery panel, unsaved, and goes out with the next delivery, also from the question', async () => {
+    const { page, problems, menu, panel, links, release, answer } = await deliverHeld();
+    release();
+    await h.until(() => answer.given, 'the held answer');
+    await menu.getByText('Teslim edildi').waitFor();
+    await h.settled();
+    assert.equal(await panel.count(), 1, 'the answer closed the panel holding a link typed meanwhile');
+    assert.equal(await links.inputValue(), BOTH.join('\n'));
+
+    // Unsaved: leaving asks, and its save delivers the panel as its own button would.
+    await leave(page);
+    await dashboard(page).waitFor();
+    assert.deepEqual(actions().map(([, body]) => body.deliverableUrls), [[FIRST], BOTH]);
+    assert.deepEqual(problems, []);
+  });
+
+  it('asked while the delivery runs, waits for its answer, then delivers what was typed since before it moves', async () => {
+    const { page, problems, release, answer } = await deliverHeld();
+    await leave(page);
+    await h.settled(300);
+    assert.equal(actions().length, 1, 'the question sent the delivery again while it ran');
+    assert.equal(await dashboard(page).count(), 0, 'the question moved on without what was typed since');
+    release();
+    await h.until(() => answer.given, 'the held answer');
+    await dashboard(page).waitFor();
+    assert.deepEqual(actions().map(([, body]) => body.deliverableUrls), [[FIRST], BOTH]);
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe('an upload and the request it was chosen for', () => {
   it("puts the uploaded file's link only into its own request's delivery, whichever panel is open when it lands", async () => {
     const bk3 = h.state.serviceBookings.find((b) => b.id === 'bk3');

@@ -114,6 +114,24 @@ describe('taxi calls page', () => {
     await panel.getByRole('option', { name: 'Uygun aktif çalışan yok' }).waitFor({ state: 'attached' });
   });
 
+  it("asks about a call's chosen driver before another business opens, and assigns it from the question", async () => {
+    const { page, problems } = await openTaxi();
+    const c = card(page, 'rr1');
+    await c.getByLabel('Sürücü seç').locator('option[value="dp1"]').waitFor({ state: 'attached' });
+    await c.getByLabel('Sürücü seç').selectOption('dp1');
+    await c.getByLabel('Araç seç').selectOption('v2');
+    const business = page.getByTestId('business-select');
+    const guard = page.getByTestId('unsaved-dialog');
+    await business.selectOption('b1');
+    await h.until(async () => (await guard.isVisible()) || (await business.inputValue()) === 'b1', 'the question or the switch');
+    assert.equal(await guard.isVisible(), true, 'the switch took the chosen driver without asking');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et', exact: true }).click();
+    await h.until(async () => (await business.inputValue()) === 'b1', 'the switch');
+    await h.until(() => h.state.rides.requests.find((r) => r.id === 'rr1').status === 'accepted', 'the assignment');
+    assert.deepEqual(posts('/api/vendor/rides/rr1/assign').at(-1).body, { businessId: 'b4-uuid', profileId: 'dp1', vehicleId: 'v2' });
+    assert.deepEqual(problems, []);
+  });
+
   it('shows a failed read of the drivers with its retry and offers no driver from it', async () => {
     h.state.failures['GET /api/vendor/rides/drivers'] = [500, { error: 'Sürücüler okunamadı' }];
     const { page, problems } = await openTaxi();

@@ -32,10 +32,6 @@ export const NO_ROW = {
   'POST /api/chat/conversations/:id/read': 'a conversation marked read as it is opened, no user write',
   'POST /api/vendor/qr-tables/release-expired': 'the tables freed by their time, started by the page, not the user',
   'POST /api/vendor/external-reviews/scrape': 'a rating looked up: nothing stored is written',
-  'POST /api/vendor/businesses/shared-catalog/add-service-from-branch': "a service of the branch's own shared, not yet given a row",
-  'PUT /api/vendor/services': 'not yet given a row: a service edited',
-  'DELETE /api/vendor/services': 'not yet given a row: a service deleted',
-  'PATCH /api/vendor/services/:id/modifiers': "not yet given a row: a service's option groups",
 };
 
 /** Every string an id or a slug of the seeded data holds, as a path segment. */

@@ -38,6 +38,12 @@ const ADDED_BRANCHES = ['Moda', 'Kadıköy'];
 const DISTRICTS = [['br2', 'Moda'], ['br1', 'Kadıköy']];
 const PUBLISHED = ['br1', 'br2'];
 const SHARED_FROM_BRANCH = ['bp1', 'bp2'];
+const SHARED_SERVICES_FROM_BRANCH = ['bs1', 'bs2'];
+const ownService = (state, id) => state.services.find((s) => s.id === id);
+/** A second service of the branch's own, for two rows at once. */
+const ownServices = (state) => {
+  state.services.push({ id: 'bs2', businessId: 'b1', branchId: 'br1', name: 'Barista atölyesi', duration: 90, price: 450, category: 'Atölye', isActive: true, variants: [] });
+};
 const SERVICE_PRICES = [['Kahve tadım atölyesi', 400], ['Barista eğitimi (başlangıç)', 1600]];
 const NEW_CATEGORIES = ['Çorbalar', 'Salatalar', 'Kahvaltılıklar'];
 const AUTHORITIES = ['yeni@ornek.com', 'ikinci@ornek.com'];
@@ -209,6 +215,22 @@ const branchRows = [
     kept: (state) => ['Başka şubeden eklenen', product(state, 'bp1').name].every((name) => b1(state).defaultProducts.some((e) => e.name === name)),
     ...ANOTHER_BRANCH,
     landed: onItsTab('Ortak Ürünler', (ctx) => sharedShown(ctx, 'product')),
+  },
+  {
+    ...branches('Ortak Hizmetler', 'branch-entries'),
+    name: "branches: share a branch's own service",
+    skip: { b2: 'not a status change', b3: 'no form: a single press', e: "each write sends one service's id: the service adds it, no stored list is written whole", f: 'no form: a single press' },
+    prepare: ownServices,
+    request: is('POST', '/api/vendor/businesses/shared-catalog/add-service-from-branch'),
+    start: ({ slot }, i = 0) => slot.getByTestId('branch-entries').locator(`[data-entry-id="${SHARED_SERVICES_FROM_BRANCH[i]}"]`).getByRole('button').click(),
+    busy: ({ slot }, i) => busyOf(slot.getByTestId('branch-entries').locator(`[data-entry-id="${SHARED_SERVICES_FROM_BRANCH[i]}"]`).getByRole('button')),
+    beforeBusy: refusing('POST /api/vendor/businesses/shared-catalog/add-service-from-branch'),
+    changeElsewhere: (state) => {
+      sharedServices(state).push({ id: 'ortak_svc_9', name: 'Latte sanatı', price: 500, category: 'Atölye', isActive: true });
+    },
+    kept: (state) => ['Latte sanatı', ownService(state, 'bs1').name].every((name) => sharedServices(state).some((e) => e.name === name)),
+    ...ANOTHER_BRANCH,
+    landed: onItsTab('Ortak Hizmetler', (ctx) => sharedShown(ctx, 'service')),
   },
   {
     ...branches('Ortak Hizmetler', 'shared-entries'),

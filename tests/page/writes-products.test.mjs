@@ -71,6 +71,12 @@ const SWITCH = 'not a status change: the switch sends the state chosen, the same
 const SHARED_PRICES = ['90', '95'];
 const MOVED = ['bp2', 'bp1', 'bp4'];
 const PRODUCT_ROW = { page: 'urunler', business: 'b1', branch: 'br1', ready: productsReady };
+const EDITED_SERVICE = 'Doğum günü organizasyonu';
+const SERVICES = ['bs1', 'bs2'];
+/** A second service of the branch's own, for two rows at once. */
+const secondService = (state) => {
+  state.services.push({ id: 'bs2', businessId: 'b1', branchId: 'br1', name: 'Barista atölyesi', duration: 90, price: 450, category: 'Atölye', isActive: true, variants: [] });
+};
 
 writeTable(h, [
   {
@@ -291,6 +297,76 @@ writeTable(h, [
       const groups = product(state, 'bp1').optionGroups;
       return groups.map((g) => g.name).join('|') === 'Süt|Boy';
     },
+    failRead: true,
+  },
+  {
+    ...PRODUCT_ROW,
+    name: 'products: edit a service',
+    skip: { b2: 'not a status change', d: ONE_DIALOG, e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    ready: servicesReady,
+    start: async ({ page, slot }) => {
+      await entry(slot, 'bs1').getByRole('button', { name: 'Düzenle' }).click();
+      const form = page.getByTestId('service-form');
+      await form.getByLabel('Ad *').fill(EDITED_SERVICE);
+      await form.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    edit: async ({ page, slot }) => {
+      await entry(slot, 'bs1').getByRole('button', { name: 'Düzenle' }).click();
+      await page.getByTestId('service-form').getByLabel('Ad *').fill(EDITED_SERVICE);
+    },
+    save: ({ page }) => page.getByTestId('service-form').getByRole('button', { name: 'Kaydet' }).click(),
+    request: (method, path) => method === 'PUT' && path === '/api/vendor/services',
+    switchBranch: 'br2',
+    // The deposit was raised from another window while the form was open.
+    changeElsewhere: (state) => {
+      service(state, 'bs1').depositAmount = 750;
+    },
+    kept: (state) => service(state, 'bs1').depositAmount === 750 && service(state, 'bs1').name === EDITED_SERVICE,
+    failRead: true,
+  },
+  {
+    ...PRODUCT_ROW,
+    name: 'products: delete a service',
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
+    prepare: secondService,
+    ready: servicesReady,
+    start: async ({ h, page, slot }, i = 0) => {
+      refuseHeld(h, 'DELETE /api/vendor/services');
+      await entry(slot, SERVICES[i]).getByRole('button', { name: 'Sil' }).click();
+      await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
+    },
+    request: (method, path) => method === 'DELETE' && path === '/api/vendor/services',
+    switchBranch: 'br2',
+    shows: showsRefusal,
+    failRead: true,
+    busy: deleteBusy(SERVICES),
+  },
+  {
+    ...PRODUCT_ROW,
+    name: "products: save a service's option groups",
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
+    prepare: (state) => {
+      service(state, 'bs1').optionGroups = [{ id: 'g-sure', name: 'Süre', type: 'radio', required: true, options: [{ id: 'o-2s', name: '2 saat', priceAdd: 0, isAvailable: true }] }];
+    },
+    ready: servicesReady,
+    start: async ({ page, slot }) => {
+      await entry(slot, 'bs1').getByRole('button', { name: 'Seçenekler' }).click();
+      const dialog = page.getByTestId('modifiers-dialog');
+      await dialog.getByLabel('Grup adı (ör: Boyut, Ekstralar)').first().fill('Etkinlik süresi');
+      await dialog.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    edit: async ({ page, slot }) => {
+      await entry(slot, 'bs1').getByRole('button', { name: 'Seçenekler' }).click();
+      await page.getByTestId('modifiers-dialog').getByLabel('Grup adı (ör: Boyut, Ekstralar)').first().fill('Etkinlik süresi');
+    },
+    save: ({ page }) => page.getByTestId('modifiers-dialog').getByRole('button', { name: 'Kaydet' }).click(),
+    request: (method, path) => method === 'PATCH' && path === '/api/vendor/services/bs1/modifiers',
+    switchBranch: 'br2',
+    // The same service got a catering group from another window.
+    changeElsewhere: (state) => {
+      service(state, 'bs1').optionGroups.push({ id: 'g-ikram', name: 'İkram', type: 'checkbox', required: false, options: [{ id: 'o-pasta', name: 'Pasta', priceAdd: 800, isAvailable: true }] });
+    },
+    kept: (state) => service(state, 'bs1').optionGroups.map((g) => g.name).join('|') === 'Etkinlik süresi|İkram',
     failRead: true,
   },
   {

@@ -5,7 +5,8 @@
 // (lib/store), so a sign-out takes them. The unsaved-changes question counts
 // every edit: the component that shows it while it is there, the store once
 // it is gone. "Geri Al" drops an edit for good; a stored save clears what it
-// sent and keeps what was typed meanwhile.
+// sent and keeps what was typed meanwhile. An edit out in a running write
+// is that write's until it answers: neither counted nor sent again.
 import { useCallback, useEffect, useRef } from 'react';
 import { fill, textsFor } from '@/lib/i18n';
 import { sameValue } from '@/lib/listWrite';
@@ -13,7 +14,7 @@ import { pageTitle } from '@/lib/panel';
 import { registerUnsavedSource } from '@/lib/navigation';
 import { useStore, type StoredEdit } from '@/lib/store';
 import { showToast } from '@/lib/toast';
-import { saveStored, type SaveAnswer } from './useWrite';
+import { saveStored, wasStored, type SaveAnswer } from './useWrite';
 
 /** A record's edit: its page, the record or dialog, and whether the record is a branch's. */
 export interface EditKey {
@@ -78,15 +79,26 @@ function hold<V>(map: Map<string, Set<V>>, key: string, value: V): () => void {
   };
 }
 
+/** Edits out in a running write, by store key: what was sent, and whether the write stored it. */
+const out = new Map<string, { value: unknown; answered: Promise<boolean> }>();
+
+/** Nothing typed since the edit went out: the running write holds all of it. */
+const heldByWrite = (key: string, edit: StoredEdit) => {
+  const running = out.get(key);
+  return running !== undefined && sameValue(edit.value, running.value);
+};
+
 /**
  * The edits the store counts: unsaved, of the business shown now (a move
- * toward another business's edit puts nothing at risk), and no shown
- * component counts them itself.
+ * toward another business's edit puts nothing at risk), no shown component
+ * counts them itself, and no running write holds them (the write is counted
+ * as it runs; leaving asks about it without offering its values again).
  */
 function countedEdits(): [string, StoredEdit][] {
   const { edits, businessId } = useStore.getState();
   return Object.entries(edits).filter(
-    ([key, e]) => e.dirty && (e.businessId === null || e.businessId === businessId) && ![...(holders.get(key) ?? [])].some((h) => h.counts),
+    ([key, e]) =>
+      e.dirty && (e.businessId === null || e.businessId === businessId) && ![...(holders.get(key) ?? [])].some((h) => h.counts) && !heldByWrite(key, e),
   );
 }
 
@@ -101,7 +113,17 @@ function saverOf(key: string, edit: StoredEdit): (() => SaveResult | undefined) 
 
 /** "Kaydet": every counted edit through its page's save; an edit nothing shown can send stays and the move waits. */
 async function saveCounted(): Promise<boolean> {
-  for (const [key, edit] of countedEdits()) {
+  for (const [key, counted] of countedEdits()) {
+    let edit = counted;
+    const running = out.get(key);
+    if (running) {
+      // Typed into since it went out: its row is busy until the answer, then what is left goes. A
+      // refusal keeps the user beside it, the edit offered again.
+      if (!(await running.answered)) return false;
+      const now = useStore.getState().edits[key];
+      if (!now || !now.dirty) continue;
+      edit = now;
+    }
     const answer = saverOf(key, edit)?.();
     if (answer === undefined) {
       tellNotSentHere(key);
@@ -129,11 +151,39 @@ function writeEdit<T>(at: string, business: string | null, next: T, from: T, rul
   useStore.getState().putEdit(at, sameValue(next, from) ? null : { businessId: business, value: next, initial: from, dirty: rule(next, from) });
 }
 
-function settleAt<T>(at: string, what: T, rule: (a: T, b: T) => boolean): () => void {
+/** `whole`: the fields go out together, so a field typed into since keeps the others as they are. */
+function settleAt<T>(at: string, what: T, rule: (a: T, b: T) => boolean, whole = false): () => void {
   return () => {
     const stored = useStore.getState().edits[at];
-    if (stored) writeEdit(at, stored.businessId, afterStored(stored.value as T, what, stored.initial as T), stored.initial as T, rule);
+    if (!stored) return;
+    const now = stored.value as T;
+    const next = whole ? (sameValue(now, what) ? (stored.initial as T) : now) : afterStored(now, what, stored.initial as T);
+    writeEdit(at, stored.businessId, next, stored.initial as T, rule);
   };
+}
+
+/** A save's answer that clears what it sent: stored, not merely sent without an answer. */
+const cleared = (answer: SaveAnswer) => (typeof answer === 'object' ? wasStored(answer) : answer !== false);
+
+/**
+ * The edit at `at`, as `value`, is `write`'s until it answers: not counted,
+ * not sent from the question (what is typed since is, once it has answered).
+ * `stored` runs on an answer that stored it.
+ */
+async function heldWhile(at: string, value: unknown, write: () => Promise<SaveAnswer>, stored?: () => void): Promise<SaveAnswer> {
+  let answered: (stored: boolean) => void = () => {};
+  const running = { value, answered: new Promise<boolean>((resolve) => (answered = resolve)) };
+  out.set(at, running);
+  let took = false;
+  try {
+    const answer = await write();
+    took = cleared(answer);
+    if (took) stored?.();
+    return answer;
+  } finally {
+    if (out.get(at) === running) out.delete(at);
+    answered(took);
+  }
 }
 
 /**
@@ -225,4 +275,51 @@ export function useEditSaver(page: string, save: (record: string, value: unknown
     () => hold(pageSavers, [page, businessId ?? '', level === 'branch' ? (branchId ?? '') : ''].join('|'), (record: string, value: unknown) => latest.current(record, value)),
     [page, businessId, branchId, level],
   );
+}
+
+export interface EditMap<T> {
+  /** The record's edit, or `initial` when nothing is typed for it. */
+  get: (record: string, initial: T) => T;
+  set: (record: string, initial: T, change: (now: T) => T) => void;
+  drop: (record: string) => void;
+  /** Something is typed for the record now (read afresh, not as drawn). */
+  typed: (record: string) => boolean;
+  /**
+   * Sends `sent` of the record's edit through `write` (see heldWhile); `whole`:
+   * its fields go out together, and what was typed into any since keeps them all.
+   */
+  send: (record: string, sent: T, write: () => Promise<SaveAnswer>, whole?: boolean) => Promise<SaveAnswer>;
+  /**
+   * The record's edit, `now`, waits for `write`, whose answer adds to it (a
+   * file's address): sent from the question meanwhile, it would go without.
+   */
+  waitFor: (record: string, now: T, write: () => Promise<SaveAnswer>) => Promise<SaveAnswer>;
+}
+
+/**
+ * The edits of many records of a page drawn without a component each (a
+ * windowed list's rows), in the business (and branch) shown now. The store
+ * counts them as unsaved.
+ */
+export function useEditMap<T>(page: string, level: EditKey['level'] = 'business'): EditMap<T> {
+  const businessId = useStore((s) => s.businessId);
+  const branchId = useStore((s) => s.selectedBranchId);
+  const edits = useStore((s) => s.edits);
+  const at = (record: string) => editKeyOf({ page, record, level }, businessId, branchId);
+  return {
+    get: (record, initial) => {
+      const stored = edits[at(record)];
+      return stored ? (stored.value as T) : initial;
+    },
+    set: (record, initial, change) => {
+      const key = at(record);
+      const stored = useStore.getState().edits[key];
+      writeEdit(key, businessId, change(stored ? (stored.value as T) : initial), stored ? (stored.initial as T) : initial, anyDifference);
+    },
+    drop: (record) => useStore.getState().putEdit(at(record), null),
+    typed: (record) => at(record) in useStore.getState().edits,
+    // Sent: stored, what still holds what was sent is cleared; refused or without an answer, it is an edit again.
+    send: (record, what, write, whole = false) => heldWhile(at(record), what, write, settleAt(at(record), what, anyDifference, whole)),
+    waitFor: (record, now, write) => heldWhile(at(record), now, write),
+  };
 }

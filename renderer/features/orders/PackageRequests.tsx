@@ -9,7 +9,8 @@ import { ActionButton } from '@/components/kit/Button';
 import { CountBadge } from '@/components/kit/Filters';
 import { ReadState } from '@/components/kit/ReadGate';
 import TimeField from '@/components/kit/TimeField';
-import { useWrite } from '@/components/kit/useWrite';
+import { useEditMap, useEditSaver } from '@/components/kit/editStore';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { amountText, storedNumber } from '@/lib/amount';
 import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
@@ -62,8 +63,11 @@ interface Fields {
 }
 const EMPTY: Fields = { reason: '', date: '', time: '', inspectionNote: '', quoteNote: '', amount: '', links: '', deliveryNote: '' };
 
-/** Drafts by request id: an answer for one request never fills another's panel. */
-type Drafts = Readonly<Record<string, Fields>>;
+/** What a request's panels start from: a new quote at the one given before, in the field's own notation. */
+function initialOf(b: Booking): Fields {
+  const quoted = storedNumber(b.quotedPrice);
+  return quoted === null ? EMPTY : { ...EMPTY, amount: amountText(quoted) };
+}
 
 const withLink = (links: string, url: string) => (links.trim() ? `${links.replace(/\s+$/, '')}\n${url}` : url);
 
@@ -72,7 +76,9 @@ export default function PackageRequests() {
   const businessId = useStore((s) => s.businessId);
   const [filter, setFilter] = useState<Filter>('pending');
   const [panel, setPanel] = useState<{ id: string; kind: Panel } | null>(null);
-  const [drafts, setDrafts] = useState<Drafts>({});
+  // Drafts by request in the edit store: an answer for one request never fills another's panel, and a
+  // filter or a row scrolled away takes nothing with it.
+  const drafts = useEditMap<Fields>('siparisler');
   const [linkError, setLinkError] = useState<string | null>(null);
   const [inspectionMissing, setInspectionMissing] = useState(false);
 
@@ -94,81 +100,102 @@ export default function PackageRequests() {
 
   const pendingCount = pendingRead.status === 'ok' ? bookingsOf(pendingRead.data).length : undefined;
 
-  const fieldsOf = (id: string) => drafts[id] ?? EMPTY;
-  const setDraft = (id: string, change: (f: Fields) => Fields) => setDrafts((all) => ({ ...all, [id]: change(all[id] ?? EMPTY) }));
-  const dropDraft = (id: string) =>
-    setDrafts((all) => {
-      if (!(id in all)) return all;
-      const { [id]: _dropped, ...rest } = all;
-      return rest;
-    });
+  const fieldsOf = (b: Booking) => drafts.get(b.id, initialOf(b));
+  const setDraft = (b: Booking, change: (f: Fields) => Fields) => drafts.set(b.id, initialOf(b), change);
   const openPanel = (b: Booking, kind: Panel) => {
     setLinkError(null);
     setInspectionMissing(false);
-    // A new quote starts at the one given before, in the field's own notation.
-    if (kind === 'quote' && fieldsOf(b.id).amount === '') {
-      const quoted = storedNumber(b.quotedPrice);
-      if (quoted !== null) setDraft(b.id, (f) => ({ ...f, amount: amountText(quoted) }));
-    }
     setPanel(panel?.id === b.id && panel.kind === kind ? null : { id: b.id, kind });
   };
-  /** Closes the request's panel (when it is the open one) and forgets what was typed for it. */
-  const finish = (id: string) => {
+  /** Closes the request's panel (when it is the open one). */
+  const close = (id: string) => {
     setPanel((now) => (now?.id === id ? null : now));
-    dropDraft(id);
     setLinkError(null);
     setInspectionMissing(false);
   };
-
-  const act = (b: Booking, body: Record<string, unknown>) =>
-    write.run({
-      row: b.id,
-      work: (kit) => kit.send('patch', `/api/business-service-bookings/${encodeURIComponent(b.id)}`, body),
-      done: () => {
-        finish(b.id);
-        reread();
-      },
-      failed: (err) => toastApiError(err, p.saveFailed),
-    });
-
-  const planInspection = (b: Booking) => {
-    const f = fieldsOf(b.id);
-    if (f.date === '' || f.time === '') {
-      setInspectionMissing(true);
-      return;
-    }
-    setInspectionMissing(false);
-    void act(b, { action: 'schedule_inspection', inspectionDate: f.date, inspectionTime: f.time, quoteNote: f.inspectionNote });
+  /** Gives up what was typed for the request. */
+  const finish = (id: string) => {
+    close(id);
+    drafts.drop(id);
   };
 
-  const deliver = (b: Booking) => {
-    const f = fieldsOf(b.id);
+  const act = async (b: Booking, body: Record<string, unknown>): Promise<SaveAnswer> => {
+    // The fields go out together: what was typed while they were sent stays, with its panel open.
+    const outcome = await drafts.send(
+      b.id,
+      fieldsOf(b),
+      () =>
+        write.run({
+          row: b.id,
+          work: (kit) => kit.send('patch', `/api/business-service-bookings/${encodeURIComponent(b.id)}`, body),
+          done: reread,
+          failed: (err) => toastApiError(err, p.saveFailed),
+        }),
+      true,
+    );
+    if (typeof outcome === 'object' && outcome.status === 'done' && !drafts.typed(b.id)) close(b.id);
+    return outcome;
+  };
+
+  const planInspection = (b: Booking): Promise<SaveAnswer> | false => {
+    const f = fieldsOf(b);
+    if (f.date === '' || f.time === '') {
+      setInspectionMissing(true);
+      return false;
+    }
+    setInspectionMissing(false);
+    return act(b, { action: 'schedule_inspection', inspectionDate: f.date, inspectionTime: f.time, quoteNote: f.inspectionNote });
+  };
+
+  const deliver = (b: Booking): Promise<SaveAnswer> | false => {
+    const f = fieldsOf(b);
     const { links, refused } = splitDeliveryLinks(f.links);
     if (refused.length > 0) {
       setLinkError(p.badLinks({ links: refused.join(', ') }));
-      return;
+      return false;
     }
     setLinkError(null);
-    void act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: f.deliveryNote });
+    return act(b, { action: 'deliver', deliverableUrls: links, deliveryNote: f.deliveryNote });
   };
+
+  const quote = (b: Booking): Promise<SaveAnswer> | false => {
+    const f = fieldsOf(b);
+    const quotedPrice = quoteAmount(f.amount);
+    return quotedPrice === null ? false : act(b, { action: 'submit_quote', quotedPrice, quoteNote: f.quoteNote });
+  };
+  /** What the panel's own button sends. */
+  const submitPanel = (b: Booking, kind: Panel): Promise<SaveAnswer> | false => {
+    if (kind === 'reject') return act(b, { action: 'reject', rejectReason: fieldsOf(b).reason });
+    if (kind === 'inspection') return planInspection(b);
+    if (kind === 'quote') return quote(b);
+    return deliver(b);
+  };
+  // The question's "Kaydet" sends the open panel as its button would; a closed panel's fields name no action.
+  useEditSaver('siparisler', (record) => {
+    const b = panel?.id === record && read.status === 'ok' ? bookingsOf(read.data).find((x) => x.id === record) : undefined;
+    return b && panel ? submitPanel(b, panel.kind) : undefined;
+  });
 
   const upload = (b: Booking, file: File | undefined) => {
     if (!file) return;
-    void write.run({
-      row: b.id,
-      work: async (kit) => {
-        const data = new FormData();
-        data.append('file', file);
-        const answer = await kit.send<{ url?: unknown }>('post', `/api/business-service-bookings/${encodeURIComponent(b.id)}/upload`, data);
-        // The service may answer with its own relative "/uploads/…" address; the customer needs a full one.
-        const url = typeof answer?.url === 'string' ? resolveMediaUrl(answer.url) : '';
-        if (!url) throw new Error('no url');
-        return url;
-      },
-      // Into the links of the request the file was chosen for, whichever panel is open now.
-      done: (url) => setDraft(b.id, (f) => ({ ...f, links: withLink(f.links, url) })),
-      failed: () => toastApiError(null, p.saveFailed),
-    });
+    const run = () =>
+      write.run({
+        row: b.id,
+        work: async (kit) => {
+          const data = new FormData();
+          data.append('file', file);
+          const answer = await kit.send<{ url?: unknown }>('post', `/api/business-service-bookings/${encodeURIComponent(b.id)}/upload`, data);
+          // The service may answer with its own relative "/uploads/…" address; the customer needs a full one.
+          const url = typeof answer?.url === 'string' ? resolveMediaUrl(answer.url) : '';
+          if (!url) throw new Error('no url');
+          return url;
+        },
+        // Into the links of the request the file was chosen for, whichever panel is open now.
+        done: (url) => setDraft(b, (f) => ({ ...f, links: withLink(f.links, url) })),
+        failed: () => toastApiError(null, p.saveFailed),
+      });
+    // The delivery's fields wait for the file: delivered from the question meanwhile, they would go without it.
+    void drafts.waitFor(b.id, fieldsOf(b), run);
   };
 
   // The request's conversation, in this business's inbox.
@@ -225,8 +252,8 @@ export default function PackageRequests() {
                   const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
                   const actions = bookingActions(b);
                   const open = panel?.id === b.id ? panel.kind : null;
-                  const fields = fieldsOf(b.id);
-                  const set = (patch: Partial<Fields>) => setDraft(b.id, (f) => ({ ...f, ...patch }));
+                  const fields = fieldsOf(b);
+                  const set = (patch: Partial<Fields>) => setDraft(b, (f) => ({ ...f, ...patch }));
                   const busy = write.isBusy(b.id);
                   const revisionLimit = storedNumber(snap.revisionCount) ?? 0;
                   const statusKey = STATUS_KEYS[b.status];
@@ -318,7 +345,7 @@ export default function PackageRequests() {
                       )}
                       {/* Locked while the request's answer is awaited: the answer closes the panel and drops what it holds. */}
                       {open === 'reject' && (
-                        <form data-testid="reject-panel" onSubmit={submitWith(() => void act(b, { action: 'reject', rejectReason: fields.reason }))}>
+                        <form data-testid="reject-panel" onSubmit={submitWith(() => void submitPanel(b, 'reject'))}>
                           <fieldset disabled={busy} className="flex flex-wrap gap-2 min-w-0">
                             <input className="input min-w-48 flex-1" placeholder={p.rejectReason} aria-label={p.rejectReason} value={fields.reason} onChange={(e) => set({ reason: e.target.value })} />
                             <ActionButton type="submit" small variant="danger" busy={busy}>
@@ -328,7 +355,7 @@ export default function PackageRequests() {
                         </form>
                       )}
                       {open === 'inspection' && (
-                        <form data-testid="inspection-panel" onSubmit={submitWith(() => planInspection(b))}>
+                        <form data-testid="inspection-panel" onSubmit={submitWith(() => void planInspection(b))}>
                           <fieldset disabled={busy} className="flex flex-col gap-2 min-w-0">
                             <div className="flex flex-wrap gap-2">
                               <input type="date" className="input w-44" aria-label={p.inspectionDate} value={fields.date} onChange={(e) => set({ date: e.target.value })} />
@@ -349,10 +376,7 @@ export default function PackageRequests() {
                       {open === 'quote' && (
                         <form
                           data-testid="quote-panel"
-                          onSubmit={submitWith(() => {
-                            const quotedPrice = quoteAmount(fields.amount);
-                            if (quotedPrice !== null) void act(b, { action: 'submit_quote', quotedPrice, quoteNote: fields.quoteNote });
-                          })}
+                          onSubmit={submitWith(() => void quote(b))}
                         >
                           <fieldset disabled={busy} className="flex flex-col gap-2 min-w-0">
                             <AmountInput className="w-44" placeholder={p.quoteAmount} aria-label={p.quoteAmount} value={fields.amount} onChange={(amount) => set({ amount })} />
@@ -387,7 +411,7 @@ export default function PackageRequests() {
                                 }}
                               />
                             </label>
-                            <ActionButton small variant="primary" busy={busy} onClick={() => deliver(b)}>
+                            <ActionButton small variant="primary" busy={busy} onClick={() => void deliver(b)}>
                               {p.deliver}
                             </ActionButton>
                             <button type="button" className="btn-secondary !h-8 !px-2.5 !text-xs" onClick={() => finish(b.id)}>

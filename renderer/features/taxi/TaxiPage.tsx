@@ -11,6 +11,7 @@ import { takeKeptEdit } from '@/components/kit/leftSave';
 import { afterAnswer } from '@/components/kit/sentField';
 import { useRunningSave, useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
+import { useEditMap, useEditSaver } from '@/components/kit/editStore';
 import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
 import { storedNumber } from '@/lib/amount';
@@ -37,6 +38,8 @@ import RequestCard, { type Choice } from './RequestCard';
 import texts from './texts';
 
 const NO_CHOICE: Choice = { profileId: '', vehicleId: '' };
+const CHOICE_PREFIX = 'cagri:';
+const choiceOf = (requestId: string) => `${CHOICE_PREFIX}${requestId}`;
 const NEW_DRIVER = 'new-driver';
 const DEPOSIT = 'deposit';
 const SOURCE = 'taksi';
@@ -47,7 +50,8 @@ export default function TaxiPage() {
   const businessId = useStore((s) => s.businessId);
   const objectId = useStore((s) => s.businessObjectId);
   const [tab, setTab] = useState<RideTab>('active');
-  const [choices, setChoices] = useState<Record<string, Choice>>({});
+  // A call's driver and vehicle choice lives in the edit store: it is chosen for a write.
+  const choices = useEditMap<Choice>('taksi');
   // A deposit whose save failed after the user left it is typed in again on the return.
   const [depositEdit, setDepositEdit] = useState<string | null>(() => takeKeptEdit<string | null>(SOURCE) ?? null);
 
@@ -69,30 +73,35 @@ export default function TaxiPage() {
     driversRead.retry();
   };
 
-  const assign = (requestId: string) => {
-    const choice = choices[requestId] ?? NO_CHOICE;
-    if (!choice.profileId) return;
-    void write.run({
-      row: requestId,
-      needs: [requestsRead, driversRead],
-      // Only a call still looking for a driver is assigned: one taken or cancelled elsewhere is refused before it is sent.
-      work: (kit) =>
-        kit.changeStatus({
-          path: requestsKey('active', objectId),
-          record: { kind: 'ride', id: requestId },
-          status: (answer) => requestsOf(answer).find((r) => r.id === requestId)?.status,
-          drawnFor: 'searching',
-          request: () => ({
-            method: 'post',
-            path: `/api/vendor/rides/${encodeURIComponent(requestId)}/assign`,
-            body: { businessId: objectId, profileId: choice.profileId, vehicleId: choice.vehicleId || undefined },
+  const assign = async (requestId: string): Promise<SaveAnswer> => {
+    const choice = choices.get(choiceOf(requestId), NO_CHOICE);
+    if (!choice.profileId) return false;
+    const run = () =>
+      write.run({
+        row: requestId,
+        needs: [requestsRead, driversRead],
+        // Only a call still looking for a driver is assigned: one taken or cancelled elsewhere is refused before it is sent.
+        work: (kit) =>
+          kit.changeStatus({
+            path: requestsKey('active', objectId),
+            record: { kind: 'ride', id: requestId },
+            status: (answer) => requestsOf(answer).find((r) => r.id === requestId)?.status,
+            drawnFor: 'searching',
+            request: () => ({
+              method: 'post',
+              path: `/api/vendor/rides/${encodeURIComponent(requestId)}/assign`,
+              body: { businessId: objectId, profileId: choice.profileId, vehicleId: choice.vehicleId || undefined },
+            }),
           }),
-        }),
-      done: refetchRides,
-      // The choices stay, so the user can try again or pick another driver.
-      failed: (error) => showToast(apiErrorMessage(error, t.common.actionFailed), { tone: 'error' }),
-    });
+        done: refetchRides,
+        // The choices stay, so the user can try again or pick another driver.
+        failed: (error) => showToast(apiErrorMessage(error, t.common.actionFailed), { tone: 'error' }),
+      });
+    // The driver and vehicle go out together: a choice changed while they are sent stays whole.
+    return choices.send(choiceOf(requestId), choice, run, true);
   };
+  // The question's "Kaydet" assigns a call's chosen driver as its button would.
+  useEditSaver('taksi', (record) => (record.startsWith(CHOICE_PREFIX) ? assign(record.slice(CHOICE_PREFIX.length)) : undefined));
 
   const addDriver = async (staffMemberId: string, vehicleId: string, plate: string): Promise<SaveAnswer> => {
     if (!objectId) return false;
@@ -179,10 +188,10 @@ export default function TaxiPage() {
                       key={r.id}
                       request={r}
                       drivers={cardDrivers}
-                      choice={choices[r.id] ?? NO_CHOICE}
+                      choice={choices.get(choiceOf(r.id), NO_CHOICE)}
                       busy={write.isBusy(r.id)}
-                      onChoose={(c) => setChoices((all) => ({ ...all, [r.id]: c }))}
-                      onAssign={() => assign(r.id)}
+                      onChoose={(c) => choices.set(choiceOf(r.id), NO_CHOICE, () => c)}
+                      onAssign={() => void assign(r.id)}
                     />
                   ))}
                 </ul>
