@@ -32,13 +32,23 @@ async function cameraShowing(text) {
   return { browser, page, problems, dialog: page.getByTestId('camera-qr-dialog') };
 }
 
+/** Waits for `text` in the dialog; a wait that ends says what the dialog showed instead. */
+async function seen(dialog, text) {
+  try {
+    // Decoding the fake camera's frames is slow on a loaded machine.
+    await dialog.getByText(text).waitFor({ timeout: 90_000 });
+  } catch (e) {
+    const shown = await dialog.innerText().catch(() => '(no dialog)');
+    throw new Error(`${e.message}\nthe dialog showed: ${JSON.stringify(shown)}`);
+  }
+}
+
 describe('the camera dialog', () => {
   it('redeems a scanned sign-in offer and signs in once the other device approves', async () => {
     const offer = await fetchService(world.service, '/__test/device-link/offer', { userId: 'u1' });
     const { browser, page, problems, dialog } = await cameraShowing(offer.url);
     try {
-      // Decoding the fake camera's frames is slow on a loaded machine.
-      await dialog.getByText('Diğer cihazda onay bekleniyor…').waitFor({ timeout: 90_000 });
+      await seen(dialog, 'Diğer cihazda onay bekleniyor…');
       // The waiting text can show before the redeem reaches the service.
       const redeemed = () => world.service.state.log.filter((r) => r.path === '/api/auth/device-link/redeem');
       for (let i = 0; i < 400 && redeemed().length === 0; i++) await new Promise((r) => setTimeout(r, 50));
@@ -59,7 +69,7 @@ describe('the camera dialog', () => {
     const before = redeems();
     const { browser, problems, dialog } = await cameraShowing('https://example.com/not-a-link');
     try {
-      await dialog.getByText('Bu bir Movark giriş kodu değil.').waitFor({ timeout: 90_000 });
+      await seen(dialog, 'Bu bir Movark giriş kodu değil.');
       assert.equal(redeems(), before);
       assert.equal(await dialog.locator('#movark-login-qr-reader video').count(), 1);
       assert.deepEqual(problems, []);
