@@ -67,7 +67,7 @@ const closeDialogs = async (ctx) => {
 const ORDER_ROWS = [
   {
     name: "orders: an order's next status from its card",
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press', g: 'fault: refused after the user left, and not told where the user is' },
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: onActiveTab,
     // Both stay on the active tab after their change.
     start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
