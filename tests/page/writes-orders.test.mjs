@@ -585,8 +585,9 @@ const QR_ROWS = [
     prepare: businessProducts,
     ready: sheetWithCoffee,
     start: (ctx) => ctx.page.getByTestId('order-sheet').getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click(),
-    // The payment, after the order was made; the table is freed only after it.
-    request: (method, at) => method === 'PATCH' && at === '/api/vendor/orders',
+    // The last of its steps, the table freed after the cart's order and its payment: every step runs in
+    // the sheet's own branch, so the one held across a switch is the one whose answer is left to land.
+    request: (method, at) => method === 'PATCH' && at === '/api/vendor/businesses/branches',
     switchBranch: 'br2',
     shows: sheetShown,
     failRead: true,
