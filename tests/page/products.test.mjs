@@ -232,6 +232,51 @@ describe('products page', () => {
     assert.equal(service.branchId, 'br2');
   });
 
+  // Left for another branch while the first entry's answer is held: every entry still goes into the
+  // branch the take started in; a later one refused is told where the user is, and the ones stored
+  // before it are drawn as taken back there.
+  for (const { name, refusedAt } of [
+    { name: 'takes every entry into its branch when the user leaves while the first is sent', refusedAt: null },
+    { name: 'tells a refused later entry of a take the user left, and draws the ones stored before it as taken', refusedAt: 3 },
+  ]) {
+    it(name, async () => {
+      const { page, problems } = await openProducts('Ürünler');
+      const branch = page.getByTestId('branch-select');
+      await branch.selectOption('br2');
+      const pool = page.getByTestId('shared-pool');
+      let release;
+      const held = new Promise((r) => (release = r));
+      const taking = (method, p) => method === 'POST' && p === '/api/vendor/products';
+      h.state.holdAnswer = (method, p) => (taking(method, p) ? held : null);
+      let seen = 0;
+      h.state.refuseRequest = (method, p) => (taking(method, p) && ++seen === refusedAt ? [500, { error: 'Sunucu bakımda' }] : null);
+      await pool.getByRole('button', { name: 'Tümünü ekle (3)' }).click();
+      await h.until(() => writes('/api/vendor/products', 'POST').length === 1, 'the first entry sent');
+      await branch.selectOption('br1');
+      const guard = page.getByTestId('unsaved-dialog');
+      await guard.waitFor();
+      await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+      await h.until(async () => (await branch.inputValue()) === 'br1', 'the central branch');
+      h.state.holdAnswer = null;
+      release();
+      await h.settled();
+      const sent = writes('/api/vendor/products', 'POST');
+      assert.deepEqual(sent.map((b) => [b.ortakProductId, b.branchId, b.businessId]), [
+        ['ortak_2', 'br2', 'b1'], ['ortak_3', 'br2', 'b1'], ['ortak_4', 'br2', 'b1'],
+      ], 'the take stopped when the user left, or went into the branch the user moved to');
+      const told = page.getByTestId('toast').filter({ hasText: 'kaydedilemedi' });
+      if (refusedAt === null) assert.equal(await told.count(), 0, 'a stored take was told as failed');
+      else await told.filter({ hasText: 'Ayşe Kafe — Sahil Şubesi' }).filter({ hasText: 'Ürün/Hizmetler' }).waitFor();
+      const inBr2 = h.state.products.filter((p) => p.branchId === 'br2' && p.ortakProductId).map((p) => p.ortakProductId);
+      assert.deepEqual(inBr2.sort(), refusedAt === null ? ['ortak_2', 'ortak_3', 'ortak_4'] : ['ortak_2', 'ortak_3']);
+      await branch.selectOption('br2');
+      // Filtre Kahve was the branch's before.
+      await h.until(async () => (await pool.getByText('Eklendi', { exact: true }).count()) === inBr2.length + 1, 'the stored entries drawn as taken');
+      assert.equal(await pool.getByText('Şubeye ekle', { exact: true }).count(), 3 - inBr2.length);
+      assert.deepEqual(problems, []);
+    });
+  }
+
   it('shows the server text of a failed write, else its fallback, and checks option groups before saving', async () => {
     const { page } = await openProducts('Hizmetler');
     h.state.failures['POST /api/vendor/services'] = [500, { error: 'Hizmet kotası doldu' }];

@@ -375,6 +375,51 @@ describe('the staff order sheet while it works', () => {
     await h.until(() => tableOf('table_1').status === 'empty', 'the table freed');
     assert.deepEqual(problems, []);
   });
+
+  // Left for another branch while the first step's answer is held (the payment of an order made
+  // before, or the order of the cart sent with the press): the table of the sheet's own branch is
+  // still freed; freeing it refused is told where the user is, and what was stored before stays.
+  const ORDER = (method, p) => method === 'POST' && p === '/api/vendor/orders/qr';
+  const PAYMENT = (method, p) => method === 'PATCH' && p === '/api/vendor/orders';
+  for (const { name, heldFirst, closeRefused } of [
+    { name: 'pays and frees the table of its own branch when the user leaves while the payment is sent', heldFirst: PAYMENT, closeRefused: false },
+    { name: "sends the cart's order, pays it and frees the table when the user leaves while the order is sent", heldFirst: ORDER, closeRefused: false },
+    { name: 'tells a refused freeing of a pay-and-close the user left, and keeps the payment it stored', heldFirst: PAYMENT, closeRefused: true },
+  ]) {
+    it(name, async () => {
+      const { page, problems } = await openTables();
+      const sheet = await openSheet(page);
+      if (heldFirst === PAYMENT) {
+        await sheet.getByRole('button', { name: 'Siparişi oluştur' }).click();
+        await sheet.getByText('Sipariş oluşturuldu.').waitFor();
+      }
+      let release;
+      const held = new Promise((r) => { release = r; });
+      h.state.holdAnswer = (method, p) => (heldFirst(method, p) ? held : null);
+      h.state.refuseRequest = (method, p) => (closeRefused && method === 'PATCH' && p === '/api/vendor/businesses/branches' ? [500, { error: 'Sunucu bakımda' }] : null);
+      await sheet.getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click();
+      await h.until(() => h.state.log.some((r) => heldFirst(r.method, r.path)) && orderPatches().length === (heldFirst === PAYMENT ? 1 : 0), 'the first step sent');
+      const branch = page.getByTestId('branch-select');
+      await branch.selectOption('br2');
+      const guard = page.getByTestId('unsaved-dialog');
+      await guard.waitFor();
+      await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+      await h.until(async () => (await branch.inputValue()) === 'br2', 'the seaside branch');
+      h.state.holdAnswer = null;
+      release();
+      await h.settled();
+      assert.deepEqual(h.state.orders.filter((o) => o.tableId === 'table_1').map((o) => o.paymentStatus), ['paid']);
+      assert.deepEqual(branchWrites().map((r) => r.body.id), ['br1'], 'the table was not freed in its own branch alone');
+      const told = page.getByTestId('toast').filter({ hasText: 'kaydedilemedi' });
+      if (closeRefused) await told.filter({ hasText: 'Ayşe Kafe — Merkez' }).filter({ hasText: 'Masa Yönetimi ve QR' }).waitFor();
+      else assert.equal(await told.count(), 0, 'a stored pay-and-close was told as failed');
+      assert.equal(tableOf('table_1').status, closeRefused ? 'occupied' : 'empty');
+      // Back there, the table is drawn as stored.
+      await branch.selectOption('br1');
+      await h.until(async () => (await card(page, 'table_1').getAttribute('data-status')) === tableOf('table_1').status, 'the stored table drawn');
+      assert.deepEqual(problems, []);
+    });
+  }
 });
 
 describe('the QR dialog of a table with a long name', () => {

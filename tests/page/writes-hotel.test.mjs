@@ -504,10 +504,11 @@ writeTable(h, [
     failRead: 'GET /api/vendor/parking',
   },
   {
-    // Refused by the service, so that each row stays in the list: its
-    // failure toast must show in its own business only.
+    // Refused by the service while its answer is held, so that each row
+    // stays in the list: its failure toast must show in its own business
+    // only. Left running unheld, it is stored.
     name: 'parking: delete a reservation the service refuses',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation', g2: 'fault: stored after the user left, yet told as failed where the user is' },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     page: 'otopark',
     business: 'b2',
     ready: async ({ slot }) => {
@@ -515,7 +516,7 @@ writeTable(h, [
       await parkingRow(slot, 'pr1').waitFor();
     },
     start: async ({ h: harness, slot }, i = 0) => {
-      harness.state.failures['DELETE /api/vendor/parking'] = REFUSED;
+      if (harness.state.holdAnswer) harness.state.failures['DELETE /api/vendor/parking'] = REFUSED;
       await parkingRow(slot, TODAY_PARKING[i]).getByRole('button', { name: 'Sil' }).click();
     },
     request: (method, path) => method === 'DELETE' && path === PARKING,

@@ -67,7 +67,7 @@ const closeDialogs = async (ctx) => {
 const ORDER_ROWS = [
   {
     name: "orders: an order's next status from its card",
-    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press', g: 'fault: refused after the user left, and not told where the user is' },
+    skip: { b: 'a status change sends the status alone: b2 asks the stored status', b3: 'no form: a single press', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     ready: onActiveTab,
     // Both stay on the active tab after their change.
     start: (ctx, i = 0) => order(ctx, ['o4', 'o11'][i]).locator('[data-action]').first().click(),
@@ -585,8 +585,9 @@ const QR_ROWS = [
     prepare: businessProducts,
     ready: sheetWithCoffee,
     start: (ctx) => ctx.page.getByTestId('order-sheet').getByRole('button', { name: 'Nakit tahsil et ve kapat' }).click(),
-    // The payment, after the order was made; the table is freed only after it.
-    request: (method, at) => method === 'PATCH' && at === '/api/vendor/orders',
+    // The last of its steps, the table freed after the cart's order and its payment: every step runs in
+    // the sheet's own branch, so the one held across a switch is the one whose answer is left to land.
+    request: (method, at) => method === 'PATCH' && at === '/api/vendor/businesses/branches',
     switchBranch: 'br2',
     shows: sheetShown,
     failRead: true,

@@ -8,9 +8,6 @@ import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
 import { moveTo, writeTable } from './write-table.mjs';
 
-// Seen with question g2: stored after the user left, the write is still told as failed where the user is.
-const LEFT_STORED_TOLD = 'fault: stored after the user left, yet told as failed where the user is';
-
 const h = pageHarness();
 
 const product = (state, id) => state.products.find((p) => p.id === id);
@@ -82,9 +79,9 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: add a product',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)', g2: LEFT_STORED_TOLD },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ h, page, slot }) => {
-      refuse(h, 'POST /api/vendor/products');
+      refuseHeld(h, 'POST /api/vendor/products');
       await slot.getByRole('button', { name: 'Ürün Ekle', exact: true }).click();
       const form = page.getByTestId('product-form');
       await form.getByLabel('Ad *').fill('Limonlu kek');
@@ -99,10 +96,10 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: add a service',
-    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)', g2: LEFT_STORED_TOLD },
+    skip: { b: 'a new record: nothing stored of it to change elsewhere', b2: 'not a status change', b3: 'a new record: nothing stored of it to change elsewhere', d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     ready: servicesReady,
     start: async ({ h, page, slot }) => {
-      refuse(h, 'POST /api/vendor/services');
+      refuseHeld(h, 'POST /api/vendor/services');
       await slot.getByRole('button', { name: 'Normal Ekle' }).click();
       const form = page.getByTestId('service-form');
       await form.getByLabel('Ad *').fill('Latte sanatı atölyesi');
@@ -160,9 +157,9 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: delete a product',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation', g2: LEFT_STORED_TOLD },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     start: async ({ h, page, slot }, i = 0) => {
-      refuse(h, 'DELETE /api/vendor/products');
+      refuseHeld(h, 'DELETE /api/vendor/products');
       await entry(slot, ['bp2', 'bp1'][i]).getByRole('button', { name: 'Sil' }).click();
       await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();
     },
@@ -243,9 +240,9 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: save a shared entry for the branch only',
-    skip: { b: BRANCH_COPY, b2: 'not a status change', b3: BRANCH_COPY, d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)', g2: LEFT_STORED_TOLD },
+    skip: { b: BRANCH_COPY, b2: 'not a status change', b3: BRANCH_COPY, d: 'one form of one record: no two rows to start', e: 'each write sends one record of its own: no stored list is written whole', f: 'a dialog: its fields are locked while its save runs (the kit test and the employees case check it)' },
     start: async ({ h, page, slot }) => {
-      refuse(h, 'POST /api/vendor/businesses/shared-catalog/customize-for-branch');
+      refuseHeld(h, 'POST /api/vendor/businesses/shared-catalog/customize-for-branch');
       await entry(slot, 'ortak_2').getByRole('button', { name: 'Düzenle' }).click();
       const scope = page.getByTestId('scope-dialog');
       await scope.getByText('Şubeye özel kaydet').click();
@@ -262,9 +259,9 @@ writeTable(h, [
   {
     ...PRODUCT_ROW,
     name: 'products: take an entry of the shared catalogue into the branch',
-    skip: { b: BRANCH_COPY, b2: 'not a status change', b3: 'no form: a single press', d: 'the pool takes one entry at a time: all of it waits for the answer, so no second row starts', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press', g2: LEFT_STORED_TOLD },
+    skip: { b: BRANCH_COPY, b2: 'not a status change', b3: 'no form: a single press', d: 'the pool takes one entry at a time: all of it waits for the answer, so no second row starts', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a single press' },
     start: async ({ h, slot }) => {
-      refuse(h, 'POST /api/vendor/products');
+      refuseHeld(h, 'POST /api/vendor/products');
       await poolEntry(slot, 'ortak_3').getByRole('button', { name: 'Şubeye ekle' }).click();
     },
     request: (method, path) => method === 'POST' && path === '/api/vendor/products',
@@ -535,11 +532,11 @@ writeTable(h, [
     page: 'urunler',
     business: 'b1',
     name: 'packages: delete a package',
-    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation', g2: LEFT_STORED_TOLD },
+    skip: { b: 'the record is deleted: nothing of it is left to keep', b2: 'not a status change', b3: 'no form: a press and its confirmation', e: 'each write sends one record of its own: no stored list is written whole', f: 'no form: a press and its confirmation' },
     ready: packagesReady,
     // Refused, so both packages stay listed while each waits for its own answer.
     start: async ({ h, page, slot }, i = 0) => {
-      refuse(h, 'DELETE /api/vendor/business-service-packages');
+      refuseHeld(h, 'DELETE /api/vendor/business-service-packages');
       await onPackages(slot);
       await packageCard(slot, PACKAGES[i]).getByRole('button', { name: 'Sil' }).click();
       await page.getByTestId('confirm-dialog').getByRole('button', { name: 'Sil' }).click();

@@ -313,11 +313,10 @@ export default function ProductsPage() {
     const ended = await write.run({
       row: TAKE_ROW,
       work: async (kit) => {
+        // One request per entry, every one into the branch the take started in, the user there or not.
         for (const entry of list) {
-          // One request per entry: after a switch the rest is not sent into the old branch.
-          if (!kit.current()) return;
           if (taken.has(entry.id)) continue;
-          await kit.send('post', KIND_PATH[kind], { ...takeFromSharedBody(kind, entry), ...base() });
+          await kit.send('post', KIND_PATH[kind], { ...takeFromSharedBody(kind, entry), businessId: kit.scope.businessId, branchId: kit.scope.branchId });
         }
       },
       done: () => {

@@ -8,7 +8,7 @@ import { Minus, Plus, Trash2 } from '@/lib/pageIcons';
 import { useRef, useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { SearchBox } from '@/components/kit/Filters';
-import { useWrite, type WriteKit, type WriteOutcome } from '@/components/kit/useWrite';
+import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import ModalDialog from '@/components/ModalDialog';
 import { apiErrorMessage, loadErrorText, toastApiError, type ApiRead } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
@@ -41,8 +41,8 @@ export interface SheetProps {
   /** The table's pending guest order, for the payment link. */
   pendingOrderId: string | null;
   onClose: () => void;
-  /** Frees the table; its outcome is 'done' only when the table is free. */
-  freeTable: (table: QrTable) => Promise<WriteOutcome<void>>;
+  /** Frees the table: a step of the sheet's own write, in that write's scope. */
+  freeTable: (kit: WriteKit, table: QrTable) => Promise<void>;
   refetchBusiness: () => void;
   refetchOrders: () => void;
   /** The orders read of the business: each order is read afresh there before it is paid. */
@@ -79,20 +79,27 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
     return String(orderId);
   };
 
+  /** The cart as an order to send: its lines and the idempotency key of that content. */
+  const cartOrder = () => ({ lines: cart, key: keys.current.keyFor(staffOrderSignature({ businessId, branchId, table, note }, cart)) });
+
+  /** The cart's order is stored: the sheet keeps its id and starts an empty cart. */
+  const orderMade = (id: string) => {
+    keys.current.forget();
+    setCreated((list) => [...list, id]);
+    setCart([]);
+    setNote('');
+  };
+
   const createOrder = () => {
-    if (cart.length === 0) return Promise.resolve<WriteOutcome<string>>({ status: 'refused' });
+    if (cart.length === 0) return;
     setError(null);
     setCreatedNotice(false);
-    const lines = cart;
-    const key = keys.current.keyFor(staffOrderSignature({ businessId, branchId, table, note }, lines));
-    return write.run({
+    const { lines, key } = cartOrder();
+    void write.run({
       row: 'order',
       work: (kit) => postOrder(kit, lines, key),
       done: (id) => {
-        keys.current.forget();
-        setCreated((list) => [...list, id]);
-        setCart([]);
-        setNote('');
+        orderMade(id);
         setCreatedNotice(true);
         refetchBusiness();
         refetchOrders();
@@ -101,20 +108,20 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
     });
   };
 
-  const cashAndClose = async () => {
-    let ids = created;
-    if (cart.length > 0) {
-      const made = await createOrder();
-      if (made.status !== 'done') return;
-      ids = [...ids, made.answer];
-    }
+  const cashAndClose = () => {
+    const order = cart.length > 0 ? cartOrder() : null;
+    const ids = created;
+    let made: string | null = null;
     setError(null);
+    setCreatedNotice(false);
+    // One write of several steps: the cart's order, every order paid, then the table freed, all in
+    // the sheet's own branch even after the user left it; a failed step leaves the ones before it stored.
     void write.run({
       row: 'cash',
       work: async (kit) => {
         if (!ordersPath) throw new Error('no orders');
-        for (const orderId of ids) {
-          if (!kit.current()) return false;
+        if (order) made = await postOrder(kit, order.lines, order.key);
+        for (const orderId of made === null ? ids : [...ids, made]) {
           // Paid whatever its progress in the kitchen, never once it was cancelled elsewhere.
           await kit.changeStatus({
             path: ordersPath,
@@ -124,15 +131,22 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
             request: () => ({ method: 'patch', path: '/api/vendor/orders', body: { orderId, paymentStatus: 'paid' } }),
           });
         }
-        // Never freed in a branch the user moved to; the table's own write says why when it fails.
-        if (!kit.current()) return false;
-        return (await freeTable(table)).status === 'done';
+        await freeTable(kit, table);
       },
-      done: (freed) => {
+      done: () => {
+        if (made !== null) orderMade(made);
         refetchOrders();
-        if (freed) onClose();
+        refetchBusiness();
+        onClose();
       },
-      failed: (e) => setError(apiErrorMessage(e, p.orderFailed)),
+      failed: (e) => {
+        // An order stored before the failure is the sheet's, never sent again as a new one.
+        if (made !== null) orderMade(made);
+        setError(apiErrorMessage(e, p.orderFailed));
+        // What the steps before the failure stored is drawn from a fresh read.
+        refetchOrders();
+        refetchBusiness();
+      },
     });
   };
 
@@ -235,10 +249,10 @@ export default function OrderSheet({ table, businessId, branchId, catalogueRead,
             </p>
           )}
           <div className="flex flex-wrap gap-2">
-            <ActionButton variant="primary" busy={write.isBusy('order')} disabled={busy || !write.ready || cart.length === 0} onClick={() => void createOrder()}>
+            <ActionButton variant="primary" busy={write.isBusy('order')} disabled={busy || !write.ready || cart.length === 0} onClick={createOrder}>
               {p.createOrder}
             </ActionButton>
-            <ActionButton busy={write.isBusy('cash')} disabled={busy || !write.ready || (cart.length === 0 && created.length === 0)} onClick={() => void cashAndClose()}>
+            <ActionButton busy={write.isBusy('cash')} disabled={busy || !write.ready || (cart.length === 0 && created.length === 0)} onClick={cashAndClose}>
               {p.cashClose}
             </ActionButton>
             {linkOrder && (

@@ -12,7 +12,7 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { afterAnswer } from '@/components/kit/sentField';
 import { useSentField } from '@/components/kit/useDirtyForm';
-import { useWrite, type RecordRef } from '@/components/kit/useWrite';
+import { useWrite, type RecordRef, type WriteKit } from '@/components/kit/useWrite';
 import { amountText } from '@/lib/amount';
 import { loadErrorText, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { SITE_ORIGIN, WEB_BASE_URL } from '@/lib/config';
@@ -71,6 +71,15 @@ const AUTO_ROW = 'auto-release';
 const orderRow = (orderId: string) => `order:${orderId}`;
 // A branch's tables are stored as one list: a table's status is changed in the list's turn.
 const tableList = (branchId: string): RecordRef => ({ kind: 'qr-tables', id: branchId });
+
+/** The user's one change laid on the branch's table list read afresh, in the write's own scope and turn. */
+async function changeTables(kit: WriteKit, change: TableChange): Promise<void> {
+  const { businessId: id, branchId: branchNow } = kit.scope;
+  if (!id || !branchNow) throw new Error('no branch');
+  const business = `/api/vendor/businesses?businessId=${encodeURIComponent(id)}`;
+  const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(business, tableList(branchNow)), id), branchNow)?.qrTables;
+  await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrTables: applyTableChange(fresh, change) });
+}
 
 function QrMenuBody() {
   const { p, t, language } = usePageTexts(qrMenuTexts);
@@ -168,13 +177,7 @@ function QrMenuBody() {
     return write.run({
       row: TABLES_ROW,
       needs: [businessRead],
-      work: async (kit) => {
-        const { businessId: id, branchId: branchNow } = kit.scope;
-        if (!businessKey || !id || !branchNow) throw new Error('no branch');
-        const fresh = branchOf(pickBusiness(await kit.fresh<unknown>(businessKey, tableList(branchNow)), id), branchNow)?.qrTables;
-        const qrTables = applyTableChange(fresh, change);
-        await kit.send('patch', `/api/vendor/businesses/branches?businessId=${encodeURIComponent(id)}`, { id: branchNow, qrTables });
-      },
+      work: (kit) => changeTables(kit, change),
       done: () => {
         done?.();
         void businessRead.mutate();
@@ -458,7 +461,7 @@ function QrMenuBody() {
           catalogue={business ? sheetCatalogue(business, branchId) : null}
           pendingOrderId={pending?.get(sheetTable.id)?.id ?? null}
           onClose={() => setSheetTable(null)}
-          freeTable={(table) => saveTables(statusChange(table.id, false, new Date()), 'status')}
+          freeTable={(kit, table) => changeTables(kit, statusChange(table.id, false, new Date()))}
           refetchBusiness={() => void businessRead.mutate()}
           refetchOrders={() => void ordersRead.mutate()}
           ordersPath={ordersKey}
