@@ -1,8 +1,33 @@
 // How the page alerts the user: short tones through Web Audio, and system
 // notifications through the desktop program when the window is not in front.
+import * as v from 'valibot';
 import { textsFor } from './i18n';
 import { nativeNotifications } from './native';
+import { nameField, plainText } from './schemas';
 import { localName } from './serviceText';
+
+// The payloads of the events that alert, parsed like a read's answer: a title
+// or a name of another shape raises no alert rather than a blank or
+// "[object Object]" one.
+const NotificationPayload = v.looseObject({ silent: v.optional(v.nullable(v.boolean())), title: nameField(), body: nameField() });
+
+const ChatDetail = v.nullish(
+  v.looseObject({
+    message: v.optional(v.nullable(v.looseObject({ senderId: plainText(), senderName: nameField(), text: plainText() }))),
+    preview: plainText(),
+    conversationId: plainText(),
+  }),
+);
+
+const SessionPayload = v.nullish(v.looseObject({ id: plainText(), clientKind: plainText(), country: plainText() }));
+
+/** The payload parsed, or null (with a warning) when it has another shape. */
+function payloadOf<T>(schema: v.GenericSchema<unknown, T>, payload: unknown, event: string): T | null {
+  const parsed = v.safeParse(schema, payload);
+  if (parsed.success) return parsed.output;
+  console.warn(`[alerts] ${event}: ${v.summarize(parsed.issues)}`);
+  return null;
+}
 
 export interface Note {
   frequency: number;
@@ -134,12 +159,10 @@ export function planEventAlert(event: string, payload: unknown, active: boolean,
     const [title, body] = texts[event];
     return { tone, notification: { title, body } };
   }
-  if (event === 'notification' && payload && typeof payload === 'object' && !Array.isArray(payload)) {
-    const p = payload as { silent?: unknown; title?: unknown; body?: unknown };
+  const p = event === 'notification' ? payloadOf(NotificationPayload, payload, event) : null;
+  if (p && p.silent === false) {
     const title = localName(p.title, language);
-    if (p.silent === false && title !== '') {
-      return { tone, notification: { title, body: localName(p.body, language) } };
-    }
+    if (title !== '') return { tone, notification: { title, body: localName(p.body, language) } };
   }
   return { tone, notification: null };
 }
@@ -155,7 +178,8 @@ export function alertEvent(event: string, payload: unknown, language: string): v
 export interface ChatAlertPlan {
   tone: boolean;
   notification: { title: string; body: string } | null;
-  toast: { text: string; id: string } | null;
+  /** `conversationId`: the conversation its action opens ('' for none). */
+  toast: { text: string; id: string; conversationId: string } | null;
 }
 
 export interface ChatContext {
@@ -167,29 +191,17 @@ export interface ChatContext {
 }
 
 export function planChatAlert(detail: unknown, ctx: ChatContext): ChatAlertPlan | null {
-  const d = (detail && typeof detail === 'object' ? detail : {}) as {
-    message?: { senderId?: unknown; senderName?: unknown; text?: unknown } | null;
-    preview?: unknown;
-    conversationId?: unknown;
-  };
-  const message = d.message && typeof d.message === 'object' ? d.message : null;
-  if (!message || !ctx.userId) return null;
-  if (message.senderId != null && String(message.senderId) === ctx.userId) return null;
+  const d = payloadOf(ChatDetail, detail, 'chat-message');
+  const message = d?.message;
+  if (!d || !message || !ctx.userId) return null;
+  if (message.senderId !== '' && message.senderId === ctx.userId) return null;
   if (ctx.messagesShown && ctx.focused) return null;
-  const name =
-    typeof message.senderName === 'string' && message.senderName
-      ? message.senderName
-      : textsFor(ctx.language).osNotification.newMessageTitle;
-  const text =
-    typeof d.preview === 'string' && d.preview
-      ? d.preview
-      : typeof message.text === 'string'
-        ? message.text
-        : '';
+  const name = localName(message.senderName, ctx.language) || textsFor(ctx.language).osNotification.newMessageTitle;
+  const text = d.preview || message.text;
   return {
     tone: true,
     notification: ctx.hidden || !ctx.focused ? { title: name, body: text } : null,
-    toast: ctx.messagesShown ? null : { text: text ? `${name}: ${text}` : name, id: `chat-${String(d.conversationId ?? '')}` },
+    toast: ctx.messagesShown ? null : { text: text ? `${name}: ${text}` : name, id: `chat-${d.conversationId}`, conversationId: d.conversationId },
   };
 }
 
@@ -205,19 +217,11 @@ const KIND_TEXTS: Record<string, 'kindWeb' | 'kindPwa' | 'kindDesktop' | 'kindAn
 
 export function sessionNewMessage(payload: unknown, language: string): { text: string; toastId: string } {
   const t = textsFor(language).activeDevices;
-  const p = (payload && typeof payload === 'object' ? payload : {}) as {
-    id?: unknown;
-    clientKind?: unknown;
-    country?: unknown;
-  };
-  const kind =
-    typeof p.clientKind === 'string' && Object.prototype.hasOwnProperty.call(KIND_TEXTS, p.clientKind)
-      ? t[KIND_TEXTS[p.clientKind]]
-      : t.kindOther;
-  const device = typeof p.country === 'string' && p.country ? `${kind} (${p.country})` : kind;
-  const hasId = p.id !== undefined && p.id !== null && p.id !== '';
+  const p = payloadOf(SessionPayload, payload, 'session-new') ?? { id: '', clientKind: '', country: '' };
+  const kind = Object.prototype.hasOwnProperty.call(KIND_TEXTS, p.clientKind) ? t[KIND_TEXTS[p.clientKind]] : t.kindOther;
+  const device = p.country ? `${kind} (${p.country})` : kind;
   return {
     text: t.sessionNewToast.replace('{0}', () => device),
-    toastId: `session-new:${hasId ? String(p.id) : device}`,
+    toastId: `session-new:${p.id || device}`,
   };
 }
