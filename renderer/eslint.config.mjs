@@ -210,7 +210,7 @@ export default defineConfig([
     files: [
       'lib/analytics.ts',
       'lib/schemas.ts',
-      'lib/{alerts,packages}.ts',
+      'lib/{alerts,packages,products}.ts',
       'features/delivery-zones/**/*.{ts,tsx}',
       'features/settings/{catalogReviews.ts,CatalogReviewsCard.tsx}',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',

@@ -8,11 +8,17 @@ import { PackageBranchesAnswer, PackageStaffAnswer } from '@/features/products/p
 import { CatalogReviewsAnswer } from '@/features/settings/catalogReviews';
 import { planChatAlert, planEventAlert } from '@/lib/alerts';
 import { BookingsAnswer, JobCategoriesAnswer, PackagesAnswer } from '@/lib/packages';
+import { ProductsBusinessAnswer, SharedCatalogueAnswer } from '@/lib/products';
 
 const perLanguage = { tr: 'Kahve', en: 'Coffee', az: 'Qəhvə' };
 
 // Each reader with an answer holding one name; `draws` is what it reads of a name kept per language.
 const readers: [string, v.GenericSchema<unknown, unknown>, (name: unknown) => unknown][] = [
+  ['a product', ProductsBusinessAnswer, (name) => ({ businesses: [{ id: 'b1', products: [{ id: 'p1', name }] }] })],
+  ['a variant', ProductsBusinessAnswer, (name) => ({ businesses: [{ id: 'b1', services: [{ id: 's1', variants: [{ name, price: 10 }] }] }] })],
+  ['a branch of the catalogue', ProductsBusinessAnswer, (name) => ({ businesses: [{ id: 'b1', branches: [{ id: 'br1', name }] }] })],
+  ['a branch\'s own service', ProductsBusinessAnswer, (name) => ({ businesses: [{ id: 'b1', branchServices: [{ branchId: 'br1', services: [{ id: 's1', name }] }] }] })],
+  ['a shared catalogue entry', SharedCatalogueAnswer, (name) => ({ defaultProducts: [{ id: 'o1', name }] })],
   ['a package title', PackagesAnswer, (name) => ({ packages: [{ id: 'k1', title: name }] })],
   ['a package category name', PackagesAnswer, (name) => ({ packages: [{ id: 'k1', categoryName: name }] })],
   ['a requested package', BookingsAnswer, (name) => ({ bookings: [{ id: 'q1', packageSnapshot: { title: name } }] })],
