@@ -213,6 +213,7 @@ export default defineConfig([
       'lib/{alerts,packages,products}.ts',
       'features/delivery-zones/**/*.{ts,tsx}',
       'features/settings/{catalogReviews.ts,CatalogReviewsCard.tsx}',
+      'features/employees/{managersAnswer.ts,ManagersSection.tsx}',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
     ],
     ignores: ['**/*.test.{ts,tsx}'],

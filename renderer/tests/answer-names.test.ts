@@ -4,6 +4,7 @@
 import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
 import { BoundariesAnswer, ZoneBusinessAnswer } from '@/features/delivery-zones/answer';
+import { ManagerBranchesAnswer, ManagersAnswer } from '@/features/employees/managersAnswer';
 import { PackageBranchesAnswer, PackageStaffAnswer } from '@/features/products/packagesAnswer';
 import { CatalogReviewsAnswer } from '@/features/settings/catalogReviews';
 import { planChatAlert, planEventAlert } from '@/lib/alerts';
@@ -27,6 +28,8 @@ const readers: [string, v.GenericSchema<unknown, unknown>, (name: unknown) => un
   ['a package branch', PackageBranchesAnswer, (name) => ({ businesses: [{ id: 'b1', branches: [{ id: 'br1', name }] }] })],
   ['a reviewed item', CatalogReviewsAnswer, (name) => ({ reviews: [{ id: 'r1', targetName: name }] })],
   ['a review choice', CatalogReviewsAnswer, (name) => ({ targets: [{ targetType: 'product', targetId: 'p1', targetName: name }] })],
+  ['a branch manager', ManagersAnswer, (name) => ({ managers: [{ branchId: 'br1', userId: 'u1', name }] })],
+  ['a managed branch', ManagerBranchesAnswer, (name) => ({ branches: [{ id: 'br1', name }] })],
   ['a delivery branch', ZoneBusinessAnswer, (name) => ({ businesses: [{ id: 'b1', branches: [{ id: 'br1', name }] }] })],
 ];
 
