@@ -1,33 +1,40 @@
 // How the page alerts the user: short tones through Web Audio, and system
 // notifications through the desktop program when the window is not in front.
-import * as v from 'valibot';
 import { textsFor } from './i18n';
 import { nativeNotifications } from './native';
-import { nameField, plainText } from './schemas';
-import { localName } from './serviceText';
+import { isLanguageTexts, localName, type ServiceText } from './serviceText';
 
-// The payloads of the events that alert, parsed like a read's answer: a title
-// or a name of another shape raises no alert rather than a blank or
-// "[object Object]" one.
-const NotificationPayload = v.looseObject({ silent: v.optional(v.nullable(v.boolean())), title: nameField(), body: nameField() });
+// The payloads of the events that alert are read by the rules of the
+// answers' schemas (lib/schemas): a name is one text or one per language, an
+// id or a plain text is a text (a number as its digits), absent or null is
+// none; anything else raises no alert rather than a blank or "[object
+// Object]" one. The schema library itself stays out of the frame's first load.
+const WRONG = Symbol('wrong shape');
+type Read<T> = T | typeof WRONG;
 
-const ChatDetail = v.nullish(
-  v.looseObject({
-    message: v.optional(v.nullable(v.looseObject({ senderId: plainText(), senderName: nameField(), text: plainText() }))),
-    preview: plainText(),
-    conversationId: plainText(),
-  }),
-);
+const none = (x: unknown) => x === undefined || x === null;
+const plain = (x: unknown): Read<string> =>
+  none(x) ? '' : typeof x === 'string' ? x : typeof x === 'number' && Number.isFinite(x) ? `${x}` : WRONG;
+const named = (x: unknown): Read<ServiceText> => (isLanguageTexts(x) ? x : plain(x));
+const record = (x: unknown): Read<Record<string, unknown> | null> =>
+  none(x) ? null : typeof x === 'object' && !Array.isArray(x) ? (x as Record<string, unknown>) : WRONG;
 
-const SessionPayload = v.nullish(v.looseObject({ id: plainText(), clientKind: plainText(), country: plainText() }));
-
-/** The payload parsed, or null (with a warning) when it has another shape. */
-function payloadOf<T>(schema: v.GenericSchema<unknown, T>, payload: unknown, event: string): T | null {
-  const parsed = v.safeParse(schema, payload);
-  if (parsed.success) return parsed.output;
-  console.warn(`[alerts] ${event}: ${v.summarize(parsed.issues)}`);
-  return null;
+/** The fields read by their readers, or null (with a warning) when one has another shape. */
+function payloadOf<T extends Record<string, unknown>>(event: string, payload: unknown, fields: { [K in keyof T]: (x: unknown) => Read<T[K]> }): T | null {
+  const r = record(payload);
+  const out = {} as T;
+  for (const key of Object.keys(fields) as (keyof T)[]) {
+    const value = r === WRONG ? WRONG : fields[key](r?.[key as string]);
+    if (value === WRONG) {
+      console.warn(`[alerts] ${event}: ${r === WRONG ? 'no object' : String(key)} of another shape`);
+      return null;
+    }
+    out[key] = value;
+  }
+  return out;
 }
+
+const flag = (x: unknown): Read<boolean | null> => (none(x) ? null : typeof x === 'boolean' ? x : WRONG);
 
 export interface Note {
   frequency: number;
@@ -159,7 +166,7 @@ export function planEventAlert(event: string, payload: unknown, active: boolean,
     const [title, body] = texts[event];
     return { tone, notification: { title, body } };
   }
-  const p = event === 'notification' ? payloadOf(NotificationPayload, payload, event) : null;
+  const p = event === 'notification' ? payloadOf(event, payload, { silent: flag, title: named, body: named }) : null;
   if (p && p.silent === false) {
     const title = localName(p.title, language);
     if (title !== '') return { tone, notification: { title, body: localName(p.body, language) } };
@@ -191,8 +198,8 @@ export interface ChatContext {
 }
 
 export function planChatAlert(detail: unknown, ctx: ChatContext): ChatAlertPlan | null {
-  const d = payloadOf(ChatDetail, detail, 'chat-message');
-  const message = d?.message;
+  const d = payloadOf('chat-message', detail, { message: record, preview: plain, conversationId: plain });
+  const message = d?.message ? payloadOf('chat-message', d.message, { senderId: plain, senderName: named, text: plain }) : null;
   if (!d || !message || !ctx.userId) return null;
   if (message.senderId !== '' && message.senderId === ctx.userId) return null;
   if (ctx.messagesShown && ctx.focused) return null;
@@ -217,7 +224,7 @@ const KIND_TEXTS: Record<string, 'kindWeb' | 'kindPwa' | 'kindDesktop' | 'kindAn
 
 export function sessionNewMessage(payload: unknown, language: string): { text: string; toastId: string } {
   const t = textsFor(language).activeDevices;
-  const p = payloadOf(SessionPayload, payload, 'session-new') ?? { id: '', clientKind: '', country: '' };
+  const p = payloadOf('session-new', payload, { id: plain, clientKind: plain, country: plain }) ?? { id: '', clientKind: '', country: '' };
   const kind = Object.prototype.hasOwnProperty.call(KIND_TEXTS, p.clientKind) ? t[KIND_TEXTS[p.clientKind]] : t.kindOther;
   const device = p.country ? `${kind} (${p.country})` : kind;
   return {
