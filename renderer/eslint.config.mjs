@@ -210,10 +210,13 @@ export default defineConfig([
     files: [
       'lib/analytics.ts',
       'lib/schemas.ts',
+      'lib/{alerts,packages,products}.ts',
+      'features/delivery-zones/**/*.{ts,tsx}',
+      'features/settings/{catalogReviews.ts,CatalogReviewsCard.tsx}',
+      'features/employees/{managersAnswer.ts,ManagersSection.tsx}',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
     ],
-    // The service packages tab reads its answers by hand still.
-    ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],
+    ignores: ['**/*.test.{ts,tsx}'],
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
     plugins: { 'hand-read': handRead },
     rules: { 'hand-read/no-hand-read-field': 'error' },

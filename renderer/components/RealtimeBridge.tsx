@@ -113,14 +113,14 @@ export function ChatMessageNotifier() {
       if (plan.tone) playToneOf(MESSAGE_TONE);
       if (plan.notification) void showOsNotification(plan.notification.title, plan.notification.body);
       if (plan.toast) {
-        const conversationId = (detail as { conversationId?: unknown }).conversationId;
+        const { conversationId } = plan.toast;
         showToast(plan.toast.text, {
           id: plan.toast.id,
           durationMs: 6000,
           action: {
             label: pageTitle(textsFor(state.language), 'mesajlar'),
             // Through the door: the conversation opens in the business whose inbox holds it.
-            onClick: () => void (conversationId == null ? openRecord({ page: 'mesajlar' }) : openConversation(String(conversationId))),
+            onClick: () => void (conversationId === '' ? openRecord({ page: 'mesajlar' }) : openConversation(conversationId)),
           },
         });
       }

@@ -2,7 +2,39 @@
 // notifications through the desktop program when the window is not in front.
 import { textsFor } from './i18n';
 import { nativeNotifications } from './native';
-import { localName } from './serviceText';
+import { isLanguageTexts, localName, type ServiceText } from './serviceText';
+
+// The payloads of the events that alert are read by the rules of the
+// answers' schemas (lib/schemas): a name is one text or one per language, an
+// id or a plain text is a text (a number as its digits), absent or null is
+// none; anything else raises no alert rather than a blank or "[object
+// Object]" one. The schema library itself stays out of the frame's first load.
+const WRONG = Symbol('wrong shape');
+type Read<T> = T | typeof WRONG;
+
+const none = (x: unknown) => x === undefined || x === null;
+const plain = (x: unknown): Read<string> =>
+  none(x) ? '' : typeof x === 'string' ? x : typeof x === 'number' && Number.isFinite(x) ? `${x}` : WRONG;
+const named = (x: unknown): Read<ServiceText> => (isLanguageTexts(x) ? x : plain(x));
+const record = (x: unknown): Read<Record<string, unknown> | null> =>
+  none(x) ? null : typeof x === 'object' && !Array.isArray(x) ? (x as Record<string, unknown>) : WRONG;
+
+/** The fields read by their readers, or null (with a warning) when one has another shape. */
+function payloadOf<T extends Record<string, unknown>>(event: string, payload: unknown, fields: { [K in keyof T]: (x: unknown) => Read<T[K]> }): T | null {
+  const r = record(payload);
+  const out = {} as T;
+  for (const key of Object.keys(fields) as (keyof T)[]) {
+    const value = r === WRONG ? WRONG : fields[key](r?.[key as string]);
+    if (value === WRONG) {
+      console.warn(`[alerts] ${event}: ${r === WRONG ? 'no object' : String(key)} of another shape`);
+      return null;
+    }
+    out[key] = value;
+  }
+  return out;
+}
+
+const flag = (x: unknown): Read<boolean | null> => (none(x) ? null : typeof x === 'boolean' ? x : WRONG);
 
 export interface Note {
   frequency: number;
@@ -134,12 +166,10 @@ export function planEventAlert(event: string, payload: unknown, active: boolean,
     const [title, body] = texts[event];
     return { tone, notification: { title, body } };
   }
-  if (event === 'notification' && payload && typeof payload === 'object' && !Array.isArray(payload)) {
-    const p = payload as { silent?: unknown; title?: unknown; body?: unknown };
+  const p = event === 'notification' ? payloadOf(event, payload, { silent: flag, title: named, body: named }) : null;
+  if (p && p.silent === false) {
     const title = localName(p.title, language);
-    if (p.silent === false && title !== '') {
-      return { tone, notification: { title, body: localName(p.body, language) } };
-    }
+    if (title !== '') return { tone, notification: { title, body: localName(p.body, language) } };
   }
   return { tone, notification: null };
 }
@@ -155,7 +185,8 @@ export function alertEvent(event: string, payload: unknown, language: string): v
 export interface ChatAlertPlan {
   tone: boolean;
   notification: { title: string; body: string } | null;
-  toast: { text: string; id: string } | null;
+  /** `conversationId`: the conversation its action opens ('' for none). */
+  toast: { text: string; id: string; conversationId: string } | null;
 }
 
 export interface ChatContext {
@@ -167,29 +198,17 @@ export interface ChatContext {
 }
 
 export function planChatAlert(detail: unknown, ctx: ChatContext): ChatAlertPlan | null {
-  const d = (detail && typeof detail === 'object' ? detail : {}) as {
-    message?: { senderId?: unknown; senderName?: unknown; text?: unknown } | null;
-    preview?: unknown;
-    conversationId?: unknown;
-  };
-  const message = d.message && typeof d.message === 'object' ? d.message : null;
-  if (!message || !ctx.userId) return null;
-  if (message.senderId != null && String(message.senderId) === ctx.userId) return null;
+  const d = payloadOf('chat-message', detail, { message: record, preview: plain, conversationId: plain });
+  const message = d?.message ? payloadOf('chat-message', d.message, { senderId: plain, senderName: named, text: plain }) : null;
+  if (!d || !message || !ctx.userId) return null;
+  if (message.senderId !== '' && message.senderId === ctx.userId) return null;
   if (ctx.messagesShown && ctx.focused) return null;
-  const name =
-    typeof message.senderName === 'string' && message.senderName
-      ? message.senderName
-      : textsFor(ctx.language).osNotification.newMessageTitle;
-  const text =
-    typeof d.preview === 'string' && d.preview
-      ? d.preview
-      : typeof message.text === 'string'
-        ? message.text
-        : '';
+  const name = localName(message.senderName, ctx.language) || textsFor(ctx.language).osNotification.newMessageTitle;
+  const text = d.preview || message.text;
   return {
     tone: true,
     notification: ctx.hidden || !ctx.focused ? { title: name, body: text } : null,
-    toast: ctx.messagesShown ? null : { text: text ? `${name}: ${text}` : name, id: `chat-${String(d.conversationId ?? '')}` },
+    toast: ctx.messagesShown ? null : { text: text ? `${name}: ${text}` : name, id: `chat-${d.conversationId}`, conversationId: d.conversationId },
   };
 }
 
@@ -205,19 +224,11 @@ const KIND_TEXTS: Record<string, 'kindWeb' | 'kindPwa' | 'kindDesktop' | 'kindAn
 
 export function sessionNewMessage(payload: unknown, language: string): { text: string; toastId: string } {
   const t = textsFor(language).activeDevices;
-  const p = (payload && typeof payload === 'object' ? payload : {}) as {
-    id?: unknown;
-    clientKind?: unknown;
-    country?: unknown;
-  };
-  const kind =
-    typeof p.clientKind === 'string' && Object.prototype.hasOwnProperty.call(KIND_TEXTS, p.clientKind)
-      ? t[KIND_TEXTS[p.clientKind]]
-      : t.kindOther;
-  const device = typeof p.country === 'string' && p.country ? `${kind} (${p.country})` : kind;
-  const hasId = p.id !== undefined && p.id !== null && p.id !== '';
+  const p = payloadOf('session-new', payload, { id: plain, clientKind: plain, country: plain }) ?? { id: '', clientKind: '', country: '' };
+  const kind = Object.prototype.hasOwnProperty.call(KIND_TEXTS, p.clientKind) ? t[KIND_TEXTS[p.clientKind]] : t.kindOther;
+  const device = p.country ? `${kind} (${p.country})` : kind;
   return {
     text: t.sessionNewToast.replace('{0}', () => device),
-    toastId: `session-new:${hasId ? String(p.id) : device}`,
+    toastId: `session-new:${p.id || device}`,
   };
 }

@@ -2,7 +2,6 @@
 // neighbourhood names, the city slug of the boundaries read, districts and
 // neighbourhoods from the boundaries, the dirty test, the bulk setting and
 // the body of a save.
-import { storedNumber } from './amount';
 import { amountValue } from './amountField';
 import { foldedContains, foldTurkish } from './text-fold';
 
@@ -42,9 +41,10 @@ export const neighbourhoodId = (district: string, name: string) => `${zoneSlug(d
 
 // ---- boundaries ----------------------------------------------------------------------
 
+/** A boundary as the page's answer schema reads it (features/delivery-zones/answer). */
 export interface GeoFeature {
   type?: string;
-  properties?: Record<string, unknown> | null;
+  properties: { name?: string; cleanName?: string; district?: string };
   geometry?: { type: string; coordinates: unknown } | null;
 }
 
@@ -54,27 +54,16 @@ export interface Neighbourhood {
   district: string;
 }
 
-const text = (v: unknown) => (typeof v === 'string' ? v : '');
-const featuresOf = (collection: unknown): GeoFeature[] => {
-  const list = collection && typeof collection === 'object' ? (collection as { features?: unknown }).features : undefined;
-  return (Array.isArray(list) ? list : []).filter((f): f is GeoFeature => !!f && typeof f === 'object');
-};
-
-export function boundariesOf(answer: unknown): { districts: GeoFeature[]; neighbourhoods: GeoFeature[] } {
-  const a = answer && typeof answer === 'object' ? (answer as Record<string, unknown>) : {};
-  return { districts: featuresOf(a.districts), neighbourhoods: featuresOf(a.neighborhoods) };
-}
-
 const turkishOrder = (a: string, b: string) => a.localeCompare(b, 'tr');
 
 /** The district names, in Turkish order. */
 export function districtNames(districts: GeoFeature[]): string[] {
-  return [...new Set(districts.map((f) => text(f.properties?.name)).filter((n) => n !== ''))].sort(turkishOrder);
+  return [...new Set(districts.map((f) => f.properties.name ?? '').filter((n) => n !== ''))].sort(turkishOrder);
 }
 
 export function neighbourhoodOf(f: GeoFeature): Neighbourhood {
-  const name = text(f.properties?.cleanName) || text(f.properties?.name);
-  const district = text(f.properties?.district);
+  const name = f.properties.cleanName || f.properties.name || '';
+  const district = f.properties.district ?? '';
   return { id: neighbourhoodId(district, name), name, district };
 }
 
@@ -141,20 +130,19 @@ const amountOf = (map: AmountMap, id: string) => (Object.prototype.hasOwnPropert
 /** A typed amount: whole or decimal from 0, empty is 0; null when it is not an amount (the field names it). */
 export const readZoneAmount = (typed: string) => amountValue(typed);
 
-export function zonesOf(business: unknown): { ticked: string[]; amounts: AmountMap } {
-  const b = business && typeof business === 'object' ? (business as Record<string, unknown>) : {};
-  const ticked = (Array.isArray(b.deliveryNeighborhoods) ? b.deliveryNeighborhoods : []).filter((id): id is string => typeof id === 'string');
+/** What a business read holds of its zones (parsed by the page's answer schema). */
+export interface StoredZones {
+  deliveryNeighborhoods: string[];
+  deliveryZoneSettings: { neighborhoodId: string; minOrderAmount: number; deliveryFee: number }[];
+}
+
+export function zonesOf(business: StoredZones): { ticked: string[]; amounts: AmountMap } {
   const amounts: AmountMap = {};
-  for (const s of Array.isArray(b.deliveryZoneSettings) ? b.deliveryZoneSettings : []) {
-    if (!s || typeof s !== 'object' || typeof (s as { neighborhoodId?: unknown }).neighborhoodId !== 'string') continue;
-    const e = s as { neighborhoodId: string; minOrderAmount?: unknown; deliveryFee?: unknown };
-    const num = (v: unknown) => {
-      const n = storedNumber(v);
-      return n !== null && n >= 0 ? n : 0;
-    };
-    amounts[e.neighborhoodId] = { minOrderAmount: num(e.minOrderAmount), deliveryFee: num(e.deliveryFee) };
+  const atLeastZero = (n: number) => (n >= 0 ? n : 0);
+  for (const s of business.deliveryZoneSettings) {
+    amounts[s.neighborhoodId] = { minOrderAmount: atLeastZero(s.minOrderAmount), deliveryFee: atLeastZero(s.deliveryFee) };
   }
-  return { ticked, amounts };
+  return { ticked: business.deliveryNeighborhoods, amounts };
 }
 
 export function isDirty(ticked: string[], savedTicked: string[], amounts: AmountMap, savedAmounts: AmountMap): boolean {

@@ -1,25 +1,13 @@
 // Service packages and the customers' requests for them: the package form
 // and its body, the request states and the delivery links.
-import { amountText, storedNumber } from './amount';
+import { amountText } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
+import * as v from 'valibot';
 import { isPlaceholderImage } from './api';
-import { idText } from './business';
-import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from './serviceText';
+import { idField, listOf, nameField, optionalAmount, parseAnswer, plainText, serviceText } from './schemas';
+import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 
 export type FulfillmentMode = 'remote' | 'onsite' | 'hybrid';
-
-export interface JobCategory {
-  id: string;
-  name: ServiceText;
-  group: 'remote' | 'onsite';
-  defaultFulfillmentMode: FulfillmentMode;
-}
-
-function isObject(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
-
-const str = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
 export function modeOf(v: unknown): FulfillmentMode {
   return v === 'remote' || v === 'hybrid' ? v : 'onsite';
@@ -29,28 +17,63 @@ export function isRemoteLike(mode: unknown): boolean {
   return mode === 'remote' || mode === 'hybrid';
 }
 
-export function jobCategoriesOf(answer: unknown): JobCategory[] {
-  const list = isObject(answer) && Array.isArray(answer.categories) ? answer.categories : [];
-  return list.filter(isObject).flatMap((c) => {
-    const id = idText(c.id);
-    if (id === null) return [];
-    return [{
-      id,
-      name: hasServiceText(c.name) ? serviceText(c.name) : id,
-      group: c.group === 'remote' ? 'remote' : 'onsite',
-      defaultFulfillmentMode: c.defaultFulfillmentMode === undefined ? 'onsite' : modeOf(c.defaultFulfillmentMode),
-    } as JobCategory];
-  });
-}
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 
-export type ServicePackage = Record<string, unknown> & { id: string; title?: ServiceText; categoryName?: ServiceText };
+// A category's own name, else its id.
+const StoredJobCategory = v.pipe(
+  v.looseObject({
+    id: idField(),
+    name: maybe(serviceText()),
+    group: plainText(),
+    defaultFulfillmentMode: plainText(),
+  }),
+  v.transform((c) => ({
+    id: c.id,
+    name: hasServiceText(c.name) ? c.name! : c.id,
+    group: c.group === 'remote' ? ('remote' as const) : ('onsite' as const),
+    defaultFulfillmentMode: modeOf(c.defaultFulfillmentMode),
+  })),
+);
+export type JobCategory = v.InferOutput<typeof StoredJobCategory>;
 
+/** The job categories a package is filed under (`{categories}`). */
+export const JobCategoriesAnswer = v.pipe(
+  v.nullish(v.looseObject({ categories: listOf(StoredJobCategory) })),
+  v.transform((a) => a?.categories ?? []),
+);
+
+const StoredPackage = v.looseObject({
+  id: idField(),
+  title: nameField(),
+  category: plainText(),
+  categoryName: nameField(),
+  description: plainText(),
+  fixedPrice: optionalAmount(),
+  deliveryDays: optionalAmount(),
+  revisionCount: optionalAmount(),
+  branchId: plainText(),
+  remoteInputHints: v.pipe(
+    v.optional(v.nullable(v.looseObject({ briefPlaceholder: plainText(), referenceLabel: plainText() })), null),
+    v.transform((h) => ({ briefPlaceholder: h?.briefPlaceholder ?? '', referenceLabel: h?.referenceLabel ?? '' })),
+  ),
+  image: plainText(),
+  staffAssignable: v.optional(v.nullable(v.boolean(), false), false),
+  assignedStaffIds: listOf(idField()),
+  isActive: v.optional(v.nullable(v.boolean(), true), true),
+  fulfillmentMode: v.pipe(plainText(), v.transform((mode: string) => modeOf(mode))),
+});
+/** A service package as the service keeps it: its title and category name may be kept per language. */
+export type ServicePackage = v.InferOutput<typeof StoredPackage>;
+
+/** The business's packages (`{packages}`). */
+export const PackagesAnswer = v.pipe(
+  v.nullish(v.looseObject({ packages: listOf(StoredPackage) })),
+  v.transform((a) => a?.packages ?? []),
+);
+
+/** The packages of an answer read outside a schema read (a fresh read, the branches page): a package of another shape fails the read. */
 export function packagesOf(answer: unknown): ServicePackage[] {
-  const list = isObject(answer) && Array.isArray(answer.packages) ? answer.packages : [];
-  return list.filter(isObject).flatMap((p) => {
-    const id = idText(p.id);
-    return id === null ? [] : [{ ...p, id }];
-  });
+  return parseAnswer(PackagesAnswer, answer);
 }
 
 export interface PackageForm {
@@ -83,24 +106,22 @@ export function emptyPackageForm(categories: JobCategory[]): PackageForm {
 }
 
 export function packageFormOf(p: ServicePackage): PackageForm {
-  const hints = isObject(p.remoteInputHints) ? p.remoteInputHints : {};
-  const image = str(p.image);
   return {
-    fulfillmentMode: modeOf(p.fulfillmentMode),
-    category: str(p.category),
+    fulfillmentMode: p.fulfillmentMode,
+    category: p.category,
     title: localName(p.title, SERVICE_LANGUAGE),
-    storedTitle: serviceText(p.title),
-    description: str(p.description),
-    fixedPrice: amountText(storedNumber(p.fixedPrice)),
-    deliveryDays: amountText(storedNumber(p.deliveryDays)),
-    revisionCount: amountText(storedNumber(p.revisionCount)),
-    branchId: idText(p.branchId) ?? '',
-    briefPlaceholder: str(hints.briefPlaceholder),
-    referenceLabel: str(hints.referenceLabel),
-    image: image && !isPlaceholderImage(image) ? image : '',
-    staffAssignable: p.staffAssignable === true,
-    assignedStaffIds: Array.isArray(p.assignedStaffIds) ? p.assignedStaffIds.map(idText).filter((x): x is string => x !== null) : [],
-    isActive: p.isActive !== false,
+    storedTitle: p.title,
+    description: p.description,
+    fixedPrice: amountText(p.fixedPrice),
+    deliveryDays: amountText(p.deliveryDays),
+    revisionCount: amountText(p.revisionCount),
+    branchId: p.branchId,
+    briefPlaceholder: p.remoteInputHints.briefPlaceholder,
+    referenceLabel: p.remoteInputHints.referenceLabel,
+    image: p.image && !isPlaceholderImage(p.image) ? p.image : '',
+    staffAssignable: p.staffAssignable,
+    assignedStaffIds: p.assignedStaffIds,
+    isActive: p.isActive,
   };
 }
 
@@ -159,18 +180,30 @@ export function packageBody(f: PackageForm, businessId: string, categories: JobC
 
 // ---- requests ------------------------------------------------------------------
 
-export type Booking = Record<string, unknown> & { id: string; status: string };
+const StoredBooking = v.looseObject({
+  id: idField(),
+  status: v.pipe(plainText(), v.transform((status: string) => status || 'pending')),
+  fulfillmentMode: plainText(),
+  deliveryStatus: plainText(),
+  city: plainText(),
+  district: plainText(),
+  /** The package as it was when the customer asked: its title may be kept per language. */
+  packageSnapshot: v.pipe(
+    v.optional(v.nullable(v.looseObject({ title: nameField(), image: plainText() })), null),
+    v.transform((snap) => snap ?? { title: '' as ServiceText, image: '' }),
+  ),
+});
+/** A customer's request for a package. */
+export type Booking = v.InferOutput<typeof StoredBooking>;
 
-export function bookingsOf(answer: unknown): Booking[] {
-  const list = isObject(answer) && Array.isArray(answer.bookings) ? answer.bookings : [];
-  return list.filter(isObject).flatMap((b) => {
-    const id = idText(b.id);
-    return id === null ? [] : [{ ...b, id, status: str(b.status) || 'pending' }];
-  });
-}
+/** The requests of an answer (`{bookings}`). */
+export const BookingsAnswer = v.pipe(
+  v.nullish(v.looseObject({ bookings: listOf(StoredBooking) })),
+  v.transform((a) => a?.bookings ?? []),
+);
 
-export function snapshotOf(b: Booking): Record<string, unknown> {
-  return isObject(b.packageSnapshot) ? b.packageSnapshot : {};
+export function snapshotOf(b: Booking): Booking['packageSnapshot'] {
+  return b.packageSnapshot;
 }
 
 /** What a request offers now. */
@@ -186,8 +219,8 @@ export function bookingActions(b: Booking): { pending: boolean; deliver: boolean
 
 /** "İstanbul / Kadıköy" when both are known and the district is not a dash. */
 export function placeOf(b: Booking): string | null {
-  const city = str(b.city).trim();
-  const district = str(b.district).trim();
+  const city = b.city.trim();
+  const district = b.district.trim();
   return city && district && district !== '—' ? `${city} / ${district}` : null;
 }
 

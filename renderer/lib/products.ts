@@ -1,11 +1,11 @@
 // The products page's rules: the branch view of shared and own entries,
 // sales units and stock, the service and product forms and what they send,
 // the shared-catalogue writes, option groups and categories.
-import { amountText, storedNumber } from './amount';
+import { amountText } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
-import { editedText, hasServiceText, localName, serviceText as asServiceText, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
+import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 import { amountField, idField, listOf, nameField, parseAnswer, plainText, serviceText } from './schemas';
 import { foldedFilter, foldedNeedle } from './text-fold';
 import * as v from 'valibot';
@@ -60,11 +60,40 @@ export interface OptionGroup {
   storedName?: ServiceText;
 }
 
+// An entry's fields stay absent when the service sent none: an entry taken
+// from the shared catalogue or copied into it is sent back as it was read.
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
+const finite = v.pipe(v.number(), v.finite());
+const entryText = maybe(v.union([v.string(), v.pipe(finite, v.transform(String))]));
+/** A stored amount: a number or a numeric text (a blank one is none). */
+const entryAmount = maybe(
+  v.union([finite, v.pipe(v.string(), v.transform((s): number | null => (s.trim() === '' ? null : Number(s))), v.nullable(finite))]),
+);
+const entryTexts = maybe(v.array(v.string()));
+const entryFlag = maybe(v.boolean());
+
 const Entry = v.looseObject({
   id: idField(),
   name: v.optional(serviceText()),
-  variants: v.optional(v.nullable(v.array(v.looseObject({ name: nameField(), price: amountField() })))),
-  optionGroups: v.optional(v.nullable(v.array(StoredOptionGroup))),
+  description: entryText,
+  category: entryText,
+  price: entryAmount,
+  duration: entryAmount,
+  depositAmount: entryAmount,
+  pricingModel: entryText,
+  serviceType: entryTexts,
+  requiresAppointment: entryFlag,
+  barcode: entryText,
+  images: entryTexts,
+  deliveryOptions: entryTexts,
+  stock: entryAmount,
+  unitType: entryText,
+  isActive: entryFlag,
+  isAvailable: entryFlag,
+  ortakServiceId: maybe(idField()),
+  ortakProductId: maybe(idField()),
+  variants: maybe(v.array(v.looseObject({ name: nameField(), price: amountField() }))),
+  optionGroups: maybe(v.array(StoredOptionGroup)),
 });
 
 /** A service or product as the service sends it; ids are kept as texts. */
@@ -73,16 +102,24 @@ export type Entry = v.InferOutput<typeof Entry>;
 const Branch = v.looseObject({ id: idField(), name: nameField() });
 const BranchServices = v.looseObject({ branchId: plainText(), services: listOf(Entry) });
 const BranchProducts = v.looseObject({ branchId: plainText(), products: listOf(Entry) });
+const BranchServiceIds = v.looseObject({ branchId: plainText(), serviceIds: listOf(idField()) });
+const BranchProductIds = v.looseObject({ branchId: plainText(), productIds: listOf(idField()) });
 
 const ProductsBusiness = v.looseObject({
   id: idField(),
   branches: listOf(Branch),
   branchServices: listOf(BranchServices),
   branchProducts: listOf(BranchProducts),
+  branchOrtakServiceIds: listOf(BranchServiceIds),
+  branchOrtakProductIds: listOf(BranchProductIds),
   services: listOf(Entry),
   products: listOf(Entry),
   defaultServices: listOf(Entry),
   defaultProducts: listOf(Entry),
+  customCategories: listOf(v.string()),
+  customProductCategories: listOf(v.string()),
+  customServiceCategories: listOf(v.string()),
+  features: maybe(v.looseObject({ cargo: entryFlag })),
 });
 export type ProductsBusiness = v.InferOutput<typeof ProductsBusiness>;
 
@@ -108,24 +145,12 @@ export interface ListEntry {
 
 export type Kind = 'service' | 'product';
 
-function isObject(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
-
-function entries(v: unknown): Entry[] {
-  if (!Array.isArray(v)) return [];
-  return v.filter(isObject).flatMap((e) => {
-    const id = idText(e.id);
-    return id === null ? [] : [{ ...e, id } as Entry];
-  });
-}
-
-function num(v: unknown): number {
-  return storedNumber(v) ?? 0;
+function isObject(x: unknown): x is Record<string, unknown> {
+  return typeof x === 'object' && x !== null && !Array.isArray(x);
 }
 
 export function sharedIdOf(item: Entry, kind: Kind): string | null {
-  return idText(kind === 'service' ? item.ortakServiceId : item.ortakProductId);
+  return (kind === 'service' ? item.ortakServiceId : item.ortakProductId) ?? null;
 }
 
 // ---- sales units and stock -----------------------------------------------
@@ -172,8 +197,8 @@ export function readStock(text: string, unit: unknown): number | null {
 }
 
 /** "2,5 kg", "12 adet": the whole number or at most three decimals, a no-break space, the short unit. */
-export function formatStock(quantity: unknown, unit: unknown, language: Language): string {
-  const n = roundStock(num(quantity), unit);
+export function formatStock(quantity: number | null | undefined, unit: unknown, language: Language): string {
+  const n = roundStock(quantity ?? 0, unit);
   const text = isWholeUnit(unit)
     ? String(n)
     : n.toLocaleString(language === 'en' ? 'en-US' : language === 'az' ? 'az-AZ' : 'tr-TR', { maximumFractionDigits: 3, useGrouping: false });
@@ -199,11 +224,6 @@ export function switchBody(kind: Kind, item: Entry): Record<string, unknown> {
 
 // ---- the business and its branch view ------------------------------------------
 
-export interface Business {
-  branches: { id: string; name: string }[];
-  raw: Record<string, unknown>;
-}
-
 /** The first entry of the answer's `businesses`, else the answer itself when it is a business. */
 export function businessOf(answer: unknown): Record<string, unknown> | null {
   if (!isObject(answer)) return null;
@@ -217,19 +237,21 @@ export interface SharedCatalogue {
   defaultProducts: Entry[];
 }
 
-export function sharedOf(answer: unknown, business: Record<string, unknown> | null): SharedCatalogue {
-  const from = isObject(answer) ? answer : business ?? {};
-  return { defaultServices: entries(from.defaultServices), defaultProducts: entries(from.defaultProducts) };
+/**
+ * A business record as the page reads it. Readers that hand over a record
+ * not parsed by its schema (the branches page's) are checked here: a field of
+ * another shape throws as a failed read; a parsed record reads the same again.
+ */
+function productsBusiness(business: ProductsBusiness | Record<string, unknown> | null): ProductsBusiness | null {
+  return business === null ? null : parseAnswer(ProductsBusiness, business);
 }
 
-function branchList(v: unknown, field: string, branchId: string): unknown {
-  if (!Array.isArray(v)) return undefined;
-  const found = v.find((e) => isObject(e) && idText(e.branchId) === branchId) as Record<string, unknown> | undefined;
-  return found?.[field];
-}
-
-function idSet(v: unknown): Set<string> {
-  return new Set(Array.isArray(v) ? v.map(idText).filter((x): x is string => x !== null) : []);
+/** The shared catalogue's answer, else (none) the business's own lists; a catalogue of another shape throws as a failed read. */
+export function sharedOf(answer: unknown, business: ProductsBusiness | Record<string, unknown> | null): SharedCatalogue {
+  const shared = parseAnswer(SharedCatalogueAnswer, answer);
+  if (shared) return { defaultServices: shared.defaultServices, defaultProducts: shared.defaultProducts };
+  const b = productsBusiness(business);
+  return { defaultServices: b?.defaultServices ?? [], defaultProducts: b?.defaultProducts ?? [] };
 }
 
 export interface BranchView {
@@ -256,35 +278,33 @@ function mergeBranch(kind: Kind, shared: Entry[], taken: Set<string>, own: Entry
   return [...first, ...rest];
 }
 
-export function branchView(business: Record<string, unknown> | null, shared: SharedCatalogue, selected: string | null): BranchView {
-  const b = business ?? {};
-  const branches = (Array.isArray(b.branches) ? b.branches : []).filter(isObject).flatMap((x) => {
-    const id = idText(x.id);
-    return id === null ? [] : [{ id, name: hasServiceText(x.name) ? asServiceText(x.name) : id }];
-  });
+const sharedIds = (list: Entry[], kind: Kind) => list.map((e) => sharedIdOf(e, kind)).filter((x): x is string => x !== null);
+
+export function branchView(business: ProductsBusiness | Record<string, unknown> | null, shared: SharedCatalogue, selected: string | null): BranchView {
+  const b = productsBusiness(business);
+  const branches = (b?.branches ?? []).map((x) => ({ id: x.id, name: hasServiceText(x.name) ? x.name : x.id }));
   const branchId = branches.some((x) => x.id === selected) ? selected : (branches[0]?.id ?? null);
   const categories = new Set<string>();
-  for (const field of ['customCategories', 'customProductCategories', 'customServiceCategories']) {
-    const list = b[field];
-    if (Array.isArray(list)) for (const c of list) if (typeof c === 'string' && c.trim()) categories.add(c);
+  for (const list of [b?.customCategories, b?.customProductCategories, b?.customServiceCategories]) {
+    for (const c of list ?? []) if (c.trim()) categories.add(c);
   }
-  const cargo = isObject(b.features) && b.features.cargo === true;
+  const cargo = b?.features?.cargo === true;
   let services: ListEntry[];
   let products: ListEntry[];
   let takenServiceIds = new Set<string>();
   let takenProductIds = new Set<string>();
-  if (branchId !== null) {
-    const ownServices = entries(branchList(b.branchServices, 'services', branchId));
-    const ownProducts = entries(branchList(b.branchProducts, 'products', branchId));
-    const svcRefs = idSet(branchList(b.branchOrtakServiceIds, 'serviceIds', branchId));
-    const prdRefs = idSet(branchList(b.branchOrtakProductIds, 'productIds', branchId));
+  if (b && branchId !== null) {
+    const ownServices = b.branchServices.find((x) => x.branchId === branchId)?.services ?? [];
+    const ownProducts = b.branchProducts.find((x) => x.branchId === branchId)?.products ?? [];
+    const svcRefs = new Set(b.branchOrtakServiceIds.find((x) => x.branchId === branchId)?.serviceIds ?? []);
+    const prdRefs = new Set(b.branchOrtakProductIds.find((x) => x.branchId === branchId)?.productIds ?? []);
     services = mergeBranch('service', shared.defaultServices, svcRefs, ownServices);
     products = mergeBranch('product', shared.defaultProducts, prdRefs, ownProducts);
-    takenServiceIds = new Set([...svcRefs, ...ownServices.map((e) => sharedIdOf(e, 'service')).filter((x): x is string => x !== null)]);
-    takenProductIds = new Set([...prdRefs, ...ownProducts.map((e) => sharedIdOf(e, 'product')).filter((x): x is string => x !== null)]);
+    takenServiceIds = new Set([...svcRefs, ...sharedIds(ownServices, 'service')]);
+    takenProductIds = new Set([...prdRefs, ...sharedIds(ownProducts, 'product')]);
   } else {
-    services = entries(b.services).map((item) => ({ item, shared: false, sharedId: null }));
-    products = entries(b.products).map((item) => ({ item, shared: false, sharedId: null }));
+    services = (b?.services ?? []).map((item) => ({ item, shared: false, sharedId: null }));
+    products = (b?.products ?? []).map((item) => ({ item, shared: false, sharedId: null }));
   }
   return { branches, branchId, services, products, takenServiceIds, takenProductIds, customCategories: [...categories], cargo };
 }
@@ -300,13 +320,13 @@ export function searchEntries(list: ListEntry[], search: string, kind: Kind): Li
 }
 
 export function lowestVariantPrice(item: Entry): number | null {
-  const prices = (Array.isArray(item.variants) ? item.variants : []).filter(isObject).map((v) => num(v.price));
+  const prices = (item.variants ?? []).map((x) => x.price);
   return prices.length ? Math.min(...prices) : null;
 }
 
 /** The category a pool entry is filed under when it has none. */
 export function poolCategory(item: Entry, fallback: string): string {
-  return typeof item.category === 'string' && item.category.trim() ? item.category : fallback;
+  return item.category?.trim() ? item.category : fallback;
 }
 
 // ---- forms -------------------------------------------------------------------
@@ -371,16 +391,11 @@ export function emptyProductForm(): ProductForm {
   };
 }
 
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-const strings = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
-
 /** A stored number as its field shows it, so that it reads back as the same number ("2,125", never "2.125"). */
-const field = (v: unknown) => amountText(storedNumber(v));
+const field = (n: number | null | undefined) => amountText(n);
 
-function variantRows(v: unknown): VariantRow[] {
-  return (Array.isArray(v) ? v : [])
-    .filter(isObject)
-    .map((x) => ({ name: localName(x.name, SERVICE_LANGUAGE), price: field(x.price), ...(isObject(x.name) ? { storedName: asServiceText(x.name) } : {}) }));
+function variantRows(variants: Entry['variants']): VariantRow[] {
+  return (variants ?? []).map((x) => ({ price: field(x.price), ...formName(x.name) }));
 }
 
 /** The name in the form's language and, when it is kept per language, the stored one its edit keeps. */
@@ -429,8 +444,8 @@ export function pricingModelOf(v: unknown): 'fixed' | 'deposit_then_final' {
 
 export function serviceFormOf(item: Entry): ServiceForm {
   return {
-    name: localName(item.name, SERVICE_LANGUAGE), storedName: item.name ?? '', description: text(item.description), duration: field(item.duration), price: field(item.price),
-    category: text(item.category), serviceType: strings(item.serviceType), requiresAppointment: item.requiresAppointment === true,
+    name: localName(item.name, SERVICE_LANGUAGE), storedName: item.name ?? '', description: item.description ?? '', duration: field(item.duration), price: field(item.price),
+    category: item.category ?? '', serviceType: item.serviceType ?? [], requiresAppointment: item.requiresAppointment === true,
     depositAmount: field(item.depositAmount), pricingModel: pricingModelOf(item.pricingModel), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
   };
@@ -438,8 +453,8 @@ export function serviceFormOf(item: Entry): ServiceForm {
 
 export function productFormOf(item: Entry): ProductForm {
   return {
-    name: localName(item.name, SERVICE_LANGUAGE), storedName: item.name ?? '', description: text(item.description), price: field(item.price), category: text(item.category),
-    barcode: text(item.barcode), images: strings(item.images), deliveryOptions: strings(item.deliveryOptions), stock: field(item.stock),
+    name: localName(item.name, SERVICE_LANGUAGE), storedName: item.name ?? '', description: item.description ?? '', price: field(item.price), category: item.category ?? '',
+    barcode: item.barcode ?? '', images: item.images ?? [], deliveryOptions: item.deliveryOptions ?? [], stock: field(item.stock),
     isAvailable: productIsOn(item), unitType: normalizeUnit(item.unitType), variants: variantRows(item.variants),
     optionGroups: optionGroupsOf(item.optionGroups),
   };
@@ -567,16 +582,16 @@ export function newSharedService(item: Entry, now: number): Entry {
   return {
     id: `ortak_svc_${now}`,
     name: item.name ?? '',
-    description: text(item.description),
+    description: item.description ?? '',
     duration: item.duration,
     price: item.price,
-    category: text(item.category) || 'Diger',
+    category: item.category || 'Diger',
     isActive: true,
     requiresAppointment: item.requiresAppointment === true,
     depositAmount: item.depositAmount,
     pricingModel: pricingModelOf(item.pricingModel),
-    serviceType: strings(item.serviceType),
-    variants: Array.isArray(item.variants) ? item.variants : [],
+    serviceType: item.serviceType ?? [],
+    variants: item.variants ?? [],
   };
 }
 
@@ -584,17 +599,17 @@ export function newSharedProduct(item: Entry, now: number): Entry {
   return {
     id: `ortak_${now}`,
     name: item.name ?? '',
-    description: text(item.description),
+    description: item.description ?? '',
     price: item.price,
-    category: text(item.category) || 'Genel',
+    category: item.category || 'Genel',
     isActive: true,
     barcode: item.barcode,
-    images: strings(item.images),
+    images: item.images ?? [],
     stock: item.stock,
     isAvailable: item.isAvailable,
-    deliveryOptions: strings(item.deliveryOptions),
+    deliveryOptions: item.deliveryOptions ?? [],
     unitType: normalizeUnit(item.unitType),
-    variants: Array.isArray(item.variants) ? item.variants : [],
+    variants: item.variants ?? [],
   };
 }
 

@@ -297,13 +297,10 @@ export function permissionsFor(levelId: string): Record<ManagerPermission, boole
   return Object.fromEntries(MANAGER_PERMISSIONS.map((p) => [p, level.on.includes(p)])) as Record<ManagerPermission, boolean>;
 }
 
+/** A manager as the managers' answer is read (features/employees). */
 export interface Manager {
   branchId: string;
   userId: string;
-  name?: string | null;
-  email?: string | null;
-  phone?: string | null;
-  role?: string | null;
 }
 
 export interface Branch {
@@ -311,22 +308,9 @@ export interface Branch {
   name?: ServiceText | null;
 }
 
-export function managersOf(answer: unknown): Manager[] {
-  const list = isObject(answer) ? answer.managers : null;
-  return (Array.isArray(list) ? list : []).filter(isObject).flatMap((m) => {
-    const branchId = idOf(m.branchId);
-    const userId = idOf(m.userId);
-    return branchId === null || userId === null ? [] : [{ ...m, branchId, userId } as Manager];
-  });
-}
-
-export function branchesOf(answer: unknown): Branch[] {
-  return listOf<Branch>(isObject(answer) ? answer.branches : answer);
-}
-
 /** Managers by branch, in the order their branches first appear; a branch without a name shows its id. */
-export function managerGroups(managers: Manager[], branches: Branch[]): { branchId: string; name: ServiceText; managers: Manager[] }[] {
-  const groups: { branchId: string; name: ServiceText; managers: Manager[] }[] = [];
+export function managerGroups<M extends Manager>(managers: M[], branches: Branch[]): { branchId: string; name: ServiceText; managers: M[] }[] {
+  const groups: { branchId: string; name: ServiceText; managers: M[] }[] = [];
   for (const m of managers) {
     let g = groups.find((x) => x.branchId === m.branchId);
     if (!g) {

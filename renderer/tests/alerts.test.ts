@@ -60,7 +60,7 @@ describe('chat message alerts', () => {
     ['no message', { conversationId: 'c1' }, base, null],
     ['no signed-in user', msg(3), { ...base, userId: null }, null],
     ['the messages page shown and focused', msg(3), { ...base, messagesShown: true }, null],
-    ['another page, focused', msg(3), base, { tone: true, notification: null, toast: { text: 'Ayşe: Merhaba', id: 'chat-c1' } }],
+    ['another page, focused', msg(3), base, { tone: true, notification: null, toast: { text: 'Ayşe: Merhaba', id: 'chat-c1', conversationId: 'c1' } }],
     [
       'the messages page shown without focus',
       msg(3, { preview: 'Önizleme' }),
@@ -71,7 +71,7 @@ describe('chat message alerts', () => {
       'a hidden window and no sender name or text',
       { message: { senderId: 3 }, conversationId: 'c2' },
       { ...base, hidden: true, focused: false },
-      { tone: true, notification: { title: 'Yeni mesaj', body: '' }, toast: { text: 'Yeni mesaj', id: 'chat-c2' } },
+      { tone: true, notification: { title: 'Yeni mesaj', body: '' }, toast: { text: 'Yeni mesaj', id: 'chat-c2', conversationId: 'c2' } },
     ],
   ])('%s', (_name, detail, ctx, expected) => {
     expect(planChatAlert(detail, ctx)).toEqual(expected);

@@ -18,6 +18,9 @@ import {
   zonesOf,
   type AmountMap,
 } from '@/lib/delivery-zones';
+import { ZoneBusinessAnswer } from '@/features/delivery-zones/answer';
+import { AnswerShapeError } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 
 describe('neighbourhood ids', () => {
   // Capital Ç, Ş, Ö, Ü and Ğ are dropped, as in the ids the service stores.
@@ -151,13 +154,20 @@ describe('the bulk setting and the save', () => {
     expect(readZoneAmount(typed)).toBe(value);
   });
 
-  it('reads the stored zones of a business', () => {
-    expect(
-      zonesOf({
-        deliveryNeighborhoods: ['a', 3, 'b'],
-        deliveryZoneSettings: [{ neighborhoodId: 'a', minOrderAmount: 100, deliveryFee: -1 }, { minOrderAmount: 5 }, null],
-      }),
-    ).toEqual({ ticked: ['a', 'b'], amounts: { a: { minOrderAmount: 100, deliveryFee: 0 } } });
+  it('reads the stored zones of a business, an amount below 0 as 0', () => {
+    const business = parseAnswer(ZoneBusinessAnswer, {
+      businesses: [{ deliveryNeighborhoods: ['a', 'b'], deliveryZoneSettings: [{ neighborhoodId: 'a', minOrderAmount: '100', deliveryFee: -1 }] }],
+    });
+    expect(zonesOf(business!)).toEqual({ ticked: ['a', 'b'], amounts: { a: { minOrderAmount: 100, deliveryFee: 0 } } });
+  });
+
+  it.each<[string, unknown]>([
+    ['a neighbourhood id that is a number', { deliveryNeighborhoods: ['a', 3] }],
+    ['a setting without its neighbourhood', { deliveryZoneSettings: [{ minOrderAmount: 5 }] }],
+    ['a setting that is null', { deliveryZoneSettings: [null] }],
+    ['a fee in words', { deliveryZoneSettings: [{ neighborhoodId: 'a', deliveryFee: 'beş' }] }],
+  ])('fails the read of the zones on %s', (_n, business) => {
+    expect(() => parseAnswer(ZoneBusinessAnswer, { businesses: [business] })).toThrow(AnswerShapeError);
   });
 });
 

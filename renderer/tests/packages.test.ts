@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { bookingActions, checkPackage, emptyPackageForm, packageBody, packageFormOf, splitDeliveryLinks, type JobCategory } from '@/lib/packages';
+import { parseAnswer } from '@/lib/schemas';
+import { bookingActions, BookingsAnswer, checkPackage, emptyPackageForm, packageBody, packageFormOf, packagesOf, placeOf, splitDeliveryLinks, type JobCategory } from '@/lib/packages';
+
+/** A package as its answer's schema reads it. */
+const stored = (raw: Record<string, unknown>) => packagesOf({ packages: [raw] })[0];
 
 const categories: JobCategory[] = [
   { id: 'logo', name: 'Logo tasarımı', group: 'remote', defaultFulfillmentMode: 'remote' },
@@ -43,7 +47,7 @@ describe('the package form', () => {
   });
 
   it('puts stored numbers into the fields as the reader reads them back', () => {
-    const f = packageFormOf({ id: 'k1', title: 'Logo', fulfillmentMode: 'remote', fixedPrice: 1250.5, deliveryDays: 3, revisionCount: 2 });
+    const f = packageFormOf(stored({ id: 'k1', title: 'Logo', fulfillmentMode: 'remote', fixedPrice: 1250.5, deliveryDays: 3, revisionCount: 2 }));
     expect([f.fixedPrice, f.deliveryDays, f.revisionCount]).toEqual(['1250,5', '3', '2']);
     expect(packageBody(f, 'b1', categories)).toMatchObject({ fixedPrice: 1250.5, deliveryDays: 3, revisionCount: 2 });
   });
@@ -62,7 +66,7 @@ describe('the package form', () => {
   });
 
   it('reads a package back: an unknown mode is on-site, a placeholder image is dropped', () => {
-    const f = packageFormOf({ id: 'k1', fulfillmentMode: 'drone', image: '/placeholder-package.svg', remoteInputHints: { referenceLabel: 'Örnek' } });
+    const f = packageFormOf(stored({ id: 'k1', fulfillmentMode: 'drone', image: '/placeholder-package.svg', remoteInputHints: { referenceLabel: 'Örnek' } }));
     expect(f).toMatchObject({ fulfillmentMode: 'onsite', image: '', referenceLabel: 'Örnek' });
   });
 });
@@ -83,6 +87,12 @@ describe('package requests', () => {
     [{ status: 'confirmed', fulfillmentMode: 'remote', deliveryStatus: 'awaiting_payment' }, { pending: false, deliver: false, complete: false }],
     [{ status: 'confirmed', fulfillmentMode: 'onsite' }, { pending: false, deliver: false, complete: true }],
   ])('offers the actions of %o', (b, actions) => {
-    expect(bookingActions({ id: 'x', ...b })).toEqual(actions);
+    expect(bookingActions(parseAnswer(BookingsAnswer, { bookings: [{ id: 'x', ...b }] })[0])).toEqual(actions);
+  });
+
+  it('reads a request without a state as waiting, and names its place only when both parts are known', () => {
+    const [a, b] = parseAnswer(BookingsAnswer, { bookings: [{ id: 1, city: 'İzmir', district: 'Konak' }, { id: 'y', status: 'confirmed', city: 'İzmir', district: '—' }] });
+    expect([a.id, a.status, placeOf(a)]).toEqual(['1', 'pending', 'İzmir / Konak']);
+    expect([b.status, placeOf(b)]).toEqual(['confirmed', null]);
   });
 });

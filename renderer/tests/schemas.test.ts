@@ -48,6 +48,26 @@ describe('an amount', () => {
   });
 });
 
+describe('a catalogue entry', () => {
+  const business = (entry: object, more: object = {}) => ({ businesses: [{ id: 'b1', products: [{ id: 'p1', ...entry }], ...more }] });
+
+  it('keeps what the service did not send absent, and reads stored amounts as numbers', () => {
+    const read = parseAnswer(ProductsBusinessAnswer, business({ name: 'Latte', price: '12.5', stock: ' ', barcode: 869 }));
+    expect(read?.products[0]).toEqual({ id: 'p1', name: 'Latte', price: 12.5, stock: null, barcode: '869' });
+  });
+
+  it.each<[string, unknown]>([
+    ['a category per language', business({ category: { tr: 'Tatlılar' } })],
+    ['a price in words', business({ price: 'on iki' })],
+    ['a delivery option that is no text', business({ deliveryOptions: ['kargo', 3] })],
+    ['a switch as text', business({ isAvailable: 'evet' })],
+    ["a branch's shared ids that are no list", business({}, { branchOrtakProductIds: [{ branchId: 'br1', productIds: 'o1' }] })],
+    ['a custom category that is no text', business({}, { customCategories: ['Tatlı', { tr: 'Tuzlu' }] })],
+  ])('fails the read on %s', (_n, answer) => {
+    expect(() => parseAnswer(ProductsBusinessAnswer, answer)).toThrow(AnswerShapeError);
+  });
+});
+
 describe('an answer parsed outside the read hook', () => {
   it('throws a wrong shape as a failed read that names where it is', () => {
     const answer = { businesses: [{ id: 'b1', products: [{ id: 'p1', optionGroups: [{ name: ['Boyut'] }] }] }] };

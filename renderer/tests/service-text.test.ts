@@ -19,10 +19,10 @@ import { planEventAlert } from '@/lib/alerts';
 import { readReport } from '@/lib/analytics';
 import { replyOf } from '@/lib/assistant';
 import { CampaignListAnswer } from '@/features/campaigns/answer';
-import { catalogReviewsOf } from '@/lib/catalogReviews';
+import { CatalogReviewsAnswer } from '@/features/settings/catalogReviews';
 import { AlertsAnswer } from '@/features/content-alerts/answer';
 import { ordersOf } from '@/lib/orders';
-import { jobCategoriesOf, packageBody, packageFormOf } from '@/lib/packages';
+import { JobCategoriesAnswer, packageBody, packageFormOf, packagesOf } from '@/lib/packages';
 import { branchView, checkOptionGroups, groupsToSend, optionGroupsOf, productFields, productFormOf, productValid, serviceFields, serviceFormOf, variantsToSend } from '@/lib/products';
 import { entryFields } from '@/lib/entryChange';
 import { applyRecordChange, changedOnFresh } from '@/lib/listWrite';
@@ -79,13 +79,13 @@ const readers: [string, () => unknown, string][] = [
   ['table order product', () => sheetCatalogue(business, null)[0]?.name, 'Latte'],
   ['suspended product', () => markableProducts(business)[0].name, 'Latte'],
   ['service tracking item', () => catalogueOf({ businesses: [business] }).services[0].name, 'Kahve tadımı'],
-  ['package category', () => jobCategoriesOf({ categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
+  ['package category', () => parseAnswer(JobCategoriesAnswer, { categories: [{ id: 'c1', name: named('Tadilat') }] })[0].name, 'Tadilat'],
   ['report product', () => readReport({ topProducts: [{ productId: 'p1', name: named('Latte'), sold: 2 }] })?.topProducts[0].name, 'Latte'],
   ['report staff', () => readReport({ staffPerformance: [{ staffId: 's', displayName: named('Ece') }] })?.staffPerformance[0].displayName, 'Ece'],
   ['campaign', () => parseAnswer(CampaignListAnswer, { campaigns: [{ campaignId: 'k1', name: named('Kahve Keyfi') }] }).campaigns[0].name, 'Kahve Keyfi'],
   ['order business', () => ordersOf({ orders: [{ id: 'o1', businessName: named('Ayşe Kafe') }] })[0].businessName, 'Ayşe Kafe'],
-  ['catalogue review item', () => catalogReviewsOf({ reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
-  ['catalogue review choice', () => catalogReviewsOf({ targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
+  ['catalogue review item', () => parseAnswer(CatalogReviewsAnswer, { reviews: [{ id: 'c1', targetName: named('Latte') }] }).reviews[0].targetName, 'Latte'],
+  ['catalogue review choice', () => parseAnswer(CatalogReviewsAnswer, { targets: [{ targetType: 'product', targetId: 'p1', targetName: named('Latte') }] }).targets[0].targetName, 'Latte'],
   ['content alert item', () => parseAnswer(AlertsAnswer, { items: [{ id: 'a1', targetNameSnapshot: named('Latte') }] })[0].targetNameSnapshot, 'Latte'],
   ['reservation room', () => parseAnswer(ReservationsAnswer, { reservations: [{ id: 'rs1', resourceNames: [named('Oda 101'), '', null] }] })[0].resourceNames, 'Oda 101'],
 ];
@@ -123,7 +123,7 @@ describe('forms edit a name kept per language in Turkish', () => {
     ['product', () => productFormOf({ id: 'p1', name: named('Latte') }).name],
     ['branch', () => branchFormOf(branchPageBranches({ branches: [{ id: 'br1', name: named('Latte') }] })[0]).name],
     ['room', () => roomForm(roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte') }] })[0])).name],
-    ['package', () => packageFormOf({ id: 'k1', title: named('Latte') }).title],
+    ['package', () => packageFormOf(packagesOf({ packages: [{ id: 'k1', title: named('Latte') }] })[0]).title],
     ['staff member', () => editFormOf({ id: 'm1', displayName: named('Latte') }).displayName],
     ['product variant', () => productFormOf({ id: 'p1', name: 'Latte', variants: [{ id: 'v1', name: named('Latte'), price: 1 }] }).variants[0].name],
   ])('%s', (_n, name) => {
@@ -151,7 +151,7 @@ const kept = { tr: 'Yeni', en: 'Latte (en)', az: 'Latte (az)' };
 const renamed = <F>(form: F, key: keyof F) => ({ ...form, [key]: '  Yeni ' });
 const room = roomOf(resourcesOf({ resources: [{ id: 'r1', name: named('Latte'), pricePerUnit: 100, capacity: 2 }] })[0]);
 const branch = branchPageBranches({ branches: [{ id: 'br1', name: named('Latte'), phone: '1' }] })[0];
-const packageRecord = { id: 'k1', title: named('Latte'), fixedPrice: 100, category: 'c1' };
+const packageRecord = packagesOf({ packages: [{ id: 'k1', title: named('Latte'), fixedPrice: 100, category: 'c1' }] })[0];
 const campaign = parseAnswer(CampaignListAnswer, { campaigns: [{ campaignId: 'k1', name: named('Latte') }] }).campaigns[0];
 const member = { id: 'm1', displayName: named('Latte'), role: 'staff' };
 const variantPair = productFormOf({ id: 'p1', variants: [{ name: named('Latte'), price: 1 }, { name: 'B', price: 2 }] }).variants;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { ManagerBranchesAnswer, ManagersAnswer } from '@/features/employees/managersAnswer';
+import { parseAnswer } from '@/lib/schemas';
 import {
-  branchesOf,
   dayStrip,
   editBody,
   editChange,
@@ -148,11 +149,11 @@ describe('branch managers', () => {
 
   it('groups managers by branch, the id standing in for an unknown branch', () => {
     const groups = managerGroups(
-      [{ branchId: 'br1', userId: 'u1' }, { branchId: 'brX', userId: 'u2' }, { branchId: 'br1', userId: 'u3' }],
-      branchesOf({ branches: [{ id: 'br1', name: 'Merkez' }] }),
+      parseAnswer(ManagersAnswer, { managers: [{ branchId: 'br1', userId: 'u1' }, { branchId: 'brX', userId: 'u2' }, { branchId: 'br1', userId: 'u3' }] }),
+      parseAnswer(ManagerBranchesAnswer, { branches: [{ id: 'br1', name: 'Merkez' }] }),
     );
     expect(groups.map((g) => [g.name, g.managers.map((m) => m.userId)])).toEqual([['Merkez', ['u1', 'u3']], ['brX', ['u2']]]);
-    expect(branchesOf([{ id: 1, name: 'A' }])).toEqual([{ id: '1', name: 'A' }]);
+    expect(parseAnswer(ManagerBranchesAnswer, [{ id: 1, name: 'A' }])).toEqual([{ id: '1', name: 'A' }]);
   });
 });
 

@@ -200,6 +200,9 @@ describe('names kept per language', () => {
       await shows(page.getByTestId('employees-page'), [name('st2-dil', 'displayName'), name('st1-dil', 'displayName')], 'the staff');
       const st2 = s.staff.find((m) => m.id === 'st2-dil');
       await editShows(page, language, page.getByTestId('staff-table').locator('tr[data-row-id="st2-dil"]'), st2.displayName.tr, 'the staff edit');
+      const managers = s.managers.filter((m) => m.businessId === 'b11');
+      assert.ok(managers.length > 0, 'the cafe has branch managers');
+      await shows(page.getByTestId('managers-section'), [...managers.map((m) => drawn(m.name)), name('br1-dil')], 'the branch managers');
 
       await h.goTo(page, 'subeler');
       await shows(page.getByTestId('branches-page'), [name('br1-dil'), name('br2-dil')], 'the branches');

@@ -8,10 +8,10 @@ import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { dataOf, useApi } from '@/lib/api';
 import { authoritiesOf, branchesOf } from '@/features/branches/branches';
-import { packagesOf } from '@/lib/packages';
+import { PackagesAnswer } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
-import { sharedOf } from '@/lib/products';
+import { SharedCatalogueAnswer, sharedOf } from '@/lib/products';
 import { sharedCatalogueKey } from '@/lib/sharedCatalogue';
 import { staffListPath, staffOf } from '@/lib/staff';
 import { useStore } from '@/lib/store';
@@ -51,16 +51,16 @@ function Branches({ businessId }: { businessId: string }) {
   const needsShared = tab === 'products' || tab === 'services' || tab === 'authorities';
   const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
   const businessRead = useApi<unknown>(`/api/vendor/businesses?businessId=${q}`);
-  const sharedRead = useApi<unknown>(needsShared ? sharedCatalogueKey(businessId) : null);
+  const sharedRead = useApi(needsShared ? sharedCatalogueKey(businessId) : null, { schema: SharedCatalogueAnswer });
   const managersRead = useApi<unknown>(tab === 'authorities' ? managersKey : null);
   const staffRead = useApi<unknown>(tab === 'authorities' ? staffListPath(businessId) : null);
-  const packagesRead = useApi<unknown>(tab === 'packages' ? packagesKey : null);
+  const packagesRead = useApi(tab === 'packages' ? packagesKey : null, { schema: PackagesAnswer });
   useIdlePrefetch([sharedCatalogueKey(businessId), managersKey, packagesKey]);
 
   // Drawn only inside a gate of the reads they come from.
   const branches = branchesOf(dataOf(branchesRead));
   const business = businessEntry(dataOf(businessRead), businessId);
-  const shared = sharedOf(dataOf(sharedRead), null);
+  const shared = sharedOf(sharedRead.status === 'ok' ? sharedRead.data : null, null);
 
   const refresh = () => {
     void branchesRead.mutate();
@@ -120,7 +120,7 @@ function Branches({ businessId }: { businessId: string }) {
         return (
           // The shared packages need the packages alone; a branch's own wait for the branches too (PackagesTab).
           <ReadGate reads={[packagesRead]} failedText={p.loadFailed}>
-            <PackagesTab packages={packagesOf(dataOf(packagesRead))} branchesRead={branchesRead} branches={branches} p={p} language={language} />
+            <PackagesTab packages={packagesRead.status === 'ok' ? packagesRead.data : []} branchesRead={branchesRead} branches={branches} p={p} language={language} />
           </ReadGate>
         );
       case 'categories':

@@ -4,17 +4,18 @@
 import { Map as MapIcon, MapPinOff } from 'lucide-react';
 import { RefreshCw } from '@/lib/frameIcons';
 import { useEffect, useMemo, useRef, useState } from 'react';
+import * as v from 'valibot';
 import { ActionButton } from '@/components/kit/Button';
 import { LoadingPlaceholder, NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { takeKeptEdit } from '@/components/kit/leftSave';
 import { useRunningSave, useUnsavedSource } from '@/components/kit/useDirtyForm';
 import { saveStored, useWrite, type SaveAnswer } from '@/components/kit/useWrite';
+import { parseAnswer } from '@/lib/schemas';
 import { toastApiError, useApi } from '@/lib/api';
 import {
   applyBulk,
   applyZoneEdits,
-  boundariesOf,
   citySlug,
   districtNames,
   isDirty,
@@ -26,40 +27,21 @@ import {
   type Zones,
 } from '@/lib/delivery-zones';
 import { usePageTexts } from '@/lib/pageTexts';
-import { localName, type ServiceText } from '@/lib/serviceText';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
+import { BoundariesAnswer, ZoneBusinessAnswer } from './answer';
 import DeliveryMap from './DeliveryMap';
 import texts from './texts';
 import { DistrictsCard, NeighbourhoodsCard } from './ZoneLists';
 
 export const SAVED_FLASH_MS = 2_500;
 const SOURCE = 'teslimat-bolgeleri';
+const NO_ZONES: Zones = { ticked: [], amounts: {} };
 
 /** What the user changed, and the zones the change was made on. */
 interface ZoneEdit {
   edited: Zones;
   loaded: Zones;
-}
-
-interface Branch {
-  id: string;
-  name?: ServiceText | null;
-  city?: string | null;
-  district?: string | null;
-}
-interface ZoneBusiness {
-  id?: string;
-  city?: string | null;
-  district?: string | null;
-  branches?: Branch[];
-  deliveryNeighborhoods?: unknown;
-  deliveryZoneSettings?: unknown;
-}
-
-function firstBusiness(answer: unknown): ZoneBusiness | null {
-  const list = Array.isArray(answer) ? answer : answer && typeof answer === 'object' ? (answer as { businesses?: unknown }).businesses : null;
-  const first = Array.isArray(list) ? list[0] : null;
-  return first && typeof first === 'object' ? (first as ZoneBusiness) : null;
 }
 
 export default function DeliveryZonesPage() {
@@ -90,12 +72,14 @@ export default function DeliveryZonesPage() {
     setSavedAmounts(zones.amounts);
   };
 
-  const businessRead = useApi<unknown>(businessKey, {
+  const businessRead = useApi(businessKey, {
+    schema: ZoneBusinessAnswer,
     onSuccess: (answer) => {
       if (!refillNext.current) return;
       refillNext.current = false;
-      const b = firstBusiness(answer);
-      if (b) fill(zonesOf(b));
+      // An answer of another shape fills nothing: the read shows its failure.
+      const parsed = v.safeParse(ZoneBusinessAnswer, answer);
+      if (parsed.success && parsed.output) fill(zonesOf(parsed.output));
     },
     onError: () => {
       refillNext.current = false;
@@ -103,8 +87,8 @@ export default function DeliveryZonesPage() {
   });
   // Zones belong to the business: a branch change keeps a save's answer.
   const write = useWrite({ needs: [businessRead], level: 'business' });
-  const business = businessRead.status === 'ok' ? firstBusiness(businessRead.data) : null;
-  const branches = (Array.isArray(business?.branches) ? business.branches : []).filter((b): b is Branch => !!b && typeof b === 'object');
+  const business = businessRead.status === 'ok' ? businessRead.data : null;
+  const branches = business?.branches ?? [];
 
   const branch = branches.find((b) => b.id === branchId) ?? branches[0] ?? null;
   const city = branch?.city || business?.city || '';
@@ -122,7 +106,7 @@ export default function DeliveryZonesPage() {
       setTicked(back.ticked);
       setAmounts(back.amounts);
     }
-    const first = (Array.isArray(business.branches) ? business.branches : [])[0];
+    const first = business.branches[0];
     setBranchId(first?.id ?? null);
     const district = first?.district || business.district || '';
     setDistricts(district ? [district] : []);
@@ -132,10 +116,9 @@ export default function DeliveryZonesPage() {
     if (flashTimer.current) clearTimeout(flashTimer.current);
   }, []);
 
-  const boundariesRead = useApi<unknown>(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null);
-  const boundariesData = boundariesRead.status === 'ok' ? boundariesRead.data : null;
+  const boundariesRead = useApi(city ? `/api/geo/boundaries?city=${encodeURIComponent(citySlug(city))}` : null, { schema: BoundariesAnswer });
   // Districts and neighbourhoods exist only from the boundaries' own answer.
-  const boundaries = useMemo(() => (boundariesData === null ? null : boundariesOf(boundariesData)), [boundariesData]);
+  const boundaries = boundariesRead.status === 'ok' ? boundariesRead.data : null;
   const allDistricts = useMemo(() => (boundaries ? districtNames(boundaries.districts) : []), [boundaries]);
   const allHoods = useMemo(() => (boundaries ? boundaries.neighbourhoods.map(neighbourhoodOf) : []), [boundaries]);
   const groups = listedGroups(allHoods, districts, search);
@@ -178,7 +161,8 @@ export default function DeliveryZonesPage() {
     const outcome = await write.run({
       // The zones are stored whole: the user's edits go onto the zones stored now.
       work: async (kit) => {
-        const next = applyZoneEdits(zonesOf(firstBusiness(await kit.fresh(businessKey))), edited, loaded);
+        const fresh = parseAnswer(ZoneBusinessAnswer, await kit.fresh(businessKey));
+        const next = applyZoneEdits(fresh ? zonesOf(fresh) : NO_ZONES, edited, loaded);
         await kit.send('put', businessKey, saveBody(next.ticked, next.amounts));
         return next;
       },
@@ -281,8 +265,8 @@ export default function DeliveryZonesPage() {
     );
   }
 
-  const chosenFeatures = boundaries ? boundaries.districts.filter((f) => districts.includes(String(f.properties?.name ?? ''))) : [];
-  const chosenOutlines = boundaries ? boundaries.neighbourhoods.filter((f) => districts.includes(String(f.properties?.district ?? ''))) : [];
+  const chosenFeatures = boundaries ? boundaries.districts.filter((f) => districts.includes(f.properties.name)) : [];
+  const chosenOutlines = boundaries ? boundaries.neighbourhoods.filter((f) => districts.includes(f.properties.district)) : [];
   const chosenHoods = allHoods.filter((n) => districts.includes(n.district));
   const footerText = saving ? p.saving : justSaved ? p.savedNote : dirty ? p.unsaved : `${ticked.length} ${p.chosen}`;
   return (

@@ -12,27 +12,31 @@ import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import { EmptyState } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
-import { apiErrorMessage, dataOf, toastApiError, useApi } from '@/lib/api';
+import { apiErrorMessage, toastApiError, useApi } from '@/lib/api';
 import { useTexts } from '@/lib/texts';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
-import { branchesOf, isKnownLevel, managerBody, managerGroups, managerPermissionLevels, managersOf, type Manager } from '@/lib/staff';
+import { isKnownLevel, managerBody, managerGroups, managerPermissionLevels } from '@/lib/staff';
 import { showToast } from '@/lib/toast';
+import { ManagerBranchesAnswer, ManagersAnswer, type Manager, type ManagerBranch } from './managersAnswer';
 import { staffTexts } from './texts';
 
 type Texts = Record<string, string>;
 
 const ASSIGN = 'assign';
+const NONE_MANAGERS: Manager[] = [];
+const NONE_BRANCHES: ManagerBranch[] = [];
 const rowOf = (m: Manager) => `${m.branchId}:${m.userId}`;
 
 export default function ManagersSection({ businessId }: { businessId: string }) {
   const { p, language } = usePageTexts(staffTexts);
   const q = encodeURIComponent(businessId);
-  const managersRead = useApi<unknown>(`/api/vendor/businesses/managers?businessId=${q}`);
-  const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
-  const branches = branchesOf(dataOf(branchesRead));
-  const managers = managersOf(dataOf(managersRead));
+  const managersRead = useApi(`/api/vendor/businesses/managers?businessId=${q}`, { schema: ManagersAnswer });
+  const branchesRead = useApi(`/api/vendor/businesses/branches?businessId=${q}`, { schema: ManagerBranchesAnswer });
+  const branches = branchesRead.status === 'ok' ? branchesRead.data : NONE_BRANCHES;
+  const managers = managersRead.status === 'ok' ? managersRead.data : NONE_MANAGERS;
+  const nameOf = (m: Manager) => localName(m.name, language);
   const write = useWrite({ level: 'business' });
   const { t } = useTexts();
   const [open, setOpen] = useState(false);
@@ -63,7 +67,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
   const remove = async (m: Manager) => {
     const yes = await confirmDialog({
       title: p.removeManagerTitle,
-      description: `“${m.name ?? m.email ?? m.phone ?? m.userId}” ${p.removeManagerQuestion}`,
+      description: `“${nameOf(m) || m.email || m.phone || m.userId}” ${p.removeManagerQuestion}`,
       confirmText: p.removeManager,
       cancelText: p.cancel,
       destructive: true,
@@ -109,10 +113,10 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
                   {g.managers.map((m) => (
                     <li key={m.userId} className="flex items-center gap-3 py-2" data-manager={m.userId}>
                       <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary">
-                        {Array.from((m.name ?? '?').trim())[0]?.toLocaleUpperCase('tr') ?? '?'}
+                        {Array.from(nameOf(m).trim())[0]?.toLocaleUpperCase('tr') ?? '?'}
                       </span>
                       <div className="min-w-0 flex-1">
-                        <div className="truncate text-sm font-medium">{m.name}</div>
+                        <div className="truncate text-sm font-medium">{nameOf(m)}</div>
                         <div className="truncate text-xs text-muted-foreground">{m.email || m.phone || ''}</div>
                       </div>
                       <span className="shrink-0 rounded-full bg-muted px-2 py-0.5 text-xs dark:bg-white/10" data-testid="manager-level">
@@ -121,7 +125,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
                       <button
                         type="button"
                         className="rounded p-1 text-destructive hover:bg-muted disabled:opacity-50"
-                        aria-label={`${p.removeManager}: ${m.name ?? m.userId}`}
+                        aria-label={`${p.removeManager}: ${nameOf(m) || m.userId}`}
                         disabled={write.isBusy(rowOf(m))}
                         onClick={() => void remove(m)}
                       >

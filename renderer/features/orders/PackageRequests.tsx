@@ -17,7 +17,7 @@ import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/li
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { openRecord } from '@/lib/door';
 import {
-  bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking,
+  bookingActions, BookingsAnswer, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking,
 } from '@/lib/packages';
 import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -85,8 +85,8 @@ export default function PackageRequests() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const pendingKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}&status=pending` : null;
   const allKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}` : null;
-  const pendingRead = useApi<unknown>(pendingKey);
-  const allRead = useApi<unknown>(filter === 'all' ? allKey : null);
+  const pendingRead = useApi(pendingKey, { schema: BookingsAnswer });
+  const allRead = useApi(filter === 'all' ? allKey : null, { schema: BookingsAnswer });
   const read = filter === 'pending' ? pendingRead : allRead;
   // Each request's buttons are busy until that request's own answer.
   const write = useWrite({ needs: [read], level: 'business' });
@@ -98,7 +98,7 @@ export default function PackageRequests() {
 
   useEffect(() => onRealtimeEvent('new-business-service-booking', () => reread()));
 
-  const pendingCount = pendingRead.status === 'ok' ? bookingsOf(pendingRead.data).length : undefined;
+  const pendingCount = pendingRead.status === 'ok' ? pendingRead.data.length : undefined;
 
   const fieldsOf = (b: Booking) => drafts.get(b.id, initialOf(b));
   const setDraft = (b: Booking, change: (f: Fields) => Fields) => drafts.set(b.id, initialOf(b), change);
@@ -233,9 +233,8 @@ export default function PackageRequests() {
           {p.refresh}
         </ActionButton>
       </div>
-      <ReadState read={read} loadingText={p.loading} emptyText={p.noRequests} isEmpty={(data) => bookingsOf(data).length === 0}>
-        {(data) => {
-          const list = bookingsOf(data);
+      <ReadState read={read} loadingText={p.loading} emptyText={p.noRequests} >
+        {(list) => {
           return (
             <>
               <WindowedGrid

@@ -53,7 +53,7 @@ function variantCount(e: ListEntry): number {
 }
 
 function hasStock(e: ListEntry): boolean {
-  return e.item.stock !== null && e.item.stock !== undefined && e.item.stock !== '';
+  return e.item.stock !== null && e.item.stock !== undefined;
 }
 
 /** A reference to the shared catalogue has no record of the branch's own to attach options to. */

@@ -9,7 +9,6 @@ import { EmptyState, ReadFailureLine } from '@/components/kit/PageFrame';
 import { FormReads, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite, type ReadyRead, type Write } from '@/components/kit/useWrite';
-import { storedNumber } from '@/lib/amount';
 import { apiErrorMessage, isPlaceholderImage, loadErrorText, resolveMediaUrl, useApi, type ApiRead } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
@@ -18,9 +17,10 @@ import {
   COUNT_RULES,
   emptyPackageForm,
   isRemoteLike,
-  jobCategoriesOf,
+  JobCategoriesAnswer,
   packageBody,
   packageFormOf,
+  PackagesAnswer,
   packagesOf,
   type FulfillmentMode,
   type JobCategory,
@@ -28,35 +28,21 @@ import {
   type ServicePackage,
 } from '@/lib/packages';
 import { countText } from '@/lib/plural';
-import { businessOf } from '@/lib/products';
 import { usePageTexts } from '@/lib/pageTexts';
-import { hasServiceText, localName, serviceText, type ServiceText } from '@/lib/serviceText';
+import { localName } from '@/lib/serviceText';
 import { useStore } from '@/lib/store';
 import Toggle from '@/components/kit/Toggle';
 import { packageReadKeys } from './packageKeys';
+import { PackageBranchesAnswer, PackageStaffAnswer, type NamedChoice } from './packagesAnswer';
 import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
 
 const NOTICE_MS = 3_500;
-
-interface StaffMember {
-  id: string;
-  name: ServiceText;
-}
-
-function staffOf(answer: unknown): StaffMember[] {
-  const list = (answer as { staff?: unknown } | null)?.staff;
-  return (Array.isArray(list) ? list : []).flatMap((s) => {
-    const r = s as Record<string, unknown>;
-    const id = r?.id === undefined || r.id === null ? '' : String(r.id);
-    const name = hasServiceText(r?.name) ? serviceText(r.name) : typeof r?.fullName === 'string' ? r.fullName : id;
-    return id ? [{ id, name }] : [];
-  });
-}
 
 function modeText(mode: unknown, p: PackageTexts): string {
   return mode === 'remote' ? p.remote : mode === 'hybrid' ? p.hybrid : p.onsite;
 }
 
+const NONE: never[] = [];
 const FORM_NEW = 'new';
 const COVER_ROW = 'cover';
 
@@ -65,10 +51,10 @@ export default function PackagesTab() {
   const businessId = useStore((s) => s.businessId) ?? '';
   const [categoriesKey, packagesKey, staffKey] = packageReadKeys(businessId);
   const businessKey = `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}`;
-  const categoriesRead = useApi<unknown>(businessId ? categoriesKey : null);
-  const packagesRead = useApi<unknown>(businessId ? packagesKey : null);
-  const businessRead = useApi<unknown>(businessId ? businessKey : null);
-  const staffRead = useApi<unknown>(businessId ? staffKey : null);
+  const categoriesRead = useApi(businessId ? categoriesKey : null, { schema: JobCategoriesAnswer });
+  const packagesRead = useApi(businessId ? packagesKey : null, { schema: PackagesAnswer });
+  const businessRead = useApi(businessId ? businessKey : null, { schema: PackageBranchesAnswer });
+  const staffRead = useApi(businessId ? staffKey : null, { schema: PackageStaffAnswer });
   // Packages belong to the business; a branch change does not leave their scope.
   const write = useWrite({ level: 'business' });
   // The form offers the category names, the branches and the staff; a package's body is built from the categories alone.
@@ -88,13 +74,9 @@ export default function PackagesTab() {
     noticeTimer.current = setTimeout(() => setNotice(null), NOTICE_MS);
   };
 
-  const categories = categoriesRead.status === 'ok' ? jobCategoriesOf(categoriesRead.data) : [];
-  const business = businessOf(businessRead.status === 'ok' ? businessRead.data : undefined);
-  const branches = (Array.isArray(business?.branches) ? (business.branches as Record<string, unknown>[]) : []).map((b) => ({
-    id: String(b.id),
-    name: localName(b.name, language) || String(b.id),
-  }));
-  const staff = staffRead.status === 'ok' ? staffOf(staffRead.data) : [];
+  const categories = categoriesRead.status === 'ok' ? categoriesRead.data : NONE;
+  const branches = (businessRead.status === 'ok' ? businessRead.data : NONE).map((b) => ({ id: b.id, name: localName(b.name, language) || b.id }));
+  const staff = staffRead.status === 'ok' ? staffRead.data : NONE;
 
   const toggle = (pkg: ServicePackage) =>
     void write.run({
@@ -132,8 +114,8 @@ export default function PackagesTab() {
 
   const openNew = () => setEditing({ pkg: null, initial: emptyPackageForm(categories) });
   const meta = (pkg: ServicePackage) => {
-    const days = storedNumber(pkg.deliveryDays);
-    const revisions = storedNumber(pkg.revisionCount);
+    const days = pkg.deliveryDays;
+    const revisions = pkg.revisionCount;
     return [
       days ? countText(language, days, { one: p.daysOne, other: p.days }) : null,
       revisions ? countText(language, revisions, { one: p.revisionsOne, other: p.revisions }) : null,
@@ -167,8 +149,7 @@ export default function PackagesTab() {
         </div>
       )}
       <ReadState read={packagesRead}>
-        {(data) => {
-          const packages = packagesOf(data);
+        {(packages) => {
           if (packages.length === 0) {
             return (
               <EmptyState text={p.empty}>
@@ -180,7 +161,7 @@ export default function PackagesTab() {
           return (
             <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3" data-testid="package-list">
               {packages.map((pkg) => {
-                const image = typeof pkg.image === 'string' && !isPlaceholderImage(pkg.image) ? resolveMediaUrl(pkg.image) : '';
+                const image = pkg.image && !isPlaceholderImage(pkg.image) ? resolveMediaUrl(pkg.image) : '';
                 const details = meta(pkg);
                 const on = pkg.isActive !== false;
                 const busy = write.isBusy(pkg.id);
@@ -275,9 +256,9 @@ function PackageFormDialog({
   categories: JobCategory[];
   branches: { id: string; name: string }[];
   /** The reads the branch choice and the staff are drawn from: the form waits for neither. */
-  branchesRead: ApiRead<unknown>;
-  staff: StaffMember[];
-  staffRead: ApiRead<unknown>;
+  branchesRead: ApiRead<unknown, unknown>;
+  staff: NamedChoice[];
+  staffRead: ApiRead<unknown, unknown>;
   write: Write;
   needs: ReadyRead[];
   p: PackageTexts;

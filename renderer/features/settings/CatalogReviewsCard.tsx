@@ -7,26 +7,25 @@ import { ReadState } from '@/components/kit/ReadGate';
 import { useEdit } from '@/components/kit/editStore';
 import { useSentField } from '@/components/kit/useDirtyForm';
 import { useWrite, wasStored, type Write } from '@/components/kit/useWrite';
-import { dataOf, useApi } from '@/lib/api';
-import { catalogReviewsOf } from '@/lib/catalogReviews';
+import { useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
 import { catalogQuery, catalogReply, localDate, type CatalogReview, type CatalogTarget } from '@/features/settings/settings-reviews';
+import { CatalogReviewsAnswer, type CatalogReviews } from './catalogReviews';
 import texts from './reviewsTexts';
 import { countText } from '@/lib/plural';
 
+const NO_REVIEWS: CatalogReviews = { reviews: [], targets: [] };
 const targetKey = (t: CatalogTarget) => `${t.targetType}:${t.targetId}`;
 
 export default function CatalogReviewsCard({ businessId }: { businessId: string }) {
   const { p, language } = usePageTexts(texts);
   const [open, setOpen] = useState(false);
   const [target, setTarget] = useState<CatalogTarget | null>(null);
-  const read = useApi<unknown>(open ? catalogQuery(businessId, target) : null, {
-    keepPreviousData: true,
-  });
+  const read = useApi(open ? catalogQuery(businessId, target) : null, { schema: CatalogReviewsAnswer, keepPreviousData: true });
   const reply = useWrite({ needs: [read], level: 'business' });
-  const { reviews, targets } = catalogReviewsOf(dataOf(read));
+  const { reviews, targets } = read.status === 'ok' ? read.data : NO_REVIEWS;
   const locale = NUMBER_LOCALES[language] ?? 'tr-TR';
 
   return (

@@ -1,6 +1,6 @@
 // Reviews of the business: the site's own, those kept from the map services,
 // their photos, and the reviews of single catalog items.
-import type { CatalogReview, CatalogTarget } from '@/lib/catalogReviews';
+import type { CatalogReview, CatalogTarget } from './catalogReviews';
 
 export type ReviewSource = 'site' | 'google' | 'yandex';
 export type SourceFilter = 'all' | ReviewSource;
@@ -124,9 +124,9 @@ export function resultSummary(r: ScrapeResult, words: { reviews: (n: number) => 
 
 // ---- catalog reviews ------------------------------------------------------
 
-export type { CatalogReview, CatalogTarget } from '@/lib/catalogReviews';
+export type { CatalogReview, CatalogTarget } from './catalogReviews';
 
-export function catalogQuery(businessId: string, target: CatalogTarget | null): string {
+export function catalogQuery(businessId: string, target: Pick<CatalogTarget, 'targetType' | 'targetId'> | null): string {
   const q = new URLSearchParams({ businessId, limit: '30' });
   if (target?.targetType === 'product' || target?.targetType === 'service') {
     q.set('reviewType', 'catalog');
@@ -140,7 +140,7 @@ export function catalogQuery(businessId: string, target: CatalogTarget | null): 
 }
 
 /** The reply to send, or null when it is too short to send. */
-export function catalogReply(review: CatalogReview, draft: string): { reviewType: string; reply: string } | null {
+export function catalogReply(review: Partial<Pick<CatalogReview, 'targetType' | 'reviewType'>>, draft: string): { reviewType: string; reply: string } | null {
   const reply = draft.trim();
   if (reply.length < 2) return null;
   return { reviewType: review.targetType === 'package' || review.reviewType === 'package' ? 'package' : 'catalog', reply };

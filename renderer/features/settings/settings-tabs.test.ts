@@ -197,8 +197,8 @@ describe('catalog reviews', () => {
   });
 
   it('sends a trimmed reply of two characters or more with its review type', () => {
-    expect(catalogReply({ id: 'c1', targetType: 'product' }, ' a ')).toBeNull();
-    expect(catalogReply({ id: 'c1', targetType: 'product' }, ' ok ')).toEqual({ reviewType: 'catalog', reply: 'ok' });
-    expect(catalogReply({ id: 'c2', targetType: 'package' }, 'Teşekkürler')).toEqual({ reviewType: 'package', reply: 'Teşekkürler' });
+    expect(catalogReply({ targetType: 'product' }, ' a ')).toBeNull();
+    expect(catalogReply({ targetType: 'product' }, ' ok ')).toEqual({ reviewType: 'catalog', reply: 'ok' });
+    expect(catalogReply({ targetType: 'package' }, 'Teşekkürler')).toEqual({ reviewType: 'package', reply: 'Teşekkürler' });
   });
 });

@@ -2,7 +2,7 @@
 // ({tr, en, az}), as it sends them: every name field the panel draws
 // (business, branch, product, variant, option group and option, service,
 // package and its category,
-// staff, room, campaign, review target, alert target, an order's business
+// staff and branch manager, room, campaign, review target, alert target, an order's business
 // and items, an appointment's service, a reservation's rooms). The second
 // branch of the cafe has no Azerbaijani name: an Azerbaijani page shows its
 // Turkish one. Their data is the first cafe's and hotel's (b1, b2) under ids
@@ -128,6 +128,7 @@ function namePerLanguage(state) {
     rename(m, 'displayName');
     rename(m);
   }
+  for (const m of of(state.managers, 'b11')) rename(m);
   for (const r of of(state.resources, 'b12')) rename(r);
   for (const k of of(state.servicePackages, 'b11')) {
     rename(k, 'title');
