@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { afterStored, useEdit, useEditMap, useEditSaver, type Edit, type EditKey, type EditMap, type EditOptions } from '@/components/kit/editStore';
 import type { SaveAnswer } from '@/components/kit/useWrite';
 import { guardCancel, guardRevert, guardSaveAndContinue, navigateTo, useUnsavedGuard } from '@/lib/navigation';
@@ -31,6 +31,9 @@ beforeEach(() => {
   useUnsavedGuard.setState({ dialogOpen: false, pendingAction: null, waitingActions: [] });
 });
 afterEach(() => act(() => guardCancel()));
+// Edits outlive their components by design: the files after this one in the
+// same worker start with none.
+afterAll(() => useStore.setState({ edits: {} }));
 
 describe('the edit store', () => {
   it('keys an edit by page, business, branch where the record is a branch’s, and record', async () => {
