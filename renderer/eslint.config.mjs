@@ -211,6 +211,8 @@ export default defineConfig([
       'lib/analytics.ts',
       'lib/schemas.ts',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
+      'lib/resources.ts',
+      'features/{hotel,rooms}/**/*.{ts,tsx}',
     ],
     // The service packages tab reads its answers by hand still.
     ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],
