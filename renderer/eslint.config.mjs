@@ -212,7 +212,7 @@ export default defineConfig([
       'lib/schemas.ts',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
       'lib/resources.ts',
-      'features/{hotel,rooms}/**/*.{ts,tsx}',
+      'features/{appointments,branches,hotel,rooms,service-tracking}/**/*.{ts,tsx}',
     ],
     // The service packages tab reads its answers by hand still.
     ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],
