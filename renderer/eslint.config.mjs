@@ -211,8 +211,8 @@ export default defineConfig([
       'lib/analytics.ts',
       'lib/schemas.ts',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
-      'lib/resources.ts',
-      'features/{appointments,branches,hotel,rooms,service-tracking}/**/*.{ts,tsx}',
+      'lib/{messages,orders,resources}.ts',
+      'features/{appointments,branches,hotel,messages,orders,rooms,service-tracking}/**/*.{ts,tsx}',
     ],
     // The service packages tab reads its answers by hand still.
     ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],

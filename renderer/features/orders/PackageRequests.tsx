@@ -11,14 +11,15 @@ import { ReadState } from '@/components/kit/ReadGate';
 import TimeField from '@/components/kit/TimeField';
 import { useWrite } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
-import { amountText, storedNumber } from '@/lib/amount';
+import { amountText } from '@/lib/amount';
 import { isPlaceholderImage, resolveMediaUrl, toastApiError, useApi } from '@/lib/api';
 import { formatDateTime, formatMoney } from '@/lib/dates';
 import { openRecord } from '@/lib/door';
 import {
-  bookingActions, bookingsOf, isRemoteLike, placeOf, quoteAmount, snapshotOf, splitDeliveryLinks, type Booking,
+  bookingActions, isRemoteLike, placeOf, quoteAmount, splitDeliveryLinks,
 } from '@/lib/packages';
 import { packageTexts, type PackageTexts } from '@/lib/packageTexts';
+import { PackageRequestsAnswer, type PackageRequest } from './packageRequests';
 import { usePageTexts } from '@/lib/pageTexts';
 import { countText } from '@/lib/plural';
 import { onRealtimeEvent } from '@/lib/realtime';
@@ -47,8 +48,8 @@ const QUOTE_KEYS: Record<string, keyof PackageTexts> = {
   rejected: 'quoteRejected',
 };
 
+type Booking = PackageRequest;
 const requestKey = (b: Booking) => b.id;
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
 interface Fields {
   reason: string;
@@ -79,8 +80,8 @@ export default function PackageRequests() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const pendingKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}&status=pending` : null;
   const allKey = businessId ? `/api/vendor/business-service-bookings?businessId=${q}` : null;
-  const pendingRead = useApi<unknown>(pendingKey);
-  const allRead = useApi<unknown>(filter === 'all' ? allKey : null);
+  const pendingRead = useApi(pendingKey, { schema: PackageRequestsAnswer });
+  const allRead = useApi(filter === 'all' ? allKey : null, { schema: PackageRequestsAnswer });
   const read = filter === 'pending' ? pendingRead : allRead;
   // Each request's buttons are busy until that request's own answer.
   const write = useWrite({ needs: [read], level: 'business' });
@@ -92,7 +93,7 @@ export default function PackageRequests() {
 
   useEffect(() => onRealtimeEvent('new-business-service-booking', () => reread()));
 
-  const pendingCount = pendingRead.status === 'ok' ? bookingsOf(pendingRead.data).length : undefined;
+  const pendingCount = pendingRead.status === 'ok' ? pendingRead.data.length : undefined;
 
   const fieldsOf = (id: string) => drafts[id] ?? EMPTY;
   const setDraft = (id: string, change: (f: Fields) => Fields) => setDrafts((all) => ({ ...all, [id]: change(all[id] ?? EMPTY) }));
@@ -107,7 +108,7 @@ export default function PackageRequests() {
     setInspectionMissing(false);
     // A new quote starts at the one given before, in the field's own notation.
     if (kind === 'quote' && fieldsOf(b.id).amount === '') {
-      const quoted = storedNumber(b.quotedPrice);
+      const quoted = b.quotedPrice;
       if (quoted !== null) setDraft(b.id, (f) => ({ ...f, amount: amountText(quoted) }));
     }
     setPanel(panel?.id === b.id && panel.kind === kind ? null : { id: b.id, kind });
@@ -206,9 +207,9 @@ export default function PackageRequests() {
           {p.refresh}
         </ActionButton>
       </div>
-      <ReadState read={read} loadingText={p.loading} emptyText={p.noRequests} isEmpty={(data) => bookingsOf(data).length === 0}>
+      <ReadState read={read} loadingText={p.loading} emptyText={p.noRequests} isEmpty={(data) => data.length === 0}>
         {(data) => {
-          const list = bookingsOf(data);
+          const list = data;
           return (
             <>
               <WindowedGrid
@@ -218,17 +219,17 @@ export default function PackageRequests() {
                 rowGap={12}
                 rowClassName=""
                 renderItem={(b) => {
-                  const snap = snapshotOf(b);
-                  const image = typeof snap.image === 'string' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
+                  const snap = b.packageSnapshot;
+                  const image = snap.image !== '' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
                   const remote = isRemoteLike(b.fulfillmentMode);
                   const place = remote ? p.remote : placeOf(b);
-                  const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
+                  const quoted = b.quotedPrice !== null;
                   const actions = bookingActions(b);
                   const open = panel?.id === b.id ? panel.kind : null;
                   const fields = fieldsOf(b.id);
                   const set = (patch: Partial<Fields>) => setDraft(b.id, (f) => ({ ...f, ...patch }));
                   const busy = write.isBusy(b.id);
-                  const revisionLimit = storedNumber(snap.revisionCount) ?? 0;
+                  const revisionLimit = snap.revisionCount ?? 0;
                   const statusKey = STATUS_KEYS[b.status];
                   return (
                     <div className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
@@ -244,14 +245,14 @@ export default function PackageRequests() {
                             </span>
                           </div>
                           <p className="text-xs text-muted-foreground">
-                            {[text(b.customerName) || p.customer, place].filter(Boolean).join(' · ')}
+                            {[b.customerName || p.customer, place].filter(Boolean).join(' · ')}
                           </p>
                           <p className="text-sm font-semibold tabular-nums">
                             {quoted ? `${formatMoney(b.quotedPrice, language)} ${p.quoteSuffix}` : formatMoney(snap.fixedPrice, language)}
                           </p>
                           <p className="text-xs">
-                            {p[QUOTE_KEYS[text(b.quoteStatus)] ?? 'quoteWaiting'] as string}
-                            {b.inspectionDate ? ` · ${p.inspection}${text(b.inspectionDate)} ${text(b.inspectionTime)}` : ''}
+                            {p[QUOTE_KEYS[b.quoteStatus] ?? 'quoteWaiting'] as string}
+                            {b.inspectionDate ? ` · ${p.inspection}${b.inspectionDate} ${b.inspectionTime}` : ''}
                           </p>
                           {b.status === 'confirmed' && remote && (
                             <p className="text-xs">
@@ -262,25 +263,25 @@ export default function PackageRequests() {
                                   : b.deliveryStatus === 'in_progress' || b.deliveryStatus === 'revision_requested'
                                     ? p.inProgress
                                     : ''}
-                              {revisionLimit > 0 ? ` · ${p.revision} ${storedNumber(b.revisionsUsed) ?? 0}/${revisionLimit}` : ''}
+                              {revisionLimit > 0 ? ` · ${p.revision} ${b.revisionsUsed ?? 0}/${revisionLimit}` : ''}
                             </p>
                           )}
-                          {text(b.brief) && (
+                          {b.brief && (
                             <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-brief">
                               <span className="font-medium">{p.brief}: </span>
-                              {text(b.brief)}
+                              {b.brief}
                             </p>
                           )}
-                          {text(b.quoteNote) && (
+                          {b.quoteNote && (
                             <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-quote-note">
                               {p.quoteNote}
-                              {text(b.quoteNote)}
+                              {b.quoteNote}
                             </p>
                           )}
-                          <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt as string, 'dd MMM HH:mm', language)}</p>
+                          <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt, 'dd MMM HH:mm', language)}</p>
                         </div>
-                        {text(b.conversationId) && (
-                          <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(text(b.conversationId))}>
+                        {b.conversationId && (
+                          <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(b.conversationId)}>
                             <MessageCircle className="h-4 w-4" aria-hidden />
                             {p.message}
                           </button>
