@@ -212,7 +212,7 @@ export default defineConfig([
       'lib/schemas.ts',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
       'lib/{messages,orders,resources}.ts',
-      'features/{appointments,branches,hotel,messages,orders,rooms,service-tracking}/**/*.{ts,tsx}',
+      'features/{appointments,branches,hotel,messages,orders,rooms,service-tracking,settings}/**/*.{ts,tsx}',
     ],
     // The service packages tab reads its answers by hand still.
     ignores: ['**/*.test.{ts,tsx}', 'features/products/PackagesTab.tsx'],
