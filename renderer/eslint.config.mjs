@@ -215,6 +215,8 @@ export default defineConfig([
       'features/settings/{catalogReviews.ts,CatalogReviewsCard.tsx}',
       'features/employees/{managersAnswer.ts,ManagersSection.tsx}',
       'features/{account-analytics,campaigns,content-alerts,pos,products,qr-menu,reports,reservations,taxi}/**/*.{ts,tsx}',
+      'lib/{messages,orders,resources}.ts',
+      'features/{appointments,branches,hotel,messages,orders,rooms,service-tracking,settings}/**/*.{ts,tsx}',
     ],
     ignores: ['**/*.test.{ts,tsx}'],
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },

@@ -184,13 +184,14 @@ export async function openConversation(id: string): Promise<void> {
   const selected = useStore.getState().businessId;
   const ids = [selected, ...list.map((b) => idText(b.id) ?? idText(b.uuid))].filter((b, i, all): b is string => b !== null && all.indexOf(b) === i);
   for (const businessId of ids) {
-    let answer: unknown;
+    let held: boolean;
     try {
-      answer = await fetchJson(conversationList(businessId));
+      // An inbox that does not answer, or answers in a shape that does not read, holds nothing to open.
+      held = conversationsOf(await fetchJson(conversationList(businessId))).some((c) => c.id === id);
     } catch {
       continue;
     }
-    if (conversationsOf(answer).some((c) => c.id === id)) {
+    if (held) {
       await openRecord({ business: businessId, page: 'mesajlar', record: id });
       return;
     }

@@ -3,25 +3,33 @@
 // the avatar of a conversation.
 import { AVATAR_HOST } from './config';
 import { responseStatus } from './api';
+import { idField, listOf, parseAnswer, plainText } from './schemas';
+import * as v from 'valibot';
 
-export interface Conversation {
-  id: string;
-  title?: string | null;
-  other?: { name?: string | null; userId?: string | number | null; avatar?: string | null } | null;
-  lastMessageAt?: string | null;
-  updatedAt?: string | null;
-  lastMessagePreview?: string | null;
-  unreadCount?: number;
-  counterpartAvailable?: boolean;
-  businessInfo?: { branchInactive?: boolean; businessClosed?: boolean } | null;
-}
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
+const text = maybe(v.string());
+const idOrNumber = maybe(v.union([v.string(), v.pipe(v.number(), v.finite())]));
 
-export interface ChatMessage {
-  id: string;
-  senderId: string | number | null;
-  text: string;
-  createdAt: string;
-}
+const StoredConversation = v.looseObject({
+  id: idField(),
+  title: text,
+  other: maybe(v.looseObject({ name: text, userId: idOrNumber, avatar: text })),
+  lastMessageAt: text,
+  updatedAt: text,
+  lastMessagePreview: text,
+  unreadCount: v.optional(v.pipe(v.number(), v.finite())),
+  counterpartAvailable: v.optional(v.boolean()),
+  businessInfo: maybe(v.looseObject({ branchInactive: v.optional(v.boolean()), businessClosed: v.optional(v.boolean()) })),
+});
+export type Conversation = v.InferOutput<typeof StoredConversation>;
+
+const StoredMessage = v.looseObject({
+  id: idField(),
+  senderId: v.optional(v.nullable(v.union([v.string(), v.pipe(v.number(), v.finite())]), null), null),
+  text: plainText(),
+  createdAt: plainText(),
+});
+export type ChatMessage = v.InferOutput<typeof StoredMessage>;
 
 export interface ChatMessageEvent {
   conversationId?: unknown;
@@ -33,14 +41,32 @@ export interface ChatMessageEvent {
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const filled = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
+/** The conversations of an inbox answer (`{conversations}`). */
+export const ConversationsAnswer = v.pipe(
+  v.nullish(v.looseObject({ conversations: listOf(StoredConversation) })),
+  v.transform((a) => a?.conversations ?? []),
+);
+
+/** A conversation's messages (one shown once per id) and whether its other party can still be written to. */
+export const ThreadAnswer = v.pipe(
+  v.nullish(v.looseObject({ messages: listOf(StoredMessage), conversation: maybe(v.looseObject({ counterpartAvailable: maybe(v.boolean()) })) })),
+  v.transform((a) => ({ messages: appendMessages([], a?.messages ?? []), counterpartAvailable: a?.conversation?.counterpartAvailable !== false })),
+);
+
+/** The conversations of an answer; one of another shape throws the read's failure. */
 export function conversationsOf(answer: unknown): Conversation[] {
-  const list = isObject(answer) && Array.isArray(answer.conversations) ? answer.conversations : [];
-  return list.filter((c): c is Conversation => isObject(c) && c.id !== undefined && c.id !== null).map((c) => ({ ...c, id: String(c.id) }));
+  return parseAnswer(ConversationsAnswer, answer);
 }
 
+/** A message sent live or in a send's answer, or null when it does not read as one: the thread is then read again instead. */
+export function messageIn(value: unknown): ChatMessage | null {
+  const read = v.safeParse(StoredMessage, value);
+  return read.success ? read.output : null;
+}
+
+/** The messages of a thread answer; one of another shape throws the read's failure. */
 export function messagesOf(answer: unknown): ChatMessage[] {
-  const list = isObject(answer) && Array.isArray(answer.messages) ? answer.messages : [];
-  return appendMessages([], list.filter(isObject) as unknown as ChatMessage[]);
+  return parseAnswer(ThreadAnswer, answer).messages;
 }
 
 /** Messages added to a thread; one already shown (same id) is not shown again. */

@@ -3,46 +3,56 @@
 // item lists that the add and remove writes send.
 
 import { storedNumber } from './amount';
-import { hasServiceText, serviceText, type ServiceText } from './serviceText';
+import * as v from 'valibot';
+import { amountField, idField, listOf, nameField, optionalAmount, parseAnswer, plainText, serviceText } from './schemas';
 import { foldedContains, foldedNeedle, foldedTexts, holdsNeedle } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
 export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
 
-export interface OrderItem {
-  productId?: string;
-  productName?: ServiceText;
-  quantity?: unknown;
-  price?: unknown;
-  unitPrice?: unknown;
-  variantId?: string;
-  variantName?: ServiceText;
-  addedAt?: string;
-}
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
+const text = maybe(v.string());
+const finite = v.pipe(v.number(), v.finite());
+// Item amounts are sent back as they are stored (an item list is written whole): checked, not rewritten.
+const keptAmount = v.optional(v.union([finite, v.pipe(v.string(), v.check((s) => s.trim() === '' || Number.isFinite(Number(s)), 'an amount'))]));
 
-export interface Order {
-  id: string;
-  orderNumber?: string | number | null;
-  status: string;
-  cancelReason?: string | null;
-  deliveryType?: string | null;
-  paymentStatus?: string | null;
-  paymentMethod?: string | null;
-  contextType?: string | null;
-  orderSource?: string | null;
-  tableName?: string | null;
-  isScheduled?: boolean;
-  scheduledFor?: string | null;
-  items?: OrderItem[];
-  lastConfirmedAt?: string | null;
-  subtotal?: number;
-  deliveryFee?: number | null;
-  total?: number;
-  createdAt?: string;
-  businessName?: ServiceText | null;
-  cargoTrackingCode?: string | null;
-  cargoCarrier?: string | null;
-}
+const StoredOrderItem = v.looseObject({
+  productId: v.optional(idField()),
+  productName: v.optional(serviceText()),
+  quantity: keptAmount,
+  price: keptAmount,
+  unitPrice: keptAmount,
+  variantId: v.optional(idField()),
+  variantName: v.optional(serviceText()),
+  addedAt: v.optional(v.string()),
+});
+export type OrderItem = v.InferOutput<typeof StoredOrderItem>;
+
+const StoredOrder = v.looseObject({
+  id: idField(),
+  orderNumber: maybe(v.union([v.string(), finite])),
+  status: plainText(),
+  cancelReason: text,
+  deliveryType: text,
+  paymentStatus: text,
+  paymentMethod: text,
+  contextType: text,
+  orderSource: text,
+  /** A QR order carries the name of its table, which may be kept per language. */
+  tableName: maybe(serviceText()),
+  isScheduled: maybe(v.boolean()),
+  scheduledFor: text,
+  items: maybe(v.array(StoredOrderItem)),
+  lastConfirmedAt: text,
+  subtotal: v.optional(optionalAmount()),
+  deliveryFee: v.optional(optionalAmount()),
+  total: v.optional(optionalAmount()),
+  createdAt: text,
+  businessName: maybe(serviceText()),
+  cargoTrackingCode: text,
+  cargoCarrier: text,
+});
+export type Order = v.InferOutput<typeof StoredOrder>;
 
 export function deliveryTypeOf(order: Pick<Order, 'deliveryType'>): DeliveryType {
   const d = order.deliveryType;
@@ -177,11 +187,17 @@ export function cardActions(order: Order): CardAction[] {
 
 // ---- lists and counts --------------------------------------------------------
 
+/** The orders of an answer: `{orders}` or a plain list. */
+export const OrdersAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { orders: a } : a)),
+  v.nullish(v.looseObject({ orders: listOf(StoredOrder) })),
+  v.transform((a) => a?.orders ?? []),
+);
+
+/** The orders of an answer; one of another shape throws the read's failure. */
 export function ordersOf(answer: unknown): Order[] {
-  const list = answer && typeof answer === 'object' && !Array.isArray(answer) ? (answer as { orders?: unknown }).orders : answer;
-  return (Array.isArray(list) ? list : [])
-    .filter((o): o is Record<string, unknown> => !!o && typeof o === 'object' && 'id' in o)
-    .map((o) => ({ ...o, businessName: hasServiceText(o.businessName) ? serviceText(o.businessName) : null }) as Order);
+  return parseAnswer(OrdersAnswer, answer);
 }
 
 export interface PagedOrders {
@@ -190,11 +206,21 @@ export interface PagedOrders {
   totalPages: number;
 }
 
+/** A page of orders with its counts; null for an answer that holds no page. */
+export const PagedOrdersAnswer = v.pipe(
+  v.nullish(
+    v.looseObject({
+      orders: maybe(v.array(StoredOrder)),
+      pagination: maybe(v.looseObject({ total: amountField(), totalPages: amountField() })),
+    }),
+  ),
+  v.transform((a): PagedOrders | null =>
+    a?.orders ? { orders: a.orders, total: a.pagination?.total ?? 0, totalPages: Math.max(1, a.pagination?.totalPages ?? 0) } : null,
+  ),
+);
+
 export function pagedOf(answer: unknown): PagedOrders | null {
-  if (!answer || typeof answer !== 'object' || Array.isArray(answer)) return null;
-  const a = answer as { orders?: unknown; pagination?: { total?: unknown; totalPages?: unknown } };
-  if (!Array.isArray(a.orders)) return null;
-  return { orders: ordersOf(a.orders), total: num(a.pagination?.total), totalPages: Math.max(1, num(a.pagination?.totalPages)) };
+  return parseAnswer(PagedOrdersAnswer, answer);
 }
 
 export type OrderTab = 'scheduled' | 'pending' | 'active' | 'completed';
@@ -231,19 +257,24 @@ export function tabOrders(tab: OpenTab | 'closed', open: Order[], search: string
 
 // ---- adding a product ------------------------------------------------------------
 
-export interface MenuVariant {
-  id: string;
-  name: ServiceText;
-  price: number;
-}
+// A variant may be stored without an id of its own.
+const StoredMenuVariant = v.looseObject({ id: v.optional(idField()), name: nameField(), price: amountField() });
+export type MenuVariant = v.InferOutput<typeof StoredMenuVariant>;
 
-export interface MenuProduct {
-  id: string;
-  name: ServiceText;
-  price: number;
-  isActive?: boolean;
-  variants?: MenuVariant[];
-}
+const StoredMenuProduct = v.looseObject({
+  id: idField(),
+  name: nameField(),
+  price: amountField(),
+  isActive: maybe(v.boolean()),
+  variants: maybe(v.array(StoredMenuVariant)),
+});
+export type MenuProduct = v.InferOutput<typeof StoredMenuProduct>;
+
+/** The products of a business's public menu, which an order may take more of. */
+export const MenuAnswer = v.pipe(
+  v.nullish(v.looseObject({ products: listOf(StoredMenuProduct) })),
+  v.transform((a) => a?.products ?? []),
+);
 
 export const MENU_LIMIT = 20;
 

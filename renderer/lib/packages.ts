@@ -187,10 +187,23 @@ const StoredBooking = v.looseObject({
   deliveryStatus: plainText(),
   city: plainText(),
   district: plainText(),
+  customerName: plainText(),
+  quotedPrice: optionalAmount(),
+  quoteStatus: plainText(),
+  quoteNote: plainText(),
+  inspectionDate: plainText(),
+  inspectionTime: plainText(),
+  revisionsUsed: optionalAmount(),
+  brief: plainText(),
+  createdAt: plainText(),
+  conversationId: plainText(),
   /** The package as it was when the customer asked: its title may be kept per language. */
   packageSnapshot: v.pipe(
-    v.optional(v.nullable(v.looseObject({ title: nameField(), image: plainText() })), null),
-    v.transform((snap) => snap ?? { title: '' as ServiceText, image: '' }),
+    v.optional(
+      v.nullable(v.looseObject({ title: nameField(), image: plainText(), fixedPrice: optionalAmount(), revisionCount: optionalAmount() })),
+      null,
+    ),
+    v.transform((snap) => snap ?? { title: '' as ServiceText, image: '', fixedPrice: null, revisionCount: null }),
   ),
 });
 /** A customer's request for a package. */

@@ -1,18 +1,22 @@
 import { AxiosError, AxiosHeaders } from 'axios';
 import { describe, expect, it } from 'vitest';
-import { ApiFetchError } from '@/lib/api';
+import * as v from 'valibot';
+import { AnswerShapeError, ApiFetchError } from '@/lib/api';
 import {
   appendMessages,
   applyChatMessage,
   avatarAddress,
   clientMsgIdFor,
   conversationTitle,
+  conversationsOf,
   initialsOf,
   isCounterpartUnavailable,
   markReadInList,
+  messageIn,
   messagesOf,
   newClientMsgId,
   retrySlotAfter,
+  ThreadAnswer,
   type ChatMessage,
   type Conversation,
 } from '@/lib/messages';
@@ -72,9 +76,36 @@ describe('messages are shown once per id', () => {
     expect(appendMessages(shown, added).map((m) => String(m.id))).toEqual(ids);
   });
 
-  it('reads an answer without duplicates', () => {
-    expect(messagesOf({ messages: [msg('a'), msg('a'), null] }).map((m) => m.id)).toEqual(['a']);
+  it('reads an answer without duplicates, ids as texts', () => {
+    expect(messagesOf({ messages: [msg('a'), msg('a'), { ...msg('b'), id: 4 }] }).map((m) => m.id)).toEqual(['a', '4']);
     expect(messagesOf(null)).toEqual([]);
+  });
+});
+
+describe('inbox and thread answers', () => {
+  it('reads conversations with their other party, and whether the other party can be written to', () => {
+    expect(conversationsOf({ conversations: [{ id: 3, title: null, other: { name: 'Can', userId: 7 }, unreadCount: 2 }] })).toEqual([
+      { id: '3', title: null, other: { name: 'Can', userId: 7 }, unreadCount: 2 },
+    ]);
+    expect(v.parse(ThreadAnswer, { messages: [msg('a')], conversation: { counterpartAvailable: false } })).toMatchObject({ counterpartAvailable: false });
+    expect(v.parse(ThreadAnswer, { messages: [] })).toMatchObject({ counterpartAvailable: true });
+  });
+
+  it.each<[string, () => unknown]>([
+    ['a conversation without an id', () => conversationsOf({ conversations: [{ title: 'Can' }] })],
+    ['a title per language', () => conversationsOf({ conversations: [{ id: 'c', title: { tr: 'Can' } }] })],
+    ['an other party named by a list', () => conversationsOf({ conversations: [{ id: 'c', other: { name: ['Can'] } }] })],
+    ['an unread count as text', () => conversationsOf({ conversations: [{ id: 'c', unreadCount: 'iki' }] })],
+    ['a message that is no record', () => messagesOf({ messages: [null] })],
+    ['a message text as an object', () => messagesOf({ messages: [{ id: 'm', text: { tr: 'Merhaba' } }] })],
+  ])('fails the read on %s', (_name, read) => {
+    expect(read).toThrow(AnswerShapeError);
+  });
+
+  it('draws a live or sent message only when it reads as one', () => {
+    expect(messageIn(msg('m9'))).toEqual(msg('m9'));
+    expect(messageIn({ id: 'm9', text: ['Merhaba'] })).toBeNull();
+    expect(messageIn(undefined)).toBeNull();
   });
 });
 

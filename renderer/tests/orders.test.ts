@@ -1,19 +1,26 @@
+import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 import {
   addedItems,
   cardActions,
   confirmedItems,
   lineAmount,
+  MenuAnswer,
   menuMatches,
   newItem,
   orderCounts,
   orderNumberText,
+  ordersOf,
   orderTransitions,
+  pagedOf,
   sameItems,
   tabOrders,
   variantChoices,
   withItem,
   type Order,
+  type OrderItem,
 } from '@/lib/orders';
 
 const order = (over: Partial<Order> = {}): Order => ({ id: 'ord-abc12345', status: 'pending', ...over });
@@ -97,7 +104,7 @@ describe('added items against the last confirmation', () => {
 });
 
 describe('amounts, numbers and lists', () => {
-  it.each<[object, number]>([
+  it.each<[OrderItem, number]>([
     [{ price: 12.5, quantity: 2 }, 25],
     [{ unitPrice: '4', quantity: '3' }, 12],
     [{ price: 'abc', quantity: 2 }, 0],
@@ -179,5 +186,37 @@ describe('adding a product to a table order', () => {
     expect(menuMatches(menu, 'ÇAY'.toLowerCase())).toHaveLength(20);
     expect(menuMatches(menu, 'kah').map((p) => p.id)).toEqual(['k']);
     expect(menuMatches(menu, 'kapalı')).toEqual([]);
+  });
+});
+
+describe('orders as answered', () => {
+  it('reads `{orders}` or a plain list, names per language kept, and a page with its counts', () => {
+    const [o] = ordersOf([{ id: 9, orderNumber: 12, tableName: { tr: 'Bahçe', en: 'Garden' }, businessName: { tr: 'Ayşe Kafe' }, items: [{ productId: 'p1', productName: { tr: 'Çay' }, quantity: '2', price: 10 }] }]);
+    expect(o).toMatchObject({ id: '9', orderNumber: 12, tableName: { tr: 'Bahçe', en: 'Garden' }, businessName: { tr: 'Ayşe Kafe' }, status: '' });
+    // Item amounts stay as stored: the item list is written back whole.
+    expect(o.items).toEqual([{ productId: 'p1', productName: { tr: 'Çay' }, quantity: '2', price: 10 }]);
+    expect(ordersOf({ orders: [] })).toEqual([]);
+    expect(pagedOf({ orders: [], pagination: { total: '41', totalPages: 3 } })).toEqual({ orders: [], total: 41, totalPages: 3 });
+    expect(pagedOf({ error: 'x' })).toBeNull();
+    // A variant may be stored without an id of its own.
+    expect(v.parse(MenuAnswer, { products: [{ id: 1, name: { tr: 'Çay' }, price: '10', variants: [{ id: 'v', name: 'Büyük', price: 15 }, { name: 'Orta', price: 12 }] }] })).toMatchObject([
+      { id: '1', name: { tr: 'Çay' }, price: 10, variants: [{ id: 'v', name: 'Büyük', price: 15 }, { name: 'Orta', price: 12 }] },
+    ]);
+  });
+
+  it.each<[string, () => unknown]>([
+    ['an order without an id', () => ordersOf({ orders: [{ status: 'pending' }] })],
+    ['an entry that is no record', () => ordersOf([null])],
+    ['a product named by a list', () => ordersOf([{ id: 'o', items: [{ productName: ['Çay'] }] }])],
+    ['a variant named per language with a number in it', () => ordersOf([{ id: 'o', items: [{ variantName: { tr: 2 } }] }])],
+    ['a table named by a list', () => ordersOf([{ id: 'o', tableName: ['Bahçe'] }])],
+    ['a business named by a list', () => ordersOf([{ id: 'o', businessName: ['Ayşe Kafe'] }])],
+    ['a status as an object', () => ordersOf([{ id: 'o', status: { code: 'pending' } }])],
+    ['a quantity that reads as no number', () => ordersOf([{ id: 'o', items: [{ quantity: 'iki' }] }])],
+    ['a total that reads as no amount', () => ordersOf([{ id: 'o', total: 'yüz' }])],
+    ['a page count that reads as no number', () => pagedOf({ orders: [], pagination: { totalPages: 'çok' } })],
+    ['a menu product named by a list', () => parseAnswer(MenuAnswer, { products: [{ id: 'p', name: ['Çay'] }] })],
+  ])('fails the read on %s', (_name, read) => {
+    expect(read).toThrow(AnswerShapeError);
   });
 });

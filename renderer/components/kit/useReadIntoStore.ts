@@ -8,7 +8,7 @@ import type { ApiRead } from '@/lib/api';
 import { useStore } from '@/lib/store';
 import { boundStore, type ScopedStore } from './useWrite';
 
-export function useReadIntoStore<T>(read: ApiRead<T>, apply: (data: T, store: ScopedStore) => void): void {
+export function useReadIntoStore<T, Raw = T>(read: ApiRead<T, Raw>, apply: (data: T, store: ScopedStore) => void): void {
   const businessId = useStore((s) => s.businessId);
   const branchId = useStore((s) => s.selectedBranchId);
   const latest = useRef(apply);

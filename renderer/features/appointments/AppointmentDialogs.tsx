@@ -17,13 +17,13 @@ import {
   emptyAppointmentForm,
   emptyBlockForm,
   readWholeLira,
-  serviceNamesOf,
+  serviceNamesIn,
   type Appointment,
   type AppointmentForm,
   type BlockForm,
 } from '@/features/appointments/appointments';
 import { formatMoney } from '@/lib/dates';
-import { localName } from '@/lib/serviceText';
+import { localName, type ServiceText } from '@/lib/serviceText';
 import { useTexts } from '@/lib/texts';
 
 function Line({ label, children }: { label: string; children: React.ReactNode }) {
@@ -108,7 +108,7 @@ export function NewAppointmentDialog({
   day: string;
   businessId: string;
   /** The business's read: its services are offered only from its answer. */
-  servicesRead: ApiRead<unknown>;
+  servicesRead: ApiRead<ServiceText[], unknown>;
   write: Write;
   onClose: () => void;
   onCreated: () => void;
@@ -178,7 +178,7 @@ export function NewAppointmentDialog({
         {/* The business's own services, or a free name when it lists none; never a free name for a failed read. */}
         <ReadState read={servicesRead}>
           {(data) => {
-            const services = serviceNamesOf(data, language);
+            const services = serviceNamesIn(data, language);
             return services.length > 0 ? (
               <SelectField
                 label={tx.service}

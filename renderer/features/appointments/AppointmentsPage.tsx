@@ -16,7 +16,9 @@ import {
   APPOINTMENT_TABS,
   appointmentCounts,
   appointmentsOf,
-  blockedTimesOf,
+  AppointmentsAnswer,
+  BlockedTimesAnswer,
+  BusinessServicesAnswer,
   filterAppointments,
   itemLines,
   rowActions,
@@ -68,9 +70,9 @@ export default function AppointmentsPage() {
   const [blocking, setBlocking] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
-  const listRead = useApi<unknown>(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null);
-  const blockedRead = useApi<unknown>(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null);
-  const businessRead = useApi<unknown>(businessId ? `/api/vendor/businesses?businessId=${q}` : null);
+  const listRead = useApi(businessId ? `/api/vendor/appointments?date=${day}&businessId=${q}` : null, { schema: AppointmentsAnswer });
+  const blockedRead = useApi(businessId ? `/api/vendor/appointments/blocked?businessId=${q}&date=${day}` : null, { schema: BlockedTimesAnswer });
+  const businessRead = useApi(businessId ? `/api/vendor/businesses?businessId=${q}` : null, { schema: BusinessServicesAnswer });
   // Appointments belong to the business, not to a branch.
   const write = useWrite({ level: 'business' });
 
@@ -83,9 +85,9 @@ export default function AppointmentsPage() {
   }
 
   // Counts only from the day's own answer: a failed read is no empty day.
-  const all = listRead.status === 'ok' ? appointmentsOf(listRead.data) : null;
+  const all = listRead.status === 'ok' ? listRead.data : null;
   const counts = all ? appointmentCounts(all) : null;
-  const shownOf = (data: unknown) => filterAppointments(appointmentsOf(data), tab, search);
+  const shownOf = (data: Appointment[]) => filterAppointments(data, tab, search);
 
   const setStatus = (a: Appointment, status: string) =>
     write.run({
@@ -209,8 +211,8 @@ export default function AppointmentsPage() {
         </div>
       ) : (
         blockedRead.status === 'ok' &&
-        blockedTimesOf(blockedRead.data).length > 0 && (
-          <BlockedTimes blocked={blockedTimesOf(blockedRead.data)} isBusy={(id) => write.isBusy(`unblock:${id}`)} onRemove={(id) => void unblock(id)} />
+        blockedRead.data.length > 0 && (
+          <BlockedTimes blocked={blockedRead.data} isBusy={(id) => write.isBusy(`unblock:${id}`)} onRemove={(id) => void unblock(id)} />
         )
       )}
 

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
 import {
   appointmentBody,
   appointmentCounts,
   appointmentsOf,
+  blockedTimesOf,
   blockBody,
   canBlock,
   canCreate,
@@ -22,7 +24,7 @@ const appt = (id: string, status: string, over: Partial<Appointment> = {}): Appo
 describe('the day list', () => {
   it.each<[string, unknown, string[]]>([
     ['a bare list', [appt('a', 'pending')], ['a']],
-    ['a wrapped list', { appointments: [appt('b', 'pending'), null, { status: 'x' }] }, ['b']],
+    ['a wrapped list', { appointments: [appt('b', 'pending'), { id: 7, status: 'x' }] }, ['b', '7']],
     ['anything else', { error: 'x' }, []],
   ])('reads %s', (_, answer, ids) => {
     expect(appointmentsOf(answer).map((a) => a.id)).toEqual(ids);
@@ -80,11 +82,29 @@ describe('item lines', () => {
 
 describe('service names for the form', () => {
   it.each<[string, unknown, string[]]>([
-    ['texts and objects', { businesses: [{ services: ['Kesim', { name: 'Boya' }, { name: '' }, ' ', 7] }, { services: ['x'] }] }, ['Kesim', 'Boya']],
+    ['texts and objects', { businesses: [{ services: ['Kesim', { name: 'Boya' }, { name: '' }, ' ', {}] }, { services: ['x'] }] }, ['Kesim', 'Boya']],
+    ['names per language', { businesses: [{ services: [{ name: { tr: 'Kesim', en: 'Cut' } }] }] }, ['Kesim']],
     ['a bare list', [{ services: [{ name: 'Bakım' }] }], ['Bakım']],
     ['no business', { businesses: [] }, []],
   ])('%s', (_, answer, names) => {
     expect(serviceNamesOf(answer)).toEqual(names);
+  });
+});
+
+describe('answers of another shape', () => {
+  it.each<[string, () => unknown]>([
+    ['an entry that is no record', () => appointmentsOf({ appointments: [null] })],
+    ['an appointment without an id', () => appointmentsOf([{ status: 'pending' }])],
+    ['a service named by a list', () => appointmentsOf([{ id: 'a', serviceName: ['Kesim'] }])],
+    ['an item named per language with a number in it', () => appointmentsOf([{ id: 'a', items: [{ serviceName: { tr: 1 } }] }])],
+    ['an option named by a list', () => appointmentsOf([{ id: 'a', items: [{ modifierSelections: [{ optionName: ['Fön'] }] }] }])],
+    ['a customer named by an object', () => appointmentsOf([{ id: 'a', customerName: { tr: 'Elif' } }])],
+    ['a status as an object', () => appointmentsOf([{ id: 'a', status: { code: 'pending' } }])],
+    ['a blocked time without an id', () => blockedTimesOf({ blockedTimes: [{ date: '2026-12-17', allDay: true }] })],
+    ['a service choice as a number', () => serviceNamesOf({ businesses: [{ services: [7] }] })],
+    ['a service choice named by a list', () => serviceNamesOf({ businesses: [{ services: [{ name: ['Boya'] }] }] })],
+  ])('fails the read on %s', (_name, read) => {
+    expect(read).toThrow(AnswerShapeError);
   });
 });
 

@@ -1,70 +1,99 @@
 // The rules of the appointments page: the day's list as the service answers
 // it, status tabs and search, the row actions, the lines under a service and
 // the bodies of the new-appointment and block forms.
-import { storedNumber } from '@/lib/amount';
+import * as v from 'valibot';
 import { readAmountField } from '@/lib/amountField';
 import { formatMoney } from '@/lib/dates';
+import { idField, listOf, nameField, optionalAmount, parseAnswer, plainText, serviceText } from '@/lib/schemas';
 import { localName, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
-export interface ModifierSelection {
-  optionName?: unknown;
-}
-export interface AppointmentItem {
-  serviceName?: ServiceText;
-  variantName?: ServiceText;
-  modifierSelections?: ModifierSelection[] | null;
-  modifierTotal?: unknown;
-}
-export interface Appointment {
-  id: string;
-  date?: string;
-  time?: string;
-  customerName?: string | null;
-  customerPhone?: string | null;
-  customerEmail?: string | null;
-  serviceName?: ServiceText | null;
-  items?: AppointmentItem[] | null;
-  note?: string | null;
-  duration?: number | null;
-  servicePrice?: number | null;
-  paymentStatus?: string | null;
-  remainingAmount?: number | null;
-  status: string;
-  cancelReason?: unknown;
-}
-export interface BlockedTime {
-  id: string;
-  date: string;
-  allDay: boolean;
-  startTime: string | null;
-  endTime: string | null;
-}
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
+const text = maybe(v.union([v.string(), v.pipe(v.number(), v.finite(), v.transform(String))]));
+const number = maybe(v.pipe(v.number(), v.finite()));
+
+const StoredItem = v.looseObject({
+  serviceName: maybe(serviceText()),
+  variantName: maybe(serviceText()),
+  modifierSelections: maybe(v.array(v.looseObject({ optionName: maybe(serviceText()) }))),
+  modifierTotal: v.optional(optionalAmount()),
+});
+export type AppointmentItem = v.InferOutput<typeof StoredItem>;
+
+const StoredAppointment = v.looseObject({
+  id: idField(),
+  date: text,
+  time: text,
+  customerName: text,
+  customerPhone: text,
+  customerEmail: text,
+  serviceName: maybe(serviceText()),
+  items: maybe(v.array(StoredItem)),
+  note: text,
+  duration: number,
+  servicePrice: number,
+  paymentStatus: text,
+  remainingAmount: number,
+  status: plainText(),
+  cancelReason: text,
+});
+export type Appointment = v.InferOutput<typeof StoredAppointment>;
+
+/** A list of appointments, or {appointments: list}. */
+export const AppointmentsAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { appointments: a } : a)),
+  v.nullish(v.looseObject({ appointments: listOf(StoredAppointment) })),
+  v.transform((a) => a?.appointments ?? []),
+);
+
+const StoredBlockedTime = v.looseObject({
+  id: idField(),
+  date: plainText(),
+  allDay: v.optional(v.nullable(v.boolean(), false), false),
+  startTime: v.optional(v.nullable(v.string(), null), null),
+  endTime: v.optional(v.nullable(v.string(), null), null),
+});
+export type BlockedTime = v.InferOutput<typeof StoredBlockedTime>;
+
+export const BlockedTimesAnswer = v.pipe(
+  v.nullish(v.looseObject({ blockedTimes: listOf(StoredBlockedTime) })),
+  v.transform((a) => a?.blockedTimes ?? []),
+);
+
+/** The services of the first business: texts or objects with a name (`{businesses}` or a plain list). */
+export const BusinessServicesAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { businesses: a } : a)),
+  v.nullish(v.looseObject({ businesses: listOf(v.unknown()) })),
+  v.transform((a): unknown => a?.businesses[0]),
+  v.nullish(v.looseObject({ services: listOf(v.union([v.string(), v.looseObject({ name: nameField() })])) })),
+  v.transform((first): ServiceText[] => (first?.services ?? []).map((s) => (typeof s === 'string' ? s : s.name))),
+);
 
 export const APPOINTMENT_TABS = ['all', 'pending', 'confirmed', 'completed', 'cancelled'] as const;
 export type AppointmentTab = (typeof APPOINTMENT_TABS)[number];
 export const DURATIONS = [15, 20, 30, 45, 60] as const;
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-const text = (v: unknown) => (typeof v === 'string' ? v : '');
 
-/** A list of appointments, or {appointments: list}. */
+/** The appointments of an answer; one of another shape throws the read's failure. */
 export function appointmentsOf(answer: unknown): Appointment[] {
-  const list = Array.isArray(answer) ? answer : isObject(answer) && Array.isArray(answer.appointments) ? answer.appointments : [];
-  return list.filter((a): a is Appointment => isObject(a) && a.id !== undefined && a.id !== null);
+  return parseAnswer(AppointmentsAnswer, answer);
 }
 
+/** The blocked times of an answer; one of another shape throws the read's failure. */
 export function blockedTimesOf(answer: unknown): BlockedTime[] {
-  const list = isObject(answer) && Array.isArray(answer.blockedTimes) ? answer.blockedTimes : [];
-  return list.filter((b): b is BlockedTime => isObject(b) && b.id !== undefined);
+  return parseAnswer(BlockedTimesAnswer, answer);
 }
 
-/** The service names of the first business in the language: texts or objects with a name; empty names dropped. */
+/** The service names in the language, empty names dropped. */
+export function serviceNamesIn(services: ServiceText[], language = 'tr'): string[] {
+  return services.map((s) => localName(s, language)).filter((n) => n.trim() !== '');
+}
+
+/** The service names of an answer's first business; one of another shape throws the read's failure. */
 export function serviceNamesOf(answer: unknown, language = 'tr'): string[] {
-  const list = Array.isArray(answer) ? answer : isObject(answer) && Array.isArray(answer.businesses) ? answer.businesses : [];
-  const first = list[0];
-  const services = isObject(first) && Array.isArray(first.services) ? first.services : [];
-  return services.map((s) => (typeof s === 'string' ? s : isObject(s) ? localName(s.name, language) : '')).filter((n) => n.trim() !== '');
+  return serviceNamesIn(parseAnswer(BusinessServicesAnswer, answer), language);
 }
 
 export function appointmentCounts(list: Appointment[]): Record<AppointmentTab, number> {
@@ -80,9 +109,9 @@ export function filterAppointments(list: Appointment[], tab: AppointmentTab, sea
     if (tab !== 'all' && a.status !== tab) return false;
     if (typed === '') return true;
     return (
-      foldedContains(text(a.customerName), typed) ||
+      foldedContains(a.customerName ?? '', typed) ||
       foldedContains(a.serviceName, typed) ||
-      text(a.customerPhone).includes(typed)
+      (a.customerPhone ?? '').includes(typed)
     );
   });
 }
@@ -97,22 +126,18 @@ export function rowActions(status: string): RowAction[] {
 }
 
 /** The lines under a row's service, one per item that has a name or options. */
-export function itemLines(items: unknown, language?: string): string[] {
-  if (!Array.isArray(items)) return [];
+export function itemLines(items: AppointmentItem[] | null | undefined, language?: string): string[] {
   const lines: string[] = [];
-  for (const item of items) {
-    if (!isObject(item)) continue;
+  for (const item of items ?? []) {
     const name = localName(item.serviceName, language ?? 'tr');
-    const options = (Array.isArray(item.modifierSelections) ? item.modifierSelections : [])
-      .map((m) => (isObject(m) ? text(m.optionName) : ''))
-      .filter((o) => o !== '');
+    const options = (item.modifierSelections ?? []).map((m) => localName(m.optionName, language ?? 'tr')).filter((o) => o !== '');
     if (name === '' && options.length === 0) continue;
     let line = name;
     const variant = localName(item.variantName, language ?? 'tr');
     if (variant !== '') line += ` – ${variant}`;
     if (options.length > 0) line += ` + ${options.join(', ')}`;
-    const extra = storedNumber(item.modifierTotal);
-    if (extra !== null && extra > 0) line += ` (+${formatMoney(extra, language)})`;
+    const extra = item.modifierTotal;
+    if (extra != null && extra > 0) line += ` (+${formatMoney(extra, language)})`;
     lines.push(line);
   }
   return lines;

@@ -6,14 +6,14 @@ import { useState, type ReactNode } from 'react';
 import PageTabs, { tabPanelProps } from '@/components/PageTabs';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
-import { dataOf, useApi } from '@/lib/api';
-import { authoritiesOf, branchesOf } from '@/features/branches/branches';
+import { useApi } from '@/lib/api';
+import { AuthoritiesAnswer, BranchesAnswer, BranchStaffAnswer, BusinessEntriesAnswer, businessEntry, type Authority, type Branch } from '@/features/branches/branches';
 import { PackagesAnswer } from '@/lib/packages';
 import { usePageTexts } from '@/lib/pageTexts';
 import { useIdlePrefetch } from '@/lib/prefetch';
 import { SharedCatalogueAnswer, sharedOf } from '@/lib/products';
 import { sharedCatalogueKey } from '@/lib/sharedCatalogue';
-import { staffListPath, staffOf } from '@/lib/staff';
+import { staffListPath, type StaffMember } from '@/lib/staff';
 import { useStore } from '@/lib/store';
 import AuthoritiesTab from './AuthoritiesTab';
 import BranchesTab from './BranchesTab';
@@ -26,19 +26,16 @@ type Tab = 'branches' | 'products' | 'services' | 'packages' | 'categories' | 'a
 const TABS: Tab[] = ['branches', 'products', 'services', 'packages', 'categories', 'authorities'];
 const ID_PREFIX = 'branches';
 
-/** The entry with the business's id, else the first. */
-function businessEntry(answer: unknown, businessId: string | null): Record<string, unknown> | null {
-  const list = answer && typeof answer === 'object' && Array.isArray((answer as { businesses?: unknown }).businesses) ? (answer as { businesses: unknown[] }).businesses : [];
-  const entries = list.filter((b): b is Record<string, unknown> => typeof b === 'object' && b !== null);
-  return entries.find((b) => String(b.id) === businessId) ?? entries[0] ?? null;
-}
-
 export default function BranchesPage() {
   const { t } = usePageTexts(branchTexts);
   const businessId = useStore((s) => s.businessId);
   if (!businessId) return <NoBusiness text={t.dashboard.selectBusiness} />;
   return <Branches businessId={businessId} />;
 }
+
+const NO_BRANCHES: Branch[] = [];
+const NO_AUTHORITIES: Authority[] = [];
+const NO_STAFF: StaffMember[] = [];
 
 function Branches({ businessId }: { businessId: string }) {
   const { p, language } = usePageTexts(branchTexts);
@@ -49,17 +46,17 @@ function Branches({ businessId }: { businessId: string }) {
   const managersKey = `/api/vendor/businesses/managers?businessId=${q}`;
   const packagesKey = `/api/vendor/business-service-packages?businessId=${q}`;
   const needsShared = tab === 'products' || tab === 'services' || tab === 'authorities';
-  const branchesRead = useApi<unknown>(`/api/vendor/businesses/branches?businessId=${q}`);
-  const businessRead = useApi<unknown>(`/api/vendor/businesses?businessId=${q}`);
+  const branchesRead = useApi(`/api/vendor/businesses/branches?businessId=${q}`, { schema: BranchesAnswer });
+  const businessRead = useApi(`/api/vendor/businesses?businessId=${q}`, { schema: BusinessEntriesAnswer });
   const sharedRead = useApi(needsShared ? sharedCatalogueKey(businessId) : null, { schema: SharedCatalogueAnswer });
-  const managersRead = useApi<unknown>(tab === 'authorities' ? managersKey : null);
-  const staffRead = useApi<unknown>(tab === 'authorities' ? staffListPath(businessId) : null);
+  const managersRead = useApi(tab === 'authorities' ? managersKey : null, { schema: AuthoritiesAnswer });
+  const staffRead = useApi(tab === 'authorities' ? staffListPath(businessId) : null, { schema: BranchStaffAnswer });
   const packagesRead = useApi(tab === 'packages' ? packagesKey : null, { schema: PackagesAnswer });
   useIdlePrefetch([sharedCatalogueKey(businessId), managersKey, packagesKey]);
 
   // Drawn only inside a gate of the reads they come from.
-  const branches = branchesOf(dataOf(branchesRead));
-  const business = businessEntry(dataOf(businessRead), businessId);
+  const branches = branchesRead.status === 'ok' ? branchesRead.data : NO_BRANCHES;
+  const business = businessRead.status === 'ok' ? businessEntry(businessRead.data, businessId) : null;
   const shared = sharedOf(sharedRead.status === 'ok' ? sharedRead.data : null, null);
 
   const refresh = () => {
@@ -137,8 +134,8 @@ function Branches({ businessId }: { businessId: string }) {
             businessId={businessId}
             reads={{ managers: managersRead, staff: staffRead, shared: sharedRead, branches: branchesRead }}
             branches={branches}
-            authorities={authoritiesOf(dataOf(managersRead))}
-            staff={staffOf(dataOf(staffRead))}
+            authorities={managersRead.status === 'ok' ? managersRead.data : NO_AUTHORITIES}
+            staff={staffRead.status === 'ok' ? staffRead.data : NO_STAFF}
             services={shared.defaultServices}
             p={p}
             language={language}

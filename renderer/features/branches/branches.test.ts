@@ -1,7 +1,12 @@
+import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 import {
   addAuthorityBody,
   addBranchBody,
+  AuthoritiesAnswer,
+  BranchStaffAnswer,
   branchDeletable,
   branchesOf,
   dayMissingTime,
@@ -77,6 +82,28 @@ describe('branch writes', () => {
     expect(editBranchBody('b1', branch, { name: 'Merkez', address: '', city: 'Ankara', district: ' Çankaya ', phone: '0312', email: '', isActive: true })).toEqual({
       businessId: 'b1', id: 'br1', district: 'Çankaya',
     });
+  });
+
+  it('reads a branch named per language, and a manager named by the e-mail without a name', () => {
+    expect(branchesOf({ branches: [{ id: 'm', name: { tr: 'Merkez', en: 'Centre' }, isActive: false }] })[0]).toMatchObject({
+      name: { tr: 'Merkez', en: 'Centre' }, isActive: false, isMain: false,
+    });
+    expect(v.parse(AuthoritiesAnswer, { managers: [{ userId: 4, branchId: 'br1', name: ' ', email: 'ayse@ornek.com', role: 'readonly' }] })).toEqual([
+      { userId: '4', branchId: 'br1', name: 'ayse@ornek.com', email: 'ayse@ornek.com', role: 'readonly' },
+    ]);
+  });
+
+  it.each<[string, () => unknown]>([
+    ['a branch named by a list', () => branchesOf({ branches: [{ id: 'm', name: ['Merkez'] }] })],
+    ['a branch named per language with a number in it', () => branchesOf([{ id: 'm', name: { tr: 1 } }])],
+    ['a branch city per language', () => branchesOf([{ id: 'm', city: { tr: 'Ankara' } }])],
+    ['a branch without an id', () => branchesOf([{ name: 'Merkez' }])],
+    ['a branch switched on by a text', () => branchesOf([{ id: 'm', isActive: 'evet' }])],
+    ['a manager named by an object', () => parseAnswer(AuthoritiesAnswer, { managers: [{ userId: 'u', name: { tr: 'Ayşe' } }] })],
+    ['a staff week that is no list', () => parseAnswer(BranchStaffAnswer, { staff: [{ id: 's1', workingHours: 'hafta içi' }] })],
+    ['a staff day with a time as an object', () => staffWeekOf([{ day: 'monday', timeRanges: [{ start: { h: 9 }, end: '18:00' }] }])],
+  ])('fails the read on %s', (_name, read) => {
+    expect(read).toThrow(AnswerShapeError);
   });
 
   it('sends the trimmed e-mail and the level id', () => {

@@ -1,11 +1,13 @@
 // The branches page's rules: a branch's opening state, the branch form and
 // what it sends, the authority levels of this page and a staff member's
 // personal week.
+import * as v from 'valibot';
 import { storedNumber } from '@/lib/amount';
-import { idText } from '@/lib/business';
 import { ISTANBUL_OFFSET_MS } from '@/lib/dates';
+import { staffOf } from '@/lib/staff';
 import { applyListChange, changedOnFresh } from '@/lib/listWrite';
-import { editedText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
+import { idField, listOf, nameField, parseAnswer, plainText } from '@/lib/schemas';
+import { editedText, localName, SERVICE_LANGUAGE } from '@/lib/serviceText';
 
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -15,30 +17,56 @@ const text = (v: unknown) => (typeof v === 'string' ? v : '');
 
 // ---- branches ---------------------------------------------------------------
 
-export interface Branch {
-  id: string;
-  name: ServiceText;
-  address: string;
-  city: string;
-  district: string;
-  phone: string;
-  email: string;
-  isActive: boolean;
-  isMain: boolean;
-  raw: Record<string, unknown>;
+const StoredBranch = v.pipe(
+  v.looseObject({
+    id: idField(),
+    name: nameField(),
+    address: plainText(),
+    city: plainText(),
+    district: plainText(),
+    phone: plainText(),
+    email: plainText(),
+    isActive: v.optional(v.nullable(v.boolean())),
+    isMain: v.optional(v.nullable(v.boolean())),
+  }),
+  v.transform((b) => ({
+    id: b.id,
+    name: b.name,
+    address: b.address,
+    city: b.city,
+    district: b.district,
+    phone: b.phone,
+    email: b.email,
+    isActive: b.isActive !== false,
+    isMain: b.isMain === true,
+    // The hours and the rest of the stored branch, for the opening state.
+    raw: b as Record<string, unknown>,
+  })),
+);
+export type Branch = v.InferOutput<typeof StoredBranch>;
+
+/** The branches of an answer: {branches} or a plain list. */
+export const BranchesAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { branches: a } : a)),
+  v.nullish(v.looseObject({ branches: listOf(StoredBranch) })),
+  v.transform((a) => a?.branches ?? []),
+);
+
+/** The branches of an answer; one of another shape throws the read's failure. */
+export function branchesOf(answer: unknown): Branch[] {
+  return parseAnswer(BranchesAnswer, answer);
 }
 
-/** {branches} or a plain list. */
-export function branchesOf(answer: unknown): Branch[] {
-  const list = Array.isArray(answer) ? answer : isObject(answer) && Array.isArray(answer.branches) ? answer.branches : [];
-  return list.filter(isObject).flatMap((b) => {
-    const id = idText(b.id);
-    if (id === null) return [];
-    return [{
-      id, name: serviceText(b.name), address: text(b.address), city: text(b.city), district: text(b.district), phone: text(b.phone),
-      email: text(b.email), isActive: b.isActive !== false, isMain: b.isMain === true, raw: b,
-    }];
-  });
+/** The business list's entries as stored: the hours of each are read by the opening state. */
+export const BusinessEntriesAnswer = v.pipe(
+  v.nullish(v.looseObject({ businesses: listOf(v.looseObject({ id: idField() })) })),
+  v.transform((a): Record<string, unknown>[] => a?.businesses ?? []),
+);
+
+/** The entry with the business's id, else the first. */
+export function businessEntry(entries: Record<string, unknown>[], businessId: string | null): Record<string, unknown> | null {
+  return entries.find((b) => b.id === businessId) ?? entries[0] ?? null;
 }
 
 export function branchAddress(b: Branch): string {
@@ -227,22 +255,35 @@ export interface Authority {
   role: string;
 }
 
+const StoredAuthority = v.pipe(
+  v.looseObject({ userId: plainText(), branchId: plainText(), name: plainText(), email: plainText(), phone: plainText(), role: plainText() }),
+  v.transform((m): Authority => ({
+    userId: m.userId,
+    branchId: m.branchId,
+    name: m.name.trim() || m.email || m.phone,
+    email: m.email,
+    role: m.role,
+  })),
+);
+
+/** The branch managers of an answer: {managers} or a plain list. */
+export const AuthoritiesAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { managers: a } : a)),
+  v.nullish(v.looseObject({ managers: listOf(StoredAuthority) })),
+  v.transform((a) => a?.managers ?? []),
+);
+
+/** The managers of an answer; one of another shape throws the read's failure. */
 export function authoritiesOf(answer: unknown): Authority[] {
-  const list = Array.isArray(answer) ? answer : isObject(answer) && Array.isArray(answer.managers) ? answer.managers : [];
-  return list.filter(isObject).map((m) => ({
-    userId: idText(m.userId) ?? '',
-    branchId: idText(m.branchId) ?? '',
-    name: text(m.name).trim() || text(m.email) || text(m.phone),
-    email: text(m.email),
-    role: text(m.role),
-  }));
+  return parseAnswer(AuthoritiesAnswer, answer);
 }
 
 // ---- staff services and hours ------------------------------------------------------
 
-/** A shared service's id, else its name. */
-export function serviceKey(s: Record<string, unknown>): string {
-  return idText(s.id) ?? text(s.name);
+/** A shared service's key: its id (the catalogue's reader keeps every id as a text). */
+export function serviceKey(s: { id: string }): string {
+  return s.id;
 }
 
 export const WEEK = ['monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday', 'sunday'] as const;
@@ -257,13 +298,34 @@ export function defaultWeek(): StaffDay[] {
   return WEEK.map((day) => ({ day, timeRanges: [{ start: '09:00', end: '18:00' }], closed: day === 'sunday' }));
 }
 
-/** The member's stored days replace the default ones by name. */
+/** A member's personal week as stored: null or absent for the branch's hours. */
+const StoredWeek = v.optional(
+  v.nullable(
+    v.array(
+      v.looseObject({
+        day: plainText(),
+        timeRanges: listOf(v.looseObject({ start: plainText(), end: plainText() })),
+        closed: v.optional(v.nullable(v.boolean())),
+      }),
+    ),
+    null,
+  ),
+  null,
+);
+
+/** The staff list with each member's personal week checked, so the hours dialog opens only on a week it can read. */
+export const BranchStaffAnswer = v.pipe(
+  v.nullish(v.looseObject({ staff: listOf(v.looseObject({ workingHours: StoredWeek })) })),
+  v.transform((a) => staffOf(a)),
+);
+
+/** The member's stored days replace the default ones by name; a week of another shape throws the read's failure. */
 export function staffWeekOf(stored: unknown): StaffDay[] {
-  const list = Array.isArray(stored) ? stored.filter(isObject) : [];
+  const list = parseAnswer(StoredWeek, stored) ?? [];
   return defaultWeek().map((d) => {
     const own = list.find((x) => x.day === d.day);
     if (!own) return d;
-    const ranges = (Array.isArray(own.timeRanges) ? own.timeRanges : []).filter(isObject).map((r) => ({ start: text(r.start), end: text(r.end) }));
+    const ranges = own.timeRanges.map((r) => ({ start: r.start, end: r.end }));
     return { day: d.day, timeRanges: ranges.length ? ranges : d.timeRanges, closed: own.closed === true };
   });
 }

@@ -4,7 +4,7 @@ import { ActionButton } from '@/components/kit/Button';
 import { ReadState } from '@/components/kit/ReadGate';
 import type { ApiRead } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
-import { folioOf } from '@/features/hotel/hotel';
+import type { Folio } from '@/features/hotel/hotel';
 import { usePageTexts } from '@/lib/pageTexts';
 import texts from './texts';
 
@@ -16,7 +16,7 @@ export default function FolioView({
   onClose,
 }: {
   stayId: string | null;
-  read: ApiRead<unknown>;
+  read: ApiRead<Folio, unknown>;
   closing: boolean;
   onBack: () => void;
   onClose: (stayId: string) => void;
@@ -35,7 +35,7 @@ export default function FolioView({
       ) : (
         <ReadState read={read} failedText={p.folioLoadFailed}>
           {(data) => {
-            const folio = folioOf(data);
+            const folio = data;
             return (
               <>
                 <h2 className="text-lg font-semibold">{p.folio}</h2>
@@ -51,7 +51,7 @@ export default function FolioView({
                   <ul className="divide-y divide-border rounded-md border border-border text-sm" data-testid="folio-orders">
                     {folio.orders.map((o, i) => (
                       <li key={i} className="flex justify-between px-3 py-2">
-                        <span>{`#${o.orderNumber ?? i + 1}`}</span>
+                        <span>{`#${o.orderNumber || i + 1}`}</span>
                         <span className="tabular-nums">{formatMoney(o.total, language)}</span>
                       </li>
                     ))}

@@ -11,12 +11,15 @@ import { ReadFailureOf, ReadGate, type GateRead } from '@/components/kit/ReadGat
 import { StatCard } from '@/components/kit/Rows';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, useApi } from '@/lib/api';
+import { RoomsAnswer } from '@/lib/resources';
 import {
   freeRooms,
   hotelFigures,
   moduleOn,
   occupiedRoomIds,
-  roomsOf,
+  hotelRooms,
+  FolioAnswer,
+  StaysAnswer,
   stayBase,
   stayGuests,
   stayPath,
@@ -54,19 +57,19 @@ export default function HotelFrontDesk({ initialTab = 'rooms' }: { initialTab?: 
   const housekeepingOn = moduleOn('housekeeping', type, modules);
   const base = roomsOn ? stayBase(slug) : null;
 
-  const inHouseRead = useApi<unknown>(base ? `${base}/stays?status=checked_in` : null);
-  const allRead = useApi<unknown>(base ? `${base}/stays` : null);
-  const roomsRead = useApi<unknown>(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null);
-  const folioRead = useApi<unknown>(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null);
+  const inHouseRead = useApi(base ? `${base}/stays?status=checked_in` : null, { schema: StaysAnswer });
+  const allRead = useApi(base ? `${base}/stays` : null, { schema: StaysAnswer });
+  const roomsRead = useApi(roomsOn && businessId ? `/api/vendor/resources?businessId=${encodeURIComponent(businessId)}` : null, { schema: RoomsAnswer });
+  const folioRead = useApi(base && folioStayId ? stayPath(base, folioStayId, '/folio') : null, { schema: FolioAnswer });
   // Stays, folios and rooms are the hotel's, not a branch's: a branch change keeps a write's answer.
   const write = useWrite({ level: 'business' });
 
   // A business without a slug has no address for stays: it has none to show.
   // Otherwise the lists, and the occupied rooms built from them, exist only
   // once their reads have answered: a failed stays read never shows every room free.
-  const inHouse = base === null ? [] : inHouseRead.status === 'ok' ? staysOf(inHouseRead.data) : null;
-  const all = base === null ? [] : allRead.status === 'ok' ? staysOf(allRead.data) : null;
-  const rooms = roomsRead.status === 'ok' ? roomsOf(roomsRead.data, p.room) : null;
+  const inHouse = base === null ? [] : inHouseRead.status === 'ok' ? inHouseRead.data : null;
+  const all = base === null ? [] : allRead.status === 'ok' ? allRead.data : null;
+  const rooms = roomsRead.status === 'ok' ? hotelRooms(roomsRead.data, p.room) : null;
   const occupied = inHouse === null ? null : occupiedRoomIds(inHouse);
   const free = rooms === null || occupied === null ? null : freeRooms(rooms, occupied);
   const stayReads = base === null ? [] : [allRead];

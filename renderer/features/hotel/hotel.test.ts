@@ -1,4 +1,5 @@
 import { afterAll, describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
 import {
   folioOf,
   freeRooms,
@@ -13,6 +14,7 @@ import {
   stayBase,
   stayGuests,
   stayPath,
+  staysOf,
   type Stay,
 } from '@/features/hotel/hotel';
 
@@ -21,7 +23,8 @@ afterAll(() => {
   process.env.TZ = savedTz;
 });
 
-const stay = (id: string, status: string, over: Partial<Stay> = {}): Stay => ({ id, status, roomId: 'r1', ...over });
+// Stays as the front desk gets them: through the stays' schema.
+const stay = (id: string, status: string, over: Record<string, unknown> = {}): Stay => staysOf({ stays: [{ id, status, roomId: 'r1', ...over }] })[0];
 
 describe('hotel figures on Istanbul days', () => {
   // 22:30 UTC on 1 March is 01:30 on 2 March in Istanbul.
@@ -61,11 +64,11 @@ describe('stay paths', () => {
 
 describe('rooms and occupancy', () => {
   it('names rooms by name, else id, else "Oda", and ids them by id, else name', () => {
-    expect(roomsOf({ resources: [{ id: 7, name: 'Oda 7' }, { name: 'Bahçe' }, { id: 'x' }, {}, null] })).toEqual([
-      { id: '7', name: 'Oda 7', status: undefined },
-      { id: 'Bahçe', name: 'Bahçe', status: undefined },
-      { id: 'x', name: 'x', status: undefined },
-      { id: '', name: 'Oda', status: undefined },
+    expect(roomsOf({ resources: [{ id: 7, name: 'Oda 7' }, { name: 'Bahçe' }, { id: 'x', status: 'maintenance' }, {}] })).toEqual([
+      { id: '7', name: 'Oda 7', status: 'available' },
+      { id: 'Bahçe', name: 'Bahçe', status: 'available' },
+      { id: 'x', name: 'x', status: 'maintenance' },
+      { id: '', name: 'Oda', status: 'available' },
     ]);
     expect(roomsOf(null)).toEqual([]);
   });
@@ -138,7 +141,21 @@ describe('folio answer', () => {
   it('reads the guest, the total and the orders, and a settled stay', () => {
     expect(
       folioOf({ stay: { folioStatus: 'settled', primaryGuest: { fullName: 'Ali' } }, folio: { total: '1240.5', orders: [{ orderNumber: 1, total: 5 }] } }),
-    ).toEqual({ folioStatus: 'settled', guestName: 'Ali', total: 1240.5, orders: [{ orderNumber: 1, total: 5 }] });
+    ).toEqual({ folioStatus: 'settled', guestName: 'Ali', total: 1240.5, orders: [{ orderNumber: '1', total: 5 }] });
     expect(folioOf(null)).toEqual({ folioStatus: null, guestName: '', total: 0, orders: [] });
+  });
+});
+
+describe('front desk answers of another shape', () => {
+  it.each<[string, () => unknown]>([
+    ['a room named by a list', () => roomsOf({ resources: [{ id: 'r1', name: ['Oda'] }] })],
+    ['a room named per language with a number in it', () => roomsOf({ resources: [{ id: 'r1', name: { tr: 101 } }] })],
+    ['a stay without an id', () => staysOf({ stays: [{ status: 'reserved' }] })],
+    ['a guest named by an object', () => staysOf({ stays: [{ id: 's1', status: 'reserved', primaryGuest: { fullName: { tr: 'Ali' } } }] })],
+    ['a stay status as an object', () => staysOf({ stays: [{ id: 's1', status: { code: 'reserved' } }] })],
+    ['a folio guest named by a list', () => folioOf({ stay: { primaryGuest: { fullName: ['Ali'] } } })],
+    ['a folio total that reads as no amount', () => folioOf({ folio: { total: 'bin' } })],
+  ])('fails the read on %s', (_name, read) => {
+    expect(read).toThrow(AnswerShapeError);
   });
 });

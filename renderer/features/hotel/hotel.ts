@@ -1,27 +1,38 @@
 // The hotel front desk's rules: where stay requests go, rooms from the
 // business's resources, occupancy, the day's figures on Istanbul days, the
 // request and guest lists, the new-stay form and the housekeeping cycle.
-import { storedNumber } from '@/lib/amount';
+import * as v from 'valibot';
 import { amountValue } from '@/lib/amountField';
 import { istanbulDateKey, istanbulTodayKey } from '@/lib/dates';
 import { moduleAvailable } from '@/lib/panel';
-import { hasServiceText, serviceText, serviceTextVariants, type ServiceText } from '@/lib/serviceText';
+import { RoomsAnswer, type StoredRoom } from '@/lib/resources';
+import { amountField, idField, listOf, parseAnswer, plainText } from '@/lib/schemas';
+import { hasServiceText, serviceTextVariants, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
-export interface Stay {
-  id: string;
-  roomId?: string | null;
-  primaryGuest?: { fullName?: string | null; phone?: string | null } | null;
-  checkInDate?: string | null;
-  checkOutDate?: string | null;
-  status: string;
-  folioStatus?: string | null;
-}
+const nullableText = v.optional(v.nullable(v.union([v.string(), v.pipe(v.number(), v.finite(), v.transform(String))]), null), null);
+
+const StoredStay = v.looseObject({
+  id: idField(),
+  roomId: nullableText,
+  primaryGuest: v.optional(v.nullable(v.looseObject({ fullName: nullableText, phone: nullableText }), null), null),
+  checkInDate: nullableText,
+  checkOutDate: nullableText,
+  status: plainText(),
+  folioStatus: nullableText,
+});
+export type Stay = v.InferOutput<typeof StoredStay>;
+
+/** The stays of an answer (`{stays}`). */
+export const StaysAnswer = v.pipe(
+  v.nullish(v.looseObject({ stays: listOf(StoredStay) })),
+  v.transform((a) => a?.stays ?? []),
+);
 
 export interface Room {
   id: string;
   name: ServiceText;
-  status?: unknown;
+  status?: string;
 }
 
 /** The module is offered for the business type and switched on for the business. */
@@ -38,23 +49,23 @@ export function stayPath(base: string, stayId: string, rest = ''): string {
   return `${base}/stays/${encodeURIComponent(stayId)}${rest}`;
 }
 
-const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : typeof v === 'number' ? String(v) : null);
-
-/** Rooms named by name, else id, else the fallback (the page's word for a room). */
-export function roomsOf(answer: unknown, fallbackName = 'Oda'): Room[] {
-  const list = (answer as { resources?: unknown } | null | undefined)?.resources;
-  if (!Array.isArray(list)) return [];
-  return list
-    .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null)
-    .map((r) => {
-      const id = text(r.id) ?? text(r.name) ?? '';
-      return { id, name: hasServiceText(r.name) ? serviceText(r.name) : (text(r.id) ?? fallbackName), status: r.status };
-    });
+/** Rooms named by name, else id, else the fallback (the page's word for a room), and identified by id, else a plain name. */
+export function hotelRooms(stored: StoredRoom[], fallbackName = 'Oda'): Room[] {
+  return stored.map((r) => ({
+    id: r.id || (typeof r.name === 'string' ? r.name : ''),
+    name: hasServiceText(r.name) ? r.name : r.id || fallbackName,
+    status: r.status,
+  }));
 }
 
+/** The rooms of a resources answer; one of another shape throws the read's failure. */
+export function roomsOf(answer: unknown, fallbackName = 'Oda'): Room[] {
+  return hotelRooms(parseAnswer(RoomsAnswer, answer), fallbackName);
+}
+
+/** The stays of an answer; one of another shape throws the read's failure. */
 export function staysOf(answer: unknown): Stay[] {
-  const list = (answer as { stays?: unknown } | null | undefined)?.stays;
-  return Array.isArray(list) ? list.filter((s): s is Stay => typeof s === 'object' && s !== null && typeof s.id === 'string') : [];
+  return parseAnswer(StaysAnswer, answer);
 }
 
 export function occupiedRoomIds(inHouse: Stay[]): Set<string> {
@@ -165,19 +176,26 @@ export function nextCleaning(state: CleaningState | undefined): CleaningState {
 
 // ---- folio ----------------------------------------------------------------------
 
-export interface Folio {
-  folioStatus: string | null;
-  guestName: string;
-  total: number;
-  orders: { orderNumber?: unknown; total?: unknown }[];
-}
+const FolioOrder = v.looseObject({ orderNumber: plainText(), total: amountField() });
 
+/** A stay's folio as the service answers it. */
+export const FolioAnswer = v.pipe(
+  v.nullish(
+    v.looseObject({
+      stay: v.optional(v.nullable(v.looseObject({ folioStatus: nullableText, primaryGuest: v.optional(v.nullable(v.looseObject({ fullName: plainText() }), null), null) }), null), null),
+      folio: v.optional(v.nullable(v.looseObject({ total: amountField(), orders: listOf(FolioOrder) }), null), null),
+    }),
+  ),
+  v.transform((a) => ({
+    folioStatus: a?.stay?.folioStatus ?? null,
+    guestName: a?.stay?.primaryGuest?.fullName ?? '',
+    total: a?.folio?.total ?? 0,
+    orders: (a?.folio?.orders ?? []).map((o) => ({ orderNumber: o.orderNumber, total: o.total })),
+  })),
+);
+export type Folio = v.InferOutput<typeof FolioAnswer>;
+
+/** The folio of an answer; one of another shape throws the read's failure. */
 export function folioOf(answer: unknown): Folio {
-  const a = (answer ?? {}) as { stay?: { folioStatus?: unknown; primaryGuest?: { fullName?: unknown } }; folio?: { total?: unknown; orders?: unknown } };
-  return {
-    folioStatus: typeof a.stay?.folioStatus === 'string' ? a.stay.folioStatus : null,
-    guestName: typeof a.stay?.primaryGuest?.fullName === 'string' ? a.stay.primaryGuest.fullName : '',
-    total: storedNumber(a.folio?.total) ?? 0,
-    orders: Array.isArray(a.folio?.orders) ? (a.folio.orders as Folio['orders']) : [],
-  };
+  return parseAnswer(FolioAnswer, answer);
 }

@@ -15,7 +15,7 @@ import { useOpenedRecord } from '@/components/kit/useOpenedRecord';
 import { useWrite, wasStored, type SaveAnswer } from '@/components/kit/useWrite';
 import WindowedGrid from '@/components/kit/WindowedGrid';
 import { switchBusiness } from '@/components/panel/Sidebar';
-import { apiErrorMessage, dataOf, loadErrorText, useApi } from '@/lib/api';
+import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
 import { forgetRead } from '@/lib/cache';
 import { formatClock, formatListDate } from '@/lib/dates';
@@ -25,11 +25,12 @@ import {
   applyChatMessage,
   clientMsgIdFor,
   conversationTitle,
-  conversationsOf,
+  ConversationsAnswer,
   isCounterpartUnavailable,
   markReadInList,
-  messagesOf,
+  messageIn,
   retrySlotAfter,
+  ThreadAnswer,
   type ChatMessage,
   type ChatMessageEvent,
   type Conversation,
@@ -102,8 +103,8 @@ export default function MessagesPage() {
   // value, so each answer also bumps a counter the effects below follow.
   const [listAnswers, setListAnswers] = useState(0);
   const [messageAnswers, setMessageAnswers] = useState(0);
-  const listRead = useApi<unknown>(listKey, { onSuccess: () => setListAnswers((n) => n + 1) });
-  const messagesRead = useApi<unknown>(selectedId ? threadKey(selectedId) : null, { onSuccess: () => setMessageAnswers((n) => n + 1) });
+  const listRead = useApi(listKey, { schema: ConversationsAnswer, onSuccess: () => setListAnswers((n) => n + 1) });
+  const messagesRead = useApi(selectedId ? threadKey(selectedId) : null, { schema: ThreadAnswer, onSuccess: () => setMessageAnswers((n) => n + 1) });
   // A reply is built from the open conversation, not from the list: the list's reads never hold it.
   const sendWrite = useWrite({ level: 'business' });
   const readMarks = useWrite({ level: 'business' });
@@ -115,25 +116,23 @@ export default function MessagesPage() {
     setBranch('all');
   }
 
-  const listData = dataOf(listRead);
+  const listData = listRead.status === 'ok' ? listRead.data : undefined;
   // A conversation opened from outside opens only from this business's own list, read in full.
-  const ownIds = useMemo(() => (listRead.ok && listData !== undefined ? conversationsOf(listData).map((c) => c.id) : []), [listRead.ok, listData]);
+  const ownIds = useMemo(() => (listRead.ok && listData !== undefined ? listData.map((c) => c.id) : []), [listRead.ok, listData]);
   const wanted = useOpenedRecord('mesajlar', listRead, ownIds, (id) => choose(id));
   if (wanted !== null && branch !== 'all') setBranch('all');
   useEffect(() => {
     if (listData === undefined) return;
-    const fresh = conversationsOf(listData);
-    setList({ of: listKey, value: fresh });
+    setList({ of: listKey, value: listData });
     // eslint-disable-next-line react-hooks/exhaustive-deps -- each answer of the key asked now replaces the list.
   }, [listData, listAnswers]);
   // Nothing chosen: the newest conversation opens, unless one asked for from outside waits for the list.
   useEffect(() => {
     if (listData === undefined || wanted !== null || selectedRef.current !== null) return;
-    const fresh = conversationsOf(listData);
-    if (fresh.length > 0) setSelectedId(fresh[0].id);
+    if (listData.length > 0) setSelectedId(listData[0].id);
   }, [listData, listAnswers, wanted]);
   // The list of the key asked now: its answer, with what realtime events changed since.
-  const conversations = listData === undefined ? null : list?.of === listKey ? list.value : conversationsOf(listData);
+  const conversations = listData === undefined ? null : list?.of === listKey ? list.value : listData;
 
   const scrollToEnd = () => requestAnimationFrame(() => threadEnd.current?.scrollIntoView({ block: 'end' }));
 
@@ -146,12 +145,11 @@ export default function MessagesPage() {
     patchList((l) => markReadInList(l, id));
   };
 
-  const messagesData = dataOf(messagesRead);
+  const messagesData = messagesRead.status === 'ok' ? messagesRead.data : undefined;
   useEffect(() => {
     if (!selectedId || messagesData === undefined) return;
-    const answer = messagesData as { conversation?: { counterpartAvailable?: unknown } } | null;
-    setThread({ of: selectedId, value: messagesOf(answer) });
-    if (answer?.conversation?.counterpartAvailable === false) {
+    setThread({ of: selectedId, value: messagesData.messages });
+    if (!messagesData.counterpartAvailable) {
       setUnavailable((u) => (u.includes(selectedId) ? u : [...u, selectedId]));
     }
     markRead(selectedId);
@@ -176,9 +174,10 @@ export default function MessagesPage() {
         if (missing) void listRead.mutate();
         else setList({ ...shown, value: next });
       }
-      if (open !== null && String(event.conversationId) === open && event.message) {
-        const message = event.message as ChatMessage;
-        setThread((shown) => (shown && shown.of === open ? { ...shown, value: appendMessages(shown.value, [message]) } : shown));
+      if (open !== null && idText(event.conversationId) === open && event.message) {
+        const message = messageIn(event.message);
+        if (message) setThread((shown) => (shown && shown.of === open ? { ...shown, value: appendMessages(shown.value, [message]) } : shown));
+        else void messagesRead.mutate();
         markRead(open);
         scrollToEnd();
       }
@@ -230,15 +229,15 @@ export default function MessagesPage() {
       label: tx.replyLabel,
       // Dropped after a business switch, the reply is still in its thread when the user comes back.
       changes: [threadKey(id)],
-      work: (kit) => kit.send<{ message?: ChatMessage }>('post', `/api/chat/conversations/${encodeURIComponent(id)}/messages`, { text, clientMsgId }),
+      work: (kit) => kit.send<{ message?: unknown } | null>('post', `/api/chat/conversations/${encodeURIComponent(id)}/messages`, { text, clientMsgId }),
       done: (answer) => {
         retrySlots.current.delete(id);
         // Any cached copy of the thread was read before the reply.
         staleThreads.current.add(id);
-        const message = answer?.message;
+        const message = messageIn(answer?.message);
         // The answer belongs to the conversation it was sent in, whichever is open now.
         if (selectedRef.current === id) {
-          if (message && message.id !== undefined) setThread((shown) => (shown && shown.of === id ? { ...shown, value: appendMessages(shown.value, [message]) } : shown));
+          if (message) setThread((shown) => (shown && shown.of === id ? { ...shown, value: appendMessages(shown.value, [message]) } : shown));
           else void messagesRead.mutate();
           scrollToEnd();
         }
@@ -285,7 +284,7 @@ export default function MessagesPage() {
 
   const titleOf = (c: Conversation) => conversationTitle(c, (id) => fill(tx.conversationFallback, { id }));
   const shownList = conversations === null ? [] : search.trim() === '' ? conversations : conversations.filter((c) => foldedContains(c.title || c.other?.name || '', search));
-  const shownThread = messagesData === undefined ? null : thread?.of === selectedId ? thread.value : messagesOf(messagesData);
+  const shownThread = messagesData === undefined ? null : thread?.of === selectedId ? thread.value : messagesData.messages;
 
   return (
     <PageBody testId="messages-page" className="h-full min-h-0">

@@ -98,7 +98,7 @@ function OrderCard({ order, busy, copied, onOpen, onAction }: OrderCardProps) {
         </span>
       </div>
       <div className="flex flex-wrap gap-1.5">
-        {isQrOrder(order) && <Chip>{order.tableName || t.orders.table}</Chip>}
+        {isQrOrder(order) && <Chip>{localName(order.tableName, language) || t.orders.table}</Chip>}
         {isRoomCharged(order) && <Chip>{t.orders.room}</Chip>}
         {added > 0 && (
           <Chip className="animate-pulse border-orange-300 text-orange-700 dark:text-orange-300">

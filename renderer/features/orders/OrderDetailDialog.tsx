@@ -14,6 +14,7 @@ import {
   menuMatches,
   orderNumberText,
   variantChoices,
+  MenuAnswer,
   type MenuProduct,
   type MenuVariant,
   type Order,
@@ -35,9 +36,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
   const [menuOpen, setMenuOpen] = useState(false);
   const [search, setSearch] = useState('');
   const canAdd = order !== null && canAddProducts(order);
-  const menu = useApi<{ products?: MenuProduct[] }>(
-    canAdd && menuOpen && businessSlug ? `/api/public/business/${encodeURIComponent(businessSlug)}/menu` : null,
-  );
+  const menu = useApi(canAdd && menuOpen && businessSlug ? `/api/public/business/${encodeURIComponent(businessSlug)}/menu` : null, { schema: MenuAnswer });
   const close = () => {
     setMenuOpen(false);
     setSearch('');
@@ -91,7 +90,7 @@ export default function OrderDetailDialog({ order, businessSlug, adding, onClose
                   <ReadState read={menu} failedText={t.orders.productsFailed}>
                     {(data) => (
                       <ul className="flex max-h-64 flex-col gap-1 overflow-y-auto">
-                        {menuMatches(Array.isArray(data.products) ? data.products : [], search).map((p) => {
+                        {menuMatches(data, search).map((p) => {
                           const variants = variantChoices(p);
                           return (
                             <li key={p.id} data-product-id={p.id} className="flex flex-wrap items-center justify-between gap-2 text-sm">

@@ -21,7 +21,8 @@ import {
   newItem,
   orderCounts,
   ordersOf,
-  pagedOf,
+  OrdersAnswer,
+  PagedOrdersAnswer,
   sameItems,
   tabOrders,
   withItem,
@@ -95,8 +96,8 @@ export default function OrdersPage() {
   const pagedKey = businessId
     ? `/api/vendor/orders?businessId=${q}&status=closed&page=${page}&limit=${PAGE_SIZE}&q=${encodeURIComponent(query)}`
     : null;
-  const openRead = useApi<unknown>(openKey);
-  const pagedRead = useApi<unknown>(pagedKey, { keepPreviousData: true });
+  const openRead = useApi(openKey, { schema: OrdersAnswer });
+  const pagedRead = useApi(pagedKey, { keepPreviousData: true, schema: PagedOrdersAnswer });
   // Every order write is built from the open list; the page is the business's, whatever its branch.
   const write = useWrite({ needs: [openRead], level: 'business' });
   useIdlePrefetch(
@@ -145,8 +146,8 @@ export default function OrdersPage() {
   // Built only from answers of the keys asked now: a failed read is its error, never an empty list.
   const openData = openRead.status === 'ok' ? openRead.data : undefined;
   const pagedData = pagedRead.status === 'ok' ? pagedRead.data : undefined;
-  const open = useMemo(() => (openData === undefined ? NO_ORDERS : ordersOf(openData)), [openData]);
-  const paged = useMemo(() => (pagedData === undefined ? null : pagedOf(pagedData)), [pagedData]);
+  const open = openData ?? NO_ORDERS;
+  const paged = pagedData ?? null;
   // While the completed orders' own read fails, the closed orders the open list holds stand in for them.
   const closedFallback = pagedRead.status === 'error' && openRead.status === 'ok';
   const counts = useMemo(() => orderCounts(open, paged, closedFallback), [open, paged, closedFallback]);

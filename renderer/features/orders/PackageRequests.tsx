@@ -49,7 +49,6 @@ const QUOTE_KEYS: Record<string, keyof PackageTexts> = {
 };
 
 const requestKey = (b: Booking) => b.id;
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
 interface Fields {
   reason: string;
@@ -172,7 +171,7 @@ export default function PackageRequests() {
   };
   // The question's "Kaydet" sends the open panel as its button would; a closed panel's fields name no action.
   useEditSaver('siparisler', (record) => {
-    const b = panel?.id === record && read.status === 'ok' ? bookingsOf(read.data).find((x) => x.id === record) : undefined;
+    const b = panel?.id === record && read.status === 'ok' ? read.data.find((x) => x.id === record) : undefined;
     return b && panel ? submitPanel(b, panel.kind) : undefined;
   });
 
@@ -248,13 +247,13 @@ export default function PackageRequests() {
                   const image = typeof snap.image === 'string' && !isPlaceholderImage(snap.image) ? resolveMediaUrl(snap.image) : '';
                   const remote = isRemoteLike(b.fulfillmentMode);
                   const place = remote ? p.remote : placeOf(b);
-                  const quoted = b.quotedPrice !== undefined && b.quotedPrice !== null && b.quotedPrice !== '';
+                  const quoted = b.quotedPrice !== null;
                   const actions = bookingActions(b);
                   const open = panel?.id === b.id ? panel.kind : null;
                   const fields = fieldsOf(b);
                   const set = (patch: Partial<Fields>) => setDraft(b, (f) => ({ ...f, ...patch }));
                   const busy = write.isBusy(b.id);
-                  const revisionLimit = storedNumber(snap.revisionCount) ?? 0;
+                  const revisionLimit = snap.revisionCount ?? 0;
                   const statusKey = STATUS_KEYS[b.status];
                   return (
                     <div className="card flex flex-col gap-3 p-4" data-testid="package-request" data-request-id={b.id}>
@@ -270,14 +269,14 @@ export default function PackageRequests() {
                             </span>
                           </div>
                           <p className="text-xs text-muted-foreground">
-                            {[text(b.customerName) || p.customer, place].filter(Boolean).join(' · ')}
+                            {[b.customerName || p.customer, place].filter(Boolean).join(' · ')}
                           </p>
                           <p className="text-sm font-semibold tabular-nums">
                             {quoted ? `${formatMoney(b.quotedPrice, language)} ${p.quoteSuffix}` : formatMoney(snap.fixedPrice, language)}
                           </p>
                           <p className="text-xs">
-                            {p[QUOTE_KEYS[text(b.quoteStatus)] ?? 'quoteWaiting'] as string}
-                            {b.inspectionDate ? ` · ${p.inspection}${text(b.inspectionDate)} ${text(b.inspectionTime)}` : ''}
+                            {p[QUOTE_KEYS[b.quoteStatus] ?? 'quoteWaiting'] as string}
+                            {b.inspectionDate ? ` · ${p.inspection}${b.inspectionDate} ${b.inspectionTime}` : ''}
                           </p>
                           {b.status === 'confirmed' && remote && (
                             <p className="text-xs">
@@ -288,25 +287,25 @@ export default function PackageRequests() {
                                   : b.deliveryStatus === 'in_progress' || b.deliveryStatus === 'revision_requested'
                                     ? p.inProgress
                                     : ''}
-                              {revisionLimit > 0 ? ` · ${p.revision} ${storedNumber(b.revisionsUsed) ?? 0}/${revisionLimit}` : ''}
+                              {revisionLimit > 0 ? ` · ${p.revision} ${b.revisionsUsed ?? 0}/${revisionLimit}` : ''}
                             </p>
                           )}
-                          {text(b.brief) && (
+                          {b.brief && (
                             <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-brief">
                               <span className="font-medium">{p.brief}: </span>
-                              {text(b.brief)}
+                              {b.brief}
                             </p>
                           )}
-                          {text(b.quoteNote) && (
+                          {b.quoteNote && (
                             <p className="whitespace-pre-wrap break-words text-xs" data-testid="request-quote-note">
                               {p.quoteNote}
-                              {text(b.quoteNote)}
+                              {b.quoteNote}
                             </p>
                           )}
-                          <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt as string, 'dd MMM HH:mm', language)}</p>
+                          <p className="text-[11px] text-muted-foreground">{formatDateTime(b.createdAt, 'dd MMM HH:mm', language)}</p>
                         </div>
-                        {text(b.conversationId) && (
-                          <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(text(b.conversationId))}>
+                        {b.conversationId && (
+                          <button type="button" className="btn-ghost !h-8 self-start !text-xs" onClick={() => openConversation(b.conversationId)}>
                             <MessageCircle className="h-4 w-4" aria-hidden />
                             {p.message}
                           </button>

@@ -20,7 +20,7 @@ import { openExternal } from '@/lib/navigation';
 import { idText } from '@/lib/business';
 import { usePageTexts } from '@/lib/pageTexts';
 import { localName } from '@/lib/serviceText';
-import { ordersOf } from '@/lib/orders';
+import { ordersOf, OrdersAnswer } from '@/lib/orders';
 import { onRealtimeEvent } from '@/lib/realtime';
 import { useStore } from '@/lib/store';
 import {
@@ -90,7 +90,7 @@ function QrMenuBody() {
   const businessKey = businessId ? `/api/vendor/businesses?businessId=${q}` : null;
   const ordersKey = businessId && branchId ? `/api/vendor/orders?businessId=${q}` : null;
   const businessRead = useApi(businessKey, { schema: TablesBusinessAnswer });
-  const ordersRead = useApi<unknown>(ordersKey);
+  const ordersRead = useApi(ordersKey, { schema: OrdersAnswer });
   const mutateBusiness = businessRead.mutate;
   const mutateOrders = ordersRead.mutate;
   // Table and auto-release writes are built from the business read (the branch and its tables), order

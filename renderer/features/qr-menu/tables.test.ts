@@ -1,5 +1,6 @@
 import * as v from 'valibot';
 import { AnswerShapeError } from '@/lib/api';
+import { ordersOf } from '@/lib/orders';
 import { describe, expect, it } from 'vitest';
 import { IdempotencyKeys } from '@/lib/idempotency';
 import {
@@ -112,7 +113,7 @@ describe('pending guest order of a table', () => {
     id, orderSource: 'qr', branchId: 'br1', tableId: 't1', status: 'pending', paymentStatus: 'unpaid', createdAt: '2026-03-01T10:00:00Z', ...over,
   });
   it('picks the newest unpaid pending QR order of the branch per table', () => {
-    const picked = pendingQrOrders({
+    const picked = pendingQrOrders(ordersOf({
       orders: [
         qr('old', {}),
         qr('new', { createdAt: '2026-03-01T11:00:00Z' }),
@@ -123,7 +124,7 @@ describe('pending guest order of a table', () => {
         qr('web', { orderSource: 'web', tableId: 't2' }),
         qr('t2', { tableId: 't2' }),
       ],
-    }, 'br1');
+    }), 'br1');
     expect(Object.fromEntries([...picked].map(([k, v]) => [k, v.id]))).toEqual({ t1: 'new', t2: 't2' });
   });
 });

@@ -3,7 +3,7 @@
 // order sheet's cart and body, and the QR drawing's options.
 import { amountValue } from '@/lib/amountField';
 import { idText } from '@/lib/business';
-import { ordersOf, type Order } from '@/lib/orders';
+import type { Order } from '@/lib/orders';
 import { amountField, listOf, nameField, parseAnswer } from '@/lib/schemas';
 import { hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from '@/lib/serviceText';
 import * as v from 'valibot';
@@ -181,10 +181,10 @@ export function remainingMinutes(table: QrTable, autoMinutes: number, now: Date)
 export type TableOrder = Order & { tableId?: string | number | null; branchId?: string | number | null };
 
 /** Per table id, the newest unpaid pending QR order of the branch. */
-export function pendingQrOrders(answer: unknown, branchId: string | null): Map<string, TableOrder> {
+export function pendingQrOrders(orders: Order[], branchId: string | null): Map<string, TableOrder> {
   const byTable = new Map<string, TableOrder>();
   if (!branchId) return byTable;
-  for (const o of ordersOf(answer) as TableOrder[]) {
+  for (const o of orders as TableOrder[]) {
     const tableId = idText(o.tableId);
     if (o.orderSource !== 'qr' || idText(o.branchId) !== branchId || tableId === null) continue;
     if (o.status !== 'pending' || o.paymentStatus === 'paid') continue;

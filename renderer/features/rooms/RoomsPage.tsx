@@ -12,6 +12,7 @@ import { useDirtyForm } from '@/components/kit/useDirtyForm';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { ApiFetchError, useApi } from '@/lib/api';
+import { RoomsAnswer } from '@/lib/resources';
 import { ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -20,7 +21,7 @@ import {
   resourcesOf,
   roomEntry,
   roomForm,
-  roomOf,
+  HotelSettingsAnswer,
   settingsBody,
   settingsChange,
   settingsDirty,
@@ -71,8 +72,8 @@ export default function RoomsPage() {
   const q = businessId ? encodeURIComponent(businessId) : '';
   const roomsKey = businessId ? `/api/vendor/resources?businessId=${q}` : null;
   const settingsKey = businessId ? `/api/vendor/hotel-reservation-settings?businessId=${q}` : null;
-  const roomsRead = useApi<unknown>(roomsKey);
-  const settingsRead = useApi<unknown>(settingsKey);
+  const roomsRead = useApi(roomsKey, { schema: RoomsAnswer });
+  const settingsRead = useApi(settingsKey, { schema: HotelSettingsAnswer });
   // A room's edit is built from the room as listed; a new room only from the list read afresh as it is written.
   const catalogue = useWrite({ level: 'business' });
   const settingsWrite = useWrite({ needs: [settingsRead], level: 'business' });
@@ -216,7 +217,7 @@ export default function RoomsPage() {
           </div>
           <ReadState read={roomsRead} compact={false}>
             {(data) => {
-              const rooms = resourcesOf(data).map(roomOf);
+              const rooms = data;
               if (rooms.length === 0) {
                 return (
                   <EmptyState text={p.noRooms}>

@@ -1,12 +1,17 @@
+import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
+import { RoomsAnswer } from '@/lib/resources';
 import { AMENITY_GROUPS, hotelFacilities, nameIn, roomAmenities } from '@/features/rooms/roomCatalogue';
 import {
   amenityLabel,
   applyRoomChange,
   emptyRoomForm,
+  HotelSettingsAnswer,
   normaliseAmenities,
   roomEntry,
   roomForm,
+  resourcesOf,
   roomOf,
   settingsBody,
   settingsChange,
@@ -67,6 +72,26 @@ describe('rooms from resources', () => {
     expect(roomOf({ id: 'r1', name: 'Oda 1' })).toMatchObject({ type: 'double', capacity: 2, pricePerUnit: 0, status: 'available', amenities: [] });
     expect(roomOf({ id: 'r1', pricePerNight: 900 }).pricePerUnit).toBe(900);
     expect(roomOf({ id: 'r1', pricePerUnit: 750, pricePerNight: 900 }).pricePerUnit).toBe(750);
+  });
+
+  it('reads a room named per language, and no answer as no rooms', () => {
+    expect(v.parse(RoomsAnswer, { resources: [{ id: 4, name: { tr: 'Deniz Süit', en: 'Sea Suite' }, capacity: '3' }] })).toMatchObject([
+      { id: '4', name: { tr: 'Deniz Süit', en: 'Sea Suite' }, capacity: 3 },
+    ]);
+    expect(v.parse(RoomsAnswer, null)).toEqual([]);
+  });
+
+  it.each<[string, unknown]>([
+    ['a room named by a list', { resources: [{ id: 'r1', name: ['Oda'] }] }],
+    ['a room named by an object of numbers', { resources: [{ id: 'r1', name: { tr: 101 } }] }],
+    ['a description per language', { resources: [{ id: 'r1', description: { tr: 'Geniş' } }] }],
+    ['a capacity that reads as no number', { resources: [{ id: 'r1', capacity: 'iki' }] }],
+    ['images that are no list', { resources: [{ id: 'r1', images: '/a.jpg' }] }],
+    ['an entry that is no record', { resources: [null] }],
+    ['resources that are no list', { resources: 'yok' }],
+  ])('fails the read on %s, and a write over that list never starts', (_name, answer) => {
+    expect(v.safeParse(RoomsAnswer, answer).success).toBe(false);
+    expect(() => applyRoomChange(resourcesOf(answer), { kind: 'delete', id: 'r1' })).toThrow(AnswerShapeError);
   });
 
   it.each<[string, string, string[], string[]]>([
@@ -151,11 +176,21 @@ describe('hotel settings form', () => {
     ['a percentage with decimals, in the field’s notation', { reservationDepositPercent: 2.5 }, { depositMode: 'percent', depositPercent: '2,5' }],
     ['an amount with decimals', { reservationDepositAmount: 1250.5 }, { depositMode: 'fixed', depositAmount: '1250,5' }],
     ['neither', { reservationDepositAmount: 0, reservationDepositPercent: 0 }, { depositMode: 'none', depositAmount: '0', depositPercent: '0' }],
-    ['missing times and facilities', { facilities: 'wifi' }, { checkInTime: '14:00', checkOutTime: '11:00', facilities: [] }],
+    ['missing times and facilities', {}, { checkInTime: '14:00', checkOutTime: '11:00', facilities: [] }],
     ['stored times', { checkInTime: '15:00', checkOutTime: '12:00', facilities: ['spa'] }, { checkInTime: '15:00', checkOutTime: '12:00', facilities: ['spa'] }],
     ['no answer', null, { depositMode: 'none', checkInTime: '14:00' }],
   ])('%s', (_name, answer, form) => {
     expect(settingsForm(answer)).toMatchObject(form);
+  });
+
+  it.each<[string, unknown]>([
+    ['facilities that are no list', { facilities: 'wifi' }],
+    ['a facility per language', { facilities: [{ tr: 'Havuz' }] }],
+    ['a check-in time as an object', { checkInTime: { hour: 14 } }],
+    ['a deposit that reads as no amount', { reservationDepositAmount: 'yüz' }],
+  ])('fails the read on %s', (_name, answer) => {
+    expect(v.safeParse(HotelSettingsAnswer, answer).success).toBe(false);
+    expect(() => settingsForm(answer)).toThrow(AnswerShapeError);
   });
 
   const stored = settingsForm({ reservationDepositPercent: 20, facilities: ['spa', 'atm'] });

@@ -3,11 +3,14 @@
 // saves, one room's change applied to a freshly read list, and the hotel
 // settings form with its dirty test and the change it makes to the stored one.
 import { readClock } from '@/components/kit/TimeField';
-import { amountText, storedNumber } from '@/lib/amount';
+import { amountText } from '@/lib/amount';
 import { amountValue, readAmountField } from '@/lib/amountField';
 import { isPlaceholderImage } from '@/lib/api';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
-import { editedText, localName, SERVICE_LANGUAGE, serviceText, type ServiceText } from '@/lib/serviceText';
+import { StoredRoom, storedResources, type Resource } from '@/lib/resources';
+import * as v from 'valibot';
+import { listOf, optionalAmount, parseAnswer, plainText } from '@/lib/schemas';
+import { editedText, localName, SERVICE_LANGUAGE, type ServiceText } from '@/lib/serviceText';
 import { roomAmenities, type AmenityEntry } from './roomCatalogue';
 
 export const ROOM_TYPES = ['single', 'double', 'suite', 'family', 'dorm'] as const;
@@ -18,55 +21,14 @@ export const MAX_IMAGES = 10;
 export const MAX_AMENITIES = 30;
 export const CUSTOM_AMENITY_MAX = 60;
 
-export type Resource = Record<string, unknown>;
+export type { Resource } from '@/lib/resources';
+export type Room = StoredRoom;
 
-export interface Room {
-  id: string;
-  name: ServiceText;
-  type: string;
-  capacity: number;
-  pricePerUnit: number;
-  image: string;
-  images: string[];
-  amenities: string[];
-  status: string;
-  addons: unknown;
-  areaM2: number | null;
-  bedType: string;
-  description: string;
-  cancellationPolicy: string;
-  smokingAllowed: boolean;
-  floorNumber: number | null;
-}
+/** The stored resources of an answer, whole, once they read as rooms (see storedResources). */
+export const resourcesOf = storedResources;
 
-const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-const finite = storedNumber;
-
-export function resourcesOf(answer: unknown): Resource[] {
-  const list = (answer as { resources?: unknown } | null | undefined)?.resources;
-  return Array.isArray(list) ? list.filter((r): r is Resource => typeof r === 'object' && r !== null && !Array.isArray(r)) : [];
-}
-
-export function roomOf(r: Resource): Room {
-  return {
-    id: str(r.id),
-    name: serviceText(r.name),
-    type: str(r.type) || 'double',
-    capacity: finite(r.capacity) ?? 2,
-    pricePerUnit: finite(r.pricePerUnit) ?? finite(r.pricePerNight) ?? 0,
-    image: str(r.image),
-    images: Array.isArray(r.images) ? r.images.filter((i): i is string => typeof i === 'string') : [],
-    amenities: Array.isArray(r.amenities) ? r.amenities.filter((i): i is string => typeof i === 'string') : [],
-    status: str(r.status) || 'available',
-    addons: r.addons,
-    areaM2: finite(r.areaM2),
-    bedType: str(r.bedType),
-    description: str(r.description),
-    cancellationPolicy: str(r.cancellationPolicy),
-    smokingAllowed: r.smokingAllowed === true,
-    floorNumber: finite(r.floorNumber),
-  };
-}
+/** One stored room read by its schema; a field of another shape throws the read's failure. */
+export const roomOf = (r: unknown): Room => parseAnswer(StoredRoom, r);
 
 /** The room's images without placeholders, else its single image unless that is one. */
 export function usableImages(room: Pick<Room, 'image' | 'images'>): string[] {
@@ -256,7 +218,9 @@ export function roomEntry(form: RoomForm, editedId: string | null): Resource | n
  */
 export type RoomChange = { kind: 'save'; loaded: Resource | null; entry: Resource } | { kind: 'delete'; id: string };
 
-const roomId = (r: Resource) => str(r.id) || null;
+// The stored list was read by the rooms' schema: its ids are texts or numbers.
+const idOf = (r: Resource) => parseAnswer(plainText(), r.id);
+const roomId = (r: Resource) => idOf(r) || null;
 
 /**
  * The list to write: the service's list as just read, with only this room
@@ -264,10 +228,10 @@ const roomId = (r: Resource) => str(r.id) || null;
  * elsewhere meanwhile are kept. Null when the edited room is gone from it.
  */
 export function applyRoomChange(fresh: Resource[], change: RoomChange): Resource[] | null {
-  if (change.kind === 'delete') return fresh.filter((r) => str(r.id) !== change.id);
+  if (change.kind === 'delete') return fresh.filter((r) => idOf(r) !== change.id);
   if (change.loaded === null) return [...fresh, change.entry];
-  const id = str(change.loaded.id);
-  if (!fresh.some((r) => str(r.id) === id)) return null;
+  const id = idOf(change.loaded);
+  if (!fresh.some((r) => idOf(r) === id)) return null;
   return applyListChange(fresh, [change.loaded], [{ ...change.entry, id }], roomId);
 }
 
@@ -284,18 +248,38 @@ export interface SettingsForm {
   facilities: string[];
 }
 
+/** The hotel's reservation settings as the service answers them. */
+export const HotelSettingsAnswer = v.pipe(
+  v.nullish(
+    v.looseObject({
+      reservationDepositAmount: optionalAmount(),
+      reservationDepositPercent: optionalAmount(),
+      checkInTime: plainText(),
+      checkOutTime: plainText(),
+      facilities: listOf(v.string()),
+    }),
+  ),
+  v.transform((a) => ({
+    reservationDepositAmount: a?.reservationDepositAmount ?? null,
+    reservationDepositPercent: a?.reservationDepositPercent ?? null,
+    checkInTime: a?.checkInTime ?? '',
+    checkOutTime: a?.checkOutTime ?? '',
+    facilities: a?.facilities ?? [],
+  })),
+);
+
+/** The form of a settings answer; one of another shape throws the read's failure. */
 export function settingsForm(answer: unknown): SettingsForm {
-  const a = (answer ?? {}) as Record<string, unknown>;
-  const amount = finite(a.reservationDepositAmount) ?? 0;
-  const percent = finite(a.reservationDepositPercent) ?? 0;
-  const time = (v: unknown, fallback: string) => (typeof v === 'string' && v !== '' ? v : fallback);
+  const a = parseAnswer(HotelSettingsAnswer, answer);
+  const amount = a.reservationDepositAmount ?? 0;
+  const percent = a.reservationDepositPercent ?? 0;
   return {
     depositMode: amount > 0 ? 'fixed' : percent > 0 ? 'percent' : 'none',
     depositAmount: amount > 0 ? amountText(amount) : '0',
     depositPercent: amount <= 0 && percent > 0 ? amountText(percent) : '0',
-    checkInTime: time(a.checkInTime, '14:00'),
-    checkOutTime: time(a.checkOutTime, '11:00'),
-    facilities: Array.isArray(a.facilities) ? a.facilities.filter((x): x is string => typeof x === 'string') : [],
+    checkInTime: a.checkInTime || '14:00',
+    checkOutTime: a.checkOutTime || '11:00',
+    facilities: a.facilities,
   };
 }
 

@@ -11,7 +11,7 @@ import { apiErrorMessage, useApi } from '@/lib/api';
 import { formatMoney } from '@/lib/dates';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
-  catalogueOf,
+  CatalogueAnswer,
   changePicked,
   emptyNewRequest,
   newRequestBody,
@@ -56,7 +56,7 @@ export default function NewRequestDialog({
   const [missing, setMissing] = useState<NewRequestField | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   // The catalogue is read only while the form is open.
-  const catalogueRead = useApi<unknown>(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null);
+  const catalogueRead = useApi(open ? `/api/vendor/businesses?businessId=${encodeURIComponent(businessId)}` : null, { schema: CatalogueAnswer });
   const write = useWrite({ level: 'business' });
 
   const set = <K extends keyof NewRequestForm>(key: K, value: NewRequestForm[K]) => setForm((f) => ({ ...f, [key]: value }));
@@ -152,7 +152,7 @@ export default function NewRequestDialog({
         </div>
         <ReadState read={catalogueRead}>
           {(data) => {
-            const catalogue = catalogueOf(data);
+            const catalogue = data;
             const items = itemTab === 'service' ? catalogue.services : catalogue.products;
             const shown = items.filter((i) => foldedContains(i.name, itemSearch));
             return (

@@ -31,6 +31,7 @@ import {
   tabCount,
   updateBody,
   type OrderFields,
+  ServiceOrdersAnswer,
   type ServiceOrder,
   type ServiceTab,
 } from '@/features/service-tracking/service-tracking';
@@ -66,7 +67,7 @@ export default function ServiceTrackingPage() {
 
   const q = businessId ? encodeURIComponent(businessId) : '';
   const listPath = `${ORDERS}?businessId=${q}`;
-  const listRead = useApi<unknown>(businessId ? listPath : null);
+  const listRead = useApi(businessId ? listPath : null, { schema: ServiceOrdersAnswer });
   // Requests belong to the business, not to a branch: a branch change keeps a write's answer.
   const write = useWrite({ needs: [listRead], level: 'business' });
 
@@ -79,7 +80,7 @@ export default function ServiceTrackingPage() {
   }
 
   // Figures and counts only from the list's own answer: unknown is not zero.
-  const all = listRead.status === 'ok' ? serviceOrdersOf(listRead.data) : null;
+  const all = listRead.status === 'ok' ? listRead.data : null;
   const figures = all ? serviceFigures(all) : null;
   const figure = (n: number | undefined) => n ?? '–';
 
@@ -198,7 +199,7 @@ export default function ServiceTrackingPage() {
     );
   };
 
-  const shownOf = (data: unknown) => filterServiceOrders(serviceOrdersOf(data), tab, search);
+  const shownOf = (data: ServiceOrder[]) => filterServiceOrders(data, tab, search);
 
   return (
     <PageBody testId="service-tracking-page">

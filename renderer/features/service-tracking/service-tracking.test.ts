@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
 import {
+  catalogueOf,
   changePicked,
   emptyNewRequest,
   filterServiceOrders,
@@ -11,6 +13,7 @@ import {
   readDeposit,
   readFinalTotal,
   serviceNextStep,
+  serviceOrdersOf,
   type PickedItem,
   type ServiceOrder,
 } from '@/features/service-tracking/service-tracking';
@@ -143,5 +146,32 @@ describe('tabs and search', () => {
     ['pending', 'mert', []],
   ])('tab %s with %j', (tab, search, ids) => {
     expect(filterServiceOrders(list, tab as never, search).map((o) => o.id)).toEqual(ids);
+  });
+});
+
+describe('service requests and the catalogue as answered', () => {
+  it('reads requests from `serviceOrders`, else `orders`, and catalogue names per language', () => {
+    expect(serviceOrdersOf({ orders: [{ id: 5, serviceName: { tr: 'Ekran', en: 'Screen' }, status: 'ready', servicePrice: 900 }] })).toEqual([
+      { id: '5', serviceName: { tr: 'Ekran', en: 'Screen' }, status: 'ready', servicePrice: 900 },
+    ]);
+    expect(serviceOrdersOf({ serviceOrders: [], orders: [{ id: 'x' }] })).toEqual([]);
+    expect(catalogueOf({ businesses: [{ services: [{ id: 's1', name: { tr: 'Bakım', en: 'Care' }, price: '250' }] }] })).toEqual({
+      services: [{ id: 's1', name: { tr: 'Bakım', en: 'Care' }, price: 250, category: null }],
+      products: [],
+    });
+    expect(catalogueOf(null)).toEqual({ services: [], products: [] });
+  });
+
+  it.each<[string, () => unknown]>([
+    ['a service named by a list', () => serviceOrdersOf({ serviceOrders: [{ id: '1', serviceName: ['Ekran'] }] })],
+    ['a service named per language with a number in it', () => serviceOrdersOf({ serviceOrders: [{ id: '1', serviceName: { tr: 5 } }] })],
+    ['a customer named by an object', () => serviceOrdersOf({ serviceOrders: [{ id: '1', customerName: { tr: 'Şule' } }] })],
+    ['a status as an object', () => serviceOrdersOf({ serviceOrders: [{ id: '1', status: { code: 'ready' } }] })],
+    ['a request without an id', () => serviceOrdersOf({ orders: [{ status: 'pending' }] })],
+    ['a history entry that is no record', () => serviceOrdersOf({ orders: [{ id: '1', statusHistory: ['pending'] }] })],
+    ['a catalogue service named by a list', () => catalogueOf({ businesses: [{ services: [{ id: 's1', name: ['Bakım'] }] }] })],
+    ['a catalogue price that reads as no amount', () => catalogueOf([{ products: [{ id: 'p1', price: 'yüz' }] }])],
+  ])('fails the read on %s', (_name, read) => {
+    expect(read).toThrow(AnswerShapeError);
   });
 });

@@ -1,44 +1,53 @@
 // The service tracking page's rules: statuses and their one-click next step,
 // figures, tabs and search, phone links, the amounts typed in its dialogs,
 // and the new-request body from picked items or a manual entry.
+import * as v from 'valibot';
 import { storedNumber } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
-import { localName, serviceText, type ServiceText } from '@/lib/serviceText';
+import { amountField, idField, listOf, nameField, parseAnswer, plainText, serviceText as serviceTextSchema } from '@/lib/schemas';
+import { localName, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export const SERVICE_STATUSES = ['pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
 export type ServiceStatus = (typeof SERVICE_STATUSES)[number];
 
-export interface StatusEntry {
-  status: string;
-  note?: string | null;
-  updatedAt?: string | null;
-}
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
+const text = maybe(v.union([v.string(), v.pipe(v.number(), v.finite(), v.transform(String))]));
+const number = maybe(v.pipe(v.number(), v.finite()));
 
-export interface ServiceOrder {
-  id: string;
-  orderNumber?: string | number | null;
-  customerName?: string | null;
-  customerPhone?: string | null;
-  isGuest?: boolean;
-  serviceName?: ServiceText | null;
-  servicePrice?: number | null;
-  status: string;
-  createdAt?: string | null;
-  note?: string | null;
-  vendorNote?: string | null;
-  estimatedCompletionDate?: string | null;
-  statusHistory?: StatusEntry[];
-  depositAmount?: number | null;
-  depositStatus?: string | null;
-  finalTotal?: number | null;
-  finalPriceNote?: string | null;
-}
+const StoredStatusEntry = v.looseObject({ status: plainText(), note: text, updatedAt: text });
+export type StatusEntry = v.InferOutput<typeof StoredStatusEntry>;
 
+const StoredServiceOrder = v.looseObject({
+  id: idField(),
+  orderNumber: text,
+  customerName: text,
+  customerPhone: text,
+  isGuest: maybe(v.boolean()),
+  serviceName: maybe(serviceTextSchema()),
+  servicePrice: number,
+  status: plainText(),
+  createdAt: text,
+  note: text,
+  vendorNote: text,
+  estimatedCompletionDate: text,
+  statusHistory: maybe(v.array(StoredStatusEntry)),
+  depositAmount: number,
+  depositStatus: text,
+  finalTotal: number,
+  finalPriceNote: text,
+});
+export type ServiceOrder = v.InferOutput<typeof StoredServiceOrder>;
+
+/** The service requests of an answer: `serviceOrders`, else `orders`. */
+export const ServiceOrdersAnswer = v.pipe(
+  v.nullish(v.looseObject({ serviceOrders: maybe(v.array(StoredServiceOrder)), orders: maybe(v.array(StoredServiceOrder)) })),
+  v.transform((a) => a?.serviceOrders ?? a?.orders ?? []),
+);
+
+/** The service requests of an answer; one of another shape throws the read's failure. */
 export function serviceOrdersOf(answer: unknown): ServiceOrder[] {
-  const a = answer && typeof answer === 'object' ? (answer as { serviceOrders?: unknown; orders?: unknown }) : {};
-  const list = Array.isArray(a.serviceOrders) ? a.serviceOrders : a.orders;
-  return (Array.isArray(list) ? list : []).filter((o): o is ServiceOrder => !!o && typeof o === 'object' && 'id' in o);
+  return parseAnswer(ServiceOrdersAnswer, answer);
 }
 
 export type NextStepHint = 'confirm' | 'start' | 'markReady' | 'complete';
@@ -168,23 +177,24 @@ export interface PickedItem extends CatalogueItem {
   quantity: number;
 }
 
-function itemsOf(list: unknown): CatalogueItem[] {
-  return (Array.isArray(list) ? list : [])
-    .filter((e): e is Record<string, unknown> => !!e && typeof e === 'object')
-    .map((e) => ({
-      id: String(e.id ?? ''),
-      name: serviceText(e.name),
-      price: typeof e.price === 'number' && Number.isFinite(e.price) ? e.price : 0,
-      category: typeof e.category === 'string' ? e.category : null,
-    }));
-}
+const StoredCatalogueItem = v.pipe(
+  v.looseObject({ id: plainText(), name: nameField(), price: amountField(), category: text }),
+  v.transform((e): CatalogueItem => ({ id: e.id, name: e.name, price: e.price, category: e.category ?? null })),
+);
 
-/** The services and products of the first business of the answer. */
+/** The services and products of the first business of the answer (`{businesses}` or a plain list). */
+export const CatalogueAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { businesses: a } : a)),
+  v.nullish(v.looseObject({ businesses: listOf(v.unknown()) })),
+  v.transform((a): unknown => a?.businesses[0]),
+  v.nullish(v.looseObject({ services: listOf(StoredCatalogueItem), products: listOf(StoredCatalogueItem) })),
+  v.transform((first) => ({ services: first?.services ?? [], products: first?.products ?? [] })),
+);
+
+/** The catalogue of an answer; one of another shape throws the read's failure. */
 export function catalogueOf(answer: unknown): { services: CatalogueItem[]; products: CatalogueItem[] } {
-  const a = answer && typeof answer === 'object' ? (answer as { businesses?: unknown }) : {};
-  const list = Array.isArray(answer) ? answer : Array.isArray(a.businesses) ? a.businesses : [];
-  const first = (list[0] ?? {}) as { services?: unknown; products?: unknown };
-  return { services: itemsOf(first.services), products: itemsOf(first.products) };
+  return parseAnswer(CatalogueAnswer, answer);
 }
 
 export function pickedName(items: PickedItem[], language = 'tr'): string {

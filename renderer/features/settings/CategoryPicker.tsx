@@ -3,11 +3,11 @@ import { Star } from '@/lib/frameIcons';
 import { useMemo, useState } from 'react';
 import { categoryTree, maxBusinessCategories, validateCategorySelection } from '@/lib/categories';
 import { usePageTexts } from '@/lib/pageTexts';
-import { categoryGroupsFrom, localText, toggleCategory } from '@/features/settings/settings';
+import { categoryGroupsOf, localText, toggleCategory, type PickerCategory } from '@/features/settings/settings';
 import texts from './texts';
 
 interface Props {
-  answer: unknown;
+  answer: PickerCategory[];
   categoryIds: string[];
   primary: string;
   onChange: (next: { categoryIds: string[]; primaryCategoryId: string }) => void;
@@ -15,7 +15,7 @@ interface Props {
 
 export default function CategoryPicker({ answer, categoryIds, primary, onChange }: Props) {
   const { p, language } = usePageTexts(texts);
-  const groups = useMemo(() => categoryGroupsFrom(answer, categoryTree), [answer]);
+  const groups = useMemo(() => categoryGroupsOf(answer, categoryTree), [answer]);
   const groupOf = useMemo(() => {
     const map = new Map<string, string>();
     for (const g of groups) for (const c of g.children) map.set(c.categoryId, g.categoryId);

@@ -7,8 +7,9 @@ import { TextField } from '@/components/kit/Fields';
 import { useWrite, type ReadyRead } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
+import { parseAnswer } from '@/lib/schemas';
 import {
-  canSaveGoogle, capitalized, resultSummary, scrapeBody, type ScrapeResult,
+  canSaveGoogle, capitalized, resultSummary, ScrapeAnswer, scrapeBody, type ScrapeResult,
 } from '@/features/settings/settings-reviews';
 import texts from './reviewsTexts';
 import { countText } from '@/lib/plural';
@@ -50,8 +51,8 @@ export default function ExternalReviewsCard({
     }
     void write.run({
       row: 'fetch',
-      work: (kit) => kit.send<{ results?: ScrapeResult[] }>('post', '/api/vendor/external-reviews/scrape', body),
-      done: (data) => setResults(Array.isArray(data?.results) ? data.results : null),
+      work: async (kit) => parseAnswer(ScrapeAnswer, await kit.send('post', '/api/vendor/external-reviews/scrape', body)),
+      done: (results) => setResults(results),
       failed: (e) => setError(apiErrorMessage(e, p.fetchFailed)),
     });
   };

@@ -5,20 +5,8 @@ import { useRef } from 'react';
 import { ReadState } from '@/components/kit/ReadGate';
 import { resolveMediaUrl, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
+import { ReviewPhotosAnswer } from './settings-reviews';
 import texts from './texts';
-
-interface ReviewPhoto {
-  src: string;
-  source: 'google' | 'yandex';
-}
-
-function reviewPhotosOf(answer: unknown): ReviewPhoto[] {
-  const list = answer && typeof answer === 'object' && Array.isArray((answer as { photos?: unknown }).photos) ? (answer as { photos: unknown[] }).photos : [];
-  return list.filter(
-    (x): x is ReviewPhoto =>
-      !!x && typeof (x as ReviewPhoto).src === 'string' && ((x as ReviewPhoto).source === 'google' || (x as ReviewPhoto).source === 'yandex'),
-  );
-}
 
 interface Props {
   gallery: string[];
@@ -33,7 +21,7 @@ interface Props {
 export default function GalleryTab({ gallery, onChange, businessId, uploading, waiting, onUpload }: Props) {
   const { p } = usePageTexts(texts);
   const input = useRef<HTMLInputElement>(null);
-  const photosRead = useApi<unknown>(`/api/vendor/external-reviews/photos?businessId=${encodeURIComponent(businessId)}&limit=240`);
+  const photosRead = useApi(`/api/vendor/external-reviews/photos?businessId=${encodeURIComponent(businessId)}&limit=240`, { schema: ReviewPhotosAnswer });
 
   return (
     <div className="flex flex-col gap-4" data-testid="gallery-tab">
@@ -91,8 +79,7 @@ export default function GalleryTab({ gallery, onChange, businessId, uploading, w
           <p className="text-sm text-muted-foreground">{p.reviewPhotosHint}</p>
         </div>
         <ReadState read={photosRead} loadingText={p.reviewPhotosLoading} failedText={p.loadFailed}>
-          {(answer) => {
-            const photos = reviewPhotosOf(answer);
+          {(photos) => {
             return photos.length === 0 ? (
               <p className="text-sm text-muted-foreground">{p.noReviewPhotos}</p>
             ) : (

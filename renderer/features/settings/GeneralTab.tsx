@@ -3,11 +3,11 @@ import { Loader2, Star } from '@/lib/frameIcons';
 import { Camera, Upload } from '@/lib/pageIcons';
 import { useRef, useState } from 'react';
 import { TextAreaField, TextField } from '@/components/kit/Fields';
-import { dataOf, resolveMediaUrl, type ApiRead } from '@/lib/api';
+import { resolveMediaUrl, type ApiRead } from '@/lib/api';
 import { ReadState } from '@/components/kit/ReadGate';
 import { categoryTree } from '@/lib/categories';
 import { usePageTexts } from '@/lib/pageTexts';
-import { categoryGroupsFrom, localText, type SettingsGeneralForm } from '@/features/settings/settings';
+import { categoryGroupsOf, localText, type PickerCategory, type SettingsGeneralForm } from '@/features/settings/settings';
 import CategoryPicker from './CategoryPicker';
 import MapPicker from './MapPicker';
 import SlugField from './SlugField';
@@ -22,7 +22,7 @@ interface Props {
   businessId: string;
   branchName: string | null;
   isBranch: boolean;
-  categoriesRead: ApiRead<unknown>;
+  categoriesRead: ApiRead<PickerCategory[], unknown>;
   uploading: MediaKind | null;
   /** The record is not read: a picked picture could not be uploaded, so none is taken. */
   waiting: boolean;
@@ -48,7 +48,7 @@ export default function GeneralTab({ form, onChange, business, businessId, branc
   };
 
   const primaryName = (() => {
-    for (const g of categoryGroupsFrom(dataOf(categoriesRead), categoryTree)) {
+    for (const g of categoryGroupsOf(categoriesRead.status === 'ok' ? categoriesRead.data : [], categoryTree)) {
       const c = g.children.find((x) => x.categoryId === form.primaryCategoryId);
       if (c) return localText(c.name, language);
     }

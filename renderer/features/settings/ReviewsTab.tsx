@@ -10,7 +10,7 @@ import { useSentField } from '@/components/kit/useDirtyForm';
 import { useWrite, wasStored, type ReadyRead, type Write } from '@/components/kit/useWrite';
 import { useEdit } from '@/components/kit/editStore';
 import ModalDialog from '@/components/ModalDialog';
-import { apiErrorMessage, dataOf, useApi } from '@/lib/api';
+import { apiErrorMessage, useApi } from '@/lib/api';
 import { NUMBER_LOCALES } from '@/lib/dates';
 import { fill } from '@/lib/i18n';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -19,12 +19,14 @@ import {
   localDate,
   reviewRows,
   starBars,
-  usablePhotos,
+  ReviewPhotosAnswer,
+  SavedReviewsAnswer,
+  SiteReviewsAnswer,
+  StarStatsAnswer,
   type ReviewRow,
   type SavedReview,
   type SiteReview,
   type SourceFilter,
-  type StarStats,
 } from '@/features/settings/settings-reviews';
 import { useStore } from '@/lib/store';
 import CatalogReviewsCard from './CatalogReviewsCard';
@@ -33,10 +35,6 @@ import { PhotoTile, SourceBadge, Stars } from './reviewParts';
 import texts from './reviewsTexts';
 import StarText from '@/components/kit/StarText';
 
-type Summary = { rating?: number | null; totalReviews?: number | null; fetchedAt?: string | null };
-type Saved = { google?: Summary | null; yandex?: Summary | null; reviews?: SavedReview[] };
-
-const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError }: {
@@ -48,11 +46,11 @@ export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError 
   const { p, language } = usePageTexts(texts);
   const businessId = useStore((s) => s.businessId);
   const q = businessId ? encodeURIComponent(businessId) : null;
-  const site = useApi<{ reviews?: SiteReview[] }>(q && `/api/reviews?businessId=${q}`);
-  const google = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`);
-  const yandex = useApi<Saved>(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`);
-  const stats = useApi<{ google?: StarStats; yandex?: StarStats }>(q && `/api/vendor/external-reviews/stats?businessId=${q}`);
-  const photosRead = useApi<{ photos?: unknown }>(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`);
+  const site = useApi(q && `/api/reviews?businessId=${q}`, { schema: SiteReviewsAnswer });
+  const google = useApi(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=google&limit=50`, { schema: SavedReviewsAnswer });
+  const yandex = useApi(q && `/api/vendor/external-reviews/saved?businessId=${q}&source=yandex&limit=50`, { schema: SavedReviewsAnswer });
+  const stats = useApi(q && `/api/vendor/external-reviews/stats?businessId=${q}`, { schema: StarStatsAnswer });
+  const photosRead = useApi(q && `/api/vendor/external-reviews/photos?businessId=${q}&limit=240`, { schema: ReviewPhotosAnswer });
   // A site review is the business's: its reply's answer counts in every branch.
   const reply = useWrite({ needs: [site], level: 'business' });
 
@@ -61,10 +59,10 @@ export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError 
   const [photosOpen, setPhotosOpen] = useState(false);
 
   // The counts and filters wait for every review read; the rows take the saved ones only once they answered.
-  const siteReviews = list<SiteReview>(dataOf(site)?.reviews);
-  const googleReviews = list<SavedReview>(dataOf(google)?.reviews);
-  const yandexReviews = list<SavedReview>(dataOf(yandex)?.reviews);
-  const photos = usablePhotos(dataOf(photosRead)?.photos);
+  const siteReviews: SiteReview[] = site.status === 'ok' ? site.data : [];
+  const googleReviews: SavedReview[] = google.status === 'ok' ? google.data.reviews : [];
+  const yandexReviews: SavedReview[] = yandex.status === 'ok' ? yandex.data.reviews : [];
+  const photos = photosRead.status === 'ok' ? photosRead.data : [];
   const countsShown = site.ok && google.ok && yandex.ok;
   // Without the filters every row that can be drawn is shown.
   const rows = reviewRows(siteReviews, googleReviews, yandexReviews, countsShown ? source : 'all', stars);
@@ -79,8 +77,8 @@ export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError 
   const counts = { site: siteReviews.length, google: googleReviews.length, yandex: yandexReviews.length };
   const ratingCards = (
     [
-      ['google', dataOf(google)?.google, googleReviews.length],
-      ['yandex', dataOf(yandex)?.yandex, yandexReviews.length],
+      ['google', google.status === 'ok' ? google.data.google : null, googleReviews.length],
+      ['yandex', yandex.status === 'ok' ? yandex.data.yandex : null, yandexReviews.length],
     ] as const
   ).filter(([, summary]) => isNum(summary?.rating));
 
@@ -132,7 +130,7 @@ export default function ReviewsTab({ googleMapsUrl = '', linkReads, onPageError 
         <ReadGate reads={[stats]} failedText={p.loadFailed}>
           <div className="grid gap-3 sm:grid-cols-2">
             {(['google', 'yandex'] as const).map((from) => {
-              const s = dataOf(stats)?.[from];
+              const s = stats.status === 'ok' ? stats.data[from] : null;
               if (!s || !s.total) return null;
               return (
                 <div key={from} className="rounded-md border border-border p-3" data-stars={from}>

@@ -1,26 +1,51 @@
 // Reviews of the business: the site's own, those kept from the map services,
 // their photos, and the reviews of single catalog items.
+import * as v from 'valibot';
 import type { CatalogReview, CatalogTarget } from './catalogReviews';
+import { idField, listOf, plainText } from '@/lib/schemas';
 
 export type ReviewSource = 'site' | 'google' | 'yandex';
 export type SourceFilter = 'all' | ReviewSource;
 
-export interface SiteReview {
-  id?: string;
-  userName?: string | null;
-  rating?: number | null;
-  comment?: string | null;
-  createdAt?: string | null;
-  reply?: string | null;
-  replyDate?: string | null;
-}
+const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
+const str = maybe(v.string());
+const num = maybe(v.pipe(v.number(), v.finite()));
 
-export interface SavedReview {
-  author?: string | null;
-  rating?: number | null;
-  text?: string | null;
-  date?: string | null;
-}
+const StoredSiteReview = v.looseObject({
+  id: v.optional(idField()),
+  userName: str,
+  rating: num,
+  comment: str,
+  createdAt: str,
+  reply: str,
+  replyDate: str,
+});
+export type SiteReview = v.InferOutput<typeof StoredSiteReview>;
+
+const StoredSavedReview = v.looseObject({ author: str, rating: num, text: str, date: str });
+export type SavedReview = v.InferOutput<typeof StoredSavedReview>;
+
+/** The site's own reviews of the business. */
+export const SiteReviewsAnswer = v.pipe(
+  v.nullish(v.looseObject({ reviews: listOf(StoredSiteReview) })),
+  v.transform((a) => a?.reviews ?? []),
+);
+
+const Summary = maybe(v.looseObject({ rating: num, totalReviews: num, fetchedAt: str }));
+
+/** The reviews kept from one map service, with that service's rating. */
+export const SavedReviewsAnswer = v.pipe(
+  v.nullish(v.looseObject({ google: Summary, yandex: Summary, reviews: listOf(StoredSavedReview) })),
+  v.transform((a) => ({ google: a?.google ?? null, yandex: a?.yandex ?? null, reviews: a?.reviews ?? [] })),
+);
+
+const StoredStarStats = maybe(v.looseObject({ counts: v.optional(v.array(v.pipe(v.number(), v.finite()))), total: v.optional(v.pipe(v.number(), v.finite())) }));
+
+/** The star counts of each map service. */
+export const StarStatsAnswer = v.pipe(
+  v.nullish(v.looseObject({ google: StoredStarStats, yandex: StoredStarStats })),
+  v.transform((a) => ({ google: a?.google ?? null, yandex: a?.yandex ?? null })),
+);
 
 export interface ReviewRow {
   key: string;
@@ -32,19 +57,23 @@ export interface ReviewRow {
   site?: SiteReview;
 }
 
-export interface ScrapeResult {
-  source: string;
-  count?: number;
-  rating?: number | null;
-  totalReviews?: number | null;
-  error?: string | null;
-  reviews?: { author?: string | null; rating?: number | null; text?: string | null }[];
-}
+const StoredScrapeResult = v.looseObject({
+  source: plainText(),
+  count: v.optional(v.pipe(v.number(), v.finite())),
+  rating: num,
+  totalReviews: num,
+  error: str,
+  reviews: v.optional(v.array(v.looseObject({ author: str, rating: num, text: str }))),
+});
+export type ScrapeResult = v.InferOutput<typeof StoredScrapeResult>;
 
-export interface StarStats {
-  counts?: number[];
-  total?: number;
-}
+/** What a fetch from the map services found, per service; null when it says nothing. */
+export const ScrapeAnswer = v.pipe(
+  v.nullish(v.looseObject({ results: maybe(v.array(StoredScrapeResult)) })),
+  v.transform((a) => a?.results ?? null),
+);
+
+export type StarStats = NonNullable<v.InferOutput<typeof StoredStarStats>>;
 
 export interface ReviewPhoto {
   src: string;
@@ -91,11 +120,16 @@ export function starBars(stats: StarStats | null | undefined): { stars: number; 
   });
 }
 
-export function usablePhotos(photos: unknown): ReviewPhoto[] {
-  if (!Array.isArray(photos)) return [];
-  return photos.filter(
-    (p): p is ReviewPhoto => !!p && typeof p.src === 'string' && (p.source === 'google' || p.source === 'yandex'),
-  );
+const StoredPhoto = v.looseObject({ src: plainText(), source: plainText() });
+
+/** The photos kept from the map services; one of a source the panel does not know is left out. */
+export const ReviewPhotosAnswer = v.pipe(
+  v.nullish(v.looseObject({ photos: listOf(StoredPhoto) })),
+  v.transform((a) => usablePhotos(a?.photos ?? [])),
+);
+
+export function usablePhotos(photos: { src: string; source: string }[]): ReviewPhoto[] {
+  return photos.flatMap((p) => (p.src !== '' && (p.source === 'google' || p.source === 'yandex') ? [{ src: p.src, source: p.source }] : []));
 }
 
 /** The scrape request's body; null when both links are blank. */

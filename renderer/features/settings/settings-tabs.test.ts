@@ -1,4 +1,7 @@
+import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 import {
   canApprove,
   decisionFailure,
@@ -21,7 +24,11 @@ import {
   reviewRows,
   scrapeBody,
   starBars,
-  usablePhotos,
+  ReviewPhotosAnswer,
+  SavedReviewsAnswer,
+  ScrapeAnswer,
+  SiteReviewsAnswer,
+  StarStatsAnswer,
 } from '@/features/settings/settings-reviews';
 
 const names = {
@@ -157,10 +164,29 @@ describe('reviews', () => {
   });
 
   it('keeps only photos with an address from a known source', () => {
-    expect(usablePhotos([{ src: 'a.jpg', source: 'google' }, { src: 'b.jpg', source: 'site' }, { source: 'yandex' }, null])).toEqual([
+    expect(v.parse(ReviewPhotosAnswer, { photos: [{ src: 'a.jpg', source: 'google' }, { src: 'b.jpg', source: 'site' }, { source: 'yandex' }] })).toEqual([
       { src: 'a.jpg', source: 'google' },
     ]);
-    expect(usablePhotos(undefined)).toEqual([]);
+    expect(v.parse(ReviewPhotosAnswer, null)).toEqual([]);
+  });
+
+  it('reads the review answers, and the site reviews, saved reviews and star counts of the wrong shape fail their reads', () => {
+    expect(v.parse(SiteReviewsAnswer, { reviews: [{ id: 3, userName: 'Ayşe', rating: 5 }] })).toEqual([{ id: '3', userName: 'Ayşe', rating: 5 }]);
+    expect(v.parse(SavedReviewsAnswer, { google: { rating: 4.6 } })).toEqual({ google: { rating: 4.6 }, yandex: null, reviews: [] });
+    expect(v.parse(ScrapeAnswer, {})).toBeNull();
+  });
+
+  it.each<[string, v.GenericSchema, unknown]>([
+    ['a reviewer named by an object', SiteReviewsAnswer, { reviews: [{ userName: { tr: 'Ayşe' } }] }],
+    ['a comment as a list', SiteReviewsAnswer, { reviews: [{ comment: ['Güzel'] }] }],
+    ['a rating as text', SiteReviewsAnswer, { reviews: [{ rating: 'beş' }] }],
+    ['a saved review author by a list', SavedReviewsAnswer, { reviews: [{ author: ['Can'] }] }],
+    ['a summary rating as text', SavedReviewsAnswer, { google: { rating: 'iyi' } }],
+    ['star counts that are no list', StarStatsAnswer, { google: { counts: 'çok' } }],
+    ['a photo address as an object', ReviewPhotosAnswer, { photos: [{ src: { url: 'a.jpg' }, source: 'google' }] }],
+    ['a fetched review author by an object', ScrapeAnswer, { results: [{ source: 'google', reviews: [{ author: { tr: 'Can' } }] }] }],
+  ])('fails the read on %s', (_name, schema, answer) => {
+    expect(() => parseAnswer(schema, answer)).toThrow(AnswerShapeError);
   });
 
   it('sends the trimmed links that are not blank', () => {

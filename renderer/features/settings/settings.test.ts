@@ -1,8 +1,12 @@
+import * as v from 'valibot';
 import { describe, expect, it } from 'vitest';
+import { AnswerShapeError } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 import {
   channelHoursFrom,
   closedWeek,
   incompleteDay,
+  CategoriesAnswer,
   categoryGroupsFrom,
   cleanSlug,
   toggleCategory,
@@ -12,6 +16,7 @@ import {
   generalDirty,
   generalSaveRequest,
   galleryFrom,
+  SettingsBusinessAnswer,
   HOUR_PRESETS,
   hoursToSave,
   normalizeWeek,
@@ -302,13 +307,45 @@ describe('category picker', () => {
 
   it('groups the read categories and falls back to the built-in tree', () => {
     const groups = categoryGroupsFrom(
-      { categories: [{ categoryId: 'g', name: 'G' }, { categoryId: 7, parentCategoryId: 'g', name: { tr: 'Yedi' } }, { name: 'no id' }] },
+      { categories: [{ categoryId: 'g', name: 'G' }, { categoryId: 7, parentCategoryId: 'g', name: { tr: 'Yedi' } }] },
       [],
     );
     expect(groups).toHaveLength(1);
     expect(groups[0].children.map((c) => c.categoryId)).toEqual(['7']);
     const builtIn = [{ categoryId: 'x', parentCategoryId: null, name: 'X', icon: '', isSelectable: false, children: [] }];
     expect(categoryGroupsFrom({ categories: [] }, builtIn)).toEqual(builtIn);
+  });
+});
+
+describe('settings answers of another shape', () => {
+  const business = (over: Record<string, unknown>) => ({ businesses: [{ id: 'b1', name: 'Ayşe Kafe', ...over }] });
+
+  it('takes the first business as stored, names per language and all', () => {
+    const stored = { id: 'b1', name: { tr: 'Ayşe Kafe', en: 'Ayse Cafe' }, phone: 212, branches: [{ id: 'br1', name: 'Merkez' }] };
+    expect(v.parse(SettingsBusinessAnswer, { businesses: [stored, { id: 'b2' }] })).toBe(stored);
+    expect(v.parse(SettingsBusinessAnswer, [])).toBeNull();
+  });
+
+  it.each<[string, v.GenericSchema, unknown]>([
+    ['a business named by a list', SettingsBusinessAnswer, business({ name: ['Ayşe Kafe'] })],
+    ['a description per language with a number in it', SettingsBusinessAnswer, business({ description: { tr: 5 } })],
+    ['a phone as an object', SettingsBusinessAnswer, business({ phone: { mobile: '0532' } })],
+    ['an instagram account as a list', SettingsBusinessAnswer, business({ socialMedia: { instagram: ['ayse'] } })],
+    ['a branch named by a list', SettingsBusinessAnswer, business({ branches: [{ id: 'br1', name: ['Merkez'] }] })],
+    ['a branch without an id', SettingsBusinessAnswer, business({ branches: [{ name: 'Merkez' }] })],
+    ['a day of hours with a time as a number', SettingsBusinessAnswer, business({ workingHours: [{ day: 'Pazartesi', timeRanges: [{ open: 9, close: { h: 18 } }] }] })],
+    ['channel hours that are no list', SettingsBusinessAnswer, business({ channelWorkingHours: { menu: 'her gün' } })],
+    ['a category without an id', CategoriesAnswer, { categories: [{ name: 'no id' }] }],
+    ['a category named by a list', CategoriesAnswer, { categories: [{ categoryId: 'c', name: ['Kafe'] }] }],
+  ])('fails the read on %s', (_name, schema, answer) => {
+    expect(() => parseAnswer(schema, answer)).toThrow(AnswerShapeError);
+  });
+
+  it('reads a save over a record of another shape as the read failing, never as emptied fields', () => {
+    const stored = { id: 'b1', name: 'Ayşe Kafe', email: 'a@b.c' };
+    const form = formFromRecord(stored, stored);
+    const odd = { ...stored, email: { work: 'a@b.c' } };
+    expect(() => generalSaveRequest({ ...form, phone: '1' }, form, { business: odd, record: odd }, 'b1', null, { categoryIds: [], primaryCategoryId: '' })).toThrow(AnswerShapeError);
   });
 });
 

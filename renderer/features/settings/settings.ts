@@ -1,14 +1,73 @@
 // The settings page's values: read from the business record, compared with
 // their baselines, and turned into the requests that save them.
+import * as v from 'valibot';
 import { storedNumber } from '@/lib/amount';
+import { idText } from '@/lib/business';
 import { normalizeBusinessCategories } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { featureDependencies, unmetDependencies } from '@/lib/panel';
+import { idField, listOf, nameField, parseAnswer, plainText } from '@/lib/schemas';
 import { localName } from '@/lib/serviceText';
 
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+
+// ---- the stored record ------------------------------------------------------
+
+// The fields of a business or branch record that the forms read: names may
+// be kept per language, the rest are plain texts. A field of another shape
+// fails the settings read rather than becoming an empty field that a save
+// would then write back.
+// A stored day of opening hours: its ranges, or one open and close time.
+const StoredDay = v.looseObject({
+  day: plainText(),
+  closed: v.optional(v.nullable(v.boolean())),
+  timeRanges: v.optional(v.nullable(v.array(v.looseObject({ open: plainText(), close: plainText() })))),
+  open: plainText(),
+  close: plainText(),
+});
+const StoredWeek = v.optional(v.nullable(v.array(StoredDay), null), null);
+
+const recordFields = {
+  name: nameField(),
+  description: nameField(),
+  slug: plainText(),
+  phone: plainText(),
+  email: plainText(),
+  whatsapp: plainText(),
+  address: plainText(),
+  website: plainText(),
+  coverImage: plainText(),
+  logo: plainText(),
+  city: plainText(),
+  district: plainText(),
+  socialMedia: v.optional(v.nullable(v.looseObject({ instagram: plainText(), facebook: plainText() })), null),
+  workingHours: StoredWeek,
+  channelWorkingHours: v.optional(v.nullable(v.record(v.string(), StoredWeek))),
+};
+const RecordFields = v.looseObject(recordFields);
+const BusinessFields = v.looseObject({ ...recordFields, branches: listOf(v.looseObject({ id: idField(), ...recordFields })) });
+
+/**
+ * The business the settings edit, from the business list answer (`{businesses}`
+ * or a plain list): the first entry, kept as stored (a save lays its change
+ * on it), once its own and its branches' fields read.
+ */
+export const SettingsBusinessAnswer = v.pipe(
+  v.unknown(),
+  v.transform((a) => (Array.isArray(a) ? { businesses: a } : a)),
+  v.nullish(v.looseObject({ businesses: listOf(v.unknown()) })),
+  v.transform((a): unknown => a?.businesses[0] ?? null),
+  v.rawCheck(({ dataset, addIssue }) => {
+    if (!dataset.typed || dataset.value === null || !isRec(dataset.value)) return;
+    const read = v.safeParse(BusinessFields, dataset.value);
+    if (!read.success) for (const issue of read.issues) addIssue({ message: `${v.getDotPath(issue) ?? ''}: ${issue.message}` });
+  }),
+  v.transform((b): Rec | null => (isRec(b) ? b : null)),
+);
+
+/** A record's form fields; one of another shape throws the read's failure. */
+const fieldsOf = (record: Rec) => parseAnswer(RecordFields, record);
 
 // ---- general form -----------------------------------------------------------
 
@@ -66,23 +125,24 @@ export function perLanguage(stored: unknown, typed: string, language = FORM_LANG
 export function formFromRecord(record: Rec, business: Rec): SettingsGeneralForm {
   const point = storedPoint(record.location);
   const categories = normalizeBusinessCategories(business);
-  const social = isRec(business.socialMedia) ? business.socialMedia : {};
+  const r = fieldsOf(record);
+  const b = fieldsOf(business);
   return {
-    name: localText(record.name, FORM_LANGUAGE),
-    slug: text(business.slug),
-    description: localText(record.description, FORM_LANGUAGE),
-    phone: text(record.phone),
-    email: text(record.email) || text(business.email),
-    whatsapp: text(record.whatsapp),
-    address: text(record.address),
-    website: text(business.website),
-    instagram: text(social.instagram),
-    facebook: text(social.facebook),
+    name: localText(r.name, FORM_LANGUAGE),
+    slug: b.slug,
+    description: localText(r.description, FORM_LANGUAGE),
+    phone: r.phone,
+    email: r.email || b.email,
+    whatsapp: r.whatsapp,
+    address: r.address,
+    website: b.website,
+    instagram: b.socialMedia?.instagram ?? '',
+    facebook: b.socialMedia?.facebook ?? '',
     primaryCategoryId: categories.primaryCategoryId,
-    coverImage: text(record.coverImage),
-    logo: text(record.logo),
-    city: text(record.city) || text(business.city),
-    district: text(record.district) || text(business.district),
+    coverImage: r.coverImage,
+    logo: r.logo,
+    city: r.city || b.city,
+    district: r.district || b.district,
     categoryIds: categories.categoryIds,
     locationLat: point?.lat ?? DEFAULT_POINT.lat,
     locationLng: point?.lng ?? DEFAULT_POINT.lng,
@@ -95,7 +155,7 @@ export function editedRecord(business: Rec | null, branchId: string | null): Rec
   if (!business) return null;
   if (!branchId) return business;
   const branches = Array.isArray(business.branches) ? business.branches : [];
-  return (branches.find((b) => isRec(b) && String(b.id) === branchId) as Rec | undefined) ?? null;
+  return (branches.find((b) => isRec(b) && idText(b.id) === branchId) as Rec | undefined) ?? null;
 }
 
 // ---- slug -------------------------------------------------------------------
@@ -215,16 +275,17 @@ export function generalSaveRequest(
   const body: Rec = {};
   for (const key of ['name', 'description'] as const) body[key] = changed(key) ? perLanguage(fresh.record[key], edited[key]) : (fresh.record[key] ?? '');
   for (const key of ['phone', 'whatsapp', 'address'] as const) body[key] = now[key];
-  body.email = changed('email') ? edited.email : text(fresh.record.email);
+  const stored = fieldsOf(fresh.record);
+  body.email = changed('email') ? edited.email : stored.email;
   for (const key of ['coverImage', 'logo'] as const) if (now[key]) body[key] = now[key];
   for (const key of ['city', 'district'] as const) {
-    const value = changed(key) ? edited[key] : text(fresh.record[key]);
+    const value = changed(key) ? edited[key] : stored[key];
     if (value !== '' || changed(key)) body[key] = value;
   }
   if (now.locationSet) body.location = { lat: now.locationLat, lng: now.locationLng };
   if (branchId) return { method: 'PATCH', path: branchPath(businessId), body: { id: branchId, ...body } };
 
-  const slug = checkedSlug ?? text(fresh.business.slug);
+  const slug = checkedSlug ?? fieldsOf(fresh.business).slug;
   if (slug !== '') body.slug = slug;
   // Categories the owner did not touch go back as stored, so a catalogue that
   // does not know them never rewrites them.
@@ -328,21 +389,17 @@ export function hoursToSave(fresh: ChannelHours, loaded: ChannelHours, edited: C
 
 export const closedWeek = (): Week => DAYS.map((day) => ({ day, closed: true, timeRanges: [] }));
 
+/** A stored week, every day named once; a week of another shape throws the read's failure. */
 export function normalizeWeek(list: unknown): Week {
   const found = new Map<string, DayHours>();
-  for (const entry of Array.isArray(list) ? list : []) {
-    if (!isRec(entry)) continue;
-    const day = DAY_BY_FOLD.get(foldDay(text(entry.day)));
+  for (const entry of parseAnswer(StoredWeek, list) ?? []) {
+    const day = DAY_BY_FOLD.get(foldDay(entry.day));
     if (!day) continue;
-    let ranges: TimeRange[];
-    if (Array.isArray(entry.timeRanges)) {
-      ranges = entry.timeRanges
-        .filter(isRec)
-        .map((r) => ({ open: text(r.open), close: text(r.close) }))
-        .filter((r) => r.open !== '' && r.close !== '');
-    } else {
-      ranges = text(entry.open) && text(entry.close) ? [{ open: text(entry.open), close: text(entry.close) }] : [];
-    }
+    const ranges = entry.timeRanges
+      ? entry.timeRanges.map((r) => ({ open: r.open, close: r.close })).filter((r) => r.open !== '' && r.close !== '')
+      : entry.open && entry.close
+        ? [{ open: entry.open, close: entry.close }]
+        : [];
     found.set(day, { day, closed: entry.closed === true || ranges.length === 0, timeRanges: ranges });
   }
   return DAYS.map((day) => found.get(day) ?? { day, closed: true, timeRanges: [] });
@@ -436,31 +493,42 @@ export const DEFAULT_PAYMENT = { cash: { enabled: true }, online: { enabled: fal
 
 // ---- category picker --------------------------------------------------------
 
-export interface PickerCategory {
-  categoryId: string;
-  parentCategoryId: string | null;
-  name: unknown;
-  icon: string;
-  isSelectable: boolean;
-}
+const StoredCategory = v.pipe(
+  v.looseObject({
+    categoryId: idField(),
+    parentCategoryId: v.optional(v.nullable(idField(), null), null),
+    name: nameField(),
+    icon: plainText(),
+    isSelectable: v.optional(v.nullable(v.boolean())),
+  }),
+  v.transform((c) => ({
+    categoryId: c.categoryId,
+    parentCategoryId: c.parentCategoryId,
+    name: c.name,
+    icon: c.icon,
+    isSelectable: c.isSelectable !== false,
+  })),
+);
+export type PickerCategory = v.InferOutput<typeof StoredCategory>;
 export interface PickerGroup extends PickerCategory {
   children: PickerCategory[];
 }
 
-/** The read categories as groups with their children; the built-in tree when the read has none. */
-export function categoryGroupsFrom(answer: unknown, builtIn: readonly PickerGroup[]): PickerGroup[] {
-  const list = isRec(answer) && Array.isArray(answer.categories) ? answer.categories : [];
-  const all: PickerCategory[] = list
-    .filter((c): c is Rec => isRec(c) && c.categoryId !== undefined && c.categoryId !== null && c.categoryId !== '')
-    .map((c) => ({
-      categoryId: String(c.categoryId),
-      parentCategoryId: c.parentCategoryId == null ? null : String(c.parentCategoryId),
-      name: isRec(c.name) ? c.name : text(c.name),
-      icon: text(c.icon),
-      isSelectable: c.isSelectable !== false,
-    }));
+/** The service's business categories (`{categories}`). */
+export const CategoriesAnswer = v.pipe(
+  v.nullish(v.looseObject({ categories: listOf(StoredCategory) })),
+  v.transform((a) => a?.categories ?? []),
+);
+
+/** The categories as groups with their children; the built-in tree when there are none. */
+export function categoryGroupsOf(all: PickerCategory[], builtIn: readonly PickerGroup[]): PickerGroup[] {
   const groups = all.filter((c) => !c.parentCategoryId).map((g) => ({ ...g, children: all.filter((c) => c.parentCategoryId === g.categoryId) }));
   return groups.length ? groups : [...builtIn];
+}
+
+/** The groups of a categories answer; one of another shape throws the read's failure. */
+export function categoryGroupsFrom(answer: unknown, builtIn: readonly PickerGroup[]): PickerGroup[] {
+  return categoryGroupsOf(parseAnswer(CategoriesAnswer, answer), builtIn);
 }
 
 /**

@@ -11,16 +11,19 @@ import { afterSaved, followRead } from '@/components/kit/useDirtyForm';
 import { useReadIntoStore } from '@/components/kit/useReadIntoStore';
 import { useWrite, wasStored, type WriteKit } from '@/components/kit/useWrite';
 import { ApiFetchError, apiErrorMessage, dataOf, useApi } from '@/lib/api';
+import { parseAnswer } from '@/lib/schemas';
 import { forgetRead } from '@/lib/cache';
 import { overlayBranch, resolveBusinessType, withSavedFeatures } from '@/lib/business';
 import { validateCategorySelection } from '@/lib/categories';
 import { applyListChange, applyRecordChange } from '@/lib/listWrite';
 import { paymentSettingsOf, providerStatusOf, type PaymentSettings } from '@/lib/payments';
 import {
+  CategoriesAnswer,
   channelHoursFrom,
   editedRecord,
   formFromRecord,
   galleryFrom,
+  SettingsBusinessAnswer,
   generalDirty,
   generalSaveRequest,
   hoursToSave,
@@ -94,11 +97,8 @@ function savedBaseline<K extends RecordKey>(form: Form, sending: Sending, key: K
 const copy = <T,>(v: T): T => JSON.parse(JSON.stringify(v)) as T;
 const SAVED_MARK_MS = 2_000;
 
-function businessOf(answer: unknown): Rec | null {
-  if (isRec(answer) && Array.isArray(answer.businesses)) return isRec(answer.businesses[0]) ? answer.businesses[0] : null;
-  if (Array.isArray(answer)) return isRec(answer[0]) ? answer[0] : null;
-  return null;
-}
+/** The business of a fresh read; one of another shape throws the read's failure, so nothing is saved over it. */
+const businessOf = (answer: unknown): Rec | null => parseAnswer(SettingsBusinessAnswer, answer);
 
 function branchRecord(business: Rec, branchId: string | null): BusinessBranch | null {
   if (!branchId) return null;
@@ -134,15 +134,14 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   const paymentKey = businessId
     ? `/api/vendor/payment-settings?businessId=${enc}${branchId ? `&branchId=${encodeURIComponent(branchId)}` : ''}`
     : null;
-  const businessRead = useApi<unknown>(businessKey);
-  const categoriesRead = useApi<unknown>('/api/categories');
+  const businessRead = useApi(businessKey, { schema: SettingsBusinessAnswer });
+  const categoriesRead = useApi('/api/categories', { schema: CategoriesAnswer });
   const paymentRead = useApi<unknown>(paymentKey);
   const { run: runWrite, isBusy } = useWrite({ needs: [businessRead], level: 'business' });
   const unreadRef = useRef(hoursUnread);
   unreadRef.current = hoursUnread;
 
-  const businessAnswer = businessRead.ok ? dataOf(businessRead) : undefined;
-  const business = useMemo(() => businessOf(businessAnswer), [businessAnswer]);
+  const business = businessRead.status === 'ok' && businessRead.ok ? businessRead.data : null;
   const record = useMemo(() => editedRecord(business, branchId), [business, branchId]);
   const fromRecord = useMemo<RecordValues | null>(
     () =>
@@ -200,7 +199,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
 
   // The sidebar's switches follow the record, keeping the selected branch's overlay.
   useReadIntoStore(businessRead, (answer, store) => {
-    const b = businessOf(answer);
+    const b = answer;
     if (!b) return;
     if (isRec(b.features)) store.setBusinessFeatures(overlayBranch(b as BusinessEntry, branchRecord(b, branchId)));
     // The type the panel works with: a hotel by its category is a hotel.
