@@ -22,7 +22,7 @@ let answer: { resolve: (data: unknown) => void; reject: (error: unknown) => void
 
 beforeEach(() => {
   knowBusinesses([
-    { id: 'b1', name: 'Ayşe Kafe', branches: [{ id: 'br1', name: 'Merkez' }] } as BusinessEntry,
+    { id: 'b1', name: 'Ayşe Kafe', branches: [{ id: 'br1', name: 'Merkez' }, { id: 'br2', name: 'Sahil' }] } as BusinessEntry,
     { id: 'b2', name: 'Deniz Otel' } as BusinessEntry,
   ]);
   useStore.setState({ businessId: 'b1', selectedBranchId: 'br1', activePage: 'randevular', keptEdits: {} });
@@ -160,4 +160,48 @@ describe('a bare dialog', () => {
     act(() => view.root.render(<NewAppointment key="b1-again" />));
     expect(field()?.value).toBe('Can Müşteri');
   });
+});
+
+describe("a business-wide write left for another of its business's branches", () => {
+  let write!: Write;
+  function Form() {
+    write = useWrite({ level: 'business' });
+    return null;
+  }
+  const cases = [
+    { name: 'refused: told where the user is, with what was sent kept for its business', settle: () => answer!.reject(refused()), stored: false },
+    { name: 'stored: nothing told, nothing kept', settle: () => answer!.resolve({ ok: true }), stored: true },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      act(() => view.root.render(<Form />));
+      let failedHere = false;
+      let outcome!: Promise<WriteOutcome<unknown>>;
+      act(() => {
+        outcome = write.run({
+          keep: { name: 'gallery', value: () => ['salon.png'] },
+          work: (kit) => kit.send('put', '/api/x'),
+          failed: () => (failedHere = true),
+        });
+      });
+      await sent();
+      // The branch switch asks while the save runs; the user goes on.
+      expect(tryAction({ type: 'navigate', target: 'br2', run: () => useStore.setState({ selectedBranchId: 'br2' }) })).toBe(false);
+      await act(() => guardSaveAndContinue());
+      expect(useStore.getState().selectedBranchId).toBe('br2');
+      await act(async () => c.settle());
+      expect((await outcome).status).toBe(c.stored ? 'done' : 'failed');
+      if (c.stored) {
+        expect(toast()).toBeNull();
+        expect(useStore.getState().keptEdits).toEqual({});
+        return;
+      }
+      expect(toast()).toBe('Ayşe Kafe — Merkez — Randevular: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.');
+      // The page's own line is still told in its business-wide list.
+      expect(failedHere).toBe(true);
+      // The record is the business's: offered in any of its branches, once.
+      expect(takeKeptEdit('gallery')).toEqual(['salon.png']);
+      expect(takeKeptEdit('gallery')).toBeUndefined();
+    });
+  }
 });

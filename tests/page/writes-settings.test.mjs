@@ -9,8 +9,6 @@ import { leaveAsked, writeTable } from './write-table.mjs';
 
 // Seen with questions g and g2: once a refused save left behind is given back, the form's next edit or save cannot be made.
 const LEFT_AGAIN = 'fault: after a refused save left behind is given back, the form cannot be edited or saved again';
-// Seen with question g: refused after a branch switch, the save is told nowhere the user sees it.
-const LEFT_UNTOLD = 'fault: refused after a branch switch, the save is not told where the user is';
 
 const h = pageHarness();
 
@@ -77,7 +75,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the general tab of a branch',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) return takeAwayOnPayments(ctx);
       await ctx.slot.getByTestId('field-phone').fill('+90 216 111 22 33');
@@ -124,7 +122,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the hours',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) return takeAwayOnPayments(ctx);
       await tab(ctx, 'Saatler');
@@ -161,7 +159,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the features',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) return takeAwayOnPayments(ctx);
       await tab(ctx, 'Özellikler');
@@ -202,7 +200,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the gallery',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) {
         // The delivery zones page writes the same business record.
@@ -240,7 +238,7 @@ writeTable(h, [
     // Its form is seeded once per business and branch: put back in place, it keeps what the question
     // before saved over the fresh data, so the page loads anew.
     reload: true,
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it", g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it" },
     start: async (ctx) => {
       await tab(ctx, 'Ödeme');
       const cash = ctx.slot.getByTestId('method-cash');
