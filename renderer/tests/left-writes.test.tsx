@@ -6,7 +6,7 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FormDialog, TextField } from '@/components/kit/Fields';
-import { takeKeptEdit } from '@/components/kit/leftSave';
+import { takeKeptEdit, useLeftSave, type LeftSave } from '@/components/kit/leftSave';
 import { useWrite, type Write, type WriteOutcome } from '@/components/kit/useWrite';
 import { ApiFetchError, apiClient } from '@/lib/api';
 import { knowBusinesses } from '@/lib/door';
@@ -204,4 +204,25 @@ describe("a business-wide write left for another of its business's branches", ()
       expect(takeKeptEdit('gallery')).toBeUndefined();
     });
   }
+});
+
+describe('a form that stays mounted while the user moves to another branch', () => {
+  it('keeps what it held as the user left, not the values it took up in the new branch', () => {
+    let left!: LeftSave<string>;
+    let holds = '+90 216 111 22 33';
+    function Form() {
+      left = useLeftSave<string>('branch-form', 'branch', () => holds);
+      return null;
+    }
+    act(() => view.root.render(<Form />));
+    left.started();
+    left.leave();
+    // The form follows the branch it is shown for now.
+    act(() => useStore.setState({ selectedBranchId: 'br2' }));
+    holds = '+90 216 555 09 09';
+    left.ended(false, (asLeft) => asLeft ?? holds);
+    expect(takeKeptEdit('branch-form')).toBeUndefined();
+    act(() => useStore.setState({ selectedBranchId: 'br1' }));
+    expect(takeKeptEdit('branch-form')).toBe('+90 216 111 22 33');
+  });
 });

@@ -7,9 +7,6 @@ import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
 import { leaveAsked, writeTable } from './write-table.mjs';
 
-// Seen with questions g and g2: once a refused save left behind is given back, the form's next edit or save cannot be made.
-const LEFT_AGAIN = 'fault: after a refused save left behind is given back, the form cannot be edited or saved again';
-
 const h = pageHarness();
 
 const BUSINESS_READ = 'GET /api/vendor/businesses?businessId';
@@ -64,6 +61,12 @@ async function takeAwayOnPayments(ctx) {
 const takeAwayOn = (features) => features?.takeAway === true;
 
 const switchOn = async (locator) => (await locator.getAttribute('aria-checked')) === 'true';
+/** Back where a refused save was left, its tab shows what was sent there again, unsaved. */
+const backOnTab = (name, shows) => async (ctx) => {
+  await tab(ctx, name);
+  return shows(ctx);
+};
+const deliveryOffBack = backOnTab('Özellikler', async (ctx) => !(await switchOn(ctx.slot.getByTestId('switch-delivery'))));
 
 const SITE_REVIEWS = ['site-rv2', 'site-rv3'];
 const CATALOG_REVIEWS = ['cr1', 'cr3'];
@@ -92,6 +95,8 @@ writeTable(h, [
     // A name typed while a phone save runs.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('field-name').fill('Merkez Şube'),
     typedShows: async (ctx) => (await ctx.slot.getByTestId('field-name').inputValue()) === 'Merkez Şube',
+    // Refused after the owner left for the seaside branch: back in the central one, its phone is there to save again.
+    typedBack: async (ctx) => (await ctx.slot.getByTestId('field-phone').inputValue()) === '+90 216 111 22 33',
   },
   {
     name: 'settings: save the general tab of a business without branches',
@@ -155,6 +160,8 @@ writeTable(h, [
       await field.press('Tab');
     },
     typedShows: async (ctx) => (await ctx.slot.getByTestId('day-0').getByLabel('Kapanış').first().inputValue()) === '21:00',
+    // Sunday closed again.
+    typedBack: backOnTab('Saatler', async (ctx) => !(await switchOn(ctx.slot.getByTestId('day-open-6')))),
   },
   {
     ...branchForm,
@@ -182,11 +189,12 @@ writeTable(h, [
     // Parking switched on while the wifi save runs.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('switch-parking').click(),
     typedShows: (ctx) => switchOn(ctx.slot.getByTestId('switch-parking')),
+    typedBack: deliveryOffBack,
   },
   {
     ...branchForm,
     name: 'settings: save the features answered in another business',
-    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above', g2: LEFT_AGAIN },
+    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above' },
     switchBranch: undefined,
     switchTo: 'b2',
     failRead: undefined,
@@ -196,6 +204,7 @@ writeTable(h, [
       await save(ctx);
     },
     request: branchSave,
+    typedBack: deliveryOffBack,
   },
   {
     ...branchForm,
@@ -231,6 +240,8 @@ writeTable(h, [
     // The last picture removed too while the save runs.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click(),
     typedShows: async (ctx) => (await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).count()) === 0,
+    // The first picture removed again.
+    typedBack: backOnTab('Galeri', async (ctx) => (await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).count()) === 1),
   },
   {
     ...branchForm,
@@ -261,6 +272,8 @@ writeTable(h, [
     // "Gel Al" switched on while the methods save.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('feature-takeAway').click(),
     typedShows: (ctx) => switchOn(ctx.slot.getByTestId('feature-takeAway')),
+    // Cash switched off again.
+    typedBack: backOnTab('Ödeme', async (ctx) => !(await switchOn(ctx.slot.getByTestId('method-cash')))),
   },
   {
     ...branchForm,
@@ -273,7 +286,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
-    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'asked by the settings reviews cases, where the box is the one typed into: a reply typed while one is sent stays, and leaving then asks', g: LEFT_AGAIN, g2: LEFT_AGAIN },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'asked by the settings reviews cases, where the box is the one typed into: a reply typed while one is sent stays, and leaving then asks' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -291,6 +304,11 @@ writeTable(h, [
       await row.getByPlaceholder('Yanıtınızı yazın...').fill('Teşekkür ederiz.');
     },
     save: (ctx) => ctx.slot.locator(`[data-review="${SITE_REVIEWS[0]}"]`).getByRole('button', { name: 'Gönder' }).click(),
+    // Refused after the owner left for another business: back here, the reply waits in its box.
+    typedBack: async (ctx) => {
+      const box = ctx.slot.locator(`[data-review="${SITE_REVIEWS[0]}"]`).getByPlaceholder('Yanıtınızı yazın...');
+      return (await box.count()) > 0 && (await box.inputValue()) === 'Teşekkür ederiz.';
+    },
     start: async (ctx, i = 0) => {
       const row = ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`);
       await row.getByRole('button', { name: 'Yanıtla' }).click();
