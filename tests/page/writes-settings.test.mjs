@@ -476,6 +476,32 @@ describe('settings: a save answered after a branch change', () => {
   });
 });
 
+describe('settings: a save refused after a branch change', () => {
+  it("is told where the owner is, and the seaside branch's form shows no failure of it", async () => {
+    const { page, problems } = await h.openPanel({ page: 'ayarlar', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+    const slot = page.locator('main#icerik [data-panel-slot="ayarlar"]');
+    await slot.getByTestId('general-tab').waitFor();
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdRequest = (method, path) => (branchSave(method, path) ? held : null);
+    h.state.refuseRequest = (method, path) => (branchSave(method, path) ? [500, { error: 'Sunucu şu an yanıt vermiyor' }] : null);
+    await slot.getByTestId('field-phone').fill('+90 216 111 22 33');
+    await save({ slot });
+    await h.until(() => h.state.log.some((r) => branchSave(r.method, r.path)), 'the save');
+    await page.getByTestId('branch-select').selectOption('br2');
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await slot.getByTestId('field-phone').inputValue()) === '+90 216 555 09 09', "the seaside branch's phone");
+    release();
+    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Merkez — Ayarlar' }).filter({ hasText: 'kaydedilemedi' }).waitFor();
+    await h.settled();
+    assert.equal(await slot.getByTestId('settings-error').count(), 0, "the central branch's failure shows in the seaside branch's form");
+    h.state.holdRequest = null;
+    h.state.refuseRequest = null;
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe('settings: the time fields of the hours', () => {
   const record = { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } };
   const stored = () => h.state.businesses.find((b) => b.id === 'b1').branches.find((b) => b.id === 'br1').channelWorkingHours;

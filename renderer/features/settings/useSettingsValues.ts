@@ -36,7 +36,7 @@ import {
   type SaveRequest,
   type SettingsGeneralForm,
 } from '@/features/settings/settings';
-import { stillIn, type Scope } from '@/lib/scope';
+import { currentScope, stillIn, type Scope } from '@/lib/scope';
 import type { BusinessBranch, BusinessEntry } from '@/lib/store';
 import { useStore } from '@/lib/store';
 
@@ -325,6 +325,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       if (!businessId || !businessKey || !paymentKey || !f) return false;
       if (key === 'payment' && (!pay || !payBase)) return false;
       if (key !== 'payment' && sendingRef.current[key]) return false;
+      const sentFrom = currentScope();
       setPageError(null);
       const v = f.values;
       const base = f.baselines;
@@ -451,7 +452,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
                 : error instanceof ApiFetchError
                   ? (error.serverMessage ?? texts.saveFailed)
                   : apiErrorMessage(error, texts.saveFailed);
-          setPageError(text);
+          // Left for another branch, the failure is told where the owner is: this form is that branch's now.
+          if (stillIn(sentFrom, 'branch')) setPageError(text);
         },
       });
       for (const k of sends) markSending(k, null);
