@@ -6,7 +6,7 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FormDialog, TextField } from '@/components/kit/Fields';
-import { takeKeptEdit } from '@/components/kit/leftSave';
+import { takeKeptEdit, useLeftSave, type LeftSave } from '@/components/kit/leftSave';
 import { useWrite, type Write, type WriteOutcome } from '@/components/kit/useWrite';
 import { ApiFetchError, apiClient } from '@/lib/api';
 import { knowBusinesses } from '@/lib/door';
@@ -22,7 +22,7 @@ let answer: { resolve: (data: unknown) => void; reject: (error: unknown) => void
 
 beforeEach(() => {
   knowBusinesses([
-    { id: 'b1', name: 'Ayşe Kafe', branches: [{ id: 'br1', name: 'Merkez' }] } as BusinessEntry,
+    { id: 'b1', name: 'Ayşe Kafe', branches: [{ id: 'br1', name: 'Merkez' }, { id: 'br2', name: 'Sahil' }] } as BusinessEntry,
     { id: 'b2', name: 'Deniz Otel' } as BusinessEntry,
   ]);
   useStore.setState({ businessId: 'b1', selectedBranchId: 'br1', activePage: 'randevular', keptEdits: {} });
@@ -159,5 +159,70 @@ describe('a bare dialog', () => {
     act(() => useStore.setState({ businessId: 'b1', selectedBranchId: 'br1', activePage: 'randevular' }));
     act(() => view.root.render(<NewAppointment key="b1-again" />));
     expect(field()?.value).toBe('Can Müşteri');
+  });
+});
+
+describe("a business-wide write left for another of its business's branches", () => {
+  let write!: Write;
+  function Form() {
+    write = useWrite({ level: 'business' });
+    return null;
+  }
+  const cases = [
+    { name: 'refused: told where the user is, with what was sent kept for its business', settle: () => answer!.reject(refused()), stored: false },
+    { name: 'stored: nothing told, nothing kept', settle: () => answer!.resolve({ ok: true }), stored: true },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      act(() => view.root.render(<Form />));
+      let failedHere = false;
+      let outcome!: Promise<WriteOutcome<unknown>>;
+      act(() => {
+        outcome = write.run({
+          keep: { name: 'gallery', value: () => ['salon.png'] },
+          work: (kit) => kit.send('put', '/api/x'),
+          failed: () => (failedHere = true),
+        });
+      });
+      await sent();
+      // The branch switch asks while the save runs; the user goes on.
+      expect(tryAction({ type: 'navigate', target: 'br2', run: () => useStore.setState({ selectedBranchId: 'br2' }) })).toBe(false);
+      await act(() => guardSaveAndContinue());
+      expect(useStore.getState().selectedBranchId).toBe('br2');
+      await act(async () => c.settle());
+      expect((await outcome).status).toBe(c.stored ? 'done' : 'failed');
+      if (c.stored) {
+        expect(toast()).toBeNull();
+        expect(useStore.getState().keptEdits).toEqual({});
+        return;
+      }
+      expect(toast()).toBe('Ayşe Kafe — Merkez — Randevular: değişiklikler kaydedilemedi. Yazdıklarınız sayfaya döndüğünüzde sizi bekliyor.');
+      // The page's own line is still told in its business-wide list.
+      expect(failedHere).toBe(true);
+      // The record is the business's: offered in any of its branches, once.
+      expect(takeKeptEdit('gallery')).toEqual(['salon.png']);
+      expect(takeKeptEdit('gallery')).toBeUndefined();
+    });
+  }
+});
+
+describe('a form that stays mounted while the user moves to another branch', () => {
+  it('keeps what it held as the user left, not the values it took up in the new branch', () => {
+    let left!: LeftSave<string>;
+    let holds = '+90 216 111 22 33';
+    function Form() {
+      left = useLeftSave<string>('branch-form', 'branch', () => holds);
+      return null;
+    }
+    act(() => view.root.render(<Form />));
+    left.started();
+    left.leave();
+    // The form follows the branch it is shown for now.
+    act(() => useStore.setState({ selectedBranchId: 'br2' }));
+    holds = '+90 216 555 09 09';
+    left.ended(false, (asLeft) => asLeft ?? holds);
+    expect(takeKeptEdit('branch-form')).toBeUndefined();
+    act(() => useStore.setState({ selectedBranchId: 'br1' }));
+    expect(takeKeptEdit('branch-form')).toBe('+90 216 111 22 33');
   });
 });

@@ -707,6 +707,11 @@ describe('settings reviews: replies typed and not sent', () => {
     await fiveStars.click();
     await rows.locator('[data-review="site-rv2"]').waitFor();
     assert.equal(await siteReply().inputValue(), 'Hafta sonu ekibi büyüttük.');
+    // "Yanıtla" pressed again gives nothing typed up: only its İptal or the question's "Geri Al" does.
+    await rows.locator('[data-review="site-rv2"]').getByRole('button', { name: 'Yanıtla' }).click();
+    await h.settled();
+    assert.equal(await siteReply().count(), 1, '"Yanıtla" closed a reply typed and not sent');
+    assert.equal(await siteReply().inputValue(), 'Hafta sonu ekibi büyüttük.');
 
     // A catalogue review's reply through a target chip and the card closed and opened again.
     const catalogue = page.getByTestId('catalog-reviews');

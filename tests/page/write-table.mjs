@@ -66,7 +66,7 @@
 //      refused by the service: the way out asks, offering no "Geri Al" of
 //      what was sent; the failure is told where the user is, naming the
 //      row's business; back there, what was typed is there again
-//      (typedBack(ctx), optional).
+//      (typedBack(ctx), optional; a form's save(ctx) then sends it again).
 //   g2. the same, stored: nothing is told and nothing is sent twice.
 //   skip        { question: 'why this write cannot have it' } for every question
 //               above it does not answer; a row that neither answers a
@@ -397,8 +397,20 @@ async function leftWhileRunning(h, ctx, row, { testId, target, wide = false }, f
       assert.equal(told.some((text) => text.includes(name)), true, `the failure was not told where the user is, naming ${name}`);
       if (row.typedBack) {
         await select.selectOption(testId === 'business-select' ? row.business : ctx.branch);
+        await row.reset?.(ctx);
         await row.ready(ctx);
         await h.until(() => row.typedBack(ctx), 'what was typed, back on the return');
+        if (row.save) {
+          // Given back, the edit is the form's own again: saved once more, it goes out.
+          refuse = false;
+          const before = writesOf(h, row).length;
+          await row.save(ctx);
+          await h.until(() => writesOf(h, row).length > before, 'the edit given back, saved again');
+          await h.settled();
+        }
+        // What is still unsaved is given up on leaving ("Geri Al"): the next question starts from what is stored.
+        await closeDialogs(page);
+        await moveTo(h, page, 'dashboard');
       }
     } else {
       assert.deepEqual(told, [], 'a stored write was told as failed');

@@ -6,9 +6,6 @@ import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
 import { leaveAsked, moveTo, writeTable } from './write-table.mjs';
 
-// Seen with questions g and g2: once a refused save left behind is given back, the form's next edit or save cannot be made.
-const LEFT_AGAIN = 'fault: after a refused save left behind is given back, the form cannot be edited or saved again';
-
 const h = pageHarness();
 
 const business = (state, id) => state.businesses.find((b) => b.id === id);
@@ -22,6 +19,9 @@ const shown = (locator) => locator.count().then((n) => n > 0);
 
 const paymentsReady = ({ slot }) => slot.getByTestId('method-cash').and(slot.locator(':enabled')).waitFor();
 const paymentsSaved = ({ slot }) => shown(slot.getByTestId('payment-footer').getByText('✓ Kaydedildi.'));
+const switchedOn = async (locator) => (await locator.getAttribute('aria-checked')) === 'true';
+// Refused after the user left: back here, cash is switched off again, unsaved.
+const cashOffBack = async ({ slot }) => !(await switchedOn(slot.getByTestId('method-cash')));
 const saveMethods = async ({ slot }) => {
   await slot.getByTestId('method-cash').click();
   await slot.getByRole('button', { name: 'Kaydet' }).click();
@@ -61,9 +61,9 @@ const branchFeaturesRequest = (method, path) => method === 'PATCH' && path === '
 const paymentRows = [
   {
     name: 'payments: save the payment methods',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', f: 'the form is read-only while its save runs: nothing can be typed', g: LEFT_AGAIN, g2: LEFT_AGAIN },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', f: 'the form is read-only while its save runs: nothing can be typed' },
     page: 'odeme', business: 'b1', branch: 'br1',
-    ready: paymentsReady, start: saveMethods, request: methodsRequest,
+    ready: paymentsReady, start: saveMethods, request: methodsRequest, typedBack: cashOffBack,
     // Cash switched off and left unsaved while the page reads again.
     edit: ({ slot }) => slot.getByTestId('method-cash').click(),
     save: ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click(),
@@ -90,9 +90,9 @@ const paymentRows = [
   },
   {
     name: 'payments: save the payment methods, answered in another branch',
-    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above', g2: LEFT_AGAIN },
+    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above' },
     page: 'odeme', business: 'b1', branch: 'br1',
-    ready: paymentsReady, start: saveMethods, request: methodsRequest,
+    ready: paymentsReady, start: saveMethods, request: methodsRequest, typedBack: cashOffBack,
     switchBranch: 'br2', shows: paymentsSaved,
   },
   {
@@ -123,7 +123,7 @@ const paymentRows = [
   },
   {
     name: "payments: save the business's features",
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', f: 'the form is read-only while its save runs: nothing can be typed', g: LEFT_AGAIN, g2: LEFT_AGAIN },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', f: 'the form is read-only while its save runs: nothing can be typed' },
     page: 'odeme', business: 'b4',
     ready: paymentsReady,
     start: async (ctx, i = 0) => {
@@ -136,6 +136,8 @@ const paymentRows = [
     bothKept: (state) => business(state, 'b4').features.order === true && business(state, 'b4').businessTypeConfig.taxi.depositAmount === 75,
     // Orders switched on and left unsaved while the page reads again.
     edit: ({ slot }) => slot.getByTestId('feature-order').click(),
+    // Refused after the user left: back here, orders are switched on again, unsaved.
+    typedBack: ({ slot }) => switchedOn(slot.getByTestId('feature-order')),
     save: ({ slot }) => slot.getByRole('button', { name: 'Kaydet' }).click(),
     request: (method, path) => method === 'PUT' && path === '/api/vendor/businesses',
     switchTo: 'b8', shows: paymentsSaved,

@@ -7,11 +7,6 @@ import { describe, it } from 'node:test';
 import { pageHarness } from './harness.mjs';
 import { leaveAsked, writeTable } from './write-table.mjs';
 
-// Seen with questions g and g2: once a refused save left behind is given back, the form's next edit or save cannot be made.
-const LEFT_AGAIN = 'fault: after a refused save left behind is given back, the form cannot be edited or saved again';
-// Seen with question g: refused after a branch switch, the save is told nowhere the user sees it.
-const LEFT_UNTOLD = 'fault: refused after a branch switch, the save is not told where the user is';
-
 const h = pageHarness();
 
 const BUSINESS_READ = 'GET /api/vendor/businesses?businessId';
@@ -66,6 +61,12 @@ async function takeAwayOnPayments(ctx) {
 const takeAwayOn = (features) => features?.takeAway === true;
 
 const switchOn = async (locator) => (await locator.getAttribute('aria-checked')) === 'true';
+/** Back where a refused save was left, its tab shows what was sent there again, unsaved. */
+const backOnTab = (name, shows) => async (ctx) => {
+  await tab(ctx, name);
+  return shows(ctx);
+};
+const deliveryOffBack = backOnTab('Özellikler', async (ctx) => !(await switchOn(ctx.slot.getByTestId('switch-delivery'))));
 
 const SITE_REVIEWS = ['site-rv2', 'site-rv3'];
 const CATALOG_REVIEWS = ['cr1', 'cr3'];
@@ -77,7 +78,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the general tab of a branch',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) return takeAwayOnPayments(ctx);
       await ctx.slot.getByTestId('field-phone').fill('+90 216 111 22 33');
@@ -94,6 +95,8 @@ writeTable(h, [
     // A name typed while a phone save runs.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('field-name').fill('Merkez Şube'),
     typedShows: async (ctx) => (await ctx.slot.getByTestId('field-name').inputValue()) === 'Merkez Şube',
+    // Refused after the owner left for the seaside branch: back in the central one, its phone is there to save again.
+    typedBack: async (ctx) => (await ctx.slot.getByTestId('field-phone').inputValue()) === '+90 216 111 22 33',
   },
   {
     name: 'settings: save the general tab of a business without branches',
@@ -124,7 +127,7 @@ writeTable(h, [
   {
     ...branchForm,
     name: 'settings: save the hours',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) return takeAwayOnPayments(ctx);
       await tab(ctx, 'Saatler');
@@ -157,11 +160,13 @@ writeTable(h, [
       await field.press('Tab');
     },
     typedShows: async (ctx) => (await ctx.slot.getByTestId('day-0').getByLabel('Kapanış').first().inputValue()) === '21:00',
+    // Sunday closed again.
+    typedBack: backOnTab('Saatler', async (ctx) => !(await switchOn(ctx.slot.getByTestId('day-open-6')))),
   },
   {
     ...branchForm,
     name: 'settings: save the features',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) return takeAwayOnPayments(ctx);
       await tab(ctx, 'Özellikler');
@@ -184,11 +189,12 @@ writeTable(h, [
     // Parking switched on while the wifi save runs.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('switch-parking').click(),
     typedShows: (ctx) => switchOn(ctx.slot.getByTestId('switch-parking')),
+    typedBack: deliveryOffBack,
   },
   {
     ...branchForm,
     name: 'settings: save the features answered in another business',
-    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above', g2: LEFT_AGAIN },
+    skip: { b: 'asked by the row of the same write above', b2: 'not a status change', b3: 'asked by the row of the same write above', c: 'asked by the row of the same write above', d: 'one form of one record: no two rows to start', e: 'asked by the row of the same write above', f: 'asked by the row of the same write above' },
     switchBranch: undefined,
     switchTo: 'b2',
     failRead: undefined,
@@ -198,11 +204,12 @@ writeTable(h, [
       await save(ctx);
     },
     request: branchSave,
+    typedBack: deliveryOffBack,
   },
   {
     ...branchForm,
     name: 'settings: save the gallery',
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start' },
     start: async (ctx, i = 0) => {
       if (i === 1) {
         // The delivery zones page writes the same business record.
@@ -233,6 +240,8 @@ writeTable(h, [
     // The last picture removed too while the save runs.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).first().click(),
     typedShows: async (ctx) => (await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).count()) === 0,
+    // The first picture removed again.
+    typedBack: backOnTab('Galeri', async (ctx) => (await ctx.slot.getByTestId('gallery-grid').getByRole('button', { name: 'Kaldır' }).count()) === 1),
   },
   {
     ...branchForm,
@@ -240,7 +249,7 @@ writeTable(h, [
     // Its form is seeded once per business and branch: put back in place, it keeps what the question
     // before saved over the fresh data, so the page loads anew.
     reload: true,
-    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it", g: LEFT_UNTOLD, g2: LEFT_UNTOLD },
+    skip: { b2: 'not a status change', d: 'one form of one record: no two rows to start', e: "asked by the payments page's row of the payment methods, which saves this tab at once with it" },
     start: async (ctx) => {
       await tab(ctx, 'Ödeme');
       const cash = ctx.slot.getByTestId('method-cash');
@@ -263,6 +272,8 @@ writeTable(h, [
     // "Gel Al" switched on while the methods save.
     typeWhileSaving: (ctx) => ctx.slot.getByTestId('feature-takeAway').click(),
     typedShows: (ctx) => switchOn(ctx.slot.getByTestId('feature-takeAway')),
+    // Cash switched off again.
+    typedBack: backOnTab('Ödeme', async (ctx) => !(await switchOn(ctx.slot.getByTestId('method-cash')))),
   },
   {
     ...branchForm,
@@ -275,7 +286,7 @@ writeTable(h, [
   },
   {
     name: 'settings: reply to a site review',
-    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'asked by the settings reviews cases, where the box is the one typed into: a reply typed while one is sent stays, and leaving then asks', g: LEFT_AGAIN, g2: LEFT_AGAIN },
+    skip: { b2: 'not a status change', e: 'each write sends one record of its own: no stored list is written whole', f: 'asked by the settings reviews cases, where the box is the one typed into: a reply typed while one is sent stays, and leaving then asks' },
     page: 'ayarlar',
     business: 'b1',
     branch: 'br1',
@@ -293,6 +304,11 @@ writeTable(h, [
       await row.getByPlaceholder('Yanıtınızı yazın...').fill('Teşekkür ederiz.');
     },
     save: (ctx) => ctx.slot.locator(`[data-review="${SITE_REVIEWS[0]}"]`).getByRole('button', { name: 'Gönder' }).click(),
+    // Refused after the owner left for another business: back here, the reply waits in its box.
+    typedBack: async (ctx) => {
+      const box = ctx.slot.locator(`[data-review="${SITE_REVIEWS[0]}"]`).getByPlaceholder('Yanıtınızı yazın...');
+      return (await box.count()) > 0 && (await box.inputValue()) === 'Teşekkür ederiz.';
+    },
     start: async (ctx, i = 0) => {
       const row = ctx.slot.locator(`[data-review="${SITE_REVIEWS[i]}"]`);
       await row.getByRole('button', { name: 'Yanıtla' }).click();
@@ -456,6 +472,32 @@ describe('settings: a save answered after a branch change', () => {
     await select.selectOption('br1');
     await h.until(async () => (await phone.inputValue()) === '+90 216 111 22 33', 'the stored phone shown on going back');
     assert.equal(await slot.getByTestId('save-bar-text').textContent(), 'Değişiklik yok.');
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('settings: a save refused after a branch change', () => {
+  it("is told where the owner is, and the seaside branch's form shows no failure of it", async () => {
+    const { page, problems } = await h.openPanel({ page: 'ayarlar', record: { version: 3, state: { businessId: 'b1', selectedBranchId: 'br1' } } });
+    const slot = page.locator('main#icerik [data-panel-slot="ayarlar"]');
+    await slot.getByTestId('general-tab').waitFor();
+    let release;
+    const held = new Promise((r) => (release = r));
+    h.state.holdRequest = (method, path) => (branchSave(method, path) ? held : null);
+    h.state.refuseRequest = (method, path) => (branchSave(method, path) ? [500, { error: 'Sunucu şu an yanıt vermiyor' }] : null);
+    await slot.getByTestId('field-phone').fill('+90 216 111 22 33');
+    await save({ slot });
+    await h.until(() => h.state.log.some((r) => branchSave(r.method, r.path)), 'the save');
+    await page.getByTestId('branch-select').selectOption('br2');
+    const guard = page.getByTestId('unsaved-dialog');
+    await guard.getByRole('button', { name: 'Kaydet ve Devam Et' }).click();
+    await h.until(async () => (await slot.getByTestId('field-phone').inputValue()) === '+90 216 555 09 09', "the seaside branch's phone");
+    release();
+    await page.getByTestId('toast').filter({ hasText: 'Ayşe Kafe — Merkez — Ayarlar' }).filter({ hasText: 'kaydedilemedi' }).waitFor();
+    await h.settled();
+    assert.equal(await slot.getByTestId('settings-error').count(), 0, "the central branch's failure shows in the seaside branch's form");
+    h.state.holdRequest = null;
+    h.state.refuseRequest = null;
     assert.deepEqual(problems, []);
   });
 });

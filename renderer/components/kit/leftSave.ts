@@ -62,15 +62,24 @@ export interface LeftSave<E> {
   started: () => void;
   /**
    * A save has its answer. Not stored and left by the user: `edit` (what the
-   * form holds now, typing since included) waits for the form's return when
-   * its page is gone or shows another business or branch.
+   * form holds, typing since included) waits for the form's return when its
+   * page is gone or shows another business or branch. It is given what the
+   * form held as the user left (`holds`), when the form shows another scope now.
    */
-  ended: (stored: boolean, edit?: () => E) => void;
+  ended: (stored: boolean, edit?: (asLeft: E | undefined) => E) => void;
 }
 
-/** The bookkeeping of saves a user may leave running, for one form (`name`: its unsaved source). */
-export function useLeftSave<E>(name: string, level: ScopeLevel = 'branch'): LeftSave<E> {
+/**
+ * The bookkeeping of saves a user may leave running, for one form (`name`:
+ * its unsaved source). `holds`: what the form holds now, read as the user
+ * leaves: a form that stays mounted follows the scope it moves to, so by the
+ * save's answer it may hold another business's or branch's values.
+ */
+export function useLeftSave<E>(name: string, level: ScopeLevel = 'branch', holds?: () => E): LeftSave<E> {
   const left = useRef<LeftAt | null>(null);
+  const asLeft = useRef<{ edit: E } | null>(null);
+  const holdsNow = useRef(holds);
+  holdsNow.current = holds;
   const running = useRef(0);
   const mounted = useRef(true);
   useEffect(() => {
@@ -81,19 +90,26 @@ export function useLeftSave<E>(name: string, level: ScopeLevel = 'branch'): Left
   }, []);
   const leave = useCallback(() => {
     left.current = standingAt();
+    const read = holdsNow.current;
+    asLeft.current = read ? { edit: read() } : null;
   }, []);
   const started = useCallback(() => {
     running.current += 1;
   }, []);
   const ended = useCallback(
-    (stored: boolean, edit?: () => E) => {
+    (stored: boolean, edit?: (asLeft: E | undefined) => E) => {
       running.current = Math.max(0, running.current - 1);
       const at = left.current;
+      const held = asLeft.current;
       // The user left every save running then: the mark goes with the last of them.
-      if (running.current === 0) left.current = null;
+      if (running.current === 0) {
+        left.current = null;
+        asLeft.current = null;
+      }
       // The failure itself is told by the write kit, where the user is.
       if (stored || !at) return;
-      if (edit && (!mounted.current || scopeMoved(at))) keepEdit(name, level === 'business' ? { ...at, branchId: null } : at, edit());
+      const moved = scopeMoved(at);
+      if (edit && (!mounted.current || moved)) keepEdit(name, level === 'business' ? { ...at, branchId: null } : at, edit(moved ? held?.edit : undefined));
     },
     [name, level],
   );

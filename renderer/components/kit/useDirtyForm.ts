@@ -69,7 +69,7 @@ export function useRunningSave<A extends unknown[], E = unknown>(
   const [running, setRunning] = useState(0);
   const latest = useRef({ save, kept });
   latest.current = { save, kept };
-  const left = useLeftSave<E>(name);
+  const left = useLeftSave<E>(name, 'branch', kept && (() => latest.current.kept?.() as E));
   const { started, ended } = left;
   const tracked = useCallback(
     async (...args: A) => {
@@ -83,7 +83,7 @@ export function useRunningSave<A extends unknown[], E = unknown>(
         return false;
       } finally {
         const keep = latest.current.kept;
-        ended(stored, name && keep ? keep : undefined);
+        ended(stored, name && keep ? (asLeft) => (asLeft === undefined ? keep() : asLeft) : undefined);
         setRunning((n) => n - 1);
       }
     },
@@ -246,7 +246,7 @@ export function useDirtyForm<T>(
   const root = useRef<HTMLFormElement | null>(null);
   // A change whose save failed after the user left it is taken up again: the next read lays it on what is stored.
   const [form, setForm] = useState<{ base: T; value: T }>(() => takeKeptEdit<{ base: T; value: T }>(name) ?? { base: loaded, value: loaded });
-  const left = useLeftSave<{ base: T; value: T }>(name, options.level);
+  const left = useLeftSave<{ base: T; value: T }>(name, options.level, () => state.current.form);
   const { started, ended } = left;
   const [sending, setSending] = useState<Sending<T> | null>(null);
   const shownBase = sending ? afterSaved(form.base, sending.from, sending.sent) : form.base;
@@ -297,7 +297,7 @@ export function useDirtyForm<T>(
       const withPart = (f: { base: T; value: T }) => (part ? { base: afterSaved(f.base, from, part.value), value: f.value } : f);
       if (part) setForm(withPart);
       // A failure of a save the user left: the typed change waits for the form's return.
-      ended(ok, () => withPart(state.current.form));
+      ended(ok, (asLeft) => withPart(asLeft ?? state.current.form));
     }
   }, [started, ended]);
   const setValue = useCallback((next: T | ((prev: T) => T)) => {

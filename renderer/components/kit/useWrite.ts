@@ -331,9 +331,10 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       const turn = new HeldTurn();
       const at = runLevel ?? level;
       const from = { businessId: scope.businessId, branchId: scope.branchId, page };
-      const guard = unasked ? { end: () => {} } : startRunningWrite({ ...from, label: label ?? '' });
-      // Off its page (kept alive, hidden) or out of its scope, the page's own failure line is seen by nobody.
-      const away = () => !stillIn(scope, at) || shownPage(useStore.getState().activePage) !== page;
+      const guard = unasked ? { left: () => false, end: () => {} } : startRunningWrite({ ...from, label: label ?? '' });
+      // Off its page (kept alive, hidden) or out of its scope, the page's own failure line is seen by nobody;
+      // nor is it when the user went on from its branch through the question: the page shows another branch's form.
+      const away = () => !stillIn(scope, at) || shownPage(useStore.getState().activePage) !== page || (guard.left() && !stillIn(scope, 'branch'));
       const leftFailure = () => {
         if (unasked) return;
         tell('leftSaveFailed', from, label);

@@ -244,7 +244,8 @@ function ReviewItem({ row, locale, write, onReplied }: { row: ReviewRow; locale:
   };
   const toggle = () => {
     if (editing) {
-      close();
+      // A reply typed and not sent is given up only by İptal or the question's "Geri Al", never by a press of the opener.
+      if (!edit.dirty) close();
       return;
     }
     setError(null);

@@ -39,7 +39,7 @@ import {
   type SaveRequest,
   type SettingsGeneralForm,
 } from '@/features/settings/settings';
-import { stillIn, type Scope } from '@/lib/scope';
+import { currentScope, stillIn, type Scope } from '@/lib/scope';
 import type { BusinessBranch, BusinessEntry } from '@/lib/store';
 import { useStore } from '@/lib/store';
 
@@ -73,6 +73,15 @@ interface Form {
   values: RecordValues;
   baselines: RecordValues;
 }
+
+/** The payment methods as edited, and the copy their edit started from. */
+interface PaymentHeld {
+  edit: PaymentSettings;
+  base: PaymentSettings;
+}
+
+/** What a save the owner left keeps when it fails: the form, with the payment methods edited beside it. */
+type KeptForm = Form & { payment?: PaymentHeld };
 
 /** A tab's value on its way to the service, and the copy its edit started from. */
 type Sending = Partial<Record<RecordKey, { sent: unknown; from: unknown }>>;
@@ -168,6 +177,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   }, []);
   const values = form?.values ?? null;
   const seededKey = useRef<string | null>(null);
+  // The payment methods of a kept change, for the payment read of their business and branch to take up.
+  const [keptPayment, setKeptPayment] = useState<(PaymentHeld & { scope: string }) | null>(null);
 
   const paymentAnswer = paymentRead.ok ? dataOf(paymentRead) : undefined;
   const readRef = useRef({ fromRecord, record, payment: paymentAnswer });
@@ -185,9 +196,10 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     const keyChanged = key !== seededKey.current;
     seededKey.current = key;
     // A change whose save failed after the owner left it is taken up again, laid on this read.
-    const kept = keyChanged ? takeKeptEdit<Form>(SOURCE) : undefined;
+    const kept = keyChanged ? takeKeptEdit<KeptForm>(SOURCE) : undefined;
+    if (keyChanged) setKeptPayment(kept?.payment ? { ...kept.payment, scope: `${businessId}|${branchId ?? ''}` } : null);
     setForm((f) => {
-      if (kept) return RECORD_KEYS.reduce((next, k) => followKey(next, read, k), kept);
+      if (kept) return RECORD_KEYS.reduce((next, k) => followKey(next, read, k), { values: kept.values, baselines: kept.baselines });
       if (keyChanged || f === null) return { values: copy(read), baselines: copy(read) };
       return RECORD_KEYS.reduce((next, k) => followKey(next, read, k), f);
     });
@@ -227,6 +239,16 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
   }, []);
   useEffect(() => {
     if (paymentAnswer === undefined || !paymentScope) return;
+    if (keptPayment && keptPayment.scope === paymentScope) {
+      // Kept from a save that failed after the owner left it: laid on what is stored.
+      const next = followRead(paymentSettingsOf(paymentAnswer), keptPayment.base, keptPayment.edit);
+      paymentSeeded.current = paymentScope;
+      setPaymentBaseline(copy(next.base));
+      setPaymentEdit(copy(next.value));
+      setPaymentFor(paymentScope);
+      setKeptPayment(null);
+      return;
+    }
     if (paymentScope !== paymentSeeded.current) {
       seedPayment(paymentAnswer, paymentScope);
       return;
@@ -238,7 +260,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
     const next = followRead(paymentSettingsOf(paymentAnswer), base, edit);
     setPaymentBaseline(copy(next.base));
     setPaymentEdit(copy(next.value));
-  }, [paymentAnswer, paymentScope, seedPayment]);
+  }, [paymentAnswer, paymentScope, seedPayment, keptPayment]);
   const paymentShown = paymentRead.ok && paymentFor !== null && paymentFor === paymentScope;
   const payment = paymentShown ? paymentEdit : null;
   const setPayment = useCallback(
@@ -258,7 +280,10 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
 
   const [running, setRunning] = useState(0);
   // The owner going on while a save runs ("Kaydet ve Devam Et"): its failure is told, the typed values kept.
-  const { leave, started: leftStarted, ended: leftEnded } = useLeftSave<Form>(SOURCE);
+  // The form follows the scope the owner moves to: what it held as the owner left is what is kept.
+  const formNow = useRef<KeptForm | null>(null);
+  formNow.current = form && (paymentEdit && paymentBaseline && paymentFor === paymentScope ? { ...form, payment: { edit: paymentEdit, base: paymentBaseline } } : form);
+  const { leave, started: leftStarted, ended: leftEnded } = useLeftSave<KeptForm | null>(SOURCE, 'branch', () => formNow.current);
   const [pageError, setPageError] = useState<string | null>(null);
   const [savedTab, setSavedTab] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -299,6 +324,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       if (!businessId || !businessKey || !paymentKey || !f) return false;
       if (key === 'payment' && (!pay || !payBase)) return false;
       if (key !== 'payment' && sendingRef.current[key]) return false;
+      const sentFrom = currentScope();
       setPageError(null);
       const v = f.values;
       const base = f.baselines;
@@ -425,7 +451,8 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
                 : error instanceof ApiFetchError
                   ? (error.serverMessage ?? texts.saveFailed)
                   : apiErrorMessage(error, texts.saveFailed);
-          setPageError(text);
+          // Left for another branch, the failure is told where the owner is: this form is that branch's now.
+          if (stillIn(sentFrom, 'branch')) setPageError(text);
         },
       });
       for (const k of sends) markSending(k, null);
@@ -433,7 +460,7 @@ export function useSettingsValues(texts: SettingsTexts, hoursUnread: () => boole
       setRunning((n) => n - 1);
       const stored = wasStored(outcome);
       // What the owner holds now: the sent values and what was typed since.
-      leftEnded(stored, () => latest.current.form ?? { values: v, baselines: base });
+      leftEnded(stored, (asLeft) => asLeft ?? latest.current.form ?? { values: v, baselines: base });
       return stored;
     },
     [businessId, branchId, businessKey, paymentKey, runWrite, hoursRefusal, rereadBusiness, rereadPayment, markSending, texts, leftStarted, leftEnded],
