@@ -37,6 +37,8 @@ export interface ModalDialogProps {
    * to the business and branch it was opened in and closes when they change.
    */
   scoped?: boolean;
+  /** Called in place of `onClose` when the dialog closes because its business or branch was left. */
+  onLeft?: () => void;
 }
 
 export default function ModalDialog({
@@ -53,17 +55,20 @@ export default function ModalDialog({
   describedBy,
   commandCenter = false,
   scoped = true,
+  onLeft,
 }: ModalDialogProps) {
   const { t } = useTexts();
   const box = useRef<HTMLDivElement>(null);
   const labelId = useId();
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  const leftRef = useRef(onLeft);
+  leftRef.current = onLeft;
 
   const closesWithScope = open && scoped && dismissible && !commandCenter;
   useEffect(() => {
     if (!closesWithScope) return;
-    return onScopeLeft(currentScope(), () => closeRef.current());
+    return onScopeLeft(currentScope(), () => (leftRef.current ?? closeRef.current)());
   }, [closesWithScope]);
 
   useEffect(() => {

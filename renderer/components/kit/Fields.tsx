@@ -1,11 +1,14 @@
 // Form fields with their label and error, and the dialog that holds a form:
 // a busy submit that cannot be dismissed halfway, an error line above the buttons.
 // While its save runs the dialog's fields are locked: the page closes it on the
-// answer, which would take away anything typed meanwhile.
+// answer, which would take away anything typed meanwhile. Its values live in
+// the edit store (`edit`, from useDialogEdit): dismissing the dialog gives them
+// up, a dialog closed because its business or branch was left keeps them.
 import { useId, type FormEvent, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { useTexts } from '@/lib/texts';
 import { ActionButton } from './Button';
+import type { DialogEdit } from './dialogEdit';
 import { ReadFailureLine } from './PageFrame';
 import { useFormReads, type GateRead } from './ReadGate';
 
@@ -107,6 +110,8 @@ export interface FormDialogProps {
   testId?: string;
   /** Reads the save is built from: while one is not ok it waits, its failure shown beside the fields. */
   reads?: readonly GateRead[];
+  /** The dialog's values in the edit store: "İptal", Escape or the backdrop drop them. */
+  edit?: Pick<DialogEdit<unknown>, 'drop'>;
 }
 
 export function FormDialog({
@@ -126,6 +131,7 @@ export function FormDialog({
   className,
   testId,
   reads: built = NO_READS,
+  edit,
 }: FormDialogProps) {
   const { t } = useTexts();
   // A read the form is built from failed or reads again: what was typed stays, the save waits for it.
@@ -134,8 +140,12 @@ export function FormDialog({
     e.preventDefault();
     if (!busy && !submitDisabled && reads.ok) onSubmit();
   };
+  const dismiss = () => {
+    edit?.drop();
+    onClose();
+  };
   return (
-    <ModalDialog open={open} onClose={onClose} dismissible={!busy} className={className} testId={testId}>
+    <ModalDialog open={open} onClose={dismiss} onLeft={onClose} dismissible={!busy} className={className} testId={testId}>
       <form onSubmit={submit} noValidate={noValidate} className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{title}</h2>
         <fieldset disabled={busy} className="flex min-w-0 flex-col gap-4">
@@ -148,7 +158,7 @@ export function FormDialog({
           </p>
         )}
         <div className="flex justify-end gap-2">
-          <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
+          <button type="button" className="btn-secondary" disabled={busy} onClick={dismiss}>
             {cancelLabel ?? t.ui.dismiss}
           </button>
           <ActionButton type="submit" variant={destructive ? 'danger' : 'primary'} busy={busy} disabled={submitDisabled || !reads.ok}>

@@ -1,16 +1,18 @@
 import { useEffect, useState } from 'react';
+import { useDialogEdit } from './dialogEdit';
+import type { EditKey } from './editStore';
 import { saveStored, type SaveAnswer } from './useWrite';
 
 export type BuiltBody<M> = { body: Record<string, unknown> } | { missing: M };
 
 /**
- * A dialog form that is turned into a request body before it is sent: fresh
- * each time the dialog opens (or `resetKey` changes while open), and, when a
- * required field is empty, the field named instead of a request.
+ * A dialog form that is turned into a request body before it is sent: its
+ * values in the edit store under `edit` (fresh when nothing is kept there),
+ * and, when a required field is empty, the field named instead of a request.
  */
 export function useBuiltForm<F extends object, M>({
   open,
-  resetKey,
+  edit: key,
   fresh,
   build,
   missingText,
@@ -18,7 +20,8 @@ export function useBuiltForm<F extends object, M>({
   onSent,
 }: {
   open: boolean;
-  resetKey?: unknown;
+  /** The dialog's key in the edit store. */
+  edit: EditKey;
   fresh: () => F;
   build: (form: F) => BuiltBody<M>;
   missingText: (missing: M) => string;
@@ -26,18 +29,14 @@ export function useBuiltForm<F extends object, M>({
   send: (body: Record<string, unknown>) => Promise<SaveAnswer>;
   onSent: () => void;
 }) {
-  const [form, setForm] = useState<F>(fresh);
+  const edit = useDialogEdit<F>(open ? key : null, fresh());
+  const form = edit.form;
   const [missing, setMissing] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   useEffect(() => {
-    if (!open) return;
-    setForm(fresh());
-    setMissing(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- `fresh` is a new function every render; opening and the key decide.
-  }, [open, resetKey]);
-  const set = <K extends keyof F>(key: K, value: F[K]) => setForm((f) => ({ ...f, [key]: value }));
-  /** Changes the form from what it is now (a default that moves on, the typed rest kept). */
-  const update = setForm as (change: (form: F) => F) => void;
+    if (open) setMissing(null);
+  }, [open]);
+  const set = <K extends keyof F>(field: K, value: F[K]) => edit.patch({ [field]: value } as unknown as Partial<F>);
   const submit = async () => {
     const built = build(form);
     if ('missing' in built) {
@@ -46,9 +45,10 @@ export function useBuiltForm<F extends object, M>({
     }
     setMissing(null);
     setBusy(true);
-    const ok = saveStored(await send(built.body));
+    const ok = saveStored(await edit.send(form, () => send(built.body)));
     setBusy(false);
     if (ok) onSent();
   };
-  return { form, set, update, missing, busy, submit };
+  /** `update`: changes the form from what it is now (a default that moves on, the typed rest kept). */
+  return { form, set, update: edit.update, missing, busy, submit, edit };
 }

@@ -1,7 +1,9 @@
 // The appointment's detail, the new-appointment form and the block form.
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { EditKey } from '@/components/kit/editStore';
 import StatusBadge from '@/components/kit/StatusBadge';
 import { LabelledTimeField } from '@/components/kit/TimeField';
 import { AmountField } from '@/components/kit/AmountField';
@@ -90,9 +92,12 @@ function RequiredTime({ label, value, onChange }: { label: string; value: string
   );
 }
 
-/** The new appointment's form, kept under this name when its save fails after the user left. */
+/** The new appointment's row while its save runs, and its mark when that save fails after the user left: the dialog opens again on the return. */
 export const NEW_APPOINTMENT = 'new-appointment';
 const NEW_BLOCK = 'new-block';
+// Appointments are the business's: the forms' values are kept for the business, whichever branch.
+const NEW_APPOINTMENT_EDIT: EditKey = { page: 'randevular', record: 'yeni-randevu' };
+const NEW_BLOCK_EDIT: EditKey = { page: 'randevular', record: 'yeni-blok' };
 
 export function NewAppointmentDialog({
   open,
@@ -102,7 +107,6 @@ export function NewAppointmentDialog({
   write,
   onClose,
   onCreated,
-  kept,
 }: {
   open: boolean;
   day: string;
@@ -112,24 +116,15 @@ export function NewAppointmentDialog({
   write: Write;
   onClose: () => void;
   onCreated: () => void;
-  /** What a save that failed after the user left sent, with what was typed since: the dialog opens on it. */
-  kept?: AppointmentForm;
 }) {
   const { t, language } = useTexts();
   const tx = t.appointments;
-  const [form, setForm] = useState<AppointmentForm>(() => kept ?? emptyAppointmentForm(day));
-  const formRef = useRef(form);
-  formRef.current = form;
-  const [openedFor, setOpenedFor] = useState<boolean>(kept !== undefined && open);
+  // An opening with nothing kept starts on the day shown.
+  const edit = useDialogEdit<AppointmentForm>(open ? NEW_APPOINTMENT_EDIT : null, emptyAppointmentForm(day));
+  const form = edit.form;
   const [error, setError] = useState<string | null>(null);
 
-  // Each opening starts on the day shown.
-  if (open !== openedFor) {
-    setOpenedFor(open);
-    if (open) setForm((f) => ({ ...f, date: day }));
-  }
-
-  const set = (field: keyof AppointmentForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [field]: e.target.value }));
+  const set = (field: keyof AppointmentForm) => (e: { target: { value: string } }) => edit.patch({ [field]: e.target.value });
   const price = readWholeLira(form.price);
   const priceError = price.ok ? null : price.reason === 'fraction' ? tx.priceWhole : tx.priceInvalid;
 
@@ -137,19 +132,21 @@ export function NewAppointmentDialog({
     const body = appointmentBody(form, businessId);
     if (!body) return;
     setError(null);
-    void write.run({
-      row: NEW_APPOINTMENT,
-      needs: [servicesRead],
-      label: tx.newAppointmentLabel,
-      keep: { name: NEW_APPOINTMENT, value: () => formRef.current },
-      work: (kit) => kit.send('post', '/api/vendor/appointments', body),
-      done: () => {
-        setForm(emptyAppointmentForm(day));
-        onCreated();
-        onClose();
-      },
-      failed: (e) => setError(apiErrorMessage(e, tx.createFailed)),
-    });
+    void edit.send(form, () =>
+      write.run({
+        row: NEW_APPOINTMENT,
+        needs: [servicesRead],
+        label: tx.newAppointmentLabel,
+        // Its values wait in the edit store; the mark only reopens the dialog.
+        keep: { name: NEW_APPOINTMENT, value: () => true },
+        work: (kit) => kit.send('post', '/api/vendor/appointments', body),
+        done: () => {
+          onCreated();
+          onClose();
+        },
+        failed: (e) => setError(apiErrorMessage(e, tx.createFailed)),
+      }),
+    );
   };
 
   return (
@@ -169,6 +166,7 @@ export function NewAppointmentDialog({
       submitDisabled={!canCreate(form)}
       // The service is chosen from the business's read: while its re-read fails what was typed stays and the save waits for it.
       reads={[servicesRead]}
+      edit={edit}
       testId="new-appointment"
     >
       <div className="grid gap-3 sm:grid-cols-2">
@@ -202,11 +200,11 @@ export function NewAppointmentDialog({
           placeholder="0"
           rules={{ whole: true }}
           value={form.price}
-          onChange={(price) => setForm((f) => ({ ...f, price }))}
+          onChange={(price) => edit.patch({ price })}
           error={priceError}
         />
         <TextField label={tx.date} type="date" value={form.date} onChange={set('date')} />
-        <RequiredTime label={tx.time} value={form.time} onChange={(time) => setForm((f) => ({ ...f, time }))} />
+        <RequiredTime label={tx.time} value={form.time} onChange={(time) => edit.patch({ time })} />
       </div>
       <TextAreaField label={tx.note} placeholder={tx.notePlaceholder} value={form.note} onChange={set('note')} />
     </FormDialog>
@@ -231,27 +229,23 @@ export function BlockDialog({
 }) {
   const { t } = useTexts();
   const tx = t.appointments;
-  const [form, setForm] = useState<BlockForm>(() => emptyBlockForm(day));
-  const [openedFor, setOpenedFor] = useState(false);
-
-  if (open !== openedFor) {
-    setOpenedFor(open);
-    if (open) setForm((f) => ({ ...f, date: day }));
-  }
+  const edit = useDialogEdit<BlockForm>(open ? NEW_BLOCK_EDIT : null, emptyBlockForm(day));
+  const form = edit.form;
 
   const submit = () => {
     if (!canBlock(form)) return;
     const body = blockBody(form, businessId);
-    void write.run({
-      row: NEW_BLOCK,
-      work: (kit) => kit.send('post', '/api/vendor/appointments/blocked', body),
-      done: () => {
-        setForm(emptyBlockForm(day));
-        onBlocked();
-        onClose();
-      },
-      failed: (e) => toastApiError(e, t.common.actionFailed),
-    });
+    void edit.send(form, () =>
+      write.run({
+        row: NEW_BLOCK,
+        work: (kit) => kit.send('post', '/api/vendor/appointments/blocked', body),
+        done: () => {
+          onBlocked();
+          onClose();
+        },
+        failed: (e) => toastApiError(e, t.common.actionFailed),
+      }),
+    );
   };
 
   return (
@@ -264,17 +258,18 @@ export function BlockDialog({
       cancelLabel={tx.dismiss}
       busy={write.isBusy(NEW_BLOCK)}
       submitDisabled={!canBlock(form)}
+      edit={edit}
       testId="block-time"
     >
-      <TextField label={tx.date} type="date" value={form.date} onChange={(e) => setForm({ ...form, date: e.target.value })} />
+      <TextField label={tx.date} type="date" value={form.date} onChange={(e) => edit.patch({ date: e.target.value })} />
       <label className="flex items-center gap-2 text-sm">
-        <input type="checkbox" checked={form.allDay} onChange={(e) => setForm({ ...form, allDay: e.target.checked })} />
+        <input type="checkbox" checked={form.allDay} onChange={(e) => edit.patch({ allDay: e.target.checked })} />
         {tx.allDay}
       </label>
       {!form.allDay && (
         <div className="grid grid-cols-2 gap-3">
-          <RequiredTime label={tx.start} value={form.startTime} onChange={(startTime) => setForm((f) => ({ ...f, startTime }))} />
-          <RequiredTime label={tx.end} value={form.endTime} onChange={(endTime) => setForm((f) => ({ ...f, endTime }))} />
+          <RequiredTime label={tx.start} value={form.startTime} onChange={(startTime) => edit.patch({ startTime })} />
+          <RequiredTime label={tx.end} value={form.endTime} onChange={(endTime) => edit.patch({ endTime })} />
         </div>
       )}
     </FormDialog>

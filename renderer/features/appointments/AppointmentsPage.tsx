@@ -4,12 +4,12 @@ import { Eye, RefreshCw } from '@/lib/frameIcons';
 import { ChevronLeft, ChevronRight, Plus, Ban } from '@/lib/pageIcons';
 import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
-import { takeKeptEdit } from '@/components/kit/leftSave';
 import { FilterTabs, SearchBox } from '@/components/kit/Filters';
 import { NoBusiness, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
 import { DataTable, type Column } from '@/components/kit/Rows';
 import StatusBadge from '@/components/kit/StatusBadge';
+import { takeKeptEdit } from '@/components/kit/leftSave';
 import { useWrite } from '@/components/kit/useWrite';
 import { toastApiError, useApi } from '@/lib/api';
 import {
@@ -24,7 +24,6 @@ import {
   rowActions,
   shiftDay,
   type Appointment,
-  type AppointmentForm,
   type AppointmentTab,
 } from '@/features/appointments/appointments';
 import { formatDateTime, formatMoney, istanbulTodayKey } from '@/lib/dates';
@@ -65,8 +64,8 @@ export default function AppointmentsPage() {
   const [search, setSearch] = useState('');
   const [detail, setDetail] = useState<Appointment | null>(null);
   // A new appointment whose save failed after the user left opens again with what was typed.
-  const [keptNew] = useState(() => takeKeptEdit<AppointmentForm>(NEW_APPOINTMENT));
-  const [creating, setCreating] = useState(keptNew !== undefined);
+  // A new appointment refused after the user left opens again, with its values, on the return.
+  const [creating, setCreating] = useState(() => takeKeptEdit<boolean>(NEW_APPOINTMENT) === true);
   const [blocking, setBlocking] = useState(false);
 
   const q = businessId ? encodeURIComponent(businessId) : '';
@@ -244,7 +243,6 @@ export default function AppointmentsPage() {
         write={write}
         onClose={() => setCreating(false)}
         onCreated={() => void listRead.mutate()}
-        kept={keptNew}
       />
       <BlockDialog
         open={blocking}

@@ -1,11 +1,16 @@
 // The campaign form: discount, dates, scope with its item choice, usage
-// limit, coupon kind and an optional personal assignment.
+// limit, coupon kind and an optional personal assignment. Its values live in
+// the edit store under the page's key: "İptal" gives them up, leaving the
+// business keeps them for the next opening of the campaign.
 import { AmountInput } from '@/components/kit/AmountField';
 import { useState, type FormEvent, type ReactNode } from 'react';
 import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
 import { ReadFailureLine } from '@/components/kit/PageFrame';
 import { useFormReads, type GateRead } from '@/components/kit/ReadGate';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { EditKey } from '@/components/kit/editStore';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import {
   assignUser,
   campaignCategoryGroups,
@@ -37,6 +42,7 @@ const random32 = () => crypto.getRandomValues(new Uint32Array(1))[0];
 
 export default function CampaignFormDialog({
   initial,
+  editKey,
   editing,
   busy,
   products,
@@ -46,6 +52,8 @@ export default function CampaignFormDialog({
   onSubmit,
 }: {
   initial: CampaignForm | null;
+  /** Where the form's values are kept: the campaign's (or a new one's) key. */
+  editKey: EditKey | null;
   editing: boolean;
   /** The save is on its way. */
   busy: boolean;
@@ -55,19 +63,23 @@ export default function CampaignFormDialog({
   reads: readonly GateRead[];
   onClose: () => void;
   /** Saves the form; `fail` names why it was not saved. */
-  onSubmit: (form: CampaignForm, fail: (text: string) => void) => void;
+  onSubmit: (form: CampaignForm, fail: (text: string) => void) => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(campaignTexts);
   const reads = useFormReads(built);
-  const [form, setForm] = useState<CampaignForm | null>(initial);
+  const edit = useDialogEdit<CampaignForm | null>(initial ? editKey : null, initial);
+  const form = initial ? edit.form : null;
   const [error, setError] = useState<string | null>(null);
   const [openedWith, setOpenedWith] = useState(initial);
   if (openedWith !== initial) {
     setOpenedWith(initial);
-    setForm(initial);
     setError(null);
   }
-  const set = (patch: Partial<CampaignForm>) => setForm((f) => (f ? { ...f, ...patch } : f));
+  const set = (patch: Partial<CampaignForm>) => edit.update((f) => (f ? { ...f, ...patch } : f));
+  const dismiss = () => {
+    edit.drop();
+    onClose();
+  };
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -78,12 +90,12 @@ export default function CampaignFormDialog({
       return;
     }
     setError(null);
-    onSubmit(form, setError);
+    void edit.send(form, () => onSubmit(form, setError));
   };
 
   const groups = form ? campaignCategoryGroups(form.appliesTo, products, services) : [];
   return (
-    <ModalDialog open={form !== null} onClose={onClose} dismissible={!busy} className="max-h-[calc(100vh-4rem)] !max-w-2xl overflow-y-auto" testId="campaign-form">
+    <ModalDialog open={form !== null} onClose={dismiss} onLeft={onClose} dismissible={!busy} className="max-h-[calc(100vh-4rem)] !max-w-2xl overflow-y-auto" testId="campaign-form">
       {form && (
         <form onSubmit={submit} className="flex flex-col gap-4" noValidate>
           <h2 className="text-lg font-semibold">{editing ? p.editCampaign : p.newCampaign}</h2>
@@ -167,7 +179,7 @@ export default function CampaignFormDialog({
               <UserAssign
                 assigned={form.assignedToUserId !== null}
                 assignedName={form.assignedToUserName}
-                onPick={(u) => setForm((f) => (f ? assignUser(f, u, random32()) : f))}
+                onPick={(u) => edit.update((f) => (f ? assignUser(f, u, random32()) : f))}
                 onClear={() => set({ assignedToUserId: null, assignedToUserName: null })}
               />
             </div>
@@ -179,7 +191,7 @@ export default function CampaignFormDialog({
             </p>
           )}
           <div className="flex justify-end gap-2">
-            <button type="button" className="btn-secondary" disabled={busy} onClick={onClose}>
+            <button type="button" className="btn-secondary" disabled={busy} onClick={dismiss}>
               {p.cancel}
             </button>
             <ActionButton type="submit" variant="primary" busy={busy} disabled={!reads.ok}>

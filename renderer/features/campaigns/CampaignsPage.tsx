@@ -9,7 +9,8 @@ import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FrameState, LoadError, PageBody } from '@/components/kit/PageFrame';
 import { ReadState } from '@/components/kit/ReadGate';
-import { useWrite } from '@/components/kit/useWrite';
+import type { EditKey } from '@/components/kit/editStore';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { apiErrorMessage, dataOf, loadErrorText, useApi } from '@/lib/api';
 import { businessBranches, findBusiness, idText } from '@/lib/business';
 import {
@@ -33,6 +34,13 @@ import { useStore } from '@/lib/store';
 import CampaignCard from './CampaignCard';
 import CampaignFormDialog from './CampaignFormDialog';
 import { campaignTexts } from './texts';
+
+/** A campaign's form is kept at the campaign's own level; a new one's is the branch's it is created under. */
+const campaignEditKey = (campaign: Campaign | null, branchId: string | null): EditKey => ({
+  page: 'kampanyalar',
+  record: campaign ? `kampanya:${campaign.campaignId}` : 'yeni-kampanya',
+  level: campaign && campaignLevel(campaign, branchId) === 'business' ? 'business' : 'branch',
+});
 
 export const NOTICE_MS = 3_500;
 // The row of a campaign not yet created.
@@ -80,10 +88,10 @@ function CampaignsBody() {
   const openNew = () => open(null);
   const openEdit = (c: Campaign) => open(c);
 
-  const save = (form: CampaignForm, fail: (text: string) => void) => {
-    if (!editing || key === null) return;
+  const save = async (form: CampaignForm, fail: (text: string) => void): Promise<SaveAnswer> => {
+    if (!editing || key === null) return false;
     const { campaign, form: opened } = editing;
-    void write
+    return write
       .run({
         row: campaign ? campaign.campaignId : NEW_ROW,
         // A new campaign is of the branch it is created under.
@@ -110,6 +118,7 @@ function CampaignsBody() {
       .then((outcome) => {
         // Not started: the list it stands on is not read (anew) or the campaign is still being saved.
         if (outcome.status === 'refused') fail(p.failed);
+        return outcome;
       });
   };
 
@@ -221,6 +230,7 @@ function CampaignsBody() {
       )}
       <CampaignFormDialog
         initial={editing?.form ?? null}
+        editKey={editing ? campaignEditKey(editing.campaign, branchId) : null}
         editing={editing?.campaign != null}
         busy={editingRow !== null && write.isBusy(editingRow)}
         products={editing?.products ?? []}

@@ -8,7 +8,7 @@ import ModalDialog from '@/components/ModalDialog';
 import { ActionButton } from '@/components/kit/Button';
 import { WaitingReadsFailure } from '@/components/kit/ReadGate';
 import { useSectionReads } from '@/components/kit/sectionReads';
-import { afterAnswer } from '@/components/kit/sentField';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
 import { useWrite, type WriteKit } from '@/components/kit/useWrite';
 import { apiErrorMessage } from '@/lib/api';
 import { formatDateTime, istanbulTodayKey } from '@/lib/dates';
@@ -19,6 +19,12 @@ import { blockedDatesOf, type BlockedDate, type StaffMember } from '@/lib/staff'
 import { staffTexts } from './texts';
 
 const ADD = 'add';
+
+interface DayOff {
+  date: string;
+  note: string;
+}
+const NO_DAY: DayOff = { date: '', note: '' };
 
 export default function DaysOffDialog({
   member,
@@ -34,43 +40,44 @@ export default function DaysOffDialog({
   const { p, language } = usePageTexts(staffTexts);
   const [shownFor, setShownFor] = useState<StaffMember | null>(null);
   const [days, setDays] = useState<BlockedDate[]>([]);
-  const [date, setDate] = useState('');
-  const [note, setNote] = useState('');
+  // The new day's fields wait in the edit store, by member, while the user is away.
+  const edit = useDialogEdit(member ? { page: 'calisanlar', record: `izin:${member.id}` } : null, NO_DAY);
+  const { date, note } = edit.form;
   const [error, setError] = useState<string | null>(null);
   const write = useWrite({ level: 'business' });
   const reads = useSectionReads();
   if (shownFor !== member) {
     setShownFor(member);
     setDays(Array.isArray(member?.blockedDates) ? member.blockedDates : []);
-    setDate('');
-    setNote('');
     setError(null);
   }
   if (!member) return <ModalDialog open={false} onClose={onClose}>{null}</ModalDialog>;
 
   const base = `/api/vendor/staff/${encodeURIComponent(member.id)}/blocked-dates`;
   const query = `?businessId=${encodeURIComponent(businessId)}`;
-  /** `sent`: the new day's fields as sent, cleared by its answer only while they still hold them. */
-  const run = (row: string, request: (kit: WriteKit) => Promise<unknown>, sent?: { date: string; note: string }) => {
+  /** `sent`: the new day's fields as sent, cleared once stored only while they still hold them. */
+  const run = (row: string, request: (kit: WriteKit) => Promise<unknown>, sent?: DayOff) => {
     setError(null);
-    void write.run({
-      row,
-      work: request,
-      done: (answer) => {
-        setDays(blockedDatesOf(answer));
-        if (sent) {
-          setDate((now) => afterAnswer(now, sent.date, ''));
-          setNote((now) => afterAnswer(now, sent.note, ''));
-        }
-        onChanged();
-      },
-      failed: (e) => setError(apiErrorMessage(e, p.failed)),
-    });
+    const go = () =>
+      write.run({
+        row,
+        work: request,
+        done: (answer) => {
+          setDays(blockedDatesOf(answer));
+          onChanged();
+        },
+        failed: (e) => setError(apiErrorMessage(e, p.failed)),
+      });
+    void (sent ? edit.send(sent, go) : go());
+  };
+  const dismiss = () => {
+    edit.drop();
+    onClose();
   };
   const dayText = (key: string) => formatDateTime(`${key}T12:00:00+03:00`, 'd MMMM yyyy', language) || key;
 
   return (
-    <ModalDialog open onClose={onClose} dismissible={!write.anyBusy} testId="days-off-dialog">
+    <ModalDialog open onClose={dismiss} onLeft={onClose} dismissible={!write.anyBusy} testId="days-off-dialog">
       <div className="flex flex-col gap-4">
         <h2 className="text-lg font-semibold">{fill(p.daysOffTitle, { name: localName(member.displayName, language) })}</h2>
         {days.length === 0 ? (
@@ -96,11 +103,11 @@ export default function DaysOffDialog({
         <div className="grid gap-2 sm:grid-cols-[auto_1fr_auto] sm:items-end">
           <label className="flex flex-col gap-1 text-sm">
             <span className="font-medium">{p.newDayOff}</span>
-            <input className="input" type="date" min={istanbulTodayKey()} value={date} onChange={(e) => setDate(e.target.value)} />
+            <input className="input" type="date" min={istanbulTodayKey()} value={date} onChange={(e) => edit.patch({ date: e.target.value })} />
           </label>
           <label className="flex flex-col gap-1 text-sm">
             <span className="font-medium">{p.note}</span>
-            <input className="input" value={note} onChange={(e) => setNote(e.target.value)} />
+            <input className="input" value={note} onChange={(e) => edit.patch({ note: e.target.value })} />
           </label>
           <ActionButton variant="primary" busy={write.isBusy(ADD)} disabled={!reads.ok || date === ''} onClick={() => run(ADD, (kit) => kit.send('post', base + query, { date, note }), { date, note })}>
             {p.add}
@@ -113,7 +120,7 @@ export default function DaysOffDialog({
           </p>
         )}
         <div className="flex justify-end">
-          <button type="button" className="btn-secondary" disabled={write.anyBusy} onClick={onClose}>
+          <button type="button" className="btn-secondary" disabled={write.anyBusy} onClick={dismiss}>
             {p.close}
           </button>
         </div>

@@ -85,7 +85,7 @@ function Staff({ businessId }: { businessId: string }) {
   const reread = () => void read.mutate();
 
   const invite = (query: string, displayName: string, role: 'staff' | 'admin') =>
-    void write.run({
+    write.run({
       row: INVITE,
       work: (kit) => kit.send<{ staff?: { displayName?: unknown } }>('post', '/api/vendor/staff', inviteBody(businessId, query, displayName, role)),
       done: (answer) => {
@@ -117,7 +117,7 @@ function Staff({ businessId }: { businessId: string }) {
     });
 
   const saveEdit = (m: StaffMember, form: StaffEditForm) =>
-    void write.run({
+    write.run({
       row: m.id,
       work: async (kit) => {
         const fresh = memberIn(await kit.fresh(staffListPath(businessId)), m.id);
@@ -134,7 +134,7 @@ function Staff({ businessId }: { businessId: string }) {
 
   // The service keeps a member's services as one list: the choice goes onto the stored one.
   const saveServices = (m: StaffMember, ids: string[]) =>
-    void write.run({
+    write.run({
       row: m.id,
       needs: [catalogue],
       work: async (kit) => {

@@ -9,6 +9,8 @@ import { useState } from 'react';
 import { ActionButton } from '@/components/kit/Button';
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { EditKey } from '@/components/kit/editStore';
 import { EmptyState } from '@/components/kit/PageFrame';
 import { ReadGate } from '@/components/kit/ReadGate';
 import { useWrite } from '@/components/kit/useWrite';
@@ -27,6 +29,8 @@ type Texts = Record<string, string>;
 const ASSIGN = 'assign';
 const NONE_MANAGERS: Manager[] = [];
 const NONE_BRANCHES: ManagerBranch[] = [];
+// Managers are the business's: the form's values are kept for the business, whichever branch.
+const ASSIGN_EDIT: EditKey = { page: 'calisanlar', record: 'yonetici-ata' };
 const rowOf = (m: Manager) => `${m.branchId}:${m.userId}`;
 
 export default function ManagersSection({ businessId }: { businessId: string }) {
@@ -40,17 +44,18 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
   const write = useWrite({ level: 'business' });
   const { t } = useTexts();
   const [open, setOpen] = useState(false);
-  const [form, setForm] = useState({ branchId: '', mode: 'email' as 'email' | 'phone', contact: '', level: 'full' });
+  // An opening with nothing kept starts on the first branch.
+  const edit = useDialogEdit(open ? ASSIGN_EDIT : null, { branchId: branches[0]?.id ?? '', mode: 'email' as 'email' | 'phone', contact: '', level: 'full' });
+  const form = edit.form;
+  const setForm = edit.patch;
   const levelKey = (role: unknown) => (isKnownLevel(role) ? String(role) : 'custom');
   const text = (key: string) => (p as unknown as Texts)[key] ?? key;
 
-  const openDialog = () => {
-    setForm({ branchId: branches[0]?.id ?? '', mode: 'email', contact: '', level: 'full' });
-    setOpen(true);
-  };
+  const openDialog = () => setOpen(true);
 
   const add = () =>
-    void write.run({
+    void edit.send(form, () =>
+      write.run({
       row: ASSIGN,
       needs: [branchesRead],
       work: (kit) =>
@@ -62,7 +67,8 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
         void managersRead.mutate();
       },
       failed: (error) => showToast(apiErrorMessage(error, p.managerFailed), { tone: 'error' }),
-    });
+      }),
+    );
 
   const remove = async (m: Manager) => {
     const yes = await confirmDialog({
@@ -149,13 +155,14 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
         submitDisabled={form.branchId === '' || form.contact.trim() === ''}
         onSubmit={add}
         testId="manager-dialog"
+        edit={edit}
         reads={[branchesRead]}
       >
         <p className="-mt-2 text-sm text-muted-foreground">{p.managerDialogHint}</p>
         <SelectField
           label={p.branch}
           value={form.branchId}
-          onChange={(e) => setForm({ ...form, branchId: e.target.value })}
+          onChange={(e) => setForm({ branchId: e.target.value })}
           options={[{ value: '', label: p.chooseBranch }, ...branches.map((b) => ({ value: b.id, label: localName(b.name, language) || b.id }))]}
         />
         <div role="radiogroup" className="flex gap-2">
@@ -165,7 +172,7 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
               type="button"
               role="radio"
               aria-checked={form.mode === mode}
-              onClick={() => setForm({ ...form, mode, contact: '' })}
+              onClick={() => setForm({ mode, contact: '' })}
               className={`rounded-full border px-3 py-1 text-sm ${form.mode === mode ? 'border-primary bg-primary text-primary-foreground' : 'border-border'}`}
             >
               {mode === 'email' ? p.byEmail : p.byPhone}
@@ -177,12 +184,12 @@ export default function ManagersSection({ businessId }: { businessId: string }) 
           type={form.mode === 'email' ? 'email' : 'tel'}
           placeholder={form.mode === 'email' ? p.emailPlaceholder : p.phonePlaceholder}
           value={form.contact}
-          onChange={(e) => setForm({ ...form, contact: e.target.value })}
+          onChange={(e) => setForm({ contact: e.target.value })}
         />
         <SelectField
           label={p.level}
           value={form.level}
-          onChange={(e) => setForm({ ...form, level: e.target.value })}
+          onChange={(e) => setForm({ level: e.target.value })}
           hint={text(`levelDesc_${form.level}`)}
           options={managerPermissionLevels.map((l) => ({ value: l.id, label: text(`level_${l.id}`) }))}
         />

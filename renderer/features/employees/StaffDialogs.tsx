@@ -1,25 +1,28 @@
 // The employees page's forms: inviting, editing a profile and choosing the
 // services a member offers. Each is busy while its own write runs.
-import { useState } from 'react';
 import { AmountField } from '@/components/kit/AmountField';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
 import { ReadState } from '@/components/kit/ReadGate';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { EditKey } from '@/components/kit/editStore';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import type { ApiRead } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { hasServiceText, localName, serviceText, type ServiceText } from '@/lib/serviceText';
 import { editFormOf, experienceYears, type StaffEditForm, type StaffMember } from '@/lib/staff';
 import { staffTexts } from './texts';
 
-/** Keeps a dialog's fields for one opening: they start afresh whenever the subject changes. */
-function useFields<T>(subject: unknown, initial: () => T): [T, (patch: Partial<T>) => void] {
-  const [state, setState] = useState<{ subject: unknown; value: T }>(() => ({ subject, value: initial() }));
-  if (state.subject !== subject) {
-    const fresh = { subject, value: initial() };
-    setState(fresh);
-    return [fresh.value, (patch) => setState((s) => ({ ...s, value: { ...s.value, ...patch } }))];
-  }
-  return [state.value, (patch) => setState((s) => ({ ...s, value: { ...s.value, ...patch } }))];
+// A member is the business's: the forms' values are kept for the business, by member.
+const INVITE: EditKey = { page: 'calisanlar', record: 'davet' };
+const memberKey = (form: string, member: StaffMember | null): EditKey | null => (member ? { page: 'calisanlar', record: `${form}:${member.id}` } : null);
+
+/** The dialog's values in the edit store; a save clears them only once stored. */
+function useFields<T extends object>(key: EditKey | null, initial: T) {
+  const edit = useDialogEdit<T>(key, initial);
+  return { f: edit.form, set: edit.patch, edit };
 }
+
+const NO_INVITE = { query: '', displayName: '', role: 'staff' as 'staff' | 'admin' };
 
 export function InviteDialog({
   open,
@@ -30,10 +33,10 @@ export function InviteDialog({
   open: boolean;
   busy: boolean;
   onClose: () => void;
-  onSubmit: (query: string, displayName: string, role: 'staff' | 'admin') => void;
+  onSubmit: (query: string, displayName: string, role: 'staff' | 'admin') => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(staffTexts);
-  const [f, set] = useFields(open, () => ({ query: '', displayName: '', role: 'staff' as 'staff' | 'admin' }));
+  const { f, set, edit } = useFields(open ? INVITE : null, NO_INVITE);
   return (
     <FormDialog
       open={open}
@@ -44,7 +47,8 @@ export function InviteDialog({
       cancelLabel={p.cancel}
       submitDisabled={f.query.trim() === ''}
       testId="invite-dialog"
-      onSubmit={() => onSubmit(f.query, f.displayName, f.role)}
+      edit={edit}
+      onSubmit={() => void edit.send(f, () => onSubmit(f.query, f.displayName, f.role))}
     >
       <p className="-mt-2 text-sm text-muted-foreground">{p.inviteHint}</p>
       <TextField label={p.inviteQuery} value={f.query} onChange={(e) => set({ query: e.target.value })} autoFocus />
@@ -71,10 +75,10 @@ export function EditDialog({
   member: StaffMember | null;
   busy: boolean;
   onClose: () => void;
-  onSubmit: (member: StaffMember, form: StaffEditForm) => void;
+  onSubmit: (member: StaffMember, form: StaffEditForm) => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(staffTexts);
-  const [f, set] = useFields<StaffEditForm>(member, () => (member ? editFormOf(member) : editFormOf({ id: '' })));
+  const { f, set, edit } = useFields<StaffEditForm>(memberKey('duzenle', member), member ? editFormOf(member) : editFormOf({ id: '' }));
   const yearsRefused = experienceYears(f.experience) === null;
   return (
     <FormDialog
@@ -86,8 +90,9 @@ export function EditDialog({
       cancelLabel={p.cancel}
       submitDisabled={f.displayName.trim() === '' || yearsRefused}
       testId="edit-dialog"
+      edit={edit}
       onSubmit={() => {
-        if (member && !yearsRefused) onSubmit(member, f);
+        if (member && !yearsRefused) void edit.send(f, () => onSubmit(member, f));
       }}
     >
       <TextField label={p.displayName} value={f.displayName} onChange={(e) => set({ displayName: e.target.value })} />
@@ -150,10 +155,10 @@ export function ServicesDialog({
   catalogue: ApiRead<unknown>;
   busy: boolean;
   onClose: () => void;
-  onSubmit: (member: StaffMember, ids: string[]) => void;
+  onSubmit: (member: StaffMember, ids: string[]) => Promise<SaveAnswer>;
 }) {
   const { p, language } = usePageTexts(staffTexts);
-  const [f, set] = useFields(member, () => ({ ids: Array.isArray(member?.serviceIds) ? member.serviceIds.map(String) : [] }));
+  const { f, set, edit } = useFields(memberKey('hizmetler', member), { ids: Array.isArray(member?.serviceIds) ? member.serviceIds.map(String) : [] });
   const toggle = (id: string) => set({ ids: f.ids.includes(id) ? f.ids.filter((x) => x !== id) : [...f.ids, id] });
   return (
     <FormDialog
@@ -165,8 +170,9 @@ export function ServicesDialog({
       cancelLabel={p.cancel}
       submitDisabled={!catalogue.ok}
       testId="services-dialog"
+      edit={edit}
       onSubmit={() => {
-        if (member) onSubmit(member, f.ids);
+        if (member) void edit.send(f, () => onSubmit(member, f.ids));
       }}
     >
       <p className="-mt-2 text-sm text-muted-foreground">{p.servicesHint}</p>

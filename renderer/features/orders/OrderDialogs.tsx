@@ -1,8 +1,12 @@
 // The small dialogs of an order: cancel, delivery, cargo tracking and the
 // removal of items added after the last confirmation. Each is busy while
 // its order's write runs and is closed by the page when that answer comes.
-import { useEffect, useState } from 'react';
+// What is typed in them waits in the edit store, by order, while the user is
+// away; "Vazgeç" gives it up.
 import { FormDialog, TextAreaField, TextField } from '@/components/kit/Fields';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { EditKey } from '@/components/kit/editStore';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import { fill } from '@/lib/i18n';
 import { addedItems, orderNumberText, type Order } from '@/lib/orders';
 import { localName } from '@/lib/serviceText';
@@ -14,13 +18,16 @@ interface DialogProps<A extends unknown[]> {
   /** The order's write runs. */
   busy: boolean;
   onClose: () => void;
-  onSubmit: (order: Order, ...args: A) => void;
+  onSubmit: (order: Order, ...args: A) => Promise<SaveAnswer>;
 }
+
+// An order is the business's: its dialogs' values are kept for the business, whichever branch.
+const orderKey = (form: string, order: Order | null): EditKey | null => (order ? { page: 'siparisler', record: `${form}:${order.id}` } : null);
 
 export function CancelDialog({ order, busy, onClose, onSubmit }: DialogProps<[reason: string]>) {
   const { t } = useTexts();
-  const [reason, setReason] = useState('');
-  useEffect(() => setReason(''), [order?.id]);
+  const edit = useDialogEdit(orderKey('iptal', order), '');
+  const reason = edit.form;
   return (
     <FormDialog
       open={order !== null}
@@ -31,9 +38,10 @@ export function CancelDialog({ order, busy, onClose, onSubmit }: DialogProps<[re
       submitLabel={t.orders.cancelOrder}
       destructive
       testId="cancel-dialog"
-      onSubmit={() => order && onSubmit(order, reason)}
+      edit={edit}
+      onSubmit={() => order && void edit.send(reason, () => onSubmit(order, reason))}
     >
-      <TextAreaField label={t.orders.cancelPrompt} rows={3} placeholder={t.orders.cancelPlaceholder} value={reason} onChange={(e) => setReason(e.target.value)} />
+      <TextAreaField label={t.orders.cancelPrompt} rows={3} placeholder={t.orders.cancelPlaceholder} value={reason} onChange={(e) => edit.update(() => e.target.value)} />
     </FormDialog>
   );
 }
@@ -58,12 +66,8 @@ export function DeliveryDialog({ order, busy, onClose, onSubmit }: DialogProps<[
 
 export function CargoDialog({ order, busy, onClose, onSubmit }: DialogProps<[code: string, carrier: string]>) {
   const { t } = useTexts();
-  const [code, setCode] = useState('');
-  const [carrier, setCarrier] = useState('');
-  useEffect(() => {
-    setCode(order?.cargoTrackingCode ?? '');
-    setCarrier(order?.cargoCarrier ?? '');
-  }, [order?.id, order?.cargoTrackingCode, order?.cargoCarrier]);
+  const edit = useDialogEdit(orderKey('kargo', order), { code: order?.cargoTrackingCode ?? '', carrier: order?.cargoCarrier ?? '' });
+  const { code, carrier } = edit.form;
   return (
     <FormDialog
       open={order !== null}
@@ -75,10 +79,11 @@ export function CargoDialog({ order, busy, onClose, onSubmit }: DialogProps<[cod
       submitLabel={t.orders.update}
       submitDisabled={code.trim() === ''}
       testId="cargo-dialog"
-      onSubmit={() => order && onSubmit(order, code.trim(), carrier.trim())}
+      edit={edit}
+      onSubmit={() => order && void edit.send(edit.form, () => onSubmit(order, code.trim(), carrier.trim()))}
     >
-      <TextField label={t.orders.trackingCode} placeholder={t.orders.trackingPlaceholder} value={code} onChange={(e) => setCode(e.target.value)} />
-      <TextField label={t.orders.carrier} placeholder={t.orders.carrierPlaceholder} value={carrier} onChange={(e) => setCarrier(e.target.value)} />
+      <TextField label={t.orders.trackingCode} placeholder={t.orders.trackingPlaceholder} value={code} onChange={(e) => edit.patch({ code: e.target.value })} />
+      <TextField label={t.orders.carrier} placeholder={t.orders.carrierPlaceholder} value={carrier} onChange={(e) => edit.patch({ carrier: e.target.value })} />
     </FormDialog>
   );
 }
@@ -94,8 +99,8 @@ export function RemoveAddedDialog({
   notice: string | null;
 }) {
   const { t, language } = useTexts();
-  const [note, setNote] = useState('');
-  useEffect(() => setNote(''), [order?.id]);
+  const edit = useDialogEdit(orderKey('eklenenleri-cikar', order), '');
+  const note = edit.form;
   const added = order ? addedItems(order) : [];
   return (
     <FormDialog
@@ -109,7 +114,8 @@ export function RemoveAddedDialog({
       destructive
       error={notice}
       testId="remove-dialog"
-      onSubmit={() => order && onSubmit(order, note)}
+      edit={edit}
+      onSubmit={() => order && void edit.send(note, () => onSubmit(order, note))}
     >
       <p className="text-sm">{countText(language, added.length, { one: t.orders.removeCountOne, other: t.orders.removeCount })}</p>
       <ul className="flex flex-col gap-1 text-sm text-orange-600 dark:text-orange-400" data-testid="added-items">
@@ -117,7 +123,7 @@ export function RemoveAddedDialog({
           <li key={`${i.productId ?? ''}-${i.addedAt ?? ''}-${n}`}>{`${i.quantity ?? ''}× ${localName(i.productName, language)}${i.variantName ? ` (${localName(i.variantName, language)})` : ''}`}</li>
         ))}
       </ul>
-      <TextField label={t.orders.removeReason} value={note} onChange={(e) => setNote(e.target.value)} />
+      <TextField label={t.orders.removeReason} value={note} onChange={(e) => edit.update(() => e.target.value)} />
     </FormDialog>
   );
 }

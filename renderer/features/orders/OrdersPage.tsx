@@ -487,7 +487,7 @@ export default function OrdersPage() {
           onClose={() => setCancelling(null)}
           onSubmit={(order, reason) => {
             const close = () => setCancelling(closeFor(order.id));
-            void setStatus(order, 'cancelled', reason, { done: close, failed: close });
+            return setStatus(order, 'cancelled', reason, { done: close, failed: close });
           }}
         />
         <DeliveryDialog
@@ -496,14 +496,14 @@ export default function OrdersPage() {
           onClose={() => setDelivering(null)}
           onSubmit={(order) => {
             const close = () => setDelivering(closeFor(order.id));
-            void setStatus(order, 'delivered', undefined, { done: close, failed: close });
+            return setStatus(order, 'delivered', undefined, { done: close, failed: close });
           }}
         />
         <CargoDialog
           order={tracking}
           busy={dialogBusy(tracking)}
           onClose={() => setTracking(null)}
-          onSubmit={(order, code, carrier) => void saveTracking(order, code, carrier)}
+          onSubmit={(order, code, carrier) => saveTracking(order, code, carrier)}
         />
         <RemoveAddedDialog
           order={removing}
@@ -513,7 +513,8 @@ export default function OrdersPage() {
             setRemoving(null);
             setRemoveNotice(null);
           }}
-          onSubmit={(order, note) => void removeAdded(order, note)}
+          // Asked again over items changed meanwhile: nothing was sent, the note stays.
+          onSubmit={(order, note) => removeAdded(order, note).then((o) => (o.status === 'done' && o.answer.changed ? false : o))}
         />
       </FormReads>
     </PageBody>

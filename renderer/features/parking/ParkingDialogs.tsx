@@ -11,6 +11,8 @@ import { FormDialog, SelectField, TextField } from '@/components/kit/Fields';
 import type { GateRead } from '@/components/kit/ReadGate';
 import { useKeptWhileOpen } from '@/components/kit/useKeptWhileOpen';
 import { useBuiltForm } from '@/components/kit/useBuiltForm';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { EditKey } from '@/components/kit/editStore';
 import { saveStored, type SaveAnswer } from '@/components/kit/useWrite';
 import { usePageTexts } from '@/lib/pageTexts';
 import {
@@ -35,6 +37,11 @@ import texts from './texts';
 type Send = (body: Record<string, unknown>) => Promise<SaveAnswer>;
 
 const NO_READS: readonly GateRead[] = [];
+
+// The car park is the business's: its dialogs' values are kept for the business, whichever branch.
+const SETUP: EditKey = { page: 'otopark', record: 'kurulum' };
+const RESERVATION: EditKey = { page: 'otopark', record: 'yeni-rezervasyon' };
+const BLOCK: EditKey = { page: 'otopark', record: 'yeni-blok' };
 
 /** While the dialog stays open across the day's turn, a date still on the old day moves to the new one. */
 function useDayDefault<F extends { date: string }>(day: string, update: (change: (form: F) => F) => void) {
@@ -62,24 +69,20 @@ export function SetupDialog({
   onSave: (added: ParkingSlot[], rate: number) => Promise<SaveAnswer>;
 }) {
   const { p } = usePageTexts(texts);
-  const [rate, setRate] = useState(defaultSetup(storedRate ?? undefined).rate);
-  const [rows, setRows] = useState<SetupRow[]>(defaultSetup().rows);
+  // Filled from the stored rate when the dialog opens, not again while it is open.
+  const openedRate = useRef(storedRate);
+  if (!open) openedRate.current = storedRate;
+  const edit = useDialogEdit(open ? SETUP : null, defaultSetup(openedRate.current ?? undefined));
+  const { rate, rows } = edit.form;
   const [busy, setBusy] = useState(false);
-  // Filled when the dialog opens, not again while it is open.
-  const stored = useRef(storedRate);
-  stored.current = storedRate;
-  useEffect(() => {
-    if (!open) return;
-    const d = defaultSetup(stored.current ?? undefined);
-    setRate(d.rate);
-    setRows(d.rows);
-  }, [open]);
+  const setRate = (next: string) => edit.patch({ rate: next });
+  const setRows = (change: (list: SetupRow[]) => SetupRow[]) => edit.update((f) => ({ ...f, rows: change(f.rows) }));
   const setRow = (i: number, row: Partial<SetupRow>) => setRows((list) => list.map((r, n) => (n === i ? { ...r, ...row } : r)));
   const submit = async () => {
     const parkingHourlyRate = hourlyRate(rate);
     if (parkingHourlyRate === null) return;
     setBusy(true);
-    const ok = saveStored(await onSave(setupSlots(rows, Date.now()), parkingHourlyRate));
+    const ok = saveStored(await edit.send(edit.form, () => onSave(setupSlots(rows, Date.now()), parkingHourlyRate)));
     setBusy(false);
     if (ok) onClose();
   };
@@ -95,6 +98,7 @@ export function SetupDialog({
       cancelLabel={p.cancel}
       submitDisabled={rows.every((r) => r.name.trim() === '') || hourlyRate(rate) === null}
       reads={reads}
+      edit={edit}
       testId="parking-setup-dialog"
       className="max-h-[90vh] max-w-lg overflow-y-auto"
     >
@@ -147,8 +151,9 @@ export function ReservationDialog({
 }) {
   const { p } = usePageTexts(texts);
   const slots = useKeptWhileOpen(readSlots, open) ?? [];
-  const { form, set, update, missing, busy, submit } = useBuiltForm<ReservationForm, 'slot' | 'name' | 'phone'>({
+  const { form, set, update, missing, busy, submit, edit } = useBuiltForm<ReservationForm, 'slot' | 'name' | 'phone'>({
     open,
+    edit: RESERVATION,
     fresh: () => emptyReservation(day),
     build: (f) => reservationBody(f, slots, day, businessId),
     missingText: (m) => ({ slot: p.missingSlot, name: p.missingName, phone: p.missingPhone })[m],
@@ -168,6 +173,7 @@ export function ReservationDialog({
       submitLabel={p.createReservation}
       cancelLabel={p.cancel}
       error={missing}
+      edit={edit}
       testId="parking-reservation-dialog"
       className="max-h-[90vh] max-w-lg overflow-y-auto"
     >
@@ -214,8 +220,9 @@ export function BlockDialog({
 }) {
   const { p } = usePageTexts(texts);
   const slots = useKeptWhileOpen(readSlots, open) ?? [];
-  const { form, set, update, missing, busy, submit } = useBuiltForm({
+  const { form, set, update, missing, busy, submit, edit } = useBuiltForm({
     open,
+    edit: BLOCK,
     fresh: () => emptyBlock(day),
     build: (f: BlockForm) => blockBody(f, businessId),
     missingText: (m) => (m === 'date' ? p.missingDate : p.missingReason),
@@ -234,6 +241,7 @@ export function BlockDialog({
       submitLabel={p.save}
       cancelLabel={p.cancel}
       error={missing}
+      edit={edit}
       testId="parking-block-dialog"
       className="max-h-[90vh] max-w-lg overflow-y-auto"
     >

@@ -5,6 +5,7 @@ import { Package, X } from '@/lib/frameIcons';
 import { Pencil, Plus, Trash2 } from '@/lib/pageIcons';
 import { useEffect, useRef, useState } from 'react';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
 import { EmptyState, ReadFailureLine } from '@/components/kit/PageFrame';
 import { FormReads, ReadGate, ReadState } from '@/components/kit/ReadGate';
 import { confirmDialog } from '@/components/kit/confirmDialog';
@@ -266,9 +267,11 @@ function PackageFormDialog({
   onSaved: (created: boolean) => void;
 }) {
   const { t, language } = usePageTexts(packageTexts);
-  const [f, setF] = useState(initial);
+  // The form waits in the edit store, by package, while the user is away.
+  const edit = useDialogEdit<PackageForm>({ page: 'urunler', record: pkg ? `paket:${pkg.id}` : 'yeni-paket' }, initial);
+  const f = edit.form;
   const [error, setError] = useState<string | null>(null);
-  const set = (patch: Partial<PackageForm>) => setF((x) => ({ ...x, ...patch }));
+  const set = edit.patch;
   const remote = isRemoteLike(f.fulfillmentMode);
   const row = pkg ? pkg.id : FORM_NEW;
 
@@ -281,7 +284,8 @@ function PackageFormDialog({
     }
     setError(null);
     const q = `businessId=${encodeURIComponent(businessId)}`;
-    const ended = await write.run({
+    const ended = await edit.send(f, () =>
+      write.run({
       row,
       needs,
       work: async (kit) => {
@@ -295,7 +299,8 @@ function PackageFormDialog({
       },
       done: () => onSaved(pkg === null),
       failed: (err) => setError(apiErrorMessage(err, p.saveFailed)),
-    });
+      }),
+    );
     // Not started: a read the form is built from is not there now.
     if (ended.status === 'refused' && !write.isBusy(row)) setError(t.common.loadFailed);
   };
@@ -334,6 +339,7 @@ function PackageFormDialog({
       cancelLabel={p.cancel}
       busy={write.isBusy(row)}
       error={error}
+      edit={edit}
       testId="package-form"
     >
       <div className="flex max-h-[65vh] flex-col gap-3 overflow-y-auto pr-1">

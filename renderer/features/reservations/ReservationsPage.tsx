@@ -5,8 +5,9 @@
 import { useState } from 'react';
 import { FilterChips } from '@/components/kit/Filters';
 import { FormDialog, TextAreaField } from '@/components/kit/Fields';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
 import { EmptyState, LoadError, LoadingPlaceholder, NoBusiness, PageBody, ResultNotice } from '@/components/kit/PageFrame';
-import { useWrite } from '@/components/kit/useWrite';
+import { useWrite, type SaveAnswer } from '@/components/kit/useWrite';
 import { loadErrorText, useApi } from '@/lib/api';
 import { usePageTexts } from '@/lib/pageTexts';
 import { ReservationsAnswer, type Reservation } from '@/features/reservations/answer';
@@ -56,7 +57,9 @@ export default function ReservationsPage() {
   const [when, setWhen] = useState<WhenFilter>('upcoming');
   const [result, setResult] = useState<ChangeResult | null>(null);
   const [asking, setAsking] = useState<{ reservation: Reservation; action: 'reject' | 'cancel' } | null>(null);
-  const [reason, setReason] = useState('');
+  // The reason waits in the edit store, by reservation, while the user is away.
+  const reasonEdit = useDialogEdit(asking ? { page: 'rezervasyonlar', record: `${asking.action}:${asking.reservation.id}` } : null, '');
+  const reason = reasonEdit.form;
 
   const key = businessId && open ? reservationsPath(businessId, when, status) : null;
   const read = useApi(key, { keepPreviousData: true, schema: ReservationsAnswer });
@@ -64,11 +67,11 @@ export default function ReservationsPage() {
   // Reservations are the business's, not a branch's: a branch change keeps a write's answer.
   const write = useWrite({ needs: [read], level: 'business' });
 
-  const change = (r: Reservation, action: ReservationAction, text = '') => {
-    if (!businessId) return;
+  const change = (r: Reservation, action: ReservationAction, text = ''): Promise<SaveAnswer> => {
+    if (!businessId) return Promise.resolve(false);
     // Only the question about this reservation is its answer's to close.
     const closeOwn = () => setAsking((a) => (a?.reservation.id === r.id ? null : a));
-    void write.run({
+    return write.run({
       row: r.id,
       work: async (kit) => {
         // Its buttons were drawn for the status it showed: one changed elsewhere meanwhile is left as it is.
@@ -103,7 +106,6 @@ export default function ReservationsPage() {
       void change(r, action);
       return;
     }
-    setReason('');
     setAsking({ reservation: r, action });
   };
 
@@ -182,7 +184,7 @@ export default function ReservationsPage() {
         open={asking !== null}
         title={rejecting ? p.rejectTitle : p.cancelTitle}
         onClose={() => setAsking(null)}
-        onSubmit={() => asking && void change(asking.reservation, asking.action, reason)}
+        onSubmit={() => asking && void reasonEdit.send(reason, () => change(asking.reservation, asking.action, reason))}
         submitLabel={rejecting ? p.reject : p.cancel}
         cancelLabel={p.back}
         busy={asking !== null && write.isBusy(asking.reservation.id)}
@@ -190,10 +192,11 @@ export default function ReservationsPage() {
         reads={[read]}
         destructive
         testId="reservation-dialog"
+        edit={reasonEdit}
       >
         <p className="text-sm text-muted-foreground">{rejecting ? p.rejectText : p.cancelText}</p>
         {rejecting && (
-          <TextAreaField label={p.reasonLabel} value={reason} maxLength={REASON_MAX} onChange={(e) => setReason(e.target.value)} />
+          <TextAreaField label={p.reasonLabel} value={reason} maxLength={REASON_MAX} onChange={(e) => reasonEdit.update(() => e.target.value)} />
         )}
       </FormDialog>
     </PageBody>

@@ -241,8 +241,8 @@ export default function ServiceTrackingPage() {
         ready={write.ready}
         reads={[listRead]}
         onClose={() => setEditing(null)}
-        onUpdate={(o, edited, typed) => editing && void update(o, editing.start, edited, typed)}
-        onDeposit={(o, depositAmount) => void askDeposit(o, depositAmount)}
+        onUpdate={(o, edited, typed) => (editing ? update(o, editing.start, edited, typed) : Promise.resolve(false))}
+        onDeposit={(o, depositAmount) => askDeposit(o, depositAmount)}
       />
       <NewRequestDialog open={creating} businessId={businessId} onClose={() => setCreating(false)} onCreated={() => void listRead.mutate()} />
     </PageBody>

@@ -1,6 +1,8 @@
 // The update dialog of a service request: status with a note, estimated
 // date, the business note, the final amount and the deposit request.
 import { useEffect, useState } from 'react';
+import { useDialogEdit } from '@/components/kit/dialogEdit';
+import type { SaveAnswer } from '@/components/kit/useWrite';
 import { AmountField } from '@/components/kit/AmountField';
 import { ActionButton } from '@/components/kit/Button';
 import { FormDialog, SelectField, TextAreaField, TextField } from '@/components/kit/Fields';
@@ -12,6 +14,26 @@ import { localName } from '@/lib/serviceText';
 import { finalPriceNote, readDeposit, readFinalTotal, SERVICE_STATUSES, type OrderFields, type ServiceOrder } from '@/features/service-tracking/service-tracking';
 import { useStatusText } from './ServiceStatus';
 import texts from './texts';
+
+interface UpdateFields {
+  status: string;
+  statusNote: string;
+  date: string;
+  vendorNote: string;
+  finalAmount: string;
+  finalNote: string;
+  deposit: string;
+}
+
+const fieldsOf = (order: ServiceOrder | null): UpdateFields => ({
+  status: order?.status ?? '',
+  statusNote: '',
+  date: '',
+  vendorNote: order?.vendorNote ?? '',
+  finalAmount: amountText(order?.finalTotal),
+  finalNote: order?.finalPriceNote ?? '',
+  deposit: '',
+});
 
 export default function UpdateDialog({
   order,
@@ -31,33 +53,20 @@ export default function UpdateDialog({
   reads: readonly GateRead[];
   onClose: () => void;
   /** Sends the update (the edited fields, and what was typed for this update only); its answer closes the dialog. */
-  onUpdate: (order: ServiceOrder, edited: OrderFields, typed: { statusNote: string; date: string }) => void;
-  onDeposit: (order: ServiceOrder, amount: number) => void;
+  onUpdate: (order: ServiceOrder, edited: OrderFields, typed: { statusNote: string; date: string }) => Promise<SaveAnswer>;
+  onDeposit: (order: ServiceOrder, amount: number) => Promise<SaveAnswer>;
 }) {
   const { p, language } = usePageTexts(texts);
   const statusText = useStatusText();
-  const [status, setStatus] = useState('');
-  const [statusNote, setStatusNote] = useState('');
-  const [date, setDate] = useState('');
-  const [vendorNote, setVendorNote] = useState('');
-  const [finalAmount, setFinalAmount] = useState('');
-  const [finalNote, setFinalNote] = useState('');
-  const [deposit, setDeposit] = useState('');
+  // The fields wait in the edit store, by request, while the user is away; an opening with nothing kept starts from the request.
+  const edit = useDialogEdit<UpdateFields>(order ? { page: 'servis-takip', record: `guncelle:${order.id}` } : null, fieldsOf(order));
+  const { status, statusNote, date, vendorNote, finalAmount, finalNote, deposit } = edit.form;
   const [finalError, setFinalError] = useState<string | null>(null);
   const [depositError, setDepositError] = useState<string | null>(null);
 
   useEffect(() => {
-    if (!order) return;
-    setStatus(order.status);
-    setStatusNote('');
-    setDate('');
-    setVendorNote(order.vendorNote ?? '');
-    setFinalAmount(amountText(order.finalTotal));
-    setFinalNote(order.finalPriceNote ?? '');
-    setDeposit('');
     setFinalError(null);
     setDepositError(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- filled once per opened request.
   }, [order?.id]);
 
   if (!order) return <FormDialog open={false} title="" onClose={onClose} onSubmit={() => {}} submitLabel="" />;
@@ -77,7 +86,9 @@ export default function UpdateDialog({
       finalTotal: final.send ? final.value : savedFinal,
       finalPriceNote: finalPriceNote(finalNote),
     };
-    onUpdate(order, edited, { statusNote, date });
+    // The deposit is not part of the update: what was typed there stays.
+    const { deposit: _notSent, ...sent } = edit.form;
+    void edit.send(sent as UpdateFields, () => onUpdate(order, edited, { statusNote, date }));
   };
 
   const askDeposit = () => {
@@ -87,7 +98,8 @@ export default function UpdateDialog({
       return;
     }
     setDepositError(null);
-    onDeposit(order, amount);
+    // Only the deposit goes: the other fields stay as typed.
+    void edit.send({ deposit } as UpdateFields, () => onDeposit(order, amount));
   };
 
   const depositAmount = storedNumber(order.depositAmount);
@@ -106,6 +118,7 @@ export default function UpdateDialog({
       submitLabel={p.update}
       cancelLabel={p.close}
       testId="service-update-dialog"
+      edit={edit}
       className="max-h-[90vh] max-w-xl overflow-y-auto"
     >
       <p className="-mt-3 text-sm text-muted-foreground">{`${order.orderNumber ?? ''} — ${localName(order.serviceName, language)}`}</p>
@@ -131,12 +144,12 @@ export default function UpdateDialog({
       <SelectField
         label={p.newStatus}
         value={status}
-        onChange={(e) => setStatus(e.target.value)}
+        onChange={(e) => edit.patch({ status: e.target.value })}
         options={SERVICE_STATUSES.map((s) => ({ value: s, label: statusText(s) }))}
       />
-      <TextAreaField label={p.statusNote} placeholder={p.statusNotePlaceholder} rows={2} value={statusNote} onChange={(e) => setStatusNote(e.target.value)} />
-      <TextField label={p.estimatedDate} type="date" value={date} onChange={(e) => setDate(e.target.value)} />
-      <TextAreaField label={p.vendorNote} placeholder={p.vendorNotePlaceholder} rows={2} value={vendorNote} onChange={(e) => setVendorNote(e.target.value)} />
+      <TextAreaField label={p.statusNote} placeholder={p.statusNotePlaceholder} rows={2} value={statusNote} onChange={(e) => edit.patch({ statusNote: e.target.value })} />
+      <TextField label={p.estimatedDate} type="date" value={date} onChange={(e) => edit.patch({ date: e.target.value })} />
+      <TextAreaField label={p.vendorNote} placeholder={p.vendorNotePlaceholder} rows={2} value={vendorNote} onChange={(e) => edit.patch({ vendorNote: e.target.value })} />
 
       <section className="flex flex-col gap-3 rounded-md border border-border p-3" data-testid="final-section">
         <div>
@@ -144,10 +157,10 @@ export default function UpdateDialog({
           <p className="text-xs text-muted-foreground">{p.finalHint}</p>
         </div>
         <AmountField label={p.finalAmount} placeholder={p.finalAmountPlaceholder} value={finalAmount} error={finalError} onChange={(v) => {
-            setFinalAmount(v);
+            edit.patch({ finalAmount: v });
             setFinalError(null);
           }} />
-        <TextField label={p.finalNote} placeholder={p.finalNotePlaceholder} value={finalNote} onChange={(e) => setFinalNote(e.target.value)} />
+        <TextField label={p.finalNote} placeholder={p.finalNotePlaceholder} value={finalNote} onChange={(e) => edit.patch({ finalNote: e.target.value })} />
         {savedFinal !== null && <p className="text-xs text-muted-foreground">{p.finalClearHint}</p>}
       </section>
 
@@ -161,7 +174,7 @@ export default function UpdateDialog({
           <div className="flex items-end gap-2">
             <div className="flex-1">
               <AmountField label={p.depositAmount} value={deposit} error={depositError} onChange={(v) => {
-                setDeposit(v);
+                edit.patch({ deposit: v });
                 setDepositError(null);
               }} />
             </div>
