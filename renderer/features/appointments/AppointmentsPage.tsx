@@ -208,10 +208,11 @@ export default function AppointmentsPage() {
           </ActionButton>
         </div>
       ) : (
-        blockedRead.status === 'ok' &&
-        blockedTimesOf(blockedRead.data).length > 0 && (
-          <BlockedTimes blocked={blockedTimesOf(blockedRead.data)} isBusy={(id) => write.isBusy(`unblock:${id}`)} onRemove={(id) => void unblock(id)} />
-        )
+        <BlockedTimes
+          blocked={blockedRead.status === 'ok' ? blockedTimesOf(blockedRead.data) : null}
+          isBusy={(id) => write.isBusy(`unblock:${id}`)}
+          onRemove={(id) => void unblock(id)}
+        />
       )}
 
       <div className="flex flex-wrap items-center justify-between gap-3">
