@@ -156,3 +156,78 @@ describe('answers that belong elsewhere', () => {
     assert.equal(await page.getByTestId('orders-page').locator('[data-route-loading]').count(), 0);
   });
 });
+
+// After a stored write, what the page draws of what it wrote is the write's
+// answer or waits for the re-read, never the read from before the write: the
+// re-read after the write is held at the service, and meanwhile nothing of
+// the old answer is drawn or offered to press again. A row:
+//   name, page, prepare(state), ready(page)  the page as opened
+//   write: [method, path]  the write whose re-read is held
+//   act(page)  the press or form that writes
+//   old(page)  what the read before the write drew (must not be visible)
+//   fresh(page)  what the stored answer draws, once released
+const appointmentRow = (page, id) => page.getByTestId('appointments-page').locator(`tr[data-row-id="${id}"]`);
+const AFTER_WRITES = [
+  {
+    name: 'appointments: a confirmed appointment does not offer its confirmation again',
+    page: 'randevular',
+    ready: (page) => appointmentRow(page, 'a2').getByRole('button', { name: 'Onayla' }).waitFor(),
+    write: ['PATCH', '/api/vendor/appointments'],
+    act: (page) => appointmentRow(page, 'a2').getByRole('button', { name: 'Onayla' }).click(),
+    old: (page) => appointmentRow(page, 'a2').getByRole('button', { name: 'Onayla' }).locator('visible=true'),
+    fresh: (page) => appointmentRow(page, 'a2').getByRole('button', { name: 'Tamamla' }).waitFor(),
+  },
+  {
+    name: 'campaigns: a paused campaign is not drawn active with its switch',
+    page: 'kampanyalar',
+    ready: (page) => page.locator('[data-campaign-id="k1"][data-state="active"]').waitFor(),
+    write: ['PUT', '/api/vendor/campaigns'],
+    act: (page) => page.locator('[data-campaign-id="k1"]').getByTestId('campaign-switch').click(),
+    old: (page) => page.locator('[data-campaign-id="k1"][data-state="active"]').locator('visible=true'),
+    fresh: (page) => page.locator('[data-campaign-id="k1"][data-state="paused"]').waitFor(),
+  },
+  {
+    name: 'campaigns: the first campaign created does not leave the empty list drawn',
+    page: 'kampanyalar',
+    prepare: (state) => {
+      state.campaigns = [];
+    },
+    ready: (page) => page.getByTestId('campaigns-page').getByTestId('empty-state').waitFor(),
+    write: ['POST', '/api/vendor/campaigns'],
+    act: async (page) => {
+      await page.getByRole('button', { name: 'Yeni Kampanya' }).click();
+      const form = page.getByTestId('campaign-form');
+      await form.getByPlaceholder('ör. Yaz İndirimi').fill('Hafta Sonu');
+      await form.getByPlaceholder('20', { exact: true }).fill('20');
+      await form.getByRole('button', { name: 'Kaydet' }).click();
+    },
+    old: (page) => page.getByTestId('campaigns-page').getByTestId('empty-state').locator('visible=true'),
+    fresh: (page) => page.locator('[data-campaign-id]').first().waitFor(),
+  },
+];
+
+describe('reads after a stored write', () => {
+  for (const row of AFTER_WRITES) {
+    it(row.name, async () => {
+      row.prepare?.(h.state);
+      const { page, problems } = await h.openPanel({ page: row.page, viewport: { width: 1280, height: 900 } });
+      await row.ready(page);
+      const [method, path] = row.write;
+      const stored = () => h.state.log.some((r) => r.method === method && r.path === path);
+      let release;
+      const held = new Promise((r) => {
+        release = r;
+      });
+      // Only the reads after the write are held; a fresh read the write itself makes first is not.
+      h.state.holdAnswer = (m, p) => (m === 'GET' && p === path && stored() ? held : null);
+      await row.act(page);
+      await h.until(stored, 'the write stored');
+      await page.waitForTimeout(300);
+      assert.equal(await row.old(page).count(), 0, 'the read from before the write is drawn');
+      h.state.holdAnswer = null;
+      release();
+      await row.fresh(page);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
