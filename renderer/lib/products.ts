@@ -5,7 +5,7 @@ import { amountText, storedNumber } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
-import { editedText, hasServiceText, localName, serviceText as asServiceText, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
+import { editedText, hasServiceText, isLanguageTexts, localName, serviceText as asServiceText, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 import { amountField, idField, listOf, nameField, parseAnswer, plainText, serviceText } from './schemas';
 import { foldedFilter, foldedNeedle } from './text-fold';
 import * as v from 'valibot';
@@ -240,7 +240,7 @@ export interface BranchView {
   /** Shared ids the branch holds, by reference or as its own copy. */
   takenServiceIds: Set<string>;
   takenProductIds: Set<string>;
-  customCategories: string[];
+  customCategories: ServiceText[];
   cargo: boolean;
 }
 
@@ -263,10 +263,15 @@ export function branchView(business: Record<string, unknown> | null, shared: Sha
     return id === null ? [] : [{ id, name: hasServiceText(x.name) ? asServiceText(x.name) : id }];
   });
   const branchId = branches.some((x) => x.id === selected) ? selected : (branches[0]?.id ?? null);
-  const categories = new Set<string>();
+  const categories = new Map<string, ServiceText>();
   for (const field of ['customCategories', 'customProductCategories', 'customServiceCategories']) {
     const list = b[field];
-    if (Array.isArray(list)) for (const c of list) if (typeof c === 'string' && c.trim()) categories.add(c);
+    if (!Array.isArray(list)) continue;
+    for (const c of list) {
+      // One category by its Turkish name, in whichever list and shape it is kept.
+      const key = typeof c === 'string' || isLanguageTexts(c) ? localName(c, SERVICE_LANGUAGE).trim() : '';
+      if (key && !categories.has(key)) categories.set(key, c as ServiceText);
+    }
   }
   const cargo = isObject(b.features) && b.features.cargo === true;
   let services: ListEntry[];
@@ -286,7 +291,7 @@ export function branchView(business: Record<string, unknown> | null, shared: Sha
     services = entries(b.services).map((item) => ({ item, shared: false, sharedId: null }));
     products = entries(b.products).map((item) => ({ item, shared: false, sharedId: null }));
   }
-  return { branches, branchId, services, products, takenServiceIds, takenProductIds, customCategories: [...categories], cargo };
+  return { branches, branchId, services, products, takenServiceIds, takenProductIds, customCategories: [...categories.values()], cargo };
 }
 
 /** Search by name, products also by barcode, ignoring Turkish letters and case. */
@@ -657,9 +662,9 @@ export function optionCount(groups: OptionGroup[]): number {
 export const DEFAULT_CATEGORY_CHIPS = ['Sac', 'Sakal', 'Cilt Bakimi', 'Paketler', 'Sac Bakimi', 'Sakal Bakimi', 'Stil Urunleri', 'Aksesuarlar', 'genel', 'Diger'];
 
 /** The custom list with the name added, or null when it is blank, a default chip or already there. */
-export function addCategory(custom: string[], name: string): string[] | null {
+export function addCategory(custom: ServiceText[], name: string): ServiceText[] | null {
   const n = name.trim();
-  if (!n || DEFAULT_CATEGORY_CHIPS.includes(n) || custom.includes(n)) return null;
+  if (!n || DEFAULT_CATEGORY_CHIPS.includes(n) || custom.some((c) => localName(c, SERVICE_LANGUAGE).trim() === n)) return null;
   return [...custom, n];
 }
 

@@ -301,6 +301,13 @@ const FORMS = [
     dialog: (page) => page.getByTestId('room-dialog'),
   },
   {
+    // The business's own categories: the list is the record, the first category's entry the name.
+    what: 'category', business: 'b11', page: 'subeler', tab: 'categories',
+    record: (s) => s.businesses.find((b) => b.id === 'b11').customCategories, names: (list) => [[list, 0]],
+    open: (page) => page.getByTestId('category-list').locator('li').first().locator('button[title]').click(),
+    dialog: (page) => page.getByTestId('category-form'),
+  },
+  {
     what: 'campaign', business: 'b11', page: 'kampanyalar',
     record: (s) => s.campaigns.find((c) => c.campaignId === 'k1-dil'), names: (r) => [[r, 'name']],
     open: (page, language) => page.locator('[data-campaign-id="k1-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),

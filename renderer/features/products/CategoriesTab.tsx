@@ -2,6 +2,7 @@
 import CategoryEditor from '@/components/kit/CategoryEditor';
 import type { SaveAnswer } from '@/components/kit/useWrite';
 import { addCategory, DEFAULT_CATEGORY_CHIPS } from '@/lib/products';
+import type { CategoryName } from '@/lib/customCategories';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
 
 export default function CategoriesTab({
@@ -10,10 +11,10 @@ export default function CategoriesTab({
   p,
   onStore,
 }: {
-  custom: string[];
+  custom: CategoryName[];
   busy: boolean;
   p: ProductTexts;
-  onStore: (change: (fresh: string[]) => string[] | null) => Promise<SaveAnswer>;
+  onStore: (change: (fresh: CategoryName[]) => CategoryName[] | null) => Promise<SaveAnswer>;
 }) {
   return (
     <CategoryEditor

@@ -12,7 +12,7 @@ import { drawnWithFallback, FormReads, ReadGate } from '@/components/kit/ReadGat
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
-import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
+import { businessPath, categoryChange, categoryListsOf, type CategoryName } from '@/lib/customCategories';
 import { entryFields, groupsChange } from '@/lib/entryChange';
 import { changedOnFresh, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -343,7 +343,7 @@ export default function ProductsPage() {
     [],
   );
 
-  const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
+  const storeCategories = async (change: (fresh: CategoryName[]) => CategoryName[] | null) => {
     const loaded = v.customCategories;
     const edited = change(loaded);
     if (!edited) return false;
