@@ -12,7 +12,7 @@ import { drawnWithFallback, FormReads, ReadGate } from '@/components/kit/ReadGat
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
-import { businessPath, categoryChange, categoryListsOf, type CategoryName } from '@/lib/customCategories';
+import { businessPath, categoryChange, categoryListsOf, writeCategoryRename, type CategoryName } from '@/lib/customCategories';
 import { entryFields, groupsChange } from '@/lib/entryChange';
 import { changedOnFresh, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -362,6 +362,17 @@ export default function ProductsPage() {
     });
   };
 
+  const renameCategory = (from: CategoryName, typed: string) =>
+    businessWrite.run({
+      row: CATEGORIES_ROW,
+      work: (kit) => writeCategoryRename(kit.scope.businessId ?? '', from, typed, kit),
+      done: () => {
+        void businessRead.mutate();
+        setError(null);
+      },
+      failed: (err) => setError(failText(err)),
+    });
+
   const saveModifiers = (kind: Kind, item: Entry) => async (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => {
     const ended = await write.run({
       row: item.id,
@@ -559,7 +570,7 @@ export default function ProductsPage() {
           ) : (
             <>
               {tab === 'categories' && (
-                <CategoriesTab custom={v.customCategories} busy={businessWrite.isBusy(CATEGORIES_ROW)} p={p} onStore={storeCategories} />
+                <CategoriesTab custom={v.customCategories} busy={businessWrite.isBusy(CATEGORIES_ROW)} p={p} onStore={storeCategories} onRename={renameCategory} />
               )}
               {tab === 'services' && catalogueTab('service')}
               {tab === 'products' && catalogueTab('product')}
