@@ -68,17 +68,3 @@ export function useAwaitingReadAgain(key: string | null, shown?: unknown): boole
     () => false,
   );
 }
-
-/** Settles once none of `keys` waits for its read after a stored write any more. */
-export function untilReadAgain(keys: readonly string[]): Promise<void> {
-  const waiting = () => keys.some((key) => awaiting.has(key));
-  if (!waiting()) return Promise.resolve();
-  return new Promise((resolve) => {
-    const listener = () => {
-      if (waiting()) return;
-      listeners.delete(listener);
-      resolve();
-    };
-    listeners.add(listener);
-  });
-}

@@ -2,7 +2,7 @@
 // when the re-read settles, answered or failed, and only when every write
 // that held the read has seen its re-read.
 import { describe, expect, it } from 'vitest';
-import { awaitingReadAgain as held, holdUntilReadAgain, untilReadAgain } from '@/lib/rereads';
+import { awaitingReadAgain as held, holdUntilReadAgain } from '@/lib/rereads';
 import { holdWrittenReads, writtenReads } from '@/components/kit/writtenReads';
 import type { ReadCache } from '@/lib/cache';
 
@@ -38,19 +38,6 @@ describe('reads held after a stored write', () => {
     expect([held('/shown', before), held('/shown', { slots: ['A-1'] }), held('/shown')]).toEqual([true, false, true]);
     await settle('/shown', 'answer');
     expect(held('/shown', before)).toBe(false);
-  });
-
-  it('lets a second write wait until the reads the first one held are read again', async () => {
-    const { reread, settle } = rereads();
-    holdUntilReadAgain(['/wait-a', '/wait-b'], reread);
-    let done = false;
-    void untilReadAgain(['/wait-a', '/wait-b', '/wait-c']).then(() => {
-      done = true;
-    });
-    await settle('/wait-a', 'answer');
-    expect(done).toBe(false);
-    await settle('/wait-b', 'fail');
-    expect(done).toBe(true);
   });
 
   it('keeps a read held by two writes until the second one\'s re-read settles', async () => {

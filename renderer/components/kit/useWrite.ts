@@ -33,7 +33,7 @@ import { keepEdit, type LeftAt } from './leftSave';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
 import { HeldTurn, turnOf, type RecordRef } from './writeTurns';
-import { answeredNow, holdWrittenReads, waitForRereads, writtenReads } from './writtenReads';
+import { holdWrittenReads, writtenReads } from './writtenReads';
 
 export type { RecordRef } from './writeTurns';
 
@@ -326,18 +326,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
 
   const run = useCallback(
     async <R,>({ row = FORM_ROW, needs: own = [], changes = [], rereads = [], level: runLevel, work, done, failed, label, keep, unasked = false }: WriteRun<R>): Promise<WriteOutcome<R>> => {
-      if (running.current.has(row)) return { status: 'refused' };
-      if (!readyRef.current || !own.every((r) => r.ok)) {
-        // Reads held after another stored write are waited for, not refused on: they answer soon.
-        const started = currentScope();
-        running.current.add(row);
-        const waited = await waitForRereads([...needsRef.current, ...own].flatMap((r) => (r.key ? [r.key] : [])));
-        running.current.delete(row);
-        // The press's own needs were drawn before the re-read: read by their keys.
-        if (!waited || !stillIn(started, runLevel ?? level) || !readyRef.current || !own.every((r) => r.ok || answeredNow(r.key, cache))) {
-          return { status: 'refused' };
-        }
-      }
+      if (running.current.has(row) || !readyRef.current || !own.every((r) => r.ok)) return { status: 'refused' };
       running.current.add(row);
       const scope = currentScope();
       const { businessSlug: slug, activePage } = useStore.getState();

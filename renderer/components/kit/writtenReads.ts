@@ -5,7 +5,7 @@
 // the write names itself, so no page has to ask for it. A read the page lays
 // the write's answer into (in `done`) already shows it: it is left to the page.
 import { revalidateReads, type ReadCache } from '@/lib/cache';
-import { awaitingReadAgain, holdUntilReadAgain, untilReadAgain } from '@/lib/rereads';
+import { holdUntilReadAgain } from '@/lib/rereads';
 import { changedByWrite } from './writeTurns';
 
 export interface WrittenRead {
@@ -33,24 +33,4 @@ export function holdWrittenReads(reads: readonly WrittenRead[], cache: ReadCache
     (key) => revalidateReads(key),
     (key) => cache.get(key)?.data,
   );
-}
-
-/**
- * For a write whose reads are not ready only because a stored write's re-read
- * of them has not come yet (a second save right after a first one): waits for
- * those re-reads and for the page to draw them. Whether it waited.
- */
-export async function waitForRereads(keys: readonly string[]): Promise<boolean> {
-  if (!keys.some((key) => awaitingReadAgain(key))) return false;
-  await untilReadAgain(keys);
-  // The reads' new answers reach the page's hooks at its next render.
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  return true;
-}
-
-/** Whether the read of `key` holds an answer now, not waiting for a re-read. */
-export function answeredNow(key: string | null | undefined, cache: ReadCache): boolean {
-  if (!key || awaitingReadAgain(key)) return false;
-  const entry = cache.get(key);
-  return entry !== undefined && entry.error === undefined && entry.data !== undefined;
 }
