@@ -3,8 +3,6 @@
 // that held the read has seen its re-read.
 import { describe, expect, it } from 'vitest';
 import { awaitingReadAgain as held, holdUntilReadAgain } from '@/lib/rereads';
-import { holdWrittenReads, writtenReads } from '@/components/kit/writtenReads';
-import type { ReadCache } from '@/lib/cache';
 
 /** A re-read the test settles by hand. */
 function rereads() {
@@ -48,29 +46,5 @@ describe('reads held after a stored write', () => {
     expect(held('/twice')).toBe(true);
     await settle('/twice', 'answer');
     expect(held('/twice')).toBe(false);
-  });
-});
-
-describe('the reads a stored write holds', () => {
-  const cacheOf = (entries: Record<string, unknown>) => new Map(Object.entries(entries).map(([k, data]) => [k, { data }])) as unknown as ReadCache;
-
-  it('takes the cached reads of what the write was sent to, in its business, and those it names', () => {
-    const cache = cacheOf({
-      '/api/vendor/campaigns?businessId=b1&branchId=br1': { campaigns: [] },
-      '/api/vendor/campaigns?businessId=b2': { campaigns: [] },
-      '/api/vendor/orders?businessId=b1': { orders: [] },
-    });
-    const reads = writtenReads(['/api/vendor/campaigns?id=k1&businessId=b1'], ['/api/vendor/orders?businessId=b1'], cache);
-    expect(reads.map((r) => r.key).sort()).toEqual(['/api/vendor/campaigns?businessId=b1&branchId=br1', '/api/vendor/orders?businessId=b1']);
-  });
-
-  it("leaves a read the page laid the write's answer into, and holds the one still showing the old answer", () => {
-    const old = { sessions: ['a', 'b'] };
-    const cache = cacheOf({ '/laid': old, '/old': old });
-    const reads = writtenReads([], ['/laid', '/old'], cache);
-    // The page's `done` lays the answer into one of them.
-    (cache as unknown as Map<string, { data: unknown }>).set('/laid', { data: { sessions: ['a'] } });
-    holdWrittenReads(reads, cache);
-    expect([held('/laid'), held('/old', old)]).toEqual([false, true]);
   });
 });

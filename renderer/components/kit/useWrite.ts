@@ -33,7 +33,7 @@ import { keepEdit, type LeftAt } from './leftSave';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
 import { HeldTurn, turnOf, type RecordRef } from './writeTurns';
-import { holdWrittenReads, writtenReads } from './writtenReads';
+import { holdWrittenReads } from './writtenReads';
 
 export type { RecordRef } from './writeTurns';
 
@@ -358,14 +358,13 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
           readAgain(keys, { id: scope.businessId, slug });
           return { status: 'left' };
         }
-        const written = writtenReads(
+        done?.(answer, boundStore(scope));
+        // After `done`, so that the kit's re-read is the last one asked and its answer the one drawn.
+        holdWrittenReads(
           unasked ? [] : sent,
           rereads.flatMap((r) => (r.key ? [r.key] : [])),
           cache,
         );
-        done?.(answer, boundStore(scope));
-        // After `done`, so that the kit's re-read is the last one asked and its answer the one drawn.
-        holdWrittenReads(written, cache);
         return { status: 'done', answer };
       } catch (error) {
         if (error instanceof UnknownOutcome) {
