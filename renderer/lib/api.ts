@@ -355,7 +355,7 @@ function useRawApi<T>(key: string | null, options: SWRConfiguration<T>): ApiRead
   const swr = useSWR<T>(key, (path: string) => fetchJson<T>(path), { ...swrDefaults, ...rest });
   const business = useStore((s) => s.businessId);
   // Changed by a stored write and not read again yet: the answer from before the write is not drawn.
-  const awaiting = useAwaitingReadAgain(key, swr.data);
+  const awaiting = useAwaitingReadAgain(key);
   const last = useRef<ShownAnswer<T> | null>(null);
   const current = key !== null && !awaiting && swr.error === undefined && swr.data !== undefined;
   useEffect(() => {

@@ -1,12 +1,5 @@
 // Whole-cache operations on the cached reads.
-import { mutate, useSWRConfig, type Cache } from 'swr';
-
-export type ReadCache = Cache;
-
-/** The cached reads as the tree has them (a test's own cache where it gives one). */
-export function useReadCache(): ReadCache {
-  return useSWRConfig().cache;
-}
+import { mutate } from 'swr';
 
 /** Fetches every cached read again; settles once each has its answer or failure. */
 export function revalidateAll(): Promise<unknown> {

@@ -4,15 +4,7 @@
 // has already made old.
 import { useSyncExternalStore } from 'react';
 
-interface Held {
-  /** Writes whose re-read of the key has not settled yet. */
-  writes: number;
-  /** The answers shown when each write was stored; `ANY`: no answer from before the re-read is drawn. */
-  old: unknown[];
-}
-
-const ANY = Symbol('any answer');
-const awaiting = new Map<string, Held>();
+const awaiting = new Map<string, number>();
 const listeners = new Set<() => void>();
 
 function changed(): void {
@@ -24,25 +16,15 @@ function subscribe(listener: () => void): () => void {
   return () => listeners.delete(listener);
 }
 
-/**
- * Holds the reads of `keys` until `reread` of each settles (answered or
- * failed). `shownNow(key)`, when given, is the answer the read holds as the
- * write is stored: only that answer is held back, so one the page lays in
- * from the write's own answer is drawn at once.
- */
-export function holdUntilReadAgain(keys: readonly string[], reread: (key: string) => Promise<unknown>, shownNow?: (key: string) => unknown): void {
+/** Holds the reads of `keys` until `reread` of each settles (answered or failed). */
+export function holdUntilReadAgain(keys: readonly string[], reread: (key: string) => Promise<unknown>): void {
   if (keys.length === 0) return;
-  for (const key of keys) {
-    const held = awaiting.get(key) ?? { writes: 0, old: [] };
-    held.writes += 1;
-    held.old.push(shownNow ? shownNow(key) : ANY);
-    awaiting.set(key, held);
-  }
+  for (const key of keys) awaiting.set(key, (awaiting.get(key) ?? 0) + 1);
   changed();
   for (const key of keys) {
     const settle = () => {
-      const held = awaiting.get(key);
-      if (held && held.writes > 1) held.writes -= 1;
+      const left = (awaiting.get(key) ?? 1) - 1;
+      if (left > 0) awaiting.set(key, left);
       else awaiting.delete(key);
       changed();
     };
@@ -50,21 +32,16 @@ export function holdUntilReadAgain(keys: readonly string[], reread: (key: string
   }
 }
 
-/**
- * Whether a stored write changed the read of `key` and it has not been read
- * again since: with `shown`, whether that answer is one from before the write.
- */
-export function awaitingReadAgain(key: string | null, shown: unknown = ANY): boolean {
-  const held = key === null ? undefined : awaiting.get(key);
-  if (!held) return false;
-  return shown === ANY || held.old.some((old) => old === ANY || old === shown);
+/** Whether a stored write changed the read of `key` and it has not been read again since. */
+export function awaitingReadAgain(key: string | null): boolean {
+  return key !== null && awaiting.has(key);
 }
 
 /** `awaitingReadAgain`, drawn anew when it changes. */
-export function useAwaitingReadAgain(key: string | null, shown?: unknown): boolean {
+export function useAwaitingReadAgain(key: string | null): boolean {
   return useSyncExternalStore(
     subscribe,
-    () => awaitingReadAgain(key, shown),
+    () => awaitingReadAgain(key),
     () => false,
   );
 }

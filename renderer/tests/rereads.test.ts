@@ -29,15 +29,6 @@ describe('reads held after a stored write', () => {
     expect(held(`/b-${how}`)).toBe(false);
   });
 
-  it('holds back only the answers shown when the write was stored', async () => {
-    const { reread, settle } = rereads();
-    const before = { slots: [] };
-    holdUntilReadAgain(['/shown'], reread, () => before);
-    expect([held('/shown', before), held('/shown', { slots: ['A-1'] }), held('/shown')]).toEqual([true, false, true]);
-    await settle('/shown', 'answer');
-    expect(held('/shown', before)).toBe(false);
-  });
-
   it('keeps a read held by two writes until the second one\'s re-read settles', async () => {
     const { reread, settle } = rereads();
     holdUntilReadAgain(['/twice'], reread);

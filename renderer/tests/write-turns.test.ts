@@ -1,7 +1,7 @@
 // Turns of writes come from the resource written: two spellings of one stored
 // record or list share a turn, and a write of one waits for the other's.
 import { describe, expect, it } from 'vitest';
-import { changedByWrite, takeTurn, turnOf } from '@/components/kit/writeTurns';
+import { takeTurn, turnOf } from '@/components/kit/writeTurns';
 
 describe('turnOf', () => {
   it.each([
@@ -39,21 +39,5 @@ describe('turnOf', () => {
     giveMarks();
     await catalogue;
     expect(order).toEqual(['marks stored', 'catalogue']);
-  });
-});
-
-describe('changedByWrite', () => {
-  it.each([
-    ['the list itself, whatever its filters', '/api/vendor/parking?businessId=b2', '/api/vendor/parking?businessId=b2&date=2031-05-04', true],
-    ['a record of the list, sent without the business', '/api/vendor/campaigns?id=k1', '/api/vendor/campaigns?businessId=b1&branchId=br1', true],
-    ['an action on a record of the list', '/api/vendor/orders/o1/status', '/api/vendor/orders?businessId=b1&status=open', true],
-    ['another spelling of the business record', '/api/vendor/businesses/update?businessId=b1', '/api/vendor/businesses/?businessId=b%31', true],
-    ["another business's read", '/api/vendor/parking?businessId=b2', '/api/vendor/parking?businessId=b1', false],
-    ["another branch's read", '/api/vendor/products?businessId=b1&branchId=br1', '/api/vendor/products?businessId=b1&branchId=br2', false],
-    ['the panel-wide list beside a business write', '/api/vendor/businesses?businessId=b1', '/api/vendor/businesses', false],
-    ['a resource below the one written', '/api/vendor/appointments', '/api/vendor/appointments/blocked?businessId=b1', false],
-    ['a resource whose name only begins alike', '/api/vendor/product', '/api/vendor/products?businessId=b1', false],
-  ])('%s', (_, written, read, changed) => {
-    expect(changedByWrite(written, read)).toBe(changed);
   });
 });

@@ -18,7 +18,8 @@
 // reads are asked again and the user is told the page shows what is stored.
 import { useCallback, useRef } from 'react';
 import { apiClient, fetchJson, noAnswer } from '@/lib/api';
-import { revalidateReads, useReadCache } from '@/lib/cache';
+import { revalidateReads } from '@/lib/cache';
+import { holdUntilReadAgain } from '@/lib/rereads';
 import { applyRecordChange, ListEntryGone } from '@/lib/listWrite';
 import { currentScope, stillIn, type Scope, type ScopeLevel } from '@/lib/scope';
 import { knownPlaceName } from '@/lib/door';
@@ -33,7 +34,6 @@ import { keepEdit, type LeftAt } from './leftSave';
 import { useSectionReads } from './sectionReads';
 import { useBusySet } from './useBusySet';
 import { HeldTurn, turnOf, type RecordRef } from './writeTurns';
-import { holdWrittenReads } from './writtenReads';
 
 export type { RecordRef } from './writeTurns';
 
@@ -137,10 +137,9 @@ export interface WriteRun<R> {
    */
   changes?: readonly string[];
   /**
-   * Reads whose stored value the write changes besides those of the
-   * addresses it sends to (which the kit finds itself): once it is stored
-   * they are read again, and until then the page gets nothing from them (the
-   * read before the write is old), so that it draws the new value or waits.
+   * Reads whose stored value the write changes: once it is stored they are
+   * read again, and until then the page gets nothing from them (the read
+   * before the write is old), so that it draws the new value or waits.
    */
   rereads?: readonly ReadyRead[];
   /**
@@ -247,15 +246,13 @@ export function boundStore(scope: ValueScope): ScopedStore {
   };
 }
 
-/** `sent`: where the write sent its requests, for the reads it changed. */
-function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn, sent: string[]): WriteKit {
+function kitFor(scope: Scope, level: ScopeLevel, turn: HeldTurn): WriteKit {
   const fresh = async <T,>(path: string, record?: RecordRef) => {
     await turn.take(turnOf(path, record));
     return fetchJson<T>(path);
   };
   const send = async <T,>(method: WriteMethod, path: string, body?: unknown, options: SendOptions = {}) => {
     const { onUploadProgress, ...rest } = options;
-    sent.push(path);
     try {
       const res = await apiClient.request<T>({
         method,
@@ -322,7 +319,6 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
   const needsRef = useRef(needs);
   needsRef.current = needs;
   const { isBusy: rowBusy, run: runBusy, anyBusy } = busy;
-  const cache = useReadCache();
 
   const run = useCallback(
     async <R,>({ row = FORM_ROW, needs: own = [], changes = [], rereads = [], level: runLevel, work, done, failed, label, keep, unasked = false }: WriteRun<R>): Promise<WriteOutcome<R>> => {
@@ -333,7 +329,6 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       const page = shownPage(activePage);
       const keys = new Set([...[...needsRef.current, ...own, ...rereads].flatMap((r) => (r.key ? [r.key] : [])), ...changes]);
       const turn = new HeldTurn();
-      const sent: string[] = [];
       const at = runLevel ?? level;
       const from = { businessId: scope.businessId, branchId: scope.branchId, page };
       const guard = unasked ? { end: () => {} } : startRunningWrite({ ...from, label: label ?? '' });
@@ -349,7 +344,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
       try {
         const answer = await runBusy(row, async () => {
           try {
-            return await work(kitFor(scope, at, turn, sent));
+            return await work(kitFor(scope, at, turn));
           } finally {
             turn.give();
           }
@@ -358,13 +353,11 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
           readAgain(keys, { id: scope.businessId, slug });
           return { status: 'left' };
         }
-        done?.(answer, boundStore(scope));
-        // After `done`, so that the kit's re-read is the last one asked and its answer the one drawn.
-        holdWrittenReads(
-          unasked ? [] : sent,
+        holdUntilReadAgain(
           rereads.flatMap((r) => (r.key ? [r.key] : [])),
-          cache,
+          (key) => revalidateReads(key),
         );
+        done?.(answer, boundStore(scope));
         return { status: 'done', answer };
       } catch (error) {
         if (error instanceof UnknownOutcome) {
@@ -387,7 +380,7 @@ export function useWrite({ needs = [], level = 'branch' }: { needs?: readonly Re
         guard.end();
       }
     },
-    [runBusy, level, cache],
+    [runBusy, level],
   );
 
   const isBusy = useCallback((row: string = FORM_ROW) => rowBusy(row), [rowBusy]);

@@ -30,14 +30,6 @@ const RECORD_OF_PATH: Readonly<Record<string, string>> = {
  */
 export function turnOf(path: string, record?: RecordRef): string {
   if (record) return `record:${record.kind}#${record.id}`;
-  const { pathname, url } = resourceOf(path);
-  const query = [...url.searchParams].sort(([a, x], [b, y]) => (a === b ? (x < y ? -1 : x > y ? 1 : 0) : a < b ? -1 : 1));
-  const shown = query.map(([k, v]) => `${k}=${v}`).join('&');
-  return `${pathname}${shown ? `?${shown}` : ''}`;
-}
-
-/** The stored resource an address names, spelled one way, and the address parsed. */
-function resourceOf(path: string): { pathname: string; url: URL } {
   const url = new URL(path, 'http://turn.invalid');
   const trimmed = url.pathname.replace(/\/{2,}/g, '/').replace(/(.)\/$/, '$1');
   const pathname = trimmed
@@ -50,28 +42,9 @@ function resourceOf(path: string): { pathname: string; url: URL } {
       }
     })
     .join('/');
-  return { pathname: RECORD_OF_PATH[pathname] ?? pathname, url };
-}
-
-// The scope a read or write names in its query: a write of one business or
-// branch leaves another's reads of the same resource as they are, and the
-// panel-wide lists (every business the user has) to the re-reads the page asks.
-const SCOPE_PARAMS = ['businessId', 'branchId'] as const;
-
-/**
- * Whether a write sent to `written` changes what the read `read` answers:
- * the read is of the same resource (the whole list or record, whatever its
- * filters) or of the list the written record or action belongs to, in the
- * scope the write names. A resource below the written one is not changed.
- */
-export function changedByWrite(written: string, read: string): boolean {
-  const w = resourceOf(written);
-  const r = resourceOf(read);
-  if (w.pathname !== r.pathname && !w.pathname.startsWith(`${r.pathname}/`)) return false;
-  return SCOPE_PARAMS.every((name) => {
-    const scope = w.url.searchParams.get(name);
-    return scope === null || r.url.searchParams.get(name) === scope;
-  });
+  const query = [...url.searchParams].sort(([a, x], [b, y]) => (a === b ? (x < y ? -1 : x > y ? 1 : 0) : a < b ? -1 : 1));
+  const shown = query.map(([k, v]) => `${k}=${v}`).join('&');
+  return `${RECORD_OF_PATH[pathname] ?? pathname}${shown ? `?${shown}` : ''}`;
 }
 
 /** Waits for the resource's turn; the returned function gives it up (once). */

@@ -68,12 +68,15 @@ export default function ParkingPage() {
 
   /**
    * One write of a row (or form), built from the car park's read unless said
-   * otherwise. Its outcome tells the form whether to close.
+   * otherwise. Every write changes the car park: the kit reads it again and
+   * draws nothing of the copy from before until then. Its outcome tells the
+   * form whether to close.
    */
   const send = (row: string, work: (kit: WriteKit) => Promise<unknown>, needs: readonly ApiRead<unknown>[] = [read]) =>
     write.run({
       row,
       needs,
+      rereads: [read],
       work,
       failed: (err) => toastApiError(err, t.common.actionFailed),
     });
