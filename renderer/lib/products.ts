@@ -116,9 +116,9 @@ const ProductsBusiness = v.looseObject({
   products: listOf(Entry),
   defaultServices: listOf(Entry),
   defaultProducts: listOf(Entry),
-  customCategories: listOf(v.string()),
-  customProductCategories: listOf(v.string()),
-  customServiceCategories: listOf(v.string()),
+  customCategories: listOf(nameField()),
+  customProductCategories: listOf(nameField()),
+  customServiceCategories: listOf(nameField()),
   features: maybe(v.looseObject({ cargo: entryFlag })),
 });
 export type ProductsBusiness = v.InferOutput<typeof ProductsBusiness>;
@@ -262,7 +262,7 @@ export interface BranchView {
   /** Shared ids the branch holds, by reference or as its own copy. */
   takenServiceIds: Set<string>;
   takenProductIds: Set<string>;
-  customCategories: string[];
+  customCategories: ServiceText[];
   cargo: boolean;
 }
 
@@ -284,9 +284,13 @@ export function branchView(business: ProductsBusiness | Record<string, unknown> 
   const b = productsBusiness(business);
   const branches = (b?.branches ?? []).map((x) => ({ id: x.id, name: hasServiceText(x.name) ? x.name : x.id }));
   const branchId = branches.some((x) => x.id === selected) ? selected : (branches[0]?.id ?? null);
-  const categories = new Set<string>();
+  const categories = new Map<string, ServiceText>();
   for (const list of [b?.customCategories, b?.customProductCategories, b?.customServiceCategories]) {
-    for (const c of list ?? []) if (c.trim()) categories.add(c);
+    for (const c of list ?? []) {
+      // One category by its Turkish name, in whichever list it is kept.
+      const key = localName(c, SERVICE_LANGUAGE).trim();
+      if (key && !categories.has(key)) categories.set(key, c);
+    }
   }
   const cargo = b?.features?.cargo === true;
   let services: ListEntry[];
@@ -306,7 +310,7 @@ export function branchView(business: ProductsBusiness | Record<string, unknown> 
     services = (b?.services ?? []).map((item) => ({ item, shared: false, sharedId: null }));
     products = (b?.products ?? []).map((item) => ({ item, shared: false, sharedId: null }));
   }
-  return { branches, branchId, services, products, takenServiceIds, takenProductIds, customCategories: [...categories], cargo };
+  return { branches, branchId, services, products, takenServiceIds, takenProductIds, customCategories: [...categories.values()], cargo };
 }
 
 /** Search by name, products also by barcode, ignoring Turkish letters and case. */
@@ -672,9 +676,9 @@ export function optionCount(groups: OptionGroup[]): number {
 export const DEFAULT_CATEGORY_CHIPS = ['Sac', 'Sakal', 'Cilt Bakimi', 'Paketler', 'Sac Bakimi', 'Sakal Bakimi', 'Stil Urunleri', 'Aksesuarlar', 'genel', 'Diger'];
 
 /** The custom list with the name added, or null when it is blank, a default chip or already there. */
-export function addCategory(custom: string[], name: string): string[] | null {
+export function addCategory(custom: ServiceText[], name: string): ServiceText[] | null {
   const n = name.trim();
-  if (!n || DEFAULT_CATEGORY_CHIPS.includes(n) || custom.includes(n)) return null;
+  if (!n || DEFAULT_CATEGORY_CHIPS.includes(n) || custom.some((c) => localName(c, SERVICE_LANGUAGE).trim() === n)) return null;
   return [...custom, n];
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { categoryChange, categoryListsOf, categoryUnion, type CategoryLists } from '@/lib/customCategories';
+import { categoryChange, categoryListsOf, categoryRename, categoryUnion, type CategoryLists, type CategoryName } from '@/lib/customCategories';
 
-const lists = (general: string[], product: string[] = [], service: string[] = []): CategoryLists => ({
+const lists = (general: CategoryName[], product: CategoryName[] = [], service: CategoryName[] = []): CategoryLists => ({
   customCategories: general,
   customProductCategories: product,
   customServiceCategories: service,
@@ -25,5 +25,33 @@ describe('the categories union', () => {
     ['a name someone stored meanwhile is not added twice', lists(['A'], ['C']), ['A'], ['A', 'C'], {}],
   ])('%s', (_name, fresh, loaded, edited, sent) => {
     expect(categoryChange(fresh, loaded, edited)).toEqual(sent);
+  });
+});
+
+describe('categories named per language', () => {
+  const sweet = { tr: 'Tatlı', en: 'Dessert', az: 'Desert' };
+
+  it('reads a name kept per language as one category with its plain copy in another list', () => {
+    const read = categoryListsOf({ businesses: [{ id: 'b1', customCategories: [sweet, { xx: 'Hayır' }], customProductCategories: ['Tatlı', 'İçecek'] }] }, 'b1');
+    expect(read).toEqual(lists([sweet], ['Tatlı', 'İçecek']));
+    expect(categoryUnion(read)).toEqual([sweet, 'İçecek']);
+  });
+
+  it('keeps the names kept per language when another one is added or removed', () => {
+    expect(categoryChange(lists([sweet, 'İçecek']), [sweet, 'İçecek'], [sweet, 'İçecek', 'Kahve'])).toEqual({ customCategories: [sweet, 'İçecek', 'Kahve'] });
+    expect(categoryChange(lists([sweet, 'İçecek']), [sweet, 'İçecek'], [sweet])).toEqual({ customCategories: [sweet] });
+  });
+
+  // from: the name as the form opened; fresh: the lists as stored now.
+  it.each([
+    ['changes only the Turkish name, the English one changed elsewhere kept', lists([{ ...sweet, en: 'Sweets' }, 'İçecek']), sweet, 'Tatlılar',
+      { customCategories: [{ tr: 'Tatlılar', en: 'Sweets', az: 'Desert' }, 'İçecek'] }],
+    ['renames it in every list that holds it, in place', lists(['A', sweet], ['Tatlı']), sweet, ' Pasta ',
+      { customCategories: ['A', { ...sweet, tr: 'Pasta' }], customProductCategories: ['Pasta'] }],
+    ['sends nothing for the name it already has', lists([sweet]), sweet, 'Tatlı', {}],
+    ['refuses a blank name', lists([sweet]), sweet, '  ', null],
+    ["refuses another category's name", lists([sweet, 'İçecek']), sweet, 'İçecek', null],
+  ])('%s', (_name, fresh, from, typed, sent) => {
+    expect(categoryRename(fresh, from, typed)).toEqual(sent);
   });
 });

@@ -62,7 +62,7 @@ describe('a catalogue entry', () => {
     ['a delivery option that is no text', business({ deliveryOptions: ['kargo', 3] })],
     ['a switch as text', business({ isAvailable: 'evet' })],
     ["a branch's shared ids that are no list", business({}, { branchOrtakProductIds: [{ branchId: 'br1', productIds: 'o1' }] })],
-    ['a custom category that is no text', business({}, { customCategories: ['Tatlı', { tr: 'Tuzlu' }] })],
+    ['a custom category that is neither a text nor a name per language', business({}, { customCategories: ['Tatlı', ['Tuzlu']] })],
   ])('fails the read on %s', (_n, answer) => {
     expect(() => parseAnswer(ProductsBusinessAnswer, answer)).toThrow(AnswerShapeError);
   });

@@ -99,7 +99,9 @@ describe('appointments page', () => {
     await card.getByRole('button', { name: /Engellenen Zamanlar \(1\)/ }).click();
     await card.getByText(`${today()} — Tüm Gün`).waitFor();
     await card.getByRole('button', { name: 'Engeli kaldır' }).click();
-    await card.waitFor({ state: 'detached' });
+    // The bar stays, saying the day has none, so that nothing below it moves.
+    await card.getByRole('button', { name: /Engellenen Zamanlar \(0\)/ }).waitFor();
+    assert.equal(await card.getByRole('button', { name: 'Engeli kaldır' }).count(), 0);
     const removed = bodies('DELETE', '/api/vendor/appointments/blocked');
     assert.equal(removed.length, 1);
     assert.equal(removed[0].query.businessId, 'b1');

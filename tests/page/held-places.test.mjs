@@ -10,6 +10,7 @@
 //   answered(page)  waits until what the read draws is there
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { istanbulDate } from '../fake-service/model.mjs';
 import { pageHarness } from './harness.mjs';
 
 const h = pageHarness();
@@ -72,6 +73,26 @@ const ROWS = [
     held: (method, path) => method === 'GET' && path === '/api/vendor/customers',
     controls: (page) => ({ search: page.getByTestId('customer-search'), 'Engelliler': tab(page, 'Engelliler'), sort: page.getByTestId('customer-sort') }),
     answered: (page) => page.getByTestId('customer-stats').waitFor(),
+  },
+  {
+    name: 'customers: a list answered without figures keeps their place',
+    page: 'musteriler',
+    prepare: (state) => {
+      state.customersPlainList = ['b1'];
+    },
+    held: (method, path) => method === 'GET' && path === '/api/vendor/customers',
+    controls: (page) => ({ search: page.getByTestId('customer-search'), 'Engelliler': tab(page, 'Engelliler'), sort: page.getByTestId('customer-sort') }),
+    answered: (page) => counted(page, 'Engelliler'),
+  },
+  {
+    name: 'appointments: the day\'s blocked times draw their bar above the tabs',
+    page: 'randevular',
+    prepare: (state) => {
+      state.blockedTimes = [{ id: 'bt-held', businessId: 'b1', date: istanbulDate(new Date()), allDay: true, startTime: null, endTime: null }];
+    },
+    held: (method, path) => method === 'GET' && path === '/api/vendor/appointments/blocked',
+    controls: (page) => ({ 'İptal': tab(page, 'İptal'), 'Tümü': tab(page, 'Tümü'), search: page.getByTestId('appointment-search') }),
+    answered: (page) => page.getByTestId('blocked-times').getByText('(1)').waitFor(),
   },
   {
     name: 'appointments: the day\'s list draws the tabs\' counts',

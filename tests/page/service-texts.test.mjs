@@ -303,6 +303,13 @@ const FORMS = [
     open: (page, language) => page.locator('[data-room-card="r101-dil"]').getByRole('button', { name: EDIT[language], exact: true }).click(),
     dialog: (page) => page.getByTestId('room-dialog'),
   },
+  // The business's own categories, on either page that keeps them: the list is the record, a category's entry the name.
+  ...[['subeler', 'category-list', 0], ['urunler', 'custom-categories', 1]].map(([page, list, i]) => ({
+    what: `category (${page})`, business: 'b11', page, tab: 'categories',
+    record: (s) => s.businesses.find((b) => b.id === 'b11').customCategories, names: (stored) => [[stored, i]],
+    open: (opened) => opened.getByTestId(list).locator('li').nth(i).locator('button[title]').click(),
+    dialog: (opened) => opened.getByTestId('category-form'),
+  })),
   {
     what: 'campaign', business: 'b11', page: 'kampanyalar',
     record: (s) => s.campaigns.find((c) => c.campaignId === 'k1-dil'), names: (r) => [[r, 'name']],

@@ -55,11 +55,10 @@ async function updateDialogOf(page, slot, id) {
   await dialog.waitFor();
   return dialog;
 }
-/** The day's blocked times as the page counts them, matched to what is stored (none: the section is not drawn). */
+/** The day's blocked times as the page counts them, matched to what is stored. */
 async function blocksShown({ h: harness, slot }) {
   const stored = harness.state.blockedTimes.filter((t) => t.businessId === 'b1' && t.date === today()).length;
   const section = slot.getByTestId('blocked-times');
-  if (stored === 0) return (await section.count()) === 0;
   return (await section.getByRole('button', { name: `Engellenen Zamanlar (${stored})` }).count()) === 1;
 }
 

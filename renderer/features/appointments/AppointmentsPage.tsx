@@ -209,10 +209,11 @@ export default function AppointmentsPage() {
           </ActionButton>
         </div>
       ) : (
-        blockedRead.status === 'ok' &&
-        blockedRead.data.length > 0 && (
-          <BlockedTimes blocked={blockedRead.data} isBusy={(id) => write.isBusy(`unblock:${id}`)} onRemove={(id) => void unblock(id)} />
-        )
+        <BlockedTimes
+          blocked={blockedRead.status === 'ok' ? blockedRead.data : null}
+          isBusy={(id) => write.isBusy(`unblock:${id}`)}
+          onRemove={(id) => void unblock(id)}
+        />
       )}
 
       <div className="flex flex-wrap items-center justify-between gap-3">

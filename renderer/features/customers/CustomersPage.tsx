@@ -125,15 +125,13 @@ export default function CustomersPage() {
           {p.refresh}
         </ActionButton>
       </div>
-      {/* Until the list answers the figures hold their place with a dash, so that the search below does not move under a click. */}
-      {(!loaded || loaded.stats) && (
-        <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid={loaded ? 'customer-stats' : undefined}>
-          <StatCard label={p.statTotal} value={loaded?.stats ? (loaded.stats.total ?? 0) : '–'} />
-          <StatCard label={p.statVip} value={loaded?.stats ? (loaded.stats.vip ?? 0) : '–'} />
-          <StatCard label={p.statRevenue} value={loaded?.stats ? formatMoney(loaded.stats.totalRevenue ?? 0, language) : '–'} />
-          <StatCard label={p.statAvgOrder} value={loaded?.stats ? formatMoney(loaded.stats.avgOrder ?? 0, language) : '–'} />
-        </div>
-      )}
+      {/* Until the list answers, and for a list that carries none, the figures hold their place with a dash, so that the search below does not move under a click. */}
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid={loaded?.stats ? 'customer-stats' : undefined}>
+        <StatCard label={p.statTotal} value={loaded?.stats ? (loaded.stats.total ?? 0) : '–'} />
+        <StatCard label={p.statVip} value={loaded?.stats ? (loaded.stats.vip ?? 0) : '–'} />
+        <StatCard label={p.statRevenue} value={loaded?.stats ? formatMoney(loaded.stats.totalRevenue ?? 0, language) : '–'} />
+        <StatCard label={p.statAvgOrder} value={loaded?.stats ? formatMoney(loaded.stats.avgOrder ?? 0, language) : '–'} />
+      </div>
       <SearchBox value={search} onChange={setSearch} placeholder={p.search} testId="customer-search" className="max-w-md" />
       <div className="flex flex-wrap items-center gap-2" data-onboarding-id="customers-filters">
         <FilterTabs

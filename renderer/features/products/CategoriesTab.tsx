@@ -2,19 +2,24 @@
 import CategoryEditor from '@/components/kit/CategoryEditor';
 import type { SaveAnswer } from '@/components/kit/useWrite';
 import { addCategory, DEFAULT_CATEGORY_CHIPS } from '@/lib/products';
+import type { CategoryName } from '@/lib/customCategories';
 import type { ProductTexts } from '@/components/kit/catalogue/texts';
+import { useTexts } from '@/lib/texts';
 
 export default function CategoriesTab({
   custom,
   busy,
   p,
   onStore,
+  onRename,
 }: {
-  custom: string[];
+  custom: CategoryName[];
   busy: boolean;
   p: ProductTexts;
-  onStore: (change: (fresh: string[]) => string[] | null) => Promise<SaveAnswer>;
+  onStore: (change: (fresh: CategoryName[]) => CategoryName[] | null) => Promise<SaveAnswer>;
+  onRename: (from: CategoryName, typed: string) => Promise<SaveAnswer>;
 }) {
+  const { t } = useTexts();
   return (
     <CategoryEditor
       categories={custom}
@@ -22,6 +27,7 @@ export default function CategoriesTab({
       listTestId="custom-categories"
       add={addCategory}
       onStore={onStore}
+      onRename={onRename}
       texts={{
         title: p.categoriesTitle,
         hint: p.categoriesHint,
@@ -30,6 +36,9 @@ export default function CategoriesTab({
         listHeading: p.customCategories,
         empty: p.noCustomCategories,
         remove: p.removeCategory,
+        rename: p.renameCategory,
+        save: t.common.save,
+        cancel: p.cancelRename,
       }}
     >
       <div>

@@ -12,7 +12,7 @@ import { drawnWithFallback, FormReads, ReadGate } from '@/components/kit/ReadGat
 import { confirmDialog } from '@/components/kit/confirmDialog';
 import { useWrite } from '@/components/kit/useWrite';
 import { apiErrorMessage, loadErrorText, useApi } from '@/lib/api';
-import { businessPath, categoryChange, categoryListsOf } from '@/lib/customCategories';
+import { businessPath, categoryChange, categoryListsOf, writeCategoryRename, type CategoryName } from '@/lib/customCategories';
 import { entryFields, groupsChange } from '@/lib/entryChange';
 import { changedOnFresh, ListEntryGone } from '@/lib/listWrite';
 import { usePageTexts } from '@/lib/pageTexts';
@@ -342,7 +342,7 @@ export default function ProductsPage() {
     [],
   );
 
-  const storeCategories = async (change: (fresh: string[]) => string[] | null) => {
+  const storeCategories = async (change: (fresh: CategoryName[]) => CategoryName[] | null) => {
     const loaded = v.customCategories;
     const edited = change(loaded);
     if (!edited) return false;
@@ -360,6 +360,17 @@ export default function ProductsPage() {
       failed: (err) => setError(failText(err)),
     });
   };
+
+  const renameCategory = (from: CategoryName, typed: string) =>
+    businessWrite.run({
+      row: CATEGORIES_ROW,
+      work: (kit) => writeCategoryRename(kit.scope.businessId ?? '', from, typed, kit),
+      done: () => {
+        void businessRead.mutate();
+        setError(null);
+      },
+      failed: (err) => setError(failText(err)),
+    });
 
   const saveModifiers = (kind: Kind, item: Entry) => async (loaded: OptionGroup[], edited: OptionGroup[], failed: (text: string) => void) => {
     const ended = await write.run({
@@ -558,7 +569,7 @@ export default function ProductsPage() {
           ) : (
             <>
               {tab === 'categories' && (
-                <CategoriesTab custom={v.customCategories} busy={businessWrite.isBusy(CATEGORIES_ROW)} p={p} onStore={storeCategories} />
+                <CategoriesTab custom={v.customCategories} busy={businessWrite.isBusy(CATEGORIES_ROW)} p={p} onStore={storeCategories} onRename={renameCategory} />
               )}
               {tab === 'services' && catalogueTab('service')}
               {tab === 'products' && catalogueTab('product')}

@@ -1,7 +1,10 @@
 // The business owner's businesses and their summary.
 import { widgetSummary } from '../model.mjs';
+import { isName, storedName } from '../names.mjs';
 import { needUser } from '../router.mjs';
 import { injectedFailure } from './failures.mjs';
+
+const CATEGORY_LISTS = ['customCategories', 'customProductCategories', 'customServiceCategories'];
 
 function withCatalogue(state, business) {
   const own = (list) => list.filter((e) => e.businessId === business.id && !e.branchId);
@@ -54,8 +57,9 @@ export default [
           if (typeof value === 'string' && value !== '' && !ctx.state.businesses.some((x) => x !== business && x.slug === value)) business.slug = value;
           continue;
         }
-        if (key === 'customCategories') {
-          if (Array.isArray(value)) business.customCategories = value.filter((c) => typeof c === 'string');
+        if (CATEGORY_LISTS.includes(key)) {
+          // Names kept as sent: one text, or one per language.
+          if (Array.isArray(value)) business[key] = value.filter(isName).map(storedName);
           continue;
         }
         business[key] = key === 'businessTypeConfig' && value && typeof value === 'object' ? { ...business.businessTypeConfig, ...value } : value;

@@ -102,6 +102,7 @@ function namePerLanguage(state) {
   rename(cafe.branches[0]);
   rename(cafe.branches[1], 'name', ['tr', 'en']);
   rename(hotel.branches[0]);
+  cafe.customCategories = (cafe.customCategories ?? []).map((c) => perLanguage(c));
   for (const p of of(state.products, 'b11')) {
     rename(p);
     for (const v of p.variants ?? []) rename(v);

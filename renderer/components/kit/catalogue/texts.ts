@@ -188,6 +188,8 @@ export const productTexts = definePageTexts({
     customCategories: 'Özel Kategorileriniz',
     noCustomCategories: 'Henüz özel kategori eklenmemiş.',
     removeCategory: (v: { name: string }) => `${v.name} kategorisini kaldır`,
+    renameCategory: (v: { name: string }) => `${v.name} kategorisinin adını değiştir`,
+    cancelRename: 'Vazgeç',
   },
   en: {
     title: 'Products/Services',
@@ -368,6 +370,8 @@ export const productTexts = definePageTexts({
     customCategories: 'Your categories',
     noCustomCategories: 'No custom categories yet.',
     removeCategory: (v: { name: string }) => `Remove the category ${v.name}`,
+    renameCategory: (v: { name: string }) => `Rename the category ${v.name}`,
+    cancelRename: 'Cancel',
   },
   az: {
     title: 'Məhsul/Xidmətlər',
@@ -548,6 +552,8 @@ export const productTexts = definePageTexts({
     customCategories: 'Xüsusi kateqoriyalarınız',
     noCustomCategories: 'Hələ xüsusi kateqoriya əlavə edilməyib.',
     removeCategory: (v: { name: string }) => `${v.name} kateqoriyasını sil`,
+    renameCategory: (v: { name: string }) => `${v.name} kateqoriyasının adını dəyiş`,
+    cancelRename: 'İmtina',
   },
 });
 
