@@ -10,7 +10,6 @@ import { fetchJson } from './api';
 import { businessBranches, businessSwitchFields, findBusiness, idText, localName, overlayBranch } from './business';
 import { doorTexts } from './doorTexts';
 import { normalizeLanguage } from './i18n';
-import { conversationsOf } from './messages';
 import { tryAction } from './navigation';
 import { pageTextsFor } from './pageTexts';
 import { businessListOf, panelRoutes, shownPage } from './panel';
@@ -181,6 +180,8 @@ const conversationList = (businessId: string) =>
  */
 export async function openConversation(id: string): Promise<void> {
   const list = await businesses();
+  // The inbox's reader (and its schema library) loads with the first conversation opened, not with the frame.
+  const { conversationsOf } = await import('./messages');
   const selected = useStore.getState().businessId;
   const ids = [selected, ...list.map((b) => idText(b.id) ?? idText(b.uuid))].filter((b, i, all): b is string => b !== null && all.indexOf(b) === i);
   for (const businessId of ids) {

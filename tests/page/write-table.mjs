@@ -390,10 +390,13 @@ async function leftWhileRunning(h, ctx, row, { testId, target, wide = false }, f
     refuse = fails;
     release();
     await h.settled();
-    const told = newToasts(before, await toasts(page)).filter((text) => text.includes('kaydedilemedi'));
+    const failures = async () => newToasts(before, await toasts(page)).filter((text) => text.includes('kaydedilemedi'));
+    let told = await failures();
     // A business-wide write stays in its scope through a branch switch: the page tells its failure itself.
     if (fails && !wide) {
       const name = businessName(h, row.business);
+      // On a loaded machine the page can tell it after the service has fallen quiet.
+      await h.until(async () => (told = await failures()).some((text) => text.includes(name)), `the failure told where the user is, naming ${name}`, 15_000).catch(() => {});
       assert.equal(told.some((text) => text.includes(name)), true, `the failure was not told where the user is, naming ${name}`);
       if (row.typedBack) {
         await select.selectOption(testId === 'business-select' ? row.business : ctx.branch);
