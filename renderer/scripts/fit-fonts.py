@@ -4,8 +4,12 @@
 The pages use weights 400 to 700 only, so the weight axis is limited to that
 range (the thin and black masters go), and the layout features are the ones
 the browser applies by itself plus the tabular figures the stylesheet asks
-for. Every character of the package's file stays, so does the glyph drawn
-for it at each weight the pages use.
+for. The characters of the package's file stay, but for the blocks no
+language of the panel or of its users' customers in Türkiye and Azerbaijan
+writes with (Vietnamese and Welsh letters, phonetic notation, the rare Latin
+blocks): those fall to the system font, and the stylesheet's ranges leave
+them out too. The glyph of each character kept is drawn at each weight the
+pages use.
 
 Results are kept in a cache folder under the input's and this script's digest:
 fontTools takes a few seconds a file, and the export is rebuilt often.
@@ -27,6 +31,8 @@ from fontTools.varLib import instancer
 WEIGHTS = (400, 700)
 # tabular-nums is the only font-variant the stylesheet uses.
 EXTRA_FEATURES = ["tnum"]
+# Phonetic extensions, Latin Extended Additional, Latin Extended-C and -D.
+DROPPED = ((0x1D00, 0x1DBF), (0x1E00, 0x1EFF), (0x2C60, 0x2C7F), (0xA720, 0xA7FF))
 
 
 def fit(source, target):
@@ -44,7 +50,8 @@ def fit(source, target):
     options.notdef_outline = True
     options.flavor = "woff2"
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=font.getBestCmap().keys())
+    kept = [u for u in font.getBestCmap() if not any(a <= u <= b for a, b in DROPPED)]
+    subsetter.populate(unicodes=kept)
     subsetter.subset(font)
     font.flavor = "woff2"
     font.save(target)
