@@ -1,12 +1,14 @@
 """The export's Inter files draw what the package's files draw.
 
-The build limits the fonts' weight axis to the weights the pages use and drops
-layout features the browser never applies. Here both files are drawn at every
+The build limits the fonts' weight axis to the weights the pages use, drops
+layout features the browser never applies and the Latin blocks no language of
+the panel writes with. Here both files are drawn at every
 weight the stylesheet asks for, character by character, with the tabular
 figures too, and compared.
 
   RENDERER_OUT=build/test/renderer-out /usr/bin/python3 -m unittest discover tests/fonts
 """
+import importlib.util
 import os
 import re
 import unittest
@@ -18,6 +20,32 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PACKAGE = os.path.join(ROOT, "renderer", "node_modules", "@fontsource-variable", "inter", "files")
 OUT = os.environ.get("RENDERER_OUT", os.path.join(ROOT, "renderer", "out"))
+_spec = importlib.util.spec_from_file_location("fit_fonts", os.path.join(ROOT, "renderer", "scripts", "fit-fonts.py"))
+_fit = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_fit)
+DROPPED = _fit.DROPPED
+
+
+def dropped(code):
+    return any(a <= code <= b for a, b in DROPPED)
+
+
+def unicode_ranges(css):
+    """Every (first, last) code point the stylesheet's @font-face ranges name."""
+    out = []
+    for value in re.findall(r"unicode-range:([^;}]+)", css):
+        for part in value.split(","):
+            m = re.fullmatch(r"\s*U\+([0-9A-Fa-f?]+)(?:-([0-9A-Fa-f]+))?\s*", part)
+            if not m:
+                continue
+            first, last = m.group(1), m.group(2)
+            if "?" in first:
+                out.append((int(first.replace("?", "0"), 16), int(first.replace("?", "F"), 16)))
+            else:
+                out.append((int(first, 16), int(last or first, 16)))
+    return out
+
+
 PAIRS = [
     ("inter-latin-wght-normal.woff2", "inter-latin.woff2"),
     ("inter-latin-ext-wght-normal.woff2", "inter-latin-ext.woff2"),
@@ -83,10 +111,19 @@ class InterWeights(unittest.TestCase):
             if name.endswith(".css")
         )
 
-    def test_every_character_of_the_package_is_kept(self):
+    def test_every_character_of_the_package_is_kept_but_the_dropped_blocks(self):
         for built, old, new in self.fonts:
-            missing = set(old.getBestCmap()) - set(new.getBestCmap())
+            wanted = {c for c in old.getBestCmap() if not dropped(c)}
+            missing = wanted - set(new.getBestCmap())
             self.assertEqual(missing, set(), f"{built} lost {sorted(hex(c) for c in missing)[:20]}")
+            kept = sorted(hex(c) for c in new.getBestCmap() if dropped(c))
+            self.assertEqual(kept, [], f"{built} keeps dropped characters")
+
+    def test_stylesheet_names_no_dropped_character(self):
+        # A range naming them would load the file for a character it lacks.
+        for first, last in unicode_ranges(self.css):
+            for a, b in DROPPED:
+                self.assertTrue(last < a or first > b, f"U+{first:04X}-{last:04X} names U+{a:04X}-{b:04X}")
 
     def test_weight_axis_is_the_range_the_stylesheet_declares(self):
         faces = re.findall(r"@font-face\{[^}]*font-family:\s*['\"]?Inter['\"]?[;,][^}]*\}", self.css)
@@ -120,6 +157,8 @@ class InterWeights(unittest.TestCase):
                 old_set = old.getGlyphSet(location={"wght": weight})
                 new_set = new.getGlyphSet(location={"wght": weight})
                 for code, old_name in old_cmap.items():
+                    if dropped(code):
+                        continue
                     new_name = new_cmap[code]
                     pairs = [("", old_name, new_name)]
                     if old_name in old_tnum:
