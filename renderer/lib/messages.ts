@@ -3,10 +3,9 @@
 // the avatar of a conversation.
 import { AVATAR_HOST } from './config';
 import { responseStatus } from './api';
-import { idField, listOf, parseAnswer, plainText } from './schemas';
+import { idField, listOf, maybe, parseAnswer, plainText } from './schemas';
 import * as v from 'valibot';
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const text = maybe(v.string());
 const idOrNumber = maybe(v.union([v.string(), v.pipe(v.number(), v.finite())]));
 

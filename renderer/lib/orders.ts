@@ -4,13 +4,12 @@
 
 import { storedNumber } from './amount';
 import * as v from 'valibot';
-import { amountField, idField, listOf, nameField, optionalAmount, parseAnswer, plainText, serviceText } from './schemas';
+import { amountField, idField, listOf, maybe, nameField, optionalAmount, parseAnswer, plainText, serviceText } from './schemas';
 import { foldedContains, foldedNeedle, foldedTexts, holdsNeedle } from './text-fold';
 
 export type OrderStatus = 'scheduled' | 'pending' | 'confirmed' | 'preparing' | 'ready' | 'delivering' | 'delivered' | 'cancelled';
 export type DeliveryType = 'delivery' | 'takeaway' | 'cargo' | 'pickup_service';
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const text = maybe(v.string());
 const finite = v.pipe(v.number(), v.finite());
 // Item amounts are sent back as they are stored (an item list is written whole): checked, not rewritten.

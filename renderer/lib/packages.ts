@@ -4,7 +4,7 @@ import { amountText } from './amount';
 import { amountProblem, amountValue, type AmountRules } from './amountField';
 import * as v from 'valibot';
 import { isPlaceholderImage } from './api';
-import { idField, listOf, nameField, optionalAmount, parseAnswer, plainText, serviceText } from './schemas';
+import { idField, listOf, maybe, nameField, optionalAmount, parseAnswer, plainText, serviceText } from './schemas';
 import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
 
 export type FulfillmentMode = 'remote' | 'onsite' | 'hybrid';
@@ -17,7 +17,6 @@ export function isRemoteLike(mode: unknown): boolean {
   return mode === 'remote' || mode === 'hybrid';
 }
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 
 // A category's own name, else its id.
 const StoredJobCategory = v.pipe(

@@ -6,7 +6,7 @@ import { amountProblem, amountValue, type AmountRules } from './amountField';
 import { idText } from './business';
 import type { Language } from './i18n';
 import { editedText, hasServiceText, localName, SERVICE_LANGUAGE, type ServiceText } from './serviceText';
-import { amountField, idField, listOf, nameField, parseAnswer, plainText, serviceText } from './schemas';
+import { amountField, idField, listOf, maybe, nameField, parseAnswer, plainText, serviceText } from './schemas';
 import { foldedFilter, foldedNeedle } from './text-fold';
 import * as v from 'valibot';
 
@@ -62,7 +62,6 @@ export interface OptionGroup {
 
 // An entry's fields stay absent when the service sent none: an entry taken
 // from the shared catalogue or copied into it is sent back as it was read.
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const finite = v.pipe(v.number(), v.finite());
 const entryText = maybe(v.union([v.string(), v.pipe(finite, v.transform(String))]));
 /** A stored amount: a number or a numeric text (a blank one is none). */

@@ -59,6 +59,11 @@ export function optionalAmount() {
 }
 
 /** A list that may be absent or null: [] then; its entries must fit. */
+/** A field the service may leave out or send as null. */
+export function maybe<T extends v.GenericSchema>(schema: T) {
+  return v.optional(v.nullable(schema));
+}
+
 export function listOf<T>(item: v.GenericSchema<unknown, T>) {
   return v.optional(v.nullable(v.array(item), []), []) as v.GenericSchema<unknown, T[]>;
 }

@@ -4,11 +4,10 @@
 import * as v from 'valibot';
 import { readAmountField } from '@/lib/amountField';
 import { formatMoney } from '@/lib/dates';
-import { idField, listOf, nameField, optionalAmount, parseAnswer, plainText, serviceText } from '@/lib/schemas';
+import { idField, listOf, maybe, nameField, optionalAmount, parseAnswer, plainText, serviceText } from '@/lib/schemas';
 import { localName, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const text = maybe(v.union([v.string(), v.pipe(v.number(), v.finite(), v.transform(String))]));
 const number = maybe(v.pipe(v.number(), v.finite()));
 

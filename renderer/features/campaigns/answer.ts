@@ -3,10 +3,9 @@
 // to, parsed into the page's records: names may be kept per language, and a
 // field of another shape fails the read.
 import * as v from 'valibot';
-import { idField, listOf, serviceText } from '@/lib/schemas';
+import { idField, listOf, maybe, serviceText } from '@/lib/schemas';
 import { hasServiceText, type ServiceText } from '@/lib/serviceText';
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const text = maybe(v.string());
 const number = maybe(v.pipe(v.number(), v.finite()));
 const texts = maybe(v.array(v.string()));

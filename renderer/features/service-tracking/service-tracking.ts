@@ -4,14 +4,13 @@
 import * as v from 'valibot';
 import { storedNumber } from '@/lib/amount';
 import { readAmountField } from '@/lib/amountField';
-import { amountField, idField, listOf, nameField, parseAnswer, plainText, serviceText as serviceTextSchema } from '@/lib/schemas';
+import { amountField, idField, listOf, maybe, nameField, parseAnswer, plainText, serviceText as serviceTextSchema } from '@/lib/schemas';
 import { localName, type ServiceText } from '@/lib/serviceText';
 import { foldedContains } from '@/lib/text-fold';
 
 export const SERVICE_STATUSES = ['pending', 'confirmed', 'in-progress', 'waiting-parts', 'ready', 'completed', 'cancelled'] as const;
 export type ServiceStatus = (typeof SERVICE_STATUSES)[number];
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const text = maybe(v.union([v.string(), v.pipe(v.number(), v.finite(), v.transform(String))]));
 const number = maybe(v.pipe(v.number(), v.finite()));
 

@@ -2,12 +2,11 @@
 // their photos, and the reviews of single catalog items.
 import * as v from 'valibot';
 import type { CatalogReview, CatalogTarget } from './catalogReviews';
-import { idField, listOf, plainText } from '@/lib/schemas';
+import { idField, listOf, maybe, plainText } from '@/lib/schemas';
 
 export type ReviewSource = 'site' | 'google' | 'yandex';
 export type SourceFilter = 'all' | ReviewSource;
 
-const maybe = <T extends v.GenericSchema>(schema: T) => v.optional(v.nullable(schema));
 const str = maybe(v.string());
 const num = maybe(v.pipe(v.number(), v.finite()));
 
